@@ -1,0 +1,54 @@
+#include "kit/async.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace kit {
+
+namespace {
+std::mutex g_handlerMutex;
+DetachedFailureHandler& handler() {
+  static DetachedFailureHandler h = [](const QString& tag, const QString& what) {
+    const QByteArray line = (QStringLiteral("[") + tag + QStringLiteral("] unhandled failure: ") + what).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+  };
+  return h;
+}
+}  // namespace
+
+void reportDetachedFailure(const QString& tag, const QString& what) {
+  DetachedFailureHandler h;
+  {
+    std::lock_guard lock(g_handlerMutex);
+    h = handler();
+  }
+  if (h) h(tag, what);
+}
+
+DetachedFailureHandler setDetachedFailureHandler(DetachedFailureHandler next) {
+  std::lock_guard lock(g_handlerMutex);
+  auto previous = std::move(handler());
+  handler() = std::move(next);
+  return previous;
+}
+
+QString describeException(std::exception_ptr e) {
+  if (!e) return QStringLiteral("unknown error");
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return QString::fromUtf8(ex.what());
+  } catch (const QString& s) {
+    return s;
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+QCoro::Task<> delay(std::chrono::milliseconds d, Clock& clock) {
+  Future<Unit> done;
+  TimerHandle timer = clock.singleShot(d, [done]() mutable { done.complete(Unit{}); });
+  co_await done;
+}
+
+}  // namespace kit

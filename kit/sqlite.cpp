@@ -1,0 +1,274 @@
+#include "kit/sqlite.h"
+
+#include <sqlite3.h>
+
+namespace kit::sql {
+
+namespace {
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& context = {}) {
+  QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (!context.isEmpty()) msg = context + QStringLiteral(": ") + msg;
+  throw SqlError(rc, msg);
+}
+}  // namespace
+
+bool SqlError::isConstraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
+bool SqlError::isBusy() const { return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED; }
+
+Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
+  const QByteArray utf8 = sql.toUtf8();
+  const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr);
+  if (rc != SQLITE_OK) fail(m_db, rc, QStringLiteral("prepare"));
+}
+
+Statement::~Statement() {
+  if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt) { o.m_stmt = nullptr; }
+
+Statement& Statement::bind(int index, const QVariant& value) {
+  int rc = SQLITE_OK;
+  if (!value.isValid() || value.isNull()) {
+    rc = sqlite3_bind_null(m_stmt, index);
+  } else {
+    switch (value.typeId()) {
+      case QMetaType::Bool:
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+      case QMetaType::Long:
+      case QMetaType::Short:
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+      case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const QByteArray t = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(m_stmt, index, t.constData(), static_cast<sqlite3_uint64>(t.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+      }
+    }
+  }
+  if (rc != SQLITE_OK) fail(m_db, rc, QStringLiteral("bind"));
+  return *this;
+}
+
+Statement& Statement::bind(const QString& name, const QVariant& value) {
+  const int index = sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
+  if (index == 0) throw SqlError(SQLITE_RANGE, QStringLiteral("no parameter named ") + name);
+  return bind(index, value);
+}
+
+Statement& Statement::bindAll(const QVariantList& values) {
+  for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
+  return *this;
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(m_stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3_reset(m_stmt);
+  fail(m_db, rc);
+}
+
+void Statement::exec() {
+  while (step()) {
+  }
+}
+
+void Statement::reset() {
+  sqlite3_reset(m_stmt);
+  sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+
+QVariant Statement::value(int i) const {
+  switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, i);
+    case SQLITE_BLOB: return blob(i);
+    case SQLITE_NULL: return QVariant();
+    default: return text(i);
+  }
+}
+
+QString Statement::text(int i) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+  const int n = sqlite3_column_bytes(m_stmt, i);
+  return p ? QString::fromUtf8(p, n) : QString();
+}
+
+qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+double Statement::real(int i) const { return sqlite3_column_double(m_stmt, i); }
+
+QByteArray Statement::blob(int i) const {
+  const void* p = sqlite3_column_blob(m_stmt, i);
+  const int n = sqlite3_column_bytes(m_stmt, i);
+  return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray();
+}
+
+bool Statement::isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+
+Database::Database(const QString& path) : Database(path, Options{}) {}
+
+Database::Database(const QString& path, Options options) : m_path(path) {
+  const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
+                    SQLITE_OPEN_FULLMUTEX;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    throw SqlError(rc, QStringLiteral("open ") + path + QStringLiteral(": ") + msg);
+  }
+  sqlite3_extended_result_codes(m_db, 1);
+  sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
+  try {
+    if (options.wal && path != QLatin1String(":memory:") && !options.readOnly) {
+      execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"));
+    }
+    if (options.foreignKeys) execScript(QStringLiteral("PRAGMA foreign_keys=ON;"));
+  } catch (...) {
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    throw;
+  }
+}
+
+Database::~Database() {
+  if (m_db) sqlite3_close_v2(m_db);
+}
+
+void Database::execScript(const QString& sql) {
+  char* err = nullptr;
+  const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(err);
+    throw SqlError(rc, msg);
+  }
+}
+
+void Database::exec(const QString& sql, const QVariantList& values) {
+  Statement st(*this, sql);
+  st.bindAll(values);
+  st.exec();
+}
+
+std::optional<QVariant> Database::scalar(const QString& sql, const QVariantList& values) {
+  Statement st(*this, sql);
+  st.bindAll(values);
+  if (!st.step()) return std::nullopt;
+  return st.value(0);
+}
+
+std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList& values) {
+  Statement st(*this, sql);
+  st.bindAll(values);
+  std::vector<QVariantList> out;
+  while (st.step()) {
+    QVariantList row;
+    for (int i = 0; i < st.columnCount(); ++i) row.push_back(st.value(i));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+int Database::changes() const { return sqlite3_changes(m_db); }
+
+void Database::transaction(const std::function<void()>& fn) {
+  const QString sp = QStringLiteral("sp_%1").arg(m_depth);
+  if (m_depth == 0) {
+    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+  } else {
+    execScript(QStringLiteral("SAVEPOINT ") + sp);
+  }
+  ++m_depth;
+  try {
+    fn();
+  } catch (...) {
+    --m_depth;
+    try {
+      if (m_depth == 0) {
+        execScript(QStringLiteral("ROLLBACK"));
+      } else {
+        execScript(QStringLiteral("ROLLBACK TO ") + sp + QStringLiteral("; RELEASE ") + sp);
+      }
+    } catch (...) {
+      // The original failure matters more than a failed rollback.
+    }
+    throw;
+  }
+  --m_depth;
+  try {
+    execScript(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + sp);
+  } catch (...) {
+    if (m_depth == 0) {
+      try {
+        execScript(QStringLiteral("ROLLBACK"));
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+int Database::userVersion() { return scalar(QStringLiteral("PRAGMA user_version"))->toInt(); }
+
+void Database::setUserVersion(int version) {
+  execScript(QStringLiteral("PRAGMA user_version=%1").arg(version));
+}
+
+std::unique_ptr<Database> openVersioned(const QString& path, const std::vector<Migration>& migrations,
+                                        Database::Options options) {
+  auto db = std::make_unique<Database>(path, options);
+  const int target = migrations.empty() ? 0 : migrations.back().version;
+  const int current = db->userVersion();
+  if (current > target) {
+    throw SqlError(SQLITE_MISMATCH, QStringLiteral("database %1 has schema version %2, newer than %3")
+                                        .arg(path)
+                                        .arg(current)
+                                        .arg(target));
+  }
+  if (current == target) return db;
+  db->transaction([&] {
+    for (const auto& m : migrations) {
+      if (m.version > current) m.apply(*db);
+    }
+    db->setUserVersion(target);
+  });
+  return db;
+}
+
+Database& SharedDatabase::get() {
+  std::lock_guard lock(m_mutex);
+  if (!m_db) m_db = m_opener();  // a throw leaves it closed for the next caller to retry
+  return *m_db;
+}
+
+bool SharedDatabase::isOpen() const {
+  std::lock_guard lock(m_mutex);
+  return static_cast<bool>(m_db);
+}
+
+void SharedDatabase::close() {
+  std::lock_guard lock(m_mutex);
+  m_db.reset();
+}
+
+}  // namespace kit::sql

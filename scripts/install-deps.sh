@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the program need.
+# Idempotent and quick: dpkg is asked first, apt only runs when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools libqt6opengl6-dev libgl-dev
+  qt6-svg-dev qt6-pdf-dev libqt6pdfwidgets6 qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-charts-dev qt6-multimedia-dev qt6-speech-dev
+  qcoro-qt6-dev
+  libsqlite3-dev libssl-dev nlohmann-json3-dev
+  libmpv-dev libpoppler-qt6-dev libcairo2-dev libpango1.0-dev
+  libxlsxwriter-dev libquazip1-qt6-dev libzip-dev
+  libqrencode-dev libzxing-dev libopencv-dev
+  libespeak-ng-dev espeak-ng-data libpocketsphinx-dev pocketsphinx
+  qtkeychain-qt6-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  fonts-noto-core xvfb xauth xdotool poppler-utils dbus
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: done"

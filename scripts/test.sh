@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (ASan + UBSan), runs the
+# lint and every test headless, and ends with ctest's summary.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${LUMORA_TEST_BUILD_DIR:-$ROOT/build/test}"
+JOBS="${LUMORA_JOBS:-$(nproc)}"
+
+"$ROOT/scripts/install-deps.sh"
+
+echo "== lint"
+"$ROOT/scripts/lint.sh"
+
+echo "== build ($BUILD)"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON \
+  -DLUMORA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+
+echo "== tests"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+cd "$BUILD"
+ctest -j "$JOBS" --output-on-failure --timeout 600
