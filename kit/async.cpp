@@ -9,7 +9,8 @@ namespace {
 std::mutex g_handlerMutex;
 DetachedFailureHandler& handler() {
   static DetachedFailureHandler h = [](const QString& tag, const QString& what) {
-    const QByteArray line = (QStringLiteral("[") + tag + QStringLiteral("] unhandled failure: ") + what).toUtf8();
+    const QByteArray line =
+        (QStringLiteral("[") + tag + QStringLiteral("] unhandled failure: ") + what).toUtf8();
     std::fprintf(stderr, "%s\n", line.constData());
   };
   return h;

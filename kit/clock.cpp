@@ -19,7 +19,9 @@ Clock& Clock::instance() {
   return c ? *c : systemClock();
 }
 
-void Clock::setInstance(Clock* clock) { g_clock.store(clock); }
+void Clock::setInstance(Clock* clock) {
+  g_clock.store(clock);
+}
 
 qint64 SystemClock::nowMicros() const {
   using namespace std::chrono;
@@ -56,7 +58,9 @@ TimerHandle SystemClock::periodic(std::chrono::milliseconds interval, std::funct
 
 FakeClock::FakeClock(qint64 startMicros) : m_now(startMicros) {}
 
-FakeClock::~FakeClock() { *m_alive = false; }
+FakeClock::~FakeClock() {
+  *m_alive = false;
+}
 
 TimerHandle FakeClock::add(qint64 delayMicros, qint64 intervalMicros, std::function<void()> callback) {
   const quint64 id = m_nextId++;

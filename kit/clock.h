@@ -55,8 +55,10 @@ class Clock {
   QDate today() const { return now().date(); }
 
   // Calls `callback` on the UI thread after `delay` (once) or every `delay` (periodic).
-  [[nodiscard]] virtual TimerHandle singleShot(std::chrono::milliseconds delay, std::function<void()> callback) = 0;
-  [[nodiscard]] virtual TimerHandle periodic(std::chrono::milliseconds interval, std::function<void()> callback) = 0;
+  [[nodiscard]] virtual TimerHandle singleShot(std::chrono::milliseconds delay,
+                                               std::function<void()> callback) = 0;
+  [[nodiscard]] virtual TimerHandle periodic(std::chrono::milliseconds interval,
+                                             std::function<void()> callback) = 0;
 
   static Clock& instance();
   // Replaces the process clock; pass nullptr to restore the system clock. Not owned.

@@ -1,6 +1,5 @@
 #include "kit/logging.h"
 
-
 #include <QDateTime>
 
 #include <cstdio>
@@ -21,8 +20,7 @@ Log::Log() : Log(Options{}) {}
 
 Log::Log(Options options) : m_options(options) {}
 
-void Log::log(LogLevel level, const QString& message, const QString& error,
-              const QString& stackTrace) {
+void Log::log(LogLevel level, const QString& message, const QString& error, const QString& stackTrace) {
   std::vector<Sink> sinks;
   LogEntry entry{level, message, error, stackTrace, 0};
   {
@@ -30,8 +28,7 @@ void Log::log(LogLevel level, const QString& message, const QString& error,
     if (!m_options.enabled) return;
     entry.timeMicros = QDateTime::currentMSecsSinceEpoch() * 1000;
     m_history.push_back(entry);
-    while (m_options.historyLimit >= 0 &&
-           m_history.size() > static_cast<size_t>(m_options.historyLimit)) {
+    while (m_options.historyLimit >= 0 && m_history.size() > static_cast<size_t>(m_options.historyLimit)) {
       m_history.pop_front();
     }
     for (const auto& [id, sink] : m_sinks) sinks.push_back(sink);

@@ -34,8 +34,7 @@ class Log {
   Log();
   explicit Log(Options options);
 
-  void log(LogLevel level, const QString& message, const QString& error = {},
-           const QString& stackTrace = {});
+  void log(LogLevel level, const QString& message, const QString& error = {}, const QString& stackTrace = {});
   void debug(const QString& m) { log(LogLevel::Debug, m); }
   void info(const QString& m) { log(LogLevel::Info, m); }
   void warning(const QString& m) { log(LogLevel::Warning, m); }

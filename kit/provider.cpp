@@ -17,9 +17,13 @@ ProviderContainer::~ProviderContainer() {
   if (g_current == this) g_current = nullptr;
 }
 
-ProviderContainer* ProviderContainer::current() { return g_current; }
+ProviderContainer* ProviderContainer::current() {
+  return g_current;
+}
 
-void ProviderContainer::setCurrent(ProviderContainer* container) { g_current = container; }
+void ProviderContainer::setCurrent(ProviderContainer* container) {
+  g_current = container;
+}
 
 void* ProviderContainer::obtain(const ProviderKey& key, const QString& name, const ErasedFactory& make,
                                 NotifierCast cast) {

@@ -35,15 +35,20 @@ struct ProviderKey {
 };
 
 // How a family argument becomes part of a key.
-inline QString providerArgKey(const QString& v) { return v; }
-inline QString providerArgKey(const std::string& v) { return QString::fromStdString(v); }
+inline QString providerArgKey(const QString& v) {
+  return v;
+}
+inline QString providerArgKey(const std::string& v) {
+  return QString::fromStdString(v);
+}
 template <class A>
-  requires std::is_arithmetic_v<A>
-QString providerArgKey(A v) {
+requires std::is_arithmetic_v<A> QString providerArgKey(A v) {
   return QString::number(v);
 }
 template <class A>
-  requires requires(const A& a) { a.providerKey(); }
+requires requires(const A& a) {
+  a.providerKey();
+}
 QString providerArgKey(const A& a) {
   return a.providerKey();
 }
@@ -102,7 +107,8 @@ class Provider {
   const QString& name() const { return m_name; }
 
   Override overrideWith(Create create) const {
-    return Override{this, [create](Ref& r, const QString&) { return std::static_pointer_cast<void>(create(r)); }};
+    return Override{this,
+                    [create](Ref& r, const QString&) { return std::static_pointer_cast<void>(create(r)); }};
   }
   Override overrideWithValue(std::shared_ptr<T> value) const {
     return Override{this, [value](Ref&, const QString&) { return std::static_pointer_cast<void>(value); }};
@@ -179,7 +185,8 @@ class ProviderContainer : public QObject {
   // Calls `onChange` whenever the provider's notifier changes or the value is
   // recreated, for as long as `context` lives.
   template <class T>
-  QMetaObject::Connection listen(const Provider<T>& p, const QObject* context, std::function<void()> onChange) {
+  QMetaObject::Connection listen(const Provider<T>& p, const QObject* context,
+                                 std::function<void()> onChange) {
     read(p);
     const ProviderKey key{&p, {}};
     return connect(this, &ProviderContainer::providerChanged, context,
@@ -267,7 +274,8 @@ Provider<AsyncNotifier<T>> futureProvider(QString name, std::function<QCoro::Tas
         if (auto n = target.lock()) n->setState(AsyncValue<T>::data(std::move(value)));
       } catch (...) {
         if (auto n = target.lock())
-          n->setState(AsyncValue<T>::error(describeException(std::current_exception()), std::current_exception()));
+          n->setState(
+              AsyncValue<T>::error(describeException(std::current_exception()), std::current_exception()));
       }
     };
     detached(run(work(ref), weak), QStringLiteral("futureProvider"));

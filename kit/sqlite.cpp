@@ -12,8 +12,12 @@ namespace {
 }
 }  // namespace
 
-bool SqlError::isConstraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
-bool SqlError::isBusy() const { return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED; }
+bool SqlError::isConstraint() const {
+  return (m_code & 0xff) == SQLITE_CONSTRAINT;
+}
+bool SqlError::isBusy() const {
+  return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED;
+}
 
 Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
   const QByteArray utf8 = sql.toUtf8();
@@ -25,7 +29,9 @@ Statement::~Statement() {
   if (m_stmt) sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt) { o.m_stmt = nullptr; }
+Statement::Statement(Statement&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt) {
+  o.m_stmt = nullptr;
+}
 
 Statement& Statement::bind(int index, const QVariant& value) {
   int rc = SQLITE_OK;
@@ -39,13 +45,9 @@ Statement& Statement::bind(int index, const QVariant& value) {
       case QMetaType::LongLong:
       case QMetaType::ULongLong:
       case QMetaType::Long:
-      case QMetaType::Short:
-        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-        break;
+      case QMetaType::Short: rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong()); break;
       case QMetaType::Double:
-      case QMetaType::Float:
-        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-        break;
+      case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, index, value.toDouble()); break;
       case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()),
@@ -92,9 +94,13 @@ void Statement::reset() {
   sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+  return sqlite3_column_count(m_stmt);
+}
 
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+QString Statement::columnName(int i) const {
+  return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
 
 QVariant Statement::value(int i) const {
   switch (sqlite3_column_type(m_stmt, i)) {
@@ -112,8 +118,12 @@ QString Statement::text(int i) const {
   return p ? QString::fromUtf8(p, n) : QString();
 }
 
-qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
-double Statement::real(int i) const { return sqlite3_column_double(m_stmt, i); }
+qint64 Statement::integer(int i) const {
+  return sqlite3_column_int64(m_stmt, i);
+}
+double Statement::real(int i) const {
+  return sqlite3_column_double(m_stmt, i);
+}
 
 QByteArray Statement::blob(int i) const {
   const void* p = sqlite3_column_blob(m_stmt, i);
@@ -121,7 +131,9 @@ QByteArray Statement::blob(int i) const {
   return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray();
 }
 
-bool Statement::isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+bool Statement::isNull(int i) const {
+  return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
 
 Database::Database(const QString& path) : Database(path, Options{}) {}
 
@@ -130,7 +142,8 @@ Database::Database(const QString& path, Options options) : m_path(path) {
                     SQLITE_OPEN_FULLMUTEX;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString msg =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
     throw SqlError(rc, QStringLiteral("open ") + path + QStringLiteral(": ") + msg);
@@ -188,8 +201,12 @@ std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList&
   return out;
 }
 
-qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
-int Database::changes() const { return sqlite3_changes(m_db); }
+qint64 Database::lastInsertRowId() const {
+  return sqlite3_last_insert_rowid(m_db);
+}
+int Database::changes() const {
+  return sqlite3_changes(m_db);
+}
 
 void Database::transaction(const std::function<void()>& fn) {
   const QString sp = QStringLiteral("sp_%1").arg(m_depth);
@@ -228,7 +245,9 @@ void Database::transaction(const std::function<void()>& fn) {
   }
 }
 
-int Database::userVersion() { return scalar(QStringLiteral("PRAGMA user_version"))->toInt(); }
+int Database::userVersion() {
+  return scalar(QStringLiteral("PRAGMA user_version"))->toInt();
+}
 
 void Database::setUserVersion(int version) {
   execScript(QStringLiteral("PRAGMA user_version=%1").arg(version));

@@ -19,8 +19,7 @@ namespace kit::sql {
 // Every failure of the wrapper: the SQLite result code and its message.
 class SqlError : public std::runtime_error {
  public:
-  SqlError(int code, const QString& message)
-      : std::runtime_error(message.toStdString()), m_code(code) {}
+  SqlError(int code, const QString& message) : std::runtime_error(message.toStdString()), m_code(code) {}
   int code() const { return m_code; }
   bool isConstraint() const;
   bool isBusy() const;

@@ -42,6 +42,8 @@ template <class T>
 T await(QCoro::Task<T>&& task) {
   return QCoro::waitFor(std::move(task));
 }
-inline void await(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+inline void await(QCoro::Task<>&& task) {
+  QCoro::waitFor(std::move(task));
+}
 
 }  // namespace lumora::test

@@ -5,7 +5,9 @@ AppLocale& AppLocale::hindiListenable() {
   return instance;
 }
 
-bool AppLocale::isHindi() { return hindiListenable().m_hindi; }
+bool AppLocale::isHindi() {
+  return hindiListenable().m_hindi;
+}
 
 void AppLocale::setHindi(bool on) {
   AppLocale& self = hindiListenable();
@@ -14,9 +16,13 @@ void AppLocale::setHindi(bool on) {
   emit self.changed(on);
 }
 
-void AppLocale::setFromLanguageCode(const QString& code) { setHindi(code != QLatin1String("en")); }
+void AppLocale::setFromLanguageCode(const QString& code) {
+  setHindi(code != QLatin1String("en"));
+}
 
-QString tr(const QString& english, const QString& hindi) { return AppLocale::isHindi() ? hindi : english; }
+QString tr(const QString& english, const QString& hindi) {
+  return AppLocale::isHindi() ? hindi : english;
+}
 
 QString tr(const char* english, const char* hindi) {
   return AppLocale::isHindi() ? QString::fromUtf8(hindi) : QString::fromUtf8(english);
