@@ -1,0 +1,53 @@
+#include "kit/http.h"
+
+#include "support/http_test_server.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using lumora::test::HttpReply;
+using lumora::test::HttpTestServer;
+
+TEST(Http, EveryStatusIsAnAnswerAndBodiesAreKept) {
+  HttpTestServer server([](const auto& req) {
+    if (req.path == "/ok") return HttpReply{200, "application/json", R"({"a":1})"};
+    if (req.path == "/html") return HttpReply{502, "text/html", "<html>bad gateway</html>"};
+    return HttpReply{404, "application/json", R"({"error":{"message":"nope"}})"};
+  });
+  auto ok =
+      lumora::test::await(kit::http::postJson(QUrl(server.baseUrl() + "/ok?key=k"), {{"x", 2}}, 5s, 5s));
+  EXPECT_TRUE(ok.answered());
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.jsonObject()->value("a").toInt(), 1);
+  EXPECT_EQ(server.requests().back().query.queryItemValue("key"), "k");
+  EXPECT_EQ(server.requests().back().body, R"({"x":2})");
+
+  auto html = lumora::test::await(kit::http::send({"GET", QUrl(server.baseUrl() + "/html")}));
+  EXPECT_TRUE(html.answered());
+  EXPECT_EQ(html.status, 502);
+  EXPECT_FALSE(html.jsonObject().has_value());
+
+  auto missing = lumora::test::await(kit::http::send({"GET", QUrl(server.baseUrl() + "/x")}));
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_TRUE(missing.isJsonContent());
+}
+
+TEST(Http, TransportFailuresAndTimeoutsAreErrors) {
+  HttpTestServer server([](const auto&) { return HttpReply{200, "application/json", "{}", 3000}; });
+  kit::http::Request slow{"GET", QUrl(server.baseUrl() + "/slow")};
+  slow.connectTimeout = 200ms;
+  auto late = lumora::test::await(kit::http::send(slow));
+  EXPECT_FALSE(late.answered());
+  EXPECT_TRUE(late.timedOut);
+
+  const quint16 closedPort = [] {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+  }();
+  auto refused =
+      lumora::test::await(kit::http::send({"GET", QUrl(QString("http://127.0.0.1:%1/").arg(closedPort))}));
+  EXPECT_FALSE(refused.answered());
+  EXPECT_FALSE(refused.error.isEmpty());
+}
