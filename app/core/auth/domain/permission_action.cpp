@@ -1,0 +1,37 @@
+#include "core/auth/domain/permission_action.h"
+
+#include <array>
+
+namespace {
+
+struct ActionTexts {
+  const char* name;
+  const char* labelEn;
+};
+
+constexpr std::array<ActionTexts, 7> kActions{{
+    {"view", "View"},
+    {"create", "Create"},
+    {"edit", "Edit"},
+    {"delete", "Delete"},
+    {"approve", "Approve"},
+    {"export", "Export"},
+    {"print", "Print"},
+}};
+
+}  // namespace
+
+const QList<PermissionAction>& PermissionActionX::values() {
+  static const QList<PermissionAction> all{
+      PermissionAction::view,    PermissionAction::create,  PermissionAction::edit, PermissionAction::delete_,
+      PermissionAction::approve, PermissionAction::export_, PermissionAction::print};
+  return all;
+}
+
+QString PermissionActionX::name(PermissionAction action) {
+  return QString::fromLatin1(kActions.at(static_cast<size_t>(action)).name);
+}
+
+QString PermissionActionX::labelEn(PermissionAction action) {
+  return QString::fromLatin1(kActions.at(static_cast<size_t>(action)).labelEn);
+}

@@ -1,0 +1,95 @@
+#include "core/school_context/domain/school_context_guard.h"
+
+#include "core/routing/admin_routes.h"
+#include "core/routing/route_path.h"
+
+#include <QByteArray>
+#include <QSet>
+
+namespace {
+
+const QSet<QString>& schoolScopedPaths() {
+  static const QSet<QString> paths{
+      "/principal",
+      "/attendance",
+      "/homework",
+      "/timetable",
+      "/assessment",
+      "/calendar",
+      "/students",
+      "/student_form",
+      "/student_bulk_import",
+      "/personnel_bulk_import",
+      "/student_id_card",
+      "/exams",
+      "/exam_marks",
+      "/communication",
+      "/face_attendance",
+      "/face_enrollment",
+      "/analytics",
+      "/certificates",
+      "/fees",
+      "/accounts",
+      "/staff",
+      "/payroll",
+      "/erp",
+      "/erp_reports",
+      "/inventory",
+      "/inventory_scan",
+      "/hostel",
+      "/canteen",
+      "/lost_found",
+      "/document_vault",
+      "/disaster_recovery",
+      "/csr_campus",
+      "/smart_alerts",
+      "/audit_trail",
+      "/ai_security",
+      "/energy",
+      "/device_health",
+      "/iot",
+      "/school_payment",
+      "/template_designer",
+      "/document_preview",
+      "/bulk_documents",
+  };
+  return paths;
+}
+
+// Query-component encoding: unreserved characters stay, a space becomes "+", everything else
+// the upper-case percent escapes of its UTF-8 bytes.
+QString encodeQueryComponent(const QString& value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  QString out;
+  for (const char byte : value.toUtf8()) {
+    const auto c = static_cast<unsigned char>(byte);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out.append(QLatin1Char(static_cast<char>(c)));
+    } else if (c == ' ') {
+      out.append(QLatin1Char('+'));
+    } else {
+      out.append(QLatin1Char('%'));
+      out.append(QLatin1Char(kHex[c >> 4]));
+      out.append(QLatin1Char(kHex[c & 0xF]));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool SchoolContextGuard::requiresSchoolContext(const QString& route) {
+  const std::optional<QString> path = RoutePath::normalise(route);
+  if (!path || AdminRoutes::isAdminRoute(*path)) return false;
+  if (*path == QLatin1String("/school_select") || *path == QLatin1String("/school_preview") ||
+      *path == QLatin1String("/school_finder")) {
+    return false;
+  }
+  if (*path == QLatin1String("/schools") || path->startsWith(QLatin1String("/schools/"))) return false;
+  return schoolScopedPaths().contains(*path);
+}
+
+QString SchoolContextGuard::schoolSelectRedirect(const QString& route) {
+  return QStringLiteral("/school_select?return=") + encodeQueryComponent(route);
+}
