@@ -43,7 +43,7 @@ class AppRouter : public QObject {
   Q_OBJECT
  public:
   // Throws std::invalid_argument when the route table is ill-formed (see RouteMatcher). Navigates to
-  // the initial location before returning.
+  // the initial location before returning, so the first builders run before the router is handed out.
   explicit AppRouter(RouterConfig config, QObject* parent = nullptr);
   ~AppRouter() override;
 

@@ -49,8 +49,10 @@ struct Route {
   Transition transition = Transition::slide();
   RedirectHook redirect{};      // route-level redirect, asked after the top-level one
   std::vector<Route> routes{};  // children; their pages stack on top of this route's page
-  ShellBuilder shell{};         // set on a shell route: no path or builder of its own; wraps its children's
-                                // pages (paths resolved as if the shell were absent) in one frame
+  // Set on a shell route: no path, page or redirect of its own; its children's paths read as if the
+  // shell were absent, and their pages stack inside one frame. The frame is built with the state of
+  // the page it is first built for, and enters with that page's transition (`transition` is unused).
+  ShellBuilder shell{};
 
   bool isShell() const { return static_cast<bool>(shell); }
 

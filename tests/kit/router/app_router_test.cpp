@@ -241,10 +241,31 @@ TEST_F(AppRouterTest, PushPutsOnlyTheTargetPageOnTopAndPopReturns) {
   EXPECT_EQ(router->currentLocation(), "/settings");
   EXPECT_FALSE(router->canPop());
 
+  // A pushed location that cannot be shown is an error page one can go back from.
+  router->push("/nope");
+  EXPECT_EQ(names(), QStringList({"settings", "error"}));
+  router->pop();
+  EXPECT_EQ(router->currentLocation(), "/settings");
+
   router->push("/schools");
   router->go("/login");
   EXPECT_EQ(names(), QStringList{"login"});
   EXPECT_FALSE(router->canPop());
+}
+
+TEST_F(AppRouterTest, SignalsFollowTheStack) {
+  start("/settings");
+  QStringList locations;
+  int stackChanges = 0;
+  QObject::connect(router.get(), &AppRouter::locationChanged, [&](const QString& l) { locations.append(l); });
+  QObject::connect(router.get(), &AppRouter::stackChanged, [&] { ++stackChanges; });
+  router->push("/login");
+  router->push("/login");  // same location, one more page: the back button must learn of it
+  router->go("/login");    // one page, same location
+  router->go("/login");    // nothing changes
+  router->pop();           // nothing to pop
+  EXPECT_EQ(locations, QStringList{"/login"});
+  EXPECT_EQ(stackChanges, 3);
 }
 
 TEST_F(AppRouterTest, ReplaceSwapsTheTopPage) {
@@ -515,6 +536,25 @@ TEST_F(AppRouterTest, ShellKeepsItsFrameWhilePagesStackInside) {
   EXPECT_TRUE(secondFrame.isNull());
   EXPECT_EQ(router->currentLocation(), "/settings");
   EXPECT_EQ(view->count(), 1);
+}
+
+TEST_F(AppRouterTest, ReplaceKeepsTheShellItStaysIn) {
+  start("/admin");
+  QPointer<QWidget> shellFrame = qobject_cast<QStackedWidget*>(router->view())->currentWidget();
+  router->push("/admin/finance");
+  router->replace("/admin/ngo");
+  EXPECT_EQ(names(), QStringList({"adminHome", "ngo"}));
+  EXPECT_EQ(shellBuilds, 1);
+
+  router->go("/settings");
+  router->push("/admin/finance");
+  QPointer<QWidget> pushedFrame = qobject_cast<QStackedWidget*>(router->view())->currentWidget();
+  router->replace("/login");  // the console's last page goes, and its frame with it
+  EXPECT_EQ(names(), QStringList({"settings", "login"}));
+  flushDeletes();
+  EXPECT_TRUE(shellFrame.isNull());
+  EXPECT_TRUE(pushedFrame.isNull());
+  EXPECT_EQ(qobject_cast<QStackedWidget*>(router->view())->count(), 2);
 }
 
 TEST_F(AppRouterTest, NavigationFromInsideABuildOrAClickRunsAfterIt) {
