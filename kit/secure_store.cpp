@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QLibrary>
 
 namespace kit {
 
@@ -42,9 +43,17 @@ bool secretServiceAnswers(std::chrono::milliseconds limit) {
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+namespace {
+// qtkeychain reaches a Secret Service only through libsecret, which it loads at run time.
+bool keyringLibraryPresent() {
+  QLibrary libsecret(QStringLiteral("secret-1"), 0);
+  return libsecret.load();
+}
+}  // namespace
+
 std::shared_ptr<SecureStore> createDefaultSecureStore(const QString& fallbackDir,
                                                       DefaultSecureStoreOptions options) {
-  if (secretServiceAnswers(options.probeTimeout)) {
+  if (keyringLibraryPresent() && secretServiceAnswers(options.probeTimeout)) {
     KeychainSecureStore::Options keychain;
     keychain.timeout = options.jobTimeout;
     return std::make_shared<KeychainSecureStore>(

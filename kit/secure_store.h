@@ -149,8 +149,8 @@ struct DefaultSecureStoreOptions {
 // True when a Secret Service answers on the session bus within `limit` (blocks at most that long).
 bool secretServiceAnswers(std::chrono::milliseconds limit);
 
-// The keyring when a Secret Service answers, else the file store. `fallbackDir` holds the
-// store's own files: the encrypted file store, or the keyring markers.
+// The keyring when a Secret Service answers and libsecret is there to reach it, else the file store.
+// `fallbackDir` holds the store's own files: the encrypted file store, or the keyring markers.
 std::shared_ptr<SecureStore> createDefaultSecureStore(const QString& fallbackDir,
                                                       DefaultSecureStoreOptions options = {});
 

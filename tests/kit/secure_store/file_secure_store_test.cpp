@@ -123,6 +123,10 @@ struct DamageCase {
   QString readKey = QStringLiteral("k");
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 QString fileIn(const QString& dir, const QString& name) {
   return QDir(dir).filePath(name);
 }
