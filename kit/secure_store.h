@@ -87,9 +87,6 @@ class KeychainSecureStore final : public SecureStore {
   QString backendName() const override;
 
  private:
-  // Nullopt when the keyring did not answer in time (the call may still land later).
-  QCoro::Task<std::optional<KeyringReply>> _limited(QCoro::Task<KeyringReply> call);
-
   QString m_markerDir;
   std::shared_ptr<KeyringBackend> m_backend;
   Options m_options;

@@ -108,6 +108,22 @@ struct Turn {
   ~Turn() { mine.complete({}); }
 };
 
+// What an operation needs once it has waited for its turn: the store may be gone by then.
+struct Call {
+  std::shared_ptr<KeyringBackend> backend;
+  std::chrono::milliseconds limit;
+  Clock* clock;
+};
+
+// Nullopt when the keyring did not answer in time (the call may still land later).
+QCoro::Task<std::optional<KeyringReply>> limited(QCoro::Task<KeyringReply> call, Call c) {
+  try {
+    co_return co_await withTimeout(Future<KeyringReply>::fromTask(std::move(call)), c.limit, *c.clock);
+  } catch (...) {
+    co_return KeyringReply{Outcome::Error, {}, describeException(std::current_exception())};
+  }
+}
+
 QString timeoutText(std::chrono::milliseconds limit) {
   return QStringLiteral("the keyring did not answer within %1 s")
       .arg(QString::number(limit.count() / 1000.0));
@@ -134,23 +150,14 @@ QString KeychainSecureStore::backendName() const {
   return QStringLiteral("keychain (%1)").arg(m_backend->name());
 }
 
-QCoro::Task<std::optional<KeyringReply>> KeychainSecureStore::_limited(QCoro::Task<KeyringReply> call) {
-  Clock& clock = m_options.clock ? *m_options.clock : Clock::instance();
-  try {
-    co_return co_await withTimeout(Future<KeyringReply>::fromTask(std::move(call)), m_options.timeout, clock);
-  } catch (...) {
-    co_return KeyringReply{Outcome::Error, {}, describeException(std::current_exception())};
-  }
-}
-
 QCoro::Task<SecureResult> KeychainSecureStore::read(QString key) {
-  const auto limit = m_options.timeout;
+  const Call call{m_backend, m_options.timeout, m_options.clock ? m_options.clock : &Clock::instance()};
   const Markers markers(m_markerDir);
   const Future<Unit> previous = std::exchange(m_lastTurn, Future<Unit>{});
   const Turn turn{m_lastTurn};
   co_await previous;
-  const std::optional<KeyringReply> reply = co_await _limited(m_backend->read(key));
-  if (!reply) co_return SecureResult::failure(timeoutText(limit));
+  const std::optional<KeyringReply> reply = co_await limited(call.backend->read(key), call);
+  if (!reply) co_return SecureResult::failure(timeoutText(call.limit));
   switch (reply->outcome) {
     case Outcome::Ok: co_return SecureResult::ok(reply->value);
     case Outcome::Error: co_return SecureResult::failure(reply->error);
@@ -169,7 +176,7 @@ QCoro::Task<SecureResult> KeychainSecureStore::read(QString key) {
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::write(QString key, QString value) {
-  const auto limit = m_options.timeout;
+  const Call call{m_backend, m_options.timeout, m_options.clock ? m_options.clock : &Clock::instance()};
   const Markers markers(m_markerDir);
   const Future<Unit> previous = std::exchange(m_lastTurn, Future<Unit>{});
   const Turn turn{m_lastTurn};
@@ -180,8 +187,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::write(QString key, QStr
   if (before.state == Markers::State::Unset) {
     if (auto err = markers.set(key)) co_return err;
   }
-  const std::optional<KeyringReply> reply = co_await _limited(m_backend->write(key, value));
-  if (!reply) co_return timeoutText(limit);
+  const std::optional<KeyringReply> reply = co_await limited(call.backend->write(key, value), call);
+  if (!reply) co_return timeoutText(call.limit);
   if (reply->outcome == Outcome::Ok) co_return std::nullopt;
   // The keyring refused: nothing was stored, so a key that was never stored stays absent.
   if (before.state == Markers::State::Unset) (void)markers.clear(key);
@@ -190,13 +197,13 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::write(QString key, QStr
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::remove(QString key) {
-  const auto limit = m_options.timeout;
+  const Call call{m_backend, m_options.timeout, m_options.clock ? m_options.clock : &Clock::instance()};
   const Markers markers(m_markerDir);
   const Future<Unit> previous = std::exchange(m_lastTurn, Future<Unit>{});
   const Turn turn{m_lastTurn};
   co_await previous;
-  const std::optional<KeyringReply> reply = co_await _limited(m_backend->remove(key));
-  if (!reply) co_return timeoutText(limit);
+  const std::optional<KeyringReply> reply = co_await limited(call.backend->remove(key), call);
+  if (!reply) co_return timeoutText(call.limit);
   if (reply->outcome == Outcome::Error) co_return reply->error;
   co_return markers.clear(key);
 }
