@@ -14,9 +14,9 @@ PACKAGES=(
   libxlsxwriter-dev libquazip1-qt6-dev libzip-dev
   libqrencode-dev libzxing-dev libopencv-dev
   libespeak-ng-dev espeak-ng-data libpocketsphinx-dev pocketsphinx
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-noto-core xvfb xauth xdotool poppler-utils dbus
+  fonts-noto-core fonts-material-design-icons-iconfont fonts-noto-color-emoji xvfb xauth xdotool x11-utils imagemagick poppler-utils dbus
 )
 
 missing=()

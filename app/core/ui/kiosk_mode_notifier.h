@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/platform/platform_screen.h"
+#include "kit/notifier.h"
+#include "kit/provider.h"
+
+#include <QCoroTask>
+
+// The kiosk flag of a board that must stay full screen and awake; remembered under "kiosk_mode_enabled".
+class KioskModeNotifier : public kit::Notifier<bool> {
+  Q_OBJECT
+ public:
+  // Starts off; when the stored flag is on, turns kiosk mode on again (not awaited).
+  explicit KioskModeNotifier(PlatformScreen& screen);
+
+  bool isEnabled() const { return state(); }
+
+  // Each step waits for the one before; a failing step stops the rest and is rethrown.
+  QCoro::Task<> enableKiosk();
+  QCoro::Task<> disableKiosk();
+  QCoro::Task<> toggle();
+
+ private:
+  QCoro::Task<> _apply(bool on);
+
+  PlatformScreen& m_screen;
+};
+
+inline const kit::Provider<KioskModeNotifier> kioskModeProvider{
+    QStringLiteral("kioskModeProvider"),
+    [](kit::Ref& ref) { return std::make_shared<KioskModeNotifier>(ref.read(platformScreenProvider)); }};
