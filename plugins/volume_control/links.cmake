@@ -1,0 +1,5 @@
+pkg_check_modules(PULSE IMPORTED_TARGET libpulse)
+if(PULSE_FOUND)
+  target_link_libraries(plugin_${name} PRIVATE PkgConfig::PULSE)
+  target_compile_definitions(plugin_${name} PRIVATE LUMORA_HAVE_PULSE=1)
+endif()
