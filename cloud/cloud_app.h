@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cloud/auth.h"
+#include "cloud/cloud_options.h"
+#include "cloud/fault_injector.h"
+#include "cloud/firestore.h"
+#include "cloud/functions.h"
+#include "cloud/storage.h"
+
+#include <memory>
+
+namespace cloud {
+
+class EmbeddedIdentity;
+
+// One cloud client: document database, identity, storage and callables over the backend the
+// options choose. Several may live in one process, each with its own data folder.
+class CloudApp {
+ public:
+  explicit CloudApp(CloudOptions options = {});
+  ~CloudApp();
+  CloudApp(const CloudApp&) = delete;
+  CloudApp& operator=(const CloudApp&) = delete;
+
+  Firestore& firestore();
+  Auth& auth();
+  Storage& storage();
+  Functions& functions();
+  FaultInjector& faults();
+
+  const CloudOptions& options() const;
+  QString dataFolder() const;
+  // Where the first start of the embedded backend writes the first administrator's password.
+  QString firstAdminPasswordFile() const;
+  // Account management of the embedded identity service (nullptr on the REST backend).
+  EmbeddedIdentity* identityAdmin();
+  // The loopback port of embedded download URLs (0 on the REST backend).
+  quint16 storagePort() const;
+
+  static QString defaultDataFolder();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace cloud

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cloud/document_backend.h"
+#include "cloud/embedded/document_store.h"
+#include "cloud/fault_injector.h"
+
+namespace cloud {
+
+// The embedded service: the store is both the service and the local copy, so offline reads
+// with the default source still answer (marked as from the local copy) while server reads
+// and all writes fail.
+class EmbeddedDocumentBackend final : public DocumentBackend {
+ public:
+  EmbeddedDocumentBackend(DocumentStore& store, FaultInjector& faults) : m_store(store), m_faults(faults) {}
+
+  QCoro::Task<ReadResult> get(QString path, Source source, TransactionState* tx) override;
+  QCoro::Task<QueryResult> query(QuerySpec query, Source source) override;
+  QCoro::Task<> commit(std::vector<Write> writes, TransactionState* tx) override;
+  QCoro::Task<> beginTransaction(TransactionState& tx) override;
+  QCoro::Task<> rollback(TransactionState& tx) override;
+
+ private:
+  // Whether to answer from the local copy; throws when the service must answer and cannot.
+  QCoro::Task<bool> _useCache(Source source);
+
+  DocumentStore& m_store;
+  FaultInjector& m_faults;
+};
+
+}  // namespace cloud

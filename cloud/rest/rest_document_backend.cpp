@@ -1,0 +1,431 @@
+#include "cloud/rest/rest_document_backend.h"
+
+#include "cloud/auth.h"
+#include "cloud/cloud_exception.h"
+
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace cloud {
+
+using codec::Json;
+
+namespace rest {
+
+namespace {
+
+std::string s(const QString& q) {
+  return q.toStdString();
+}
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+const std::vector<std::pair<Op, const char*>> kOps = {
+    {Op::Equal, "EQUAL"},
+    {Op::NotEqual, "NOT_EQUAL"},
+    {Op::Less, "LESS_THAN"},
+    {Op::LessOrEqual, "LESS_THAN_OR_EQUAL"},
+    {Op::Greater, "GREATER_THAN"},
+    {Op::GreaterOrEqual, "GREATER_THAN_OR_EQUAL"},
+    {Op::ArrayContains, "ARRAY_CONTAINS"},
+    {Op::ArrayContainsAny, "ARRAY_CONTAINS_ANY"},
+    {Op::In, "IN"},
+    {Op::NotIn, "NOT_IN"},
+};
+
+QString nameOf(const QString& path, const QString& root) {
+  return root + QLatin1Char('/') + path;
+}
+
+QString pathOf(const QString& name, const QString& root) {
+  const QString prefix = root + QLatin1Char('/');
+  if (!name.startsWith(prefix)) {
+    throw CloudException(QStringLiteral("internal"),
+                         QStringLiteral("The server named a document outside the database: %1").arg(name));
+  }
+  return name.mid(prefix.size());
+}
+
+Json encodeFilter(const Filter& f, const QString& root) {
+  const Json field{{"fieldPath", s(f.field.canonical())}};
+  const bool nan = f.value.type() == Value::Type::Double && std::isnan(f.value.toDouble());
+  if ((f.op == Op::Equal || f.op == Op::NotEqual) && (f.value.isNull() || nan)) {
+    const char* op = f.value.isNull() ? (f.op == Op::Equal ? "IS_NULL" : "IS_NOT_NULL")
+                                      : (f.op == Op::Equal ? "IS_NAN" : "IS_NOT_NAN");
+    return Json{{"unaryFilter", {{"op", op}, {"field", field}}}};
+  }
+  const auto op = std::find_if(kOps.begin(), kOps.end(), [&](const auto& p) { return p.first == f.op; });
+  return Json{
+      {"fieldFilter", {{"field", field}, {"op", op->second}, {"value", codec::toRest(f.value, root)}}}};
+}
+
+Filter decodeFilter(const Json& j, const QString& root) {
+  if (j.contains("unaryFilter")) {
+    const Json& u = j["unaryFilter"];
+    const std::string op = u.at("op").get<std::string>();
+    Filter f;
+    f.field = FieldPath::fromCanonical(q(u.at("field").at("fieldPath").get<std::string>()));
+    f.op = (op == "IS_NULL" || op == "IS_NAN") ? Op::Equal : Op::NotEqual;
+    f.value = (op == "IS_NULL" || op == "IS_NOT_NULL") ? Value() : Value(std::nan(""));
+    return f;
+  }
+  const Json& ff = j.at("fieldFilter");
+  Filter f;
+  f.field = FieldPath::fromCanonical(q(ff.at("field").at("fieldPath").get<std::string>()));
+  const std::string op = ff.at("op").get<std::string>();
+  const auto it = std::find_if(kOps.begin(), kOps.end(), [&](const auto& p) { return op == p.second; });
+  if (it == kOps.end()) throwInvalid(QStringLiteral("Unknown filter operator %1").arg(q(op)));
+  f.op = it->first;
+  f.value = codec::fromRest(ff.at("value"), root);
+  return f;
+}
+
+Json encodeCursor(const Bound& b, bool isStart, const QuerySpec& spec, const QString& root) {
+  const std::vector<OrderBy> orders = spec.normalizedOrders();
+  Json values = Json::array();
+  for (size_t i = 0; i < b.values.size(); ++i) {
+    Value v = b.values[i];
+    if (i < orders.size() && orders[i].field.isDocumentId() && v.isString()) {
+      v = Value(Reference{spec.collectionPath() + QLatin1Char('/') + v.toString()});
+    }
+    values.push_back(codec::toRest(v, root));
+  }
+  // "before" places the cursor ahead of the values: inclusive at the start, exclusive at the end.
+  return Json{{"values", values}, {"before", isStart ? b.inclusive : !b.inclusive}};
+}
+
+}  // namespace
+
+Json encodeDocument(const DocumentData& d, const QString& root) {
+  return Json{{"name", s(nameOf(d.path, root))},
+              {"fields", codec::toRestFields(d.fields, root)},
+              {"createTime", s(Timestamp{d.createMicros}.toString())},
+              {"updateTime", s(Timestamp{d.updateMicros}.toString())}};
+}
+
+DocumentData decodeDocument(const Json& doc, const QString& root) {
+  if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string()) {
+    throw CloudException(QStringLiteral("internal"),
+                         QStringLiteral("The server sent a document without a name"));
+  }
+  DocumentData d;
+  d.path = pathOf(q(doc["name"].get<std::string>()), root);
+  if (doc.contains("fields")) d.fields = codec::fromRestFields(doc["fields"], root);
+  auto time = [&](const char* key) -> qint64 {
+    if (!doc.contains(key) || !doc[key].is_string()) return 0;
+    const auto t = Timestamp::parse(q(doc[key].get<std::string>()));
+    return t ? t->micros : 0;
+  };
+  d.createMicros = time("createTime");
+  d.updateMicros = time("updateTime");
+  return d;
+}
+
+Json encodeWrite(const Write& w, const QString& root) {
+  Json out = Json::object();
+  if (w.kind == Write::Kind::Delete) {
+    out["delete"] = s(nameOf(w.path, root));
+  } else {
+    out["update"] = Json{{"name", s(nameOf(w.path, root))}, {"fields", codec::toRestFields(w.fields, root)}};
+    if (w.mask) {
+      Json paths = Json::array();
+      for (const FieldPath& f : *w.mask) paths.push_back(s(f.canonical()));
+      out["updateMask"] = Json{{"fieldPaths", paths}};
+    }
+    if (!w.transforms.empty()) {
+      Json transforms = Json::array();
+      for (const FieldTransform& t : w.transforms) {
+        Json tj{{"fieldPath", s(t.field.canonical())}};
+        switch (t.kind) {
+          case Sentinel::Kind::ServerTimestamp: tj["setToServerValue"] = "REQUEST_TIME"; break;
+          case Sentinel::Kind::Increment: tj["increment"] = codec::toRest(t.operand, root); break;
+          case Sentinel::Kind::ArrayUnion:
+            tj["appendMissingElements"] = codec::toRest(t.operand, root)["arrayValue"];
+            break;
+          case Sentinel::Kind::ArrayRemove:
+            tj["removeAllFromArray"] = codec::toRest(t.operand, root)["arrayValue"];
+            break;
+          case Sentinel::Kind::Delete: break;
+        }
+        transforms.push_back(tj);
+      }
+      out["updateTransforms"] = transforms;
+    }
+  }
+  if (w.precondition != Write::Precondition::None) {
+    out["currentDocument"] = Json{{"exists", w.precondition == Write::Precondition::MustExist}};
+  }
+  return out;
+}
+
+Write decodeWrite(const Json& j, const QString& root) {
+  Write w;
+  if (j.contains("delete")) {
+    w.kind = Write::Kind::Delete;
+    w.path = pathOf(q(j["delete"].get<std::string>()), root);
+  } else {
+    const Json& u = j.at("update");
+    w.path = pathOf(q(u.at("name").get<std::string>()), root);
+    if (u.contains("fields")) w.fields = codec::fromRestFields(u["fields"], root);
+    if (j.contains("updateMask")) {
+      std::vector<FieldPath> mask;
+      for (const Json& p : j["updateMask"].value("fieldPaths", Json::array()))
+        mask.push_back(FieldPath::fromCanonical(q(p.get<std::string>())));
+      w.mask = mask;
+    }
+    for (const Json& t : j.value("updateTransforms", Json::array())) {
+      FieldTransform ft;
+      ft.field = FieldPath::fromCanonical(q(t.at("fieldPath").get<std::string>()));
+      if (t.contains("setToServerValue")) {
+        ft.kind = Sentinel::Kind::ServerTimestamp;
+      } else if (t.contains("increment")) {
+        ft.kind = Sentinel::Kind::Increment;
+        ft.operand = codec::fromRest(t["increment"], root);
+      } else if (t.contains("appendMissingElements")) {
+        ft.kind = Sentinel::Kind::ArrayUnion;
+        ft.operand = codec::fromRest(Json{{"arrayValue", t["appendMissingElements"]}}, root);
+      } else if (t.contains("removeAllFromArray")) {
+        ft.kind = Sentinel::Kind::ArrayRemove;
+        ft.operand = codec::fromRest(Json{{"arrayValue", t["removeAllFromArray"]}}, root);
+      } else {
+        throwInvalid(QStringLiteral("Unknown field transform"));
+      }
+      w.transforms.push_back(ft);
+    }
+  }
+  if (j.contains("currentDocument") && j["currentDocument"].contains("exists")) {
+    w.precondition = j["currentDocument"]["exists"].get<bool>() ? Write::Precondition::MustExist
+                                                                : Write::Precondition::MustNotExist;
+  }
+  return w;
+}
+
+Json encodeQuery(const QuerySpec& spec, const QString& root) {
+  QuerySpec qs = spec;
+  if (qs.limitToLast) {
+    // The API has no limit-to-last: ask in reverse order and reverse the answer.
+    std::vector<OrderBy> flipped = qs.normalizedOrders();
+    for (OrderBy& o : flipped) o.descending = !o.descending;
+    qs.orders = flipped;
+    std::optional<Bound> start = qs.end, end = qs.start;
+    qs.start = start;
+    qs.end = end;
+  }
+  Json sq = Json::object();
+  sq["from"] =
+      Json::array({Json{{"collectionId", s(qs.collectionId)}, {"allDescendants", qs.allDescendants}}});
+  if (qs.filters.size() == 1) {
+    sq["where"] = encodeFilter(qs.filters.front(), root);
+  } else if (qs.filters.size() > 1) {
+    Json filters = Json::array();
+    for (const Filter& f : qs.filters) filters.push_back(encodeFilter(f, root));
+    sq["where"] = Json{{"compositeFilter", {{"op", "AND"}, {"filters", filters}}}};
+  }
+  Json orders = Json::array();
+  for (const OrderBy& o : qs.normalizedOrders()) {
+    orders.push_back(Json{{"field", {{"fieldPath", s(o.field.canonical())}}},
+                          {"direction", o.descending ? "DESCENDING" : "ASCENDING"}});
+  }
+  sq["orderBy"] = orders;
+  if (qs.start) sq["startAt"] = encodeCursor(*qs.start, true, qs, root);
+  if (qs.end) sq["endAt"] = encodeCursor(*qs.end, false, qs, root);
+  if (qs.limit) sq["limit"] = *qs.limit;
+  return sq;
+}
+
+QuerySpec decodeQuery(const Json& sq, const QString& parentPath, const QString& root) {
+  QuerySpec spec;
+  spec.parentPath = parentPath;
+  const Json& from = sq.at("from").at(0);
+  spec.collectionId = q(from.at("collectionId").get<std::string>());
+  spec.allDescendants = from.value("allDescendants", false);
+  if (sq.contains("where")) {
+    const Json& w = sq["where"];
+    if (w.contains("compositeFilter")) {
+      for (const Json& f : w["compositeFilter"].at("filters")) spec.filters.push_back(decodeFilter(f, root));
+    } else {
+      spec.filters.push_back(decodeFilter(w, root));
+    }
+  }
+  for (const Json& o : sq.value("orderBy", Json::array())) {
+    spec.orders.push_back(
+        OrderBy{FieldPath::fromCanonical(q(o.at("field").at("fieldPath").get<std::string>())),
+                o.value("direction", "ASCENDING") == std::string("DESCENDING")});
+  }
+  auto cursor = [&](const char* key, bool isStart) -> std::optional<Bound> {
+    if (!sq.contains(key)) return std::nullopt;
+    Bound b;
+    for (const Json& v : sq[key].at("values")) b.values.push_back(codec::fromRest(v, root));
+    const bool before = sq[key].value("before", false);
+    b.inclusive = isStart ? before : !before;
+    return b;
+  };
+  spec.start = cursor("startAt", true);
+  spec.end = cursor("endAt", false);
+  if (sq.contains("limit"))
+    spec.limit = sq["limit"].is_object() ? sq["limit"].value("value", 0) : sq["limit"].get<int>();
+  return spec;
+}
+
+}  // namespace rest
+
+// --- RestDocumentBackend ---
+
+RestDocumentBackend::RestDocumentBackend(HttpClient& http, Auth& auth, const CloudOptions& options,
+                                         DocumentStore& cache)
+    : m_http(http),
+      m_auth(auth),
+      m_root(QStringLiteral("projects/%1/databases/(default)/documents").arg(options.projectId)),
+      m_apiKey(options.apiKey),
+      m_pollMs(options.pollIntervalMs),
+      m_cache(cache) {
+  m_base = options.firestoreEndpoint + QStringLiteral("/v1/") + m_root;
+}
+
+QCoro::Task<Json> RestDocumentBackend::_call(QByteArray method, QString suffix, std::optional<Json> body,
+                                             QList<std::pair<QString, QString>> query) {
+  QUrl url(m_base + suffix);
+  QUrlQuery uq;
+  if (!m_apiKey.isEmpty()) uq.addQueryItem(QStringLiteral("key"), m_apiKey);
+  for (const auto& [k, v] : query) uq.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
+  url.setQuery(uq);
+  QMap<QByteArray, QByteArray> headers;
+  if (m_auth.currentUser()) headers.insert("Authorization", "Bearer " + (co_await m_auth.idToken()).toUtf8());
+  auto answer_ = co_await m_http.sendJson(method, url, body, headers, FaultInjector::Service::Database,
+                                          QStringLiteral("internal"));
+  const int status = answer_.first;
+  const Json json = std::move(answer_.second);
+  if (status != 200) {
+    throw CloudException(restStatusCode(json, status), restErrorMessage(json, status), status,
+                         QString::fromUtf8(codec::dump(json)));
+  }
+  co_return json;
+}
+
+QCoro::Task<ReadResult> RestDocumentBackend::_serverGet(QString path, TransactionState* tx) {
+  QList<std::pair<QString, QString>> query;
+  if (tx && !tx->id.isEmpty()) query.append({QStringLiteral("transaction"), QString::fromLatin1(tx->id)});
+  try {
+    const Json doc = co_await _call(QByteArrayLiteral("GET"), QLatin1Char('/') + path, std::nullopt, query);
+    DocumentData d = rest::decodeDocument(doc, m_root);
+    m_cache.put(d);
+    co_return ReadResult{std::move(d), false};
+  } catch (const CloudException& e) {
+    if (e.code() != QLatin1String("not-found")) throw;
+  }
+  m_cache.remove(path);
+  co_return ReadResult{std::nullopt, false};
+}
+
+QCoro::Task<ReadResult> RestDocumentBackend::get(QString path, Source source, TransactionState* tx) {
+  if (source == Source::Cache && !tx) co_return ReadResult{m_cache.get(path), true};
+  try {
+    co_return co_await _serverGet(path, tx);
+  } catch (const CloudException& e) {
+    if (tx || source != Source::Default || e.code() != QLatin1String("unavailable")) throw;
+  }
+  co_return ReadResult{m_cache.get(path), true};
+}
+
+QCoro::Task<QueryResult> RestDocumentBackend::_serverQuery(QuerySpec query) {
+  const QString parent = query.parentPath.isEmpty() ? QString() : QLatin1Char('/') + query.parentPath;
+  const Json answer = co_await _call(QByteArrayLiteral("POST"), parent + QStringLiteral(":runQuery"), [&] {
+    return Json{{"structuredQuery", rest::encodeQuery(query, m_root)}};
+  }());
+  if (!answer.is_array())
+    throw CloudException(QStringLiteral("internal"), QStringLiteral("The query answer is not a list"));
+  QueryResult r;
+  for (const Json& item : answer) {
+    if (item.is_object() && item.contains("document"))
+      r.documents.push_back(rest::decodeDocument(item["document"], m_root));
+  }
+  if (query.limitToLast) std::reverse(r.documents.begin(), r.documents.end());
+  // Keep the local copy in step: store what came back and, for a complete answer, drop what
+  // the service no longer has.
+  for (const DocumentData& d : r.documents) m_cache.put(d);
+  if (!query.limit && !query.start && !query.end) {
+    for (const DocumentData& old : m_cache.query(query)) {
+      const bool kept = std::any_of(r.documents.begin(), r.documents.end(),
+                                    [&](const DocumentData& d) { return d.path == old.path; });
+      if (!kept) m_cache.remove(old.path);
+    }
+  }
+  co_return r;
+}
+
+QCoro::Task<QueryResult> RestDocumentBackend::query(QuerySpec query, Source source) {
+  if (source == Source::Cache) co_return QueryResult{m_cache.query(query), true};
+  try {
+    co_return co_await _serverQuery(query);
+  } catch (const CloudException& e) {
+    if (source != Source::Default || e.code() != QLatin1String("unavailable")) throw;
+  }
+  co_return QueryResult{m_cache.query(query), true};
+}
+
+QCoro::Task<> RestDocumentBackend::_refreshCache(std::vector<QString> paths) {
+  Json names = Json::array();
+  for (const QString& p : paths) names.push_back((m_root + QLatin1Char('/') + p).toStdString());
+  const Json answer = co_await _call(QByteArrayLiteral("POST"), QStringLiteral(":batchGet"), [&] {
+    return Json{{"documents", names}};
+  }());
+  if (!answer.is_array()) co_return;
+  for (const Json& item : answer) {
+    if (item.contains("found")) {
+      m_cache.put(rest::decodeDocument(item["found"], m_root));
+    } else if (item.contains("missing") && item["missing"].is_string()) {
+      const QString name = QString::fromStdString(item["missing"].get<std::string>());
+      m_cache.remove(name.mid(m_root.size() + 1));
+    }
+  }
+}
+
+QCoro::Task<> RestDocumentBackend::commit(std::vector<Write> writes, TransactionState* tx) {
+  Json body = Json::object();
+  Json list = Json::array();
+  for (const Write& w : writes) list.push_back(rest::encodeWrite(w, m_root));
+  body["writes"] = list;
+  if (tx && !tx->id.isEmpty()) body["transaction"] = tx->id.toStdString();
+  co_await _call(QByteArrayLiteral("POST"), QStringLiteral(":commit"), body);
+  std::vector<QString> changed;
+  for (const Write& w : writes) {
+    if (w.kind == Write::Kind::Delete) {
+      m_cache.remove(w.path);
+    } else if (std::find(changed.begin(), changed.end(), w.path) == changed.end()) {
+      changed.push_back(w.path);
+    }
+  }
+  if (changed.empty()) co_return;
+  try {
+    // The service computed transforms and times; read them back for the local copy.
+    co_await _refreshCache(changed);
+  } catch (const CloudException&) {
+    // The commit stands; the local copy catches up on the next read.
+  }
+}
+
+QCoro::Task<> RestDocumentBackend::beginTransaction(TransactionState& tx) {
+  tx.readVersions.clear();
+  const Json answer = co_await _call(QByteArrayLiteral("POST"), QStringLiteral(":beginTransaction"), [] {
+    return Json{{"options", {{"readWrite", Json::object()}}}};
+  }());
+  if (!answer.contains("transaction") || !answer["transaction"].is_string()) {
+    throw CloudException(QStringLiteral("internal"),
+                         QStringLiteral("The server did not start a transaction"));
+  }
+  tx.id = QByteArray::fromStdString(answer["transaction"].get<std::string>());
+}
+
+QCoro::Task<> RestDocumentBackend::rollback(TransactionState& tx) {
+  if (tx.id.isEmpty()) co_return;
+  const QByteArray id = tx.id;
+  tx.id.clear();
+  co_await _call(QByteArrayLiteral("POST"), QStringLiteral(":rollback"), [&] {
+    return Json{{"transaction", id.toStdString()}};
+  }());
+}
+
+}  // namespace cloud
