@@ -1,0 +1,124 @@
+#include "shared/widgets/action_button.h"
+
+#include "core/ui/ui_scale.h"
+#include "core/ui/window_resize_watcher.h"
+#include "shared/widgets/brand_paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kIcon = 20;
+constexpr qreal kIconGap = 8;
+constexpr qint64 kSpinPeriodMs = 1333;
+}  // namespace
+
+ActionButton::ActionButton(BiText label, std::function<void()> action, bool loading, bool fullWidth,
+                           std::optional<AppIcon> icon, QWidget* parent)
+    : QAbstractButton(parent),
+      m_label(std::move(label)),
+      m_action(std::move(action)),
+      m_loading(loading),
+      m_fullWidth(fullWidth),
+      m_icon(icon),
+      m_width(150, [this] { updateGeometry(); }),
+      m_spin([this] { update(); }) {
+  setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+  setText(m_label.text());
+  setEnabled(static_cast<bool>(m_action));
+  setCursor(Qt::PointingHandCursor);
+  if (m_loading) m_spin.start();
+  connect(this, &QAbstractButton::clicked, this, &ActionButton::_run);
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _contentChanged(); });
+  new WindowResizeWatcher(this, [this] { _contentChanged(); });
+}
+
+void ActionButton::setLabel(BiText label) {
+  m_label = std::move(label);
+  _contentChanged();
+}
+
+void ActionButton::setAction(std::function<void()> action) {
+  m_action = std::move(action);
+  setEnabled(m_action || !disabledWithoutAction());
+  update();
+}
+
+void ActionButton::setLoading(bool loading) {
+  if (loading == m_loading) return;
+  m_loading = loading;
+  loading ? m_spin.start() : m_spin.stop();
+  _contentChanged();
+}
+
+void ActionButton::_run() {
+  if (m_loading && loadingBlocksTaps()) return;
+  if (m_action) m_action();
+}
+
+void ActionButton::_contentChanged() {
+  setText(m_label.text());
+  m_width.setTarget(contentWidth(), !m_widthReady || !isVisible());
+  m_widthReady = true;
+  updateGeometry();
+  update();
+}
+
+qreal ActionButton::minHeight() const {
+  return UiScale::buttonHeight(this);
+}
+
+QFont ActionButton::labelFont() const {
+  return BrandPaint::font(this, UiScale::fontSize(this, 15), 700);
+}
+
+qreal ActionButton::contentWidth() const {
+  qreal content = spinnerSize();
+  if (!(m_loading && loadingBlocksTaps())) {
+    content = QFontMetricsF(labelFont()).horizontalAdvance(m_label.text());
+    if (m_icon) content += kIcon + kIconGap;
+  }
+  return qMax(minWidth(), std::ceil(content) + 2 * padX() + 1);
+}
+
+QRectF ActionButton::buttonRect() const {
+  return QRectF(rect()).marginsRemoved(outerMargins());
+}
+
+QSize ActionButton::sizeHint() const {
+  if (!m_widthReady) const_cast<ActionButton*>(this)->_contentChanged();
+  const QMargins m = outerMargins();
+  const qreal textH = QFontMetricsF(labelFont()).height() + 24;
+  const qreal h = qMax(minHeight(), textH);
+  return {static_cast<int>(std::ceil(m_width.value())) + m.left() + m.right(),
+          static_cast<int>(std::ceil(h)) + m.top() + m.bottom()};
+}
+
+QSize ActionButton::minimumSizeHint() const {
+  return sizeHint();
+}
+
+qreal ActionButton::spinnerTurns() const {
+  return (ClockTicker::nowMs() % kSpinPeriodMs) / static_cast<qreal>(kSpinPeriodMs);
+}
+
+void ActionButton::paintContent(QPainter& p, const QRectF& box, const QColor& color) {
+  if (m_loading && loadingBlocksTaps()) {
+    const qreal s = spinnerSize();
+    BrandPaint::paintSpinner(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), color, 2.5,
+                             spinnerTurns());
+    return;
+  }
+  const QFont f = labelFont();
+  const QFontMetricsF fm(f);
+  const qreal iconW = m_icon ? kIcon + kIconGap : 0;
+  const qreal textW = qMin(fm.horizontalAdvance(m_label.text()) + 1, box.width() - 2 * padX() - iconW);
+  const qreal left = box.center().x() - (iconW + textW) / 2;
+  if (m_icon) m_icon->paint(p, QRectF(left, box.center().y() - kIcon / 2, kIcon, kIcon), kIcon, color);
+  BrandPaint::drawElided(p, QRectF(left + iconW, box.top(), textW, box.height()), m_label.text(), f, color,
+                         Qt::AlignLeft | Qt::AlignVCenter);
+}

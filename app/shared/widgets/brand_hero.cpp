@@ -1,0 +1,76 @@
+#include "shared/widgets/brand_hero.h"
+
+#include "core/ui/ui_scale.h"
+#include "core/ui/window_resize_watcher.h"
+#include "shared/widgets/brand_colors.h"
+#include "shared/widgets/brand_mark.h"
+#include "shared/widgets/brand_paint.h"
+#include "shared/widgets/brand_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qreal kRadius = 16;
+const BrandPaint::Shadow& cardShadow() {
+  static const BrandPaint::Shadow s{BrandColors::c(BrandColors::cardShadow), 4, 12};
+  return s;
+}
+}  // namespace
+
+BrandHero::BrandHero(BiText title, BiText subtitle, QList<QWidget*> trailing, QWidget* parent)
+    : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  const QMargins shadow = cardShadow().margins();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(shadow + QMargins(20, 14, 20, 14));
+  column->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(new BrandMark(34, true, this), 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  for (QWidget* w : trailing) row->addWidget(w, 0, Qt::AlignVCenter);
+  column->addLayout(row);
+  column->addSpacing(8);
+  m_title = new BrandText(
+      std::move(title),
+      [](const QWidget* w) { return BrandPaint::font(w, titleSizeFor(UiScale::windowWidth(w)), 700); },
+      Qt::white, 1, 1.2, this);
+  m_subtitle = new BrandText(
+      std::move(subtitle), [](const QWidget* w) { return BrandPaint::font(w, 15, 500); },
+      BrandPaint::withOpacity(Qt::white, 0.85), 1, 0, this);
+  m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  column->addWidget(m_title);
+  column->addWidget(m_subtitle);
+  WindowResizeWatcher::relayoutOnResize(m_title);
+}
+
+QRectF BrandHero::bandRect() const {
+  return QRectF(rect()).marginsRemoved(cardShadow().margins());
+}
+
+void BrandHero::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF band = bandRect();
+  BrandPaint::paintShadow(p, band, kRadius, cardShadow());
+  QPainterPath path;
+  path.addRoundedRect(band, kRadius, kRadius);
+  QLinearGradient g(band.topLeft(), band.bottomRight());
+  g.setColorAt(0, BrandColors::c(BrandColors::darkNavy));
+  g.setColorAt(0.55, BrandColors::c(BrandColors::navy));
+  g.setColorAt(1, BrandColors::c(BrandColors::blue));
+  p.fillPath(path, g);
+  // A faint amber glow from beyond the top right corner.
+  const QPointF centre(band.center().x() + 0.9 * band.width() / 2,
+                       band.center().y() - 0.8 * band.height() / 2);
+  QRadialGradient glow(centre, 0.9 * qMin(band.width(), band.height()));
+  glow.setColorAt(0, QColor::fromRgba(0x1AFF8F00));
+  glow.setColorAt(1, QColor::fromRgba(0x00FF8F00));
+  p.fillPath(path, glow);
+}

@@ -1,0 +1,49 @@
+#include "shared/widgets/brand_hero_chip.h"
+
+#include "shared/widgets/brand_paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kLeadingSpace = 8;
+constexpr qreal kPadX = 12;
+constexpr qreal kPadY = 8;
+constexpr qreal kIcon = 15;
+constexpr qreal kGap = 6;
+}  // namespace
+
+BrandHeroChip::BrandHeroChip(AppIcon icon, BiText label, QWidget* parent)
+    : QWidget(parent), m_icon(icon), m_label(std::move(label)) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  BiText::followLanguage(this);
+}
+
+void BrandHeroChip::setLabel(BiText label) {
+  m_label = std::move(label);
+  updateGeometry();
+  update();
+}
+
+QSize BrandHeroChip::sizeHint() const {
+  const QFontMetricsF fm(BrandPaint::font(this, 13, 600));
+  const qreal w = kLeadingSpace + kPadX + kIcon + kGap + fm.horizontalAdvance(m_label.text()) + kPadX;
+  const qreal h = 2 * kPadY + qMax(kIcon, fm.height());
+  return {static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(h))};
+}
+
+void BrandHeroChip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF chip = QRectF(rect()).adjusted(kLeadingSpace + 0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(BrandPaint::withOpacity(Qt::white, 0.25), 1));
+  p.setBrush(BrandPaint::withOpacity(Qt::white, 0.12));
+  p.drawRoundedRect(chip, 8, 8);
+  const QRectF content = chip.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+  m_icon.paint(p, QRectF(content.left(), content.center().y() - kIcon / 2, kIcon, kIcon), kIcon, Qt::white);
+  const qreal tx = content.left() + kIcon + kGap;
+  BrandPaint::drawElided(p, QRectF(tx, content.top(), content.right() - tx + 1, content.height()),
+                         m_label.text(), BrandPaint::font(this, 13, 600), Qt::white);
+}

@@ -1,0 +1,120 @@
+#include "shared/widgets/brand_primary_action_card.h"
+
+#include "shared/widgets/brand_colors.h"
+#include "shared/widgets/brand_paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kMinHeight = 104;
+constexpr qreal kPad = 16;
+constexpr qreal kSquare = 56;
+constexpr qreal kPillHeight = 48;
+constexpr qreal kPlay = 20;
+constexpr qreal kPillGap = 6;
+const BrandPaint::Shadow kShadow{QColor::fromRgba(BrandColors::cardShadow), 4, 12};
+
+QFont titleFont(const QWidget* w) {
+  return BrandPaint::font(w, 20, 700);
+}
+QFont subtitleFont(const QWidget* w) {
+  return BrandPaint::font(w, 14, 500);
+}
+QFont pillFont(const QWidget* w) {
+  return BrandPaint::font(w, 15, 700);
+}
+}  // namespace
+
+BrandPrimaryActionCard::BrandPrimaryActionCard(BiText title, BiText subtitle, BiText actionLabel,
+                                               AppIcon icon, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent),
+      m_title(std::move(title)),
+      m_subtitle(std::move(subtitle)),
+      m_actionLabel(std::move(actionLabel)),
+      m_icon(icon),
+      m_action(std::move(action)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  setText(m_title.text());
+  BiText::followLanguage(this);
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (m_action) m_action();
+  });
+}
+
+QRectF BrandPrimaryActionCard::cardRect() const {
+  return QRectF(rect()).marginsRemoved(kShadow.margins());
+}
+
+qreal BrandPrimaryActionCard::pillWidth() const {
+  return 20 + QFontMetricsF(pillFont(this)).horizontalAdvance(m_actionLabel.text()) + kPillGap + kPlay + 20;
+}
+
+QSize BrandPrimaryActionCard::sizeHint() const {
+  const QMargins m = kShadow.margins();
+  const qreal textW = qMax(QFontMetricsF(titleFont(this)).horizontalAdvance(m_title.text()),
+                           QFontMetricsF(subtitleFont(this)).horizontalAdvance(m_subtitle.text()));
+  const qreal textH = titleFont(this).pixelSize() * 1.25 + QFontMetricsF(subtitleFont(this)).height();
+  const qreal w = kPad + kSquare + 12 + textW + 12 + pillWidth() + kPad;
+  const qreal h = qMax(kMinHeight, qMax(kSquare, textH) + 2 * kPad);
+  return {static_cast<int>(std::ceil(w)) + m.left() + m.right(),
+          static_cast<int>(std::ceil(h)) + m.top() + m.bottom()};
+}
+
+QSize BrandPrimaryActionCard::minimumSizeHint() const {
+  const QMargins m = kShadow.margins();
+  const qreal w = kPad + kSquare + 12 + 80 + 12 + pillWidth() + kPad;
+  return {static_cast<int>(std::ceil(w)) + m.left() + m.right(), sizeHint().height()};
+}
+
+void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = cardRect();
+  BrandPaint::paintShadow(p, card, 16, kShadow);
+  QPainterPath shape;
+  shape.addRoundedRect(card, 16, 16);
+  QLinearGradient g(card.topLeft(), card.bottomRight());
+  g.setColorAt(0, BrandColors::c(BrandColors::blue));
+  g.setColorAt(1, BrandColors::c(BrandColors::deepBlue));
+  p.fillPath(shape, g);
+  if (isDown()) {
+    p.fillPath(shape, BrandPaint::withOpacity(Qt::white, 0.10));
+  } else if (underMouse()) {
+    p.fillPath(shape, BrandPaint::withOpacity(Qt::white, 0.06));
+  }
+
+  const QRectF inner = card.adjusted(kPad, kPad, -kPad, -kPad);
+  const QRectF square(inner.left(), inner.center().y() - kSquare / 2, kSquare, kSquare);
+  p.setPen(Qt::NoPen);
+  p.setBrush(BrandPaint::withOpacity(Qt::white, 0.15));
+  p.drawRoundedRect(square, 12, 12);
+  m_icon.paint(p, square, 32, Qt::white);
+
+  const qreal pw = pillWidth();
+  const QRectF pill(inner.right() - pw, inner.center().y() - kPillHeight / 2, pw, kPillHeight);
+  p.setBrush(BrandColors::c(BrandColors::amber));
+  p.drawRoundedRect(pill, 24, 24);
+  const QFont pf = pillFont(this);
+  const qreal labelW = QFontMetricsF(pf).horizontalAdvance(m_actionLabel.text());
+  const QColor ink = BrandColors::c(BrandColors::darkNavy);
+  BrandPaint::drawElided(p, QRectF(pill.left() + 20, pill.top(), labelW + 1, pill.height()),
+                         m_actionLabel.text(), pf, ink);
+  AppIcons::playArrow.paint(p, QRectF(pill.right() - 20 - kPlay, pill.center().y() - kPlay / 2, kPlay, kPlay),
+                            kPlay, ink);
+
+  const qreal tx = square.right() + 12;
+  const qreal tw = pill.left() - 12 - tx;
+  const QFont tf = titleFont(this), sf = subtitleFont(this);
+  const qreal th = qMax(tf.pixelSize() * 1.25, QFontMetricsF(tf).height());
+  const qreal sh = QFontMetricsF(sf).height();
+  const qreal top = inner.center().y() - (th + sh) / 2;
+  BrandPaint::drawElided(p, QRectF(tx, top, tw, th), m_title.text(), tf, Qt::white);
+  BrandPaint::drawElided(p, QRectF(tx, top + th, tw, sh), m_subtitle.text(), sf,
+                         BrandPaint::withOpacity(Qt::white, 0.85));
+}

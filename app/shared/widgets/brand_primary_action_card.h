@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/theme/app_icon.h"
+#include "shared/widgets/bi_text.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// The one large call-to-action card of a home page; the whole card runs the action.
+class BrandPrimaryActionCard : public QAbstractButton {
+  Q_OBJECT
+ public:
+  BrandPrimaryActionCard(BiText title, BiText subtitle, BiText actionLabel, AppIcon icon,
+                         std::function<void()> action, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRectF cardRect() const;
+  qreal pillWidth() const;
+
+  BiText m_title;
+  BiText m_subtitle;
+  BiText m_actionLabel;
+  AppIcon m_icon;
+  std::function<void()> m_action;
+};
