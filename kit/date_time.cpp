@@ -200,9 +200,11 @@ LocalDateTime LocalDateTime::fromMicrosSinceEpoch(qint64 utcMicros) {
 LocalDateTime LocalDateTime::fromWallMicros(qint64 wallMicros) {
   // Guess with the offset at the wall reading taken as UTC, then correct once with the offset found there;
   // that lands on the right instant except inside a daylight-saving gap, where the later offset wins.
-  const qint64 guess = wallMicros - localOffsetMicrosAt(wallMicros);
-  const qint64 utc = wallMicros - localOffsetMicrosAt(guess);
-  return fromMicrosSinceEpoch(utc);
+  const qint64 firstOffset = localOffsetMicrosAt(wallMicros);
+  const qint64 guess = wallMicros - firstOffset;
+  const qint64 offset = localOffsetMicrosAt(guess);
+  if (offset == firstOffset) return LocalDateTime(guess, wallMicros);
+  return fromMicrosSinceEpoch(wallMicros - offset);
 }
 
 LocalDateTime LocalDateTime::now() {
