@@ -1,0 +1,249 @@
+#include "core/export/xlsx_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Sheet bounds of the format; a reference beyond them is damage, not data.
+constexpr int kMaxRows = 1'048'576;
+constexpr int kMaxColumns = 16'384;
+
+struct ReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Package {
+ public:
+  Package(const QByteArray& bytes, const XlsxLimits& limits) : m_bytes(bytes), m_limits(limits) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), m_bytes.size(), 0, &error);
+    if (source) {
+      m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+      if (!m_zip) zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (!m_zip) throw ReadError("not an xlsx file (no ZIP package)");
+    if (zip_get_num_entries(m_zip, 0) > m_limits.maxEntries)
+      throw ReadError("too many entries in the package");
+  }
+  ~Package() {
+    if (m_zip) zip_discard(m_zip);
+  }
+
+  bool has(const QString& name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
+
+  // The part's bytes, read no further than the limits allow whatever its header claims.
+  QByteArray read(const QString& name) {
+    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
+    if (index < 0) throw ReadError(("missing part " + name).toStdString());
+    zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) throw ReadError(("unreadable part " + name).toStdString());
+    QByteArray out;
+    char buffer[64 * 1024];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+      out.append(buffer, n);
+      m_total += n;
+      if (out.size() > m_limits.maxEntryBytes || m_total > m_limits.maxTotalBytes) {
+        zip_fclose(file);
+        throw ReadError("the package is larger than allowed when unpacked");
+      }
+    }
+    zip_fclose(file);
+    if (n < 0) throw ReadError(("damaged part " + name).toStdString());
+    return out;
+  }
+
+ private:
+  QByteArray m_bytes;  // the ZIP source reads from this copy
+  XlsxLimits m_limits;
+  zip_t* m_zip = nullptr;
+  qint64 m_total = 0;
+};
+
+QString attribute(const QXmlStreamReader& xml, QStringView localName) {
+  for (const auto& a : xml.attributes()) {
+    if (a.name() == localName) return a.value().toString();
+  }
+  return {};
+}
+
+void check(const QXmlStreamReader& xml, const QString& part) {
+  if (xml.hasError()) throw ReadError(("damaged XML in " + part + ": " + xml.errorString()).toStdString());
+}
+
+// Text of the <t> elements inside the current element, phonetic runs left out.
+QString textOf(QXmlStreamReader& xml) {
+  const QString end = xml.name().toString();
+  QString text;
+  int phonetic = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      if (xml.name() == u"rPh") ++phonetic;
+      if (xml.name() == u"t" && phonetic == 0)
+        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    } else if (xml.isEndElement()) {
+      if (xml.name() == u"rPh") --phonetic;
+      if (xml.name() == end) break;
+    }
+  }
+  return text;
+}
+
+QStringList sharedStrings(Package& package) {
+  const QString part = QStringLiteral("xl/sharedStrings.xml");
+  QStringList strings;
+  if (!package.has(part)) return strings;
+  QXmlStreamReader xml(package.read(part));
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"si") strings << textOf(xml);
+  }
+  check(xml, part);
+  return strings;
+}
+
+// Relationship id -> part name, resolved against the workbook's folder and kept inside the package.
+QHash<QString, QString> workbookTargets(Package& package) {
+  const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
+  QHash<QString, QString> targets;
+  QXmlStreamReader xml(package.read(part));
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
+    const QString target = attribute(xml, u"Target");
+    QString resolved = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+    resolved = QDir::cleanPath(resolved);
+    if (resolved.startsWith(QStringLiteral("../")) || resolved == QStringLiteral("..") ||
+        resolved.startsWith(u'/')) {
+      continue;
+    }
+    targets.insert(attribute(xml, u"Id"), resolved);
+  }
+  check(xml, part);
+  return targets;
+}
+
+// "B12" -> (11, 1); false when the text is no cell reference inside the sheet's bounds.
+bool parseReference(QStringView ref, int& row, int& column) {
+  qsizetype i = 0;
+  qint64 col = 0;
+  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+    col = col * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+    if (col > kMaxColumns) return false;
+    ++i;
+  }
+  if (i == 0 || i == ref.size()) return false;
+  bool ok = false;
+  const qint64 r = ref.mid(i).toLongLong(&ok);
+  if (!ok || r < 1 || r > kMaxRows) return false;
+  row = static_cast<int>(r - 1);
+  column = static_cast<int>(col - 1);
+  return true;
+}
+
+void readSheet(Package& package, const QString& part, const QStringList& strings, XlsxSheet& sheet) {
+  QXmlStreamReader xml(package.read(part));
+  int row = -1;
+  int column = -1;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == u"row") {
+      bool ok = false;
+      const int r = attribute(xml, u"r").toInt(&ok);
+      row = ok && r >= 1 && r <= kMaxRows ? r - 1 : row + 1;
+      column = -1;
+      continue;
+    }
+    if (xml.name() != u"c") continue;
+    const QString ref = attribute(xml, u"r");
+    int r = std::max(row, 0), c = column + 1;
+    if (!ref.isEmpty() && !parseReference(ref, r, c)) {
+      throw ReadError(("bad cell reference " + ref + " in " + part).toStdString());
+    }
+    if (c >= kMaxColumns) throw ReadError(("too many columns in " + part).toStdString());
+    row = r;
+    column = c;
+    const QString type = attribute(xml, u"t");
+    QString raw;
+    bool hasValue = false;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isEndElement() && xml.name() == u"c") break;
+      if (!xml.isStartElement()) continue;
+      if (xml.name() == u"v") {
+        raw = xml.readElementText();
+        hasValue = true;
+      } else if (xml.name() == u"is") {
+        raw = textOf(xml);
+        hasValue = true;
+      }
+    }
+    if (!hasValue) continue;
+    QVariant value;
+    if (type == u"s") {
+      bool ok = false;
+      const int index = raw.trimmed().toInt(&ok);
+      if (!ok || index < 0 || index >= strings.size()) {
+        throw ReadError(("bad shared string index in " + part).toStdString());
+      }
+      value = strings[index];
+    } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
+      value = raw;
+    } else if (type == u"b") {
+      value = raw.trimmed() == u"1";
+    } else {
+      bool ok = false;
+      const double number = raw.trimmed().toDouble(&ok);
+      value = ok ? QVariant(number) : QVariant(raw);
+    }
+    sheet.setCell(r, c, value);
+  }
+  check(xml, part);
+}
+
+}  // namespace
+
+XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
+  try {
+    Package package(bytes, limits);
+    const QStringList strings = sharedStrings(package);
+    const QHash<QString, QString> targets = workbookTargets(package);
+    XlsxWorkbook workbook;
+    const QString part = QStringLiteral("xl/workbook.xml");
+    QXmlStreamReader xml(package.read(part));
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (!xml.isStartElement() || xml.name() != u"sheet") continue;
+      const QString name = attribute(xml, u"name");
+      const QString target = targets.value(attribute(xml, u"id"));
+      if (target.isEmpty() || !package.has(target)) {
+        throw ReadError(("sheet " + name + " has no part").toStdString());
+      }
+      workbook.sheets().emplace_back(name);
+      readSheet(package, target, strings, workbook.sheets().back());
+    }
+    check(xml, part);
+    return {std::move(workbook), {}};
+  } catch (const ReadError& e) {
+    return {std::nullopt, QString::fromUtf8(e.what())};
+  }
+}
+
+XlsxReadResult readXlsxFile(const QString& path, const XlsxLimits& limits) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString()};
+  if (file.size() > limits.maxTotalBytes) return {std::nullopt, QStringLiteral("file too large")};
+  return readXlsx(file.readAll(), limits);
+}

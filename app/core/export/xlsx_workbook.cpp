@@ -1,0 +1,54 @@
+#include "core/export/xlsx_workbook.h"
+
+#include <algorithm>
+
+void XlsxSheet::setCell(int row, int column, const QVariant& value) {
+  if (row < 0 || column < 0) return;
+  if (value.isValid()) {
+    m_cells[{row, column}] = value;
+  } else {
+    m_cells.erase({row, column});
+  }
+}
+
+QVariant XlsxSheet::cell(int row, int column) const {
+  auto it = m_cells.find({row, column});
+  return it == m_cells.end() ? QVariant() : it->second;
+}
+
+int XlsxSheet::rowCount() const {
+  return m_cells.empty() ? 0 : m_cells.rbegin()->first.first + 1;
+}
+
+int XlsxSheet::columnCount() const {
+  int columns = 0;
+  for (const auto& [at, value] : m_cells) columns = std::max(columns, at.second + 1);
+  return columns;
+}
+
+std::vector<QVariantList> XlsxSheet::rows() const {
+  const int columns = columnCount();
+  std::vector<QVariantList> rows(rowCount(), QVariantList(columns));
+  for (const auto& [at, value] : m_cells) rows[at.first][at.second] = value;
+  return rows;
+}
+
+XlsxSheet& XlsxWorkbook::sheet(const QString& name) {
+  for (auto& s : m_sheets) {
+    if (s.name() == name) return s;
+  }
+  return m_sheets.emplace_back(name);
+}
+
+const XlsxSheet* XlsxWorkbook::find(const QString& name) const {
+  for (const auto& s : m_sheets) {
+    if (s.name() == name) return &s;
+  }
+  return nullptr;
+}
+
+QString xlsxCellReference(int row, int column) {
+  QString letters;
+  for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
+  return letters + QString::number(row + 1);
+}

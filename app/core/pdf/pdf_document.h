@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/pdf/pdf_font_service.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Page sizes in points (1/72 inch).
+namespace PdfPageSize {
+inline const QSizeF a4{595.2755905511812, 841.8897637795277};
+inline const QSizeF a4Landscape{841.8897637795277, 595.2755905511812};
+inline const QSizeF a5{419.52755905511816, 595.2755905511812};
+// ISO/IEC 7810 ID-1, the size of an identity card.
+inline const QSizeF idCard{242.64566929133858, 153.0141732283465};
+inline double fromMillimetres(double mm) {
+  return mm * 72.0 / 25.4;
+}
+}  // namespace PdfPageSize
+
+struct PdfTextOptions {
+  // Horizontal: AlignLeft, AlignHCenter, AlignRight or AlignJustify; vertical: AlignTop, AlignVCenter or
+  // AlignBottom within the box.
+  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+  // Without wrapping the text stays on its lines and is cut with an ellipsis at the box's edge.
+  bool wrap = true;
+  // 0: as many lines as the text needs; otherwise the last line shown ends with an ellipsis.
+  int maxLines = 0;
+  // Degrees, clockwise, about the box's centre. At 90 and 270 the text runs along the box's height.
+  double rotation = 0;
+  // Extra space between lines, in points.
+  double lineSpacing = 0;
+};
+
+struct PdfStroke {
+  QColor color = Qt::black;
+  double width = 0.5;
+};
+
+struct PdfBoxStyle {
+  std::optional<QColor> fill;
+  std::optional<PdfStroke> stroke;
+  double cornerRadius = 0;
+};
+
+enum class PdfImageFit {
+  contain,  // whole image, aspect kept, centred in the box
+  cover,    // box filled, aspect kept, cut to the box
+  stretch,  // box filled, aspect ignored
+};
+
+// One PDF being written: pages of any size, drawn with coordinates in points from the page's top-left
+// corner. Text is shaped by Pango with the faces of PdfFontService (ensureLoaded must have finished), so
+// Devanagari reads back whole from the file. A document may be built on any one thread.
+class PdfDocument {
+ public:
+  PdfDocument();
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Starts a page of exactly `size` points; drawing goes to the newest page.
+  void addPage(QSizeF size);
+  int pageCount() const;
+  QSizeF pageSize() const;
+
+  // The size `text` takes when laid out `width` points wide (no wrapping when width <= 0).
+  QSizeF measureText(const QString& text, const PdfTextStyle& style, double width = 0,
+                     double lineSpacing = 0) const;
+  // How `text` breaks into lines `width` points wide: each line's first character (UTF-16 index into
+  // `text`) and the distance from the layout's top to the line's bottom.
+  struct Line {
+    qsizetype start = 0;
+    double bottom = 0;
+  };
+  std::vector<Line> textLines(const QString& text, const PdfTextStyle& style, double width,
+                              double lineSpacing = 0) const;
+  // Draws `text` inside `box`; returns the height the laid-out text takes (before any rotation).
+  double drawText(const QRectF& box, const QString& text, const PdfTextStyle& style,
+                  const PdfTextOptions& options = {});
+  void drawImage(const QRectF& box, const QImage& image, PdfImageFit fit = PdfImageFit::contain);
+  void drawLine(QPointF from, QPointF to, const PdfStroke& stroke = {});
+  void drawBox(const QRectF& box, const PdfBoxStyle& style);
+  // A QR code of `data` (error correction M), square and centred in `box`, dark modules in `color`.
+  // False, and nothing drawn, when the data does not fit in a QR code.
+  bool drawQr(const QRectF& box, const QByteArray& data, const QColor& color = Qt::black);
+  // A Code 128 barcode of `text` filling `box`. False, and nothing drawn, when `text` is empty or holds a
+  // character outside printable ASCII.
+  bool drawBarcode(const QRectF& box, const QString& text, const QColor& color = Qt::black);
+
+  // Ends the document and gives its bytes; later calls give the same bytes and drawing is refused.
+  // Throws std::runtime_error when the PDF could not be written.
+  QByteArray finish();
+  bool isFinished() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};

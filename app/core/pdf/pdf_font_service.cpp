@@ -1,0 +1,273 @@
+#include "core/pdf/pdf_font_service.h"
+
+#include "core/logging/app_logger.h"
+#include "core/pdf/pdf_font_registry.h"
+#include "kit/paths.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const QString kTag = QStringLiteral("PdfFontService");
+const char kNotLoaded[] = "Call PdfFontService.ensureLoaded() before generating PDFs.";
+
+struct LoadedFace {
+  QString path;
+  QString family;
+  bool bold = false;
+  bool italic = false;
+};
+
+struct LoadResult {
+  std::map<QString, LoadedFace> faces;
+  std::shared_ptr<FcConfig> config;
+  QString error;
+};
+
+struct State {
+  std::recursive_mutex mutex;
+  PdfFontService::Sources sources = PdfFontService::defaultSources();
+  std::optional<kit::Future<kit::Unit>> load;
+  std::map<QString, LoadedFace> faces;
+  std::shared_ptr<FcConfig> config;
+  quint64 generation = 0;
+};
+
+State& state() {
+  static State* s = new State;  // lives for the run, like the faces it holds
+  return *s;
+}
+
+// Parses `bytes` as a TrueType face and checks that it is the face asked for.
+std::optional<LoadedFace> inspect(const QByteArray& bytes, const QString& faceName) {
+  if (bytes.isEmpty()) return std::nullopt;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return std::nullopt;
+  std::optional<LoadedFace> result;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.constData()), bytes.size(), 0,
+                         &face) == 0) {
+    const char* psName = FT_Get_Postscript_Name(face);
+    if (FT_IS_SFNT(face) && face->family_name && psName && QString::fromLatin1(psName) == faceName) {
+      LoadedFace loaded;
+      loaded.family = QString::fromUtf8(face->family_name);
+      loaded.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+      loaded.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+      result = loaded;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return result;
+}
+
+// A face from the second source is kept in the data folder, since the text engine reads faces from files.
+QString keepFetched(const QString& faceName, const QByteArray& bytes) {
+  const QString path =
+      QDir(kit::dataPath(QStringLiteral("fonts"))).filePath(faceName + QStringLiteral(".ttf"));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return {};
+  return path;
+}
+
+// Runs on a worker: reads, checks and registers the five faces in order.
+LoadResult loadFaces(const PdfFontService::Sources& sources) {
+  LoadResult result;
+  std::shared_ptr<FcConfig> config(FcConfigCreate(), FcConfigDestroy);
+  for (const QString& name : PdfFontService::faceNames()) {
+    const QString shipped = QDir(sources.assetFolder).filePath(name + QStringLiteral(".ttf"));
+    std::optional<LoadedFace> face = inspect(sources.read ? sources.read(shipped) : QByteArray(), name);
+    QString path = shipped;
+    if (!face) {
+      AppLogger::warning(QStringLiteral("Shipped face %1 unusable; trying the second source").arg(name),
+                         kTag);
+      const QByteArray fetched = sources.fetch ? sources.fetch(name) : QByteArray();
+      face = inspect(fetched, name);
+      path = face ? keepFetched(name, fetched) : QString();
+    }
+    if (!face || path.isEmpty() ||
+        !FcConfigAppFontAddFile(config.get(),
+                                reinterpret_cast<const FcChar8*>(QFile::encodeName(path).constData()))) {
+      result.error = QStringLiteral("Font %1 could not be loaded").arg(name);
+      return result;
+    }
+    face->path = path;
+    result.faces[name] = *face;
+  }
+  result.config = config;
+  return result;
+}
+
+QCoro::Task<kit::Unit> runLoad(PdfFontService::Sources sources, quint64 generation) {
+  auto job = [sources]() { return loadFaces(sources); };
+  QFuture<LoadResult> pending = QtConcurrent::run(job);
+  LoadResult loaded = co_await pending;
+  if (!loaded.error.isEmpty()) {
+    AppLogger::error(QStringLiteral("PDF fonts failed to load"), kTag, loaded.error);
+    throw PdfFontError(loaded.error.toStdString());
+  }
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.generation == generation) {
+    s.faces = std::move(loaded.faces);
+    s.config = loaded.config;
+  }
+  co_return kit::Unit{};
+}
+
+bool facesReady(const State& s) {
+  return s.faces.count(PdfFontService::kLatinRegular) && s.faces.count(PdfFontService::kDevanagariRegular);
+}
+
+}  // namespace
+
+PdfTextStyle PdfTextStyle::withSize(double size) const {
+  PdfTextStyle copy = *this;
+  copy.fontSize = size;
+  return copy;
+}
+
+PdfTextStyle PdfTextStyle::withColor(const QColor& c) const {
+  PdfTextStyle copy = *this;
+  copy.color = c;
+  return copy;
+}
+
+const QStringList& PdfFontService::faceNames() {
+  static const QStringList names{kLatinRegular, kLatinBold, kLatinItalic, kDevanagariRegular,
+                                 kDevanagariBold};
+  return names;
+}
+
+PdfFontService::Sources PdfFontService::defaultSources() {
+  Sources sources;
+  sources.assetFolder = QStringLiteral("/usr/share/fonts/truetype/noto");
+  sources.read = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  // Nothing is downloaded at run time: the second source is any other installed copy of the face that
+  // the system's font configuration knows by its PostScript name.
+  sources.fetch = [folder = sources.assetFolder](const QString& faceName) {
+    QByteArray bytes;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME,
+                       reinterpret_cast<const FcChar8*>(faceName.toUtf8().constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* found = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; found && i < found->nfont && bytes.isEmpty(); ++i) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      const QString path = QFile::decodeName(reinterpret_cast<const char*>(file));
+      if (QFileInfo(path).absolutePath() == QDir(folder).absolutePath()) continue;
+      QFile f(path);
+      if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+    }
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return bytes;
+  };
+  return sources;
+}
+
+void PdfFontService::resetForTesting(Sources sources) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.sources = std::move(sources);
+  s.load.reset();
+  s.faces.clear();
+  s.config.reset();
+  ++s.generation;
+}
+
+kit::Future<kit::Unit> PdfFontService::ensureLoaded() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.load) s.load = kit::Future<kit::Unit>::fromTask(runLoad(s.sources, s.generation));
+  return *s.load;
+}
+
+bool PdfFontService::isLoaded() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.config != nullptr;
+}
+
+PdfTheme PdfFontService::theme() {
+  if (!isLoaded()) throw PdfFontError(kNotLoaded);
+  return PdfTheme{kLatinRegular, kLatinBold, kLatinItalic, kLatinBold, {kDevanagariRegular, kDevanagariBold}};
+}
+
+PdfTextStyle PdfFontService::textStyle(bool bold, std::optional<QColor> color, double fontSize) {
+  return fieldStyle(bold, color, false, fontSize);
+}
+
+PdfTextStyle PdfFontService::fieldStyle(bool bold, std::optional<QColor> color, bool italic,
+                                        double fontSize) {
+  {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!facesReady(s)) throw PdfFontError(kNotLoaded);
+  }
+  // Bold wins over italic: there is no bold italic face.
+  const QString& face = bold ? kLatinBold : (italic ? kLatinItalic : kLatinRegular);
+  PdfTextStyle style;
+  style.color = color;
+  style.fontSize = fontSize;
+  style.italic = italic;
+  (italic ? style.fontItalic : style.font) = face;
+  style.fontFallback = bold ? QStringList{kDevanagariBold, kDevanagariRegular}
+                            : QStringList{kDevanagariRegular, kDevanagariBold};
+  return style;
+}
+
+namespace pdf_detail {
+
+std::shared_ptr<PangoFontMap> newFontMap() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.config) throw PdfFontError(kNotLoaded);
+  PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), s.config.get());
+  return std::shared_ptr<PangoFontMap>(map, [](PangoFontMap* m) { g_object_unref(m); });
+}
+
+PangoFontDescription* describe(const PdfTextStyle& style) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  auto faceOf = [&s](const QString& name) -> const LoadedFace* {
+    auto it = s.faces.find(name);
+    return it == s.faces.end() ? nullptr : &it->second;
+  };
+  const LoadedFace* main = faceOf(style.face());
+  if (!main) main = faceOf(PdfFontService::kLatinRegular);
+  if (!main) throw PdfFontError(kNotLoaded);
+  QStringList families{main->family};
+  for (const QString& fallback : style.fontFallback) {
+    if (const LoadedFace* f = faceOf(fallback); f && !families.contains(f->family)) families << f->family;
+  }
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, families.join(QLatin1Char(',')).toUtf8().constData());
+  // The face decides weight and slant, whatever the style's italic flag says.
+  pango_font_description_set_weight(description, main->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description, main->italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(description, style.fontSize * PANGO_SCALE);
+  return description;
+}
+
+}  // namespace pdf_detail
