@@ -100,10 +100,21 @@ class BroadcastStream {
     }
   }
 
+  // Emits into this stream without keeping it alive (for the stream's own source hooks,
+  // which would otherwise form a reference cycle with it).
+  std::function<void(const T&)> sink() const {
+    std::weak_ptr<State> weak = m_state;
+    return [weak](const T& event) {
+      if (auto s = weak.lock()) BroadcastStream(s).add(event);
+    };
+  }
+
   bool hasListener() const { return !m_state->listeners.empty(); }
   int listenerCount() const { return static_cast<int>(m_state->listeners.size()); }
 
  private:
+  explicit BroadcastStream(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
   std::shared_ptr<State> m_state;
 };
 

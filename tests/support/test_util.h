@@ -10,7 +10,9 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace lumora::test {
 
@@ -37,13 +39,42 @@ inline QString freshDir(const QString& name) {
   return path;
 }
 
-// Awaits a task from test code.
+// Awaits a task from test code: runs the event loop until it is done and rethrows its
+// failure. (QCoro::waitFor never returns when the task finishes before its loop starts.)
 template <class T>
 T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
+  std::optional<T> result;
+  std::exception_ptr error;
+  bool done = false;
+  auto run = [](QCoro::Task<T> t, std::optional<T>* out, std::exception_ptr* err,
+                bool* finished) -> QCoro::Task<> {
+    try {
+      out->emplace(co_await std::move(t));
+    } catch (...) {
+      *err = std::current_exception();
+    }
+    *finished = true;
+  };
+  auto waiter = run(std::move(task), &result, &error, &done);
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
 }
+
 inline void await(QCoro::Task<>&& task) {
-  QCoro::waitFor(std::move(task));
+  std::exception_ptr error;
+  bool done = false;
+  auto run = [](QCoro::Task<> t, std::exception_ptr* err, bool* finished) -> QCoro::Task<> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      *err = std::current_exception();
+    }
+    *finished = true;
+  };
+  auto waiter = run(std::move(task), &error, &done);
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace lumora::test

@@ -1,0 +1,32 @@
+#include "core/auth/services/pin_auth_service.h"
+
+#include "core/security/secure_store_provider.h"
+
+const kit::Provider<PinAuthService> pinAuthServiceProvider{
+    "pinAuthServiceProvider", [](kit::Ref& ref) {
+      auto& store = ref.read(secureStoreProvider);
+      // The container owns the store; the service shares it without taking it over.
+      return std::make_shared<PinAuthService>(
+          std::shared_ptr<kit::SecureStore>(&store, [](kit::SecureStore*) {}));
+    }};
+
+QCoro::Task<> PinAuthService::saveCredentials(QString email, QString password) {
+  // Two writes, not one step: a failed second write leaves the e-mail alone, which reads as no pair.
+  // GCC 12 leaks the coroutine frame of a co_await inside a condition: await into a local first.
+  const auto failed = co_await m_store->write(kEmailKey, email);
+  if (failed) co_return;
+  co_await m_store->write(kPasswordKey, password);
+}
+
+QCoro::Task<std::optional<SavedCredentials>> PinAuthService::readCredentials() {
+  const kit::SecureResult email = co_await m_store->read(kEmailKey);
+  if (!email.isOk() || email.value.isEmpty()) co_return std::nullopt;
+  const kit::SecureResult password = co_await m_store->read(kPasswordKey);
+  if (!password.isOk() || password.value.isEmpty()) co_return std::nullopt;
+  co_return SavedCredentials{email.value, password.value};
+}
+
+QCoro::Task<> PinAuthService::clearCredentials() {
+  co_await m_store->remove(kEmailKey);
+  co_await m_store->remove(kPasswordKey);
+}

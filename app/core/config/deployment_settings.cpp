@@ -1,0 +1,90 @@
+#include "core/config/deployment_settings.h"
+
+#include "core/logging/app_logger.h"
+#include "kit/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+const kit::Provider<DeploymentSettings> deploymentSettingsProvider{
+    "deploymentSettingsProvider",
+    [](kit::Ref&) { return std::make_shared<DeploymentSettings>(DeploymentSettings::load()); }};
+
+bool DeploymentSettings::isMasterSuperAdmin(const QString& email) const {
+  const QString e = email.trimmed().toLower();
+  if (e.isEmpty()) return false;
+  for (const QString& m : masterSuperAdminEmails) {
+    if (m.trimmed().toLower() == e) return true;
+  }
+  return false;
+}
+
+QString DeploymentSettings::defaultFilePath() {
+  const QString named = qEnvironmentVariable("LUMORA_DEPLOYMENT_FILE");
+  if (!named.isEmpty()) return named;
+  return QDir(kit::dataRoot()).filePath(QStringLiteral("deployment.json"));
+}
+
+DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString* error) {
+  DeploymentSettings s;
+  QJsonParseError perr{};
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &perr);
+  if (!doc.isObject()) {
+    if (error) *error = QStringLiteral("not a JSON object: ") + perr.errorString();
+    return s;
+  }
+  const QJsonObject o = doc.object();
+  auto text = [&](const char* key, QString& into) {
+    if (o.value(QLatin1String(key)).isString()) into = o.value(QLatin1String(key)).toString();
+  };
+  if (o.value("backend").toString().compare(QLatin1String("rest"), Qt::CaseInsensitive) == 0)
+    s.backend = Backend::Rest;
+  text("apiKey", s.apiKey);
+  text("appId", s.appId);
+  text("messagingSenderId", s.messagingSenderId);
+  text("projectId", s.projectId);
+  text("storageBucket", s.storageBucket);
+  text("authDomain", s.authDomain);
+  text("measurementId", s.measurementId);
+  text("googleOAuthClientId", s.googleOAuthClientId);
+  text("identityRestEndpoint", s.identityRestEndpoint);
+  text("documentRestEndpoint", s.documentRestEndpoint);
+  text("functionsHost", s.functionsHost);
+  text("region", s.region);
+  text("apiServer", s.apiServer);
+  text("publicWebsite", s.publicWebsite);
+  if (o.value("masterSuperAdminEmails").isArray()) {
+    s.masterSuperAdminEmails.clear();
+    for (const QJsonValue& v : o.value("masterSuperAdminEmails").toArray()) {
+      if (v.isString() && !v.toString().trimmed().isEmpty())
+        s.masterSuperAdminEmails << v.toString().trimmed().toLower();
+    }
+  }
+  if (s.backend == Backend::Rest) {
+    // A real project's REST endpoints default to the service's public ones.
+    if (s.identityRestEndpoint.isEmpty())
+      s.identityRestEndpoint = QStringLiteral("https://identitytoolkit.googleapis.com");
+    if (s.documentRestEndpoint.isEmpty())
+      s.documentRestEndpoint = QStringLiteral("https://firestore.googleapis.com");
+  }
+  return s;
+}
+
+DeploymentSettings DeploymentSettings::load() {
+  QFile f(defaultFilePath());
+  if (!f.exists()) return DeploymentSettings{};
+  if (!f.open(QIODevice::ReadOnly)) {
+    AppLogger::warning(QStringLiteral("Cannot read ") + f.fileName() + QStringLiteral(": ") + f.errorString(),
+                       QStringLiteral("DeploymentSettings"));
+    return DeploymentSettings{};
+  }
+  QString error;
+  DeploymentSettings s = fromJson(f.readAll(), &error);
+  if (!error.isEmpty()) {
+    AppLogger::warning(f.fileName() + QStringLiteral(": ") + error, QStringLiteral("DeploymentSettings"));
+  }
+  return s;
+}

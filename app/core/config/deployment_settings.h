@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kit/provider.h"
+
+#include <QString>
+#include <QStringList>
+
+// Settings of the deployment: which cloud backend, the cloud project's options and the
+// service addresses. Read from $LUMORA_HOME/deployment.json (or the file named by
+// LUMORA_DEPLOYMENT_FILE); nothing of it is compiled in except the embedded defaults.
+struct DeploymentSettings {
+  enum class Backend { Embedded, Rest };
+  Backend backend = Backend::Embedded;
+
+  // Cloud project options.
+  QString apiKey;
+  QString appId;
+  QString messagingSenderId;
+  QString projectId;
+  QString storageBucket;
+  QString authDomain;
+  QString measurementId;
+  QString googleOAuthClientId;
+
+  // Service addresses. An empty REST endpoint means there is none (the embedded default):
+  // the REST fallbacks then report "unreachable" at once.
+  QString identityRestEndpoint;
+  QString documentRestEndpoint;
+  QString functionsHost;  // empty: the project's host for the region
+  QString region = QStringLiteral("us-central1");
+  QString apiServer;  // the program's own API server, base path "/v3"
+  QString publicWebsite;
+
+  // Addresses that always receive the built-in super-administrator profile (lower case, trimmed).
+  QStringList masterSuperAdminEmails{QStringLiteral("admin@lumora.local")};
+
+  bool isMasterSuperAdmin(const QString& email) const;
+
+  static DeploymentSettings load();
+  static DeploymentSettings fromJson(const QByteArray& json, QString* error = nullptr);
+  static QString defaultFilePath();
+};
+
+extern const kit::Provider<DeploymentSettings> deploymentSettingsProvider;
