@@ -145,7 +145,8 @@ QSize ChapterRegisterGrid::sizeHint() const {
 
 QSize ChapterRegisterGrid::minimumSizeHint() const {
   const QMargins room = shadowRoom();
-  return {room.left() + ChapterRegisterTile::kSide + room.right(), heightForWidth(200)};
+  const int w = room.left() + ChapterRegisterTile::kSide + room.right();
+  return {w, heightForWidth(qMax(w, width()))};
 }
 
 void ChapterRegisterGrid::resizeEvent(QResizeEvent*) {

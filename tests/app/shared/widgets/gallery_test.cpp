@@ -1,0 +1,135 @@
+// Builds every shared component in both languages and saves a picture of each for a person to look at.
+#include "core/l10n/app_locale.h"
+#include "shared/widgets/ai_glow_button.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/brand_action_tile.h"
+#include "shared/widgets/brand_hero.h"
+#include "shared/widgets/brand_hero_chip.h"
+#include "shared/widgets/brand_mark.h"
+#include "shared/widgets/brand_primary_action_card.h"
+#include "shared/widgets/brand_section.h"
+#include "shared/widgets/brand_stat_tile.h"
+#include "shared/widgets/chapter_register_grid.h"
+#include "shared/widgets/common_primary_button.h"
+#include "shared/widgets/common_secondary_button.h"
+#include "test_util.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString screenshotDir() {
+  const QString build = qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath());
+  const QString dir = QDir(build).filePath(QStringLiteral("screenshots"));
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* c : widgets) l->addWidget(c);
+  l->addStretch();
+  return w;
+}
+
+QList<QPair<QString, QWidget*>> buildComponents() {
+  QList<QPair<QString, QWidget*>> out;
+  out << qMakePair(QStringLiteral("brand_mark"),
+                   row({new BrandMark(22), new BrandMark(34, true), new BrandMark(54, true)}));
+  out << qMakePair(QStringLiteral("brand_hero"),
+                   static_cast<QWidget*>(new BrandHero(
+                       BiText("Good morning, Principal", "सुप्रभात, प्रधानाचार्य जी"),
+                       BiText("Here is how your school is doing today", "आज आपके विद्यालय की स्थिति"),
+                       {new BrandHeroChip(AppIcons::calendarToday, BiText("Monday", "सोमवार")),
+                        new BrandHeroChip(AppIcons::school, BiText("Class 8", "कक्षा 8"))})));
+  out << qMakePair(QStringLiteral("brand_stat_tile"),
+                   row({new BrandStatTile(AppIcons::people, QStringLiteral("1,248"),
+                                          BiText("Students", "विद्यार्थी"), QColor(0xFF1565C0)),
+                        new BrandStatTile(AppIcons::checkCircle, QStringLiteral("96%"),
+                                          BiText("Attendance today", "आज की उपस्थिति"), QColor(0xFF2E7D32))}));
+  auto* tiles =
+      row({new BrandActionTile(AppIcons::menuBook, BiText("Lessons", "पाठ"), std::nullopt, [] {}),
+           new BrandActionTile(AppIcons::assignment, BiText("Homework and assignments", "गृहकार्य और असाइनमेंट"),
+                               std::nullopt, [] {}),
+           new BrandActionTile(AppIcons::payments, BiText("Fees", "शुल्क"), QColor(0xFFC62828), [] {})});
+  out << qMakePair(
+      QStringLiteral("brand_section"),
+      static_cast<QWidget*>(new BrandSection(BiText("Quick actions", "त्वरित कार्य"), AppIcons::dashboard,
+                                             tiles, nullptr, QColor(0xFF00838F))));
+  out << qMakePair(
+      QStringLiteral("brand_section_plain"),
+      static_cast<QWidget*>(new BrandSection(
+          BiText("Settings", "सेटिंग्स"), AppIcons::settings, new QLabel(::tr("Display mode", "प्रदर्शन मोड")),
+          new AppButton(
+              BiText("Edit", "बदलें"), [] {}, false, false, AppButtonVariant::text))));
+  out << qMakePair(QStringLiteral("brand_primary_action_card"),
+                   static_cast<QWidget*>(new BrandPrimaryActionCard(
+                       BiText("Start today's class", "आज की कक्षा शुरू करें"),
+                       BiText("Class 8 · Science · Chapter 4", "कक्षा 8 · विज्ञान · अध्याय 4"),
+                       BiText("Start", "शुरू करें"), AppIcons::smartDisplay, [] {})));
+  out << qMakePair(QStringLiteral("buttons"),
+                   row({new CommonPrimaryButton(
+                            BiText("Save", "सहेजें"), [] {}, false, false, AppIcons::check),
+                        new CommonPrimaryButton(
+                            BiText("Save", "सहेजें"), [] {}, true),
+                        new CommonPrimaryButton(BiText("Disabled", "अक्षम"), {}),
+                        new CommonSecondaryButton(BiText("Cancel", "रद्द करें"), [] {}),
+                        new AppButton(
+                            BiText("Skip", "छोड़ें"), [] {}, false, false, AppButtonVariant::text)}));
+  out << qMakePair(QStringLiteral("ai_glow_button"),
+                   static_cast<QWidget*>(new AiGlowButton(
+                       BiText("AI Super Teacher", "AI सुपर टीचर"),
+                       BiText("Ask anything about your lesson", "अपने पाठ के बारे में कुछ भी पूछें"),
+                       QStringLiteral("🧑‍🏫"), [] {}, 74)));
+  QList<ChapterRegisterEntry> entries;
+  for (int i = 1; i <= 11; ++i) {
+    entries << ChapterRegisterEntry{QString::number(i), QStringLiteral("Chapter %1").arg(i), i % 3 != 0,
+                                    i % 4 == 0 ? std::optional(AppIcons::videoLibrary) : std::nullopt};
+  }
+  entries << ChapterRegisterEntry{QStringLiteral("•"), QStringLiteral("Revision"), false,
+                                  AppIcons::pictureAsPdf};
+  out << qMakePair(QStringLiteral("chapter_register_grid"),
+                   static_cast<QWidget*>(new ChapterRegisterGrid(entries, {})));
+  out << qMakePair(QStringLiteral("chapter_register_grid_empty"),
+                   static_cast<QWidget*>(new ChapterRegisterGrid({}, {})));
+  return out;
+}
+
+class GalleryTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void TearDown() override { AppLocale::setHindi(true); }
+};
+
+TEST_P(GalleryTest, SavesEveryComponent) {
+  const bool hindi = GetParam();
+  AppLocale::setHindi(hindi);
+  QWidget page;
+  page.setStyleSheet(QStringLiteral("background: #F5F7FA;"));
+  auto* layout = new QVBoxLayout(&page);
+  layout->setContentsMargins(20, 20, 20, 20);
+  const auto components = buildComponents();
+  for (const auto& c : components) layout->addWidget(c.second);
+  page.resize(1000, page.sizeHint().height());
+  page.show();
+  lumora::test::drainEvents();
+  const QString dir = screenshotDir();
+  const QString lang = hindi ? QStringLiteral("hi") : QStringLiteral("en");
+  for (const auto& [name, widget] : components) {
+    const QString file = QStringLiteral("%1/%2_%3.png").arg(dir, name, lang);
+    EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();
+    // Nothing is squeezed below what it needs.
+    EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << name.toStdString();
+  }
+  EXPECT_TRUE(page.grab().save(QStringLiteral("%1/gallery_%2.png").arg(dir, lang)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GalleryTest, ::testing::Values(false, true));
+
+}  // namespace
