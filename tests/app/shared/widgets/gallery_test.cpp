@@ -111,7 +111,9 @@ TEST_P(GalleryTest, SavesEveryComponent) {
   const bool hindi = GetParam();
   AppLocale::setHindi(hindi);
   QWidget page;
-  page.setStyleSheet(QStringLiteral("background: #F5F7FA;"));
+  page.setObjectName(QStringLiteral("gallery"));
+  page.setAttribute(Qt::WA_StyledBackground);
+  page.setStyleSheet(QStringLiteral("#gallery { background: #F5F7FA; }"));
   auto* layout = new QVBoxLayout(&page);
   layout->setContentsMargins(20, 20, 20, 20);
   const auto components = buildComponents();
