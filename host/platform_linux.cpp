@@ -77,8 +77,11 @@ class LinuxPlatform final : public Platform {
   // variant from this property, as they do for GTK applications.
   void setDarkTitleBar(QWidget* window, bool dark) override {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window || !window->windowHandle()) return;
+    // Other platforms (offscreen among them) may answer the interface without an X connection.
+    if (!x11 || !window || !window->windowHandle() || QGuiApplication::platformName() != QLatin1String("xcb"))
+      return;
     xcb_connection_t* connection = x11->connection();
+    if (!connection) return;
     const xcb_atom_t variant = internAtom(connection, "_GTK_THEME_VARIANT");
     const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
     if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;

@@ -1,0 +1,1 @@
+include("${CMAKE_SOURCE_DIR}/tests/engine/fake_app/fake_app.cmake")

@@ -1,0 +1,178 @@
+// Every kind the host registers answers a basic call, found the way the app finds it.
+#include "host/plugin_registrant.h"
+#include "plugins/url_recorder.h"
+
+#include "engine/plugin_registry.h"
+#include "engine/plugins/connectivity_status.h"
+#include "engine/plugins/file_selector.h"
+#include "engine/plugins/local_auth.h"
+#include "engine/plugins/permission_handler.h"
+#include "engine/plugins/printing.h"
+#include "engine/plugins/secure_storage.h"
+#include "engine/plugins/sharing.h"
+#include "engine/plugins/url_launcher.h"
+#include "engine/plugins/volume_control.h"
+#include "kit/secure_store.h"
+#include "support/test_util.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QPrintDialog>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RegisteredPluginsTest : public ::testing::Test {
+ protected:
+  RegisteredPluginsTest() : m_registry(&m_view) { host::RegisterAllPlugins(m_registry); }
+
+  template <class Interface>
+  Interface& plugin() {
+    auto* found = m_registry.find<Interface>();
+    EXPECT_NE(found, nullptr);
+    if (!found) throw std::runtime_error("plugin missing");
+    return *found;
+  }
+
+  QWidget m_view;
+  engine::PluginRegistry m_registry;
+};
+
+// The dialog a plugin opened, once the event loop has shown it.
+template <class Dialog>
+Dialog* openDialog() {
+  Dialog* found = nullptr;
+  lumora::test::spinUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) found = d;
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+TEST_F(RegisteredPluginsTest, ConnectivityReportsTheActiveKinds) {
+  const auto kinds = plugin<engine::ConnectivityStatus>().checkConnectivity();
+  ASSERT_FALSE(kinds.isEmpty());
+  if (kinds.contains(engine::ConnectionKind::none)) EXPECT_EQ(kinds.size(), 1);
+}
+
+TEST_F(RegisteredPluginsTest, FileSelectionAnswersWithTheChosenFileOrNothing) {
+  const QString folder = lumora::test::freshDir("pick");
+  const QString file = folder + "/lesson.pdf";
+  QFile(file).open(QIODevice::WriteOnly);
+
+  std::optional<std::optional<QString>> answer;
+  plugin<engine::FileSelector>().openFile({"Choose a PDF", {{"PDF", {"pdf"}}}, folder},
+                                          [&](std::optional<QString> path) { answer = path; });
+  auto* dialog = openDialog<QFileDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Choose a PDF");
+  EXPECT_EQ(dialog->nameFilters(), QStringList{"PDF (*.pdf *.PDF)"});
+  dialog->selectFile(file);
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, std::optional<QString>(file));
+
+  answer.reset();
+  plugin<engine::FileSelector>().selectDirectory("Select content folder", folder,
+                                                 [&](std::optional<QString> path) { answer = path; });
+  dialog = openDialog<QFileDialog>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->reject();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST_F(RegisteredPluginsTest, SecureStorageHandsOverAWorkingStore) {
+  auto store = plugin<engine::SecureStorage>().secureStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(plugin<engine::SecureStorage>().secureStore(), store);
+  EXPECT_EQ(lumora::test::await(store->write("sync_queue_aes_key", "c2VjcmV0")), std::nullopt);
+  const kit::SecureResult read = lumora::test::await(store->read("sync_queue_aes_key"));
+  EXPECT_TRUE(read.isOk());
+  EXPECT_EQ(read.value, "c2VjcmV0");
+}
+
+TEST_F(RegisteredPluginsTest, LocalAuthenticationIsNotAvailable) {
+  EXPECT_FALSE(plugin<engine::LocalAuth>().isDeviceSupported());
+  EXPECT_EQ(plugin<engine::LocalAuth>().authenticate("Unlock"), engine::LocalAuthResult::notAvailable);
+}
+
+TEST_F(RegisteredPluginsTest, PermissionsAreGrantedOnTheDesktop) {
+  for (auto p :
+       {engine::Permission::camera, engine::Permission::microphone, engine::Permission::storage,
+        engine::Permission::notification, engine::Permission::location, engine::Permission::speech}) {
+    EXPECT_EQ(plugin<engine::PermissionHandler>().status(p), engine::PermissionStatus::granted);
+    EXPECT_EQ(plugin<engine::PermissionHandler>().request(p), engine::PermissionStatus::granted);
+  }
+}
+
+TEST_F(RegisteredPluginsTest, PrintingShowsThePrintDialogAndReportsACancel) {
+  std::optional<bool> printed;
+  plugin<engine::Printing>().printPdf("ID_42", QByteArray("%PDF-1.4"), [&](bool ok) { printed = ok; });
+  auto* dialog = openDialog<QPrintDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "ID_42");
+  dialog->reject();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return printed.has_value(); }));
+  EXPECT_FALSE(*printed);
+}
+
+TEST_F(RegisteredPluginsTest, SharingPutsTheTextOnTheClipboardAndRevealsTheFile) {
+  EXPECT_TRUE(plugin<engine::Sharing>().shareText("School backup ZIP"));
+  EXPECT_EQ(QApplication::clipboard()->text(), "School backup ZIP");
+  EXPECT_FALSE(plugin<engine::Sharing>().shareText(""));
+
+  const QString folder = lumora::test::freshDir("share");
+  const QString file = folder + "/ERP Report.pdf";
+  QFile(file).open(QIODevice::WriteOnly);
+  lumora::test::UrlRecorder desktop({"file"});
+  EXPECT_TRUE(plugin<engine::Sharing>().shareFiles({file}, "ERP Report"));
+  EXPECT_EQ(QApplication::clipboard()->text(), "ERP Report");
+  EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+
+  EXPECT_FALSE(plugin<engine::Sharing>().shareFiles({folder + "/missing.pdf"}, "x"));
+  EXPECT_FALSE(plugin<engine::Sharing>().shareFiles({}, "x"));
+}
+
+TEST_F(RegisteredPluginsTest, UrlLaunchingOpensOnlyWebMailAndPhoneAddresses) {
+  lumora::test::UrlRecorder desktop({"http", "https", "mailto", "tel", "file", "javascript", "whatsapp"});
+  struct Case {
+    const char* url;
+    bool opens;
+  };
+  for (const Case& c : {Case{"https://chat.whatsapp.com/abc", true}, Case{"http://example.org/a?b=c", true},
+                        Case{"mailto:office@school.in", true}, Case{"tel:+911234567890", true},
+                        Case{"HTTPS://EXAMPLE.ORG", true}, Case{"file:///etc/passwd", false},
+                        Case{"javascript:alert(1)", false}, Case{"whatsapp://send?text=hi", false},
+                        Case{"https://", false}, Case{"tel:", false}, Case{"", false}}) {
+    desktop.opened.clear();
+    auto& launcher = plugin<engine::UrlLauncher>();
+    EXPECT_EQ(launcher.canLaunch(QUrl(c.url)), c.opens) << c.url;
+    EXPECT_EQ(launcher.launch(QUrl(c.url)), c.opens) << c.url;
+    EXPECT_EQ(desktop.opened.size(), c.opens ? 1 : 0) << c.url;
+  }
+}
+
+TEST_F(RegisteredPluginsTest, VolumeControlKeepsTheLevelWithinRange) {
+  auto& volume = plugin<engine::VolumeControl>();
+  std::vector<double> changes;
+  QObject::connect(&volume, &engine::VolumeControl::volumeChanged, [&](double v) { changes.push_back(v); });
+  struct Case {
+    double set;
+    double expected;
+  };
+  for (const Case& c : {Case{0.4, 0.4}, Case{1.7, 1.0}, Case{-0.2, 0.0}, Case{std::nan(""), 0.0}}) {
+    volume.setVolume(c.set);
+    EXPECT_NEAR(volume.volume(), c.expected, 0.01) << c.set;
+  }
+  // Setting the same level twice reports no change.
+  EXPECT_EQ(changes.size(), 3u);
+}
+
+}  // namespace
