@@ -1,0 +1,303 @@
+#include "core/auth/services/firebase_auth_service.h"
+
+#include "core/cloud/cloud_app_provider.h"
+#include "core/l10n/app_locale.h"
+#include "core/logging/console.h"
+#include "kit/async.h"
+#include "kit/http.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+const kit::Provider<FirebaseAuthService> firebaseAuthServiceProvider{
+    "firebaseAuthServiceProvider", [](kit::Ref& ref) {
+      auto& app = ref.read(cloudAppProvider);
+      return std::make_shared<FirebaseAuthService>(app.auth(), ref.read(deploymentSettingsProvider));
+    }};
+
+namespace {
+
+QString unreachableMessage() {
+  return ::tr("Could not reach the server. Check your internet connection.",
+              "सर्वर तक नहीं पहुँच पाए। इंटरनेट कनेक्शन जाँचें।");
+}
+
+// Awaits `task` at most `limit`; a late result is dropped, the work itself is not cancelled.
+template <class T>
+QCoro::Task<T> limited(QCoro::Task<T> task, std::chrono::milliseconds limit, kit::Clock& clock,
+                       const char* what) {
+  auto future = kit::Future<T>::fromTask(std::move(task));
+  auto outcome = co_await kit::withTimeout(future, limit, clock);
+  if (!outcome) throw std::runtime_error(std::string(what) + " timeout");
+  co_return std::move(*outcome);
+}
+
+QString describe(std::exception_ptr e) {
+  return kit::describeException(e);
+}
+
+}  // namespace
+
+FirebaseAuthService::FirebaseAuthService(cloud::Auth& auth, DeploymentSettings settings, kit::Clock* clock)
+    : m_auth(auth), m_settings(std::move(settings)), m_clock(clock) {}
+
+std::optional<cloud::User> FirebaseAuthService::currentUser() const {
+  return m_auth.currentUser();
+}
+
+QCoro::Task<QString> FirebaseAuthService::idToken(bool forceRefresh) {
+  co_return co_await m_auth.idToken(forceRefresh);
+}
+
+QCoro::Task<cloud::User> FirebaseAuthService::signInWithEmail(QString email, QString password) {
+  kit::Clock& clock = m_clock ? *m_clock : kit::Clock::instance();
+  std::exception_ptr last;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    if (attempt > 1) {
+      try {
+        m_auth.signOut();
+      } catch (...) {
+      }
+      co_await kit::delay(std::chrono::seconds(attempt - 1), clock);
+    }
+    try {
+      co_return co_await limited(m_auth.signInWithEmailAndPassword(email.trimmed(), password), 10s, clock,
+                                 "signInWithEmail");
+    } catch (...) {
+      last = std::current_exception();
+      const QString text = describe(last).toLower();
+      const bool transient =
+          text.contains("internal") || text.contains("channel") || text.contains("timeout");
+      if (!transient) std::rethrow_exception(last);
+    }
+  }
+  std::rethrow_exception(last);
+}
+
+QCoro::Task<std::optional<QJsonObject>> FirebaseAuthService::_httpPost(QString url, QJsonObject body) {
+  if (m_settings.identityRestEndpoint.isEmpty()) {
+    consolePrint(QStringLiteral("[Auth] REST _httpPost failed: no identity REST endpoint is configured"));
+    co_return std::nullopt;
+  }
+  const kit::http::Response r = co_await kit::http::postJson(QUrl(url), body, 10s, 10s);
+  if (!r.answered()) {
+    consolePrint(QStringLiteral("[Auth] REST _httpPost failed: ") + r.error);
+    co_return std::nullopt;
+  }
+  co_return r.jsonObject();
+}
+
+QCoro::Task<std::optional<QString>> FirebaseAuthService::restVerifyCredentials(QString email,
+                                                                               QString password) {
+  lastRestError.reset();
+  restIdToken.reset();
+  restAnswered = false;
+  const QString url = m_settings.identityRestEndpoint +
+                      QStringLiteral("/v1/accounts:signInWithPassword?key=") +
+                      QString::fromLatin1(QUrl::toPercentEncoding(m_settings.apiKey));
+  // Built apart from the co_await: GCC 12 cannot place a braced list inside an awaited expression.
+  const QJsonObject body{{"email", email}, {"password", password}, {"returnSecureToken", true}};
+  const auto answer = co_await _httpPost(url, body);
+  if (!answer) {
+    lastRestError = unreachableMessage();
+    co_return std::nullopt;
+  }
+  restAnswered = true;
+  if (!answer->contains("error")) {
+    if (answer->value("idToken").isString()) restIdToken = answer->value("idToken").toString();
+    if (answer->value("localId").isString()) co_return answer->value("localId").toString();
+    co_return std::nullopt;
+  }
+  const QJsonValue error = answer->value("error");
+  const QString message = error.isObject() && error.toObject().value("message").isString()
+                              ? error.toObject().value("message").toString()
+                              : QString();
+  lastRestError = _mapIdentityToolkitError(message);
+  co_return std::nullopt;
+}
+
+QString FirebaseAuthService::_mapIdentityToolkitError(const QString& text) {
+  if (text.contains("INVALID_LOGIN_CREDENTIALS") || text.contains("INVALID_PASSWORD") ||
+      text.contains("EMAIL_NOT_FOUND")) {
+    return ::tr("Wrong email or password.", "ग़लत ईमेल या पासवर्ड।");
+  }
+  if (text.contains("USER_DISABLED"))
+    return ::tr("This account has been disabled.", "यह खाता अक्षम कर दिया गया है।");
+  if (text.contains("TOO_MANY_ATTEMPTS")) {
+    return ::tr("Too many failed attempts. Please wait a few minutes and try again.",
+                "बहुत बार ग़लत कोशिश। कुछ मिनट बाद दोबारा कोशिश करें।");
+  }
+  return ::tr(QStringLiteral("Login failed: ") + text, QStringLiteral("लॉगिन विफल: ") + text);
+}
+
+QVariant FirebaseAuthService::_decodeFirestoreValue(const QJsonValue& value) {
+  if (!value.isObject()) return {};
+  const QJsonObject o = value.toObject();
+  if (o.contains("stringValue")) return o.value("stringValue").toString();
+  if (o.contains("booleanValue")) return o.value("booleanValue").toBool();
+  if (o.contains("integerValue")) {
+    const QJsonValue iv = o.value("integerValue");
+    bool ok = false;
+    const qint64 n = iv.isString() ? iv.toString().toLongLong(&ok) : 0;
+    if (iv.isDouble()) return QVariant::fromValue<qint64>(iv.toInteger());
+    return ok ? QVariant::fromValue<qint64>(n) : QVariant();
+  }
+  if (o.contains("doubleValue")) {
+    const QJsonValue dv = o.value("doubleValue");
+    // The REST interface writes the special values as text.
+    if (dv.isString()) return dv.toString().toDouble();
+    return dv.toDouble();
+  }
+  if (o.contains("nullValue")) return {};
+  if (o.contains("timestampValue")) return o.value("timestampValue").toString();
+  if (o.contains("mapValue")) {
+    QVariantMap out;
+    const QJsonObject fields = o.value("mapValue").toObject().value("fields").toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+      out.insert(it.key(), _decodeFirestoreValue(it.value()));
+    return out;
+  }
+  if (o.contains("arrayValue")) {
+    QVariantList out;
+    for (const QJsonValue& v : o.value("arrayValue").toObject().value("values").toArray()) {
+      out << _decodeFirestoreValue(v);
+    }
+    return out;
+  }
+  return {};
+}
+
+QCoro::Task<std::optional<QVariantMap>> FirebaseAuthService::fetchFirestoreDocumentViaRest(QString idToken,
+                                                                                           QString path) {
+  if (m_settings.documentRestEndpoint.isEmpty()) {
+    consolePrint(
+        QStringLiteral("[Auth] Firestore REST read exception: no document REST endpoint is configured"));
+    co_return std::nullopt;
+  }
+  // Each path segment is encoded: a uid must never change which document is read.
+  QStringList segments;
+  for (const QString& s : path.split('/')) segments << QString::fromLatin1(QUrl::toPercentEncoding(s));
+  kit::http::Request req;
+  req.url = QUrl(m_settings.documentRestEndpoint + QStringLiteral("/v1/projects/") +
+                 QString::fromLatin1(QUrl::toPercentEncoding(m_settings.projectId)) +
+                 QStringLiteral("/databases/(default)/documents/") + segments.join('/'));
+  req.headers.append(qMakePair(QByteArray("Authorization"), ("Bearer " + idToken).toUtf8()));
+  req.connectTimeout = 10s;
+  req.receiveTimeout = 10s;
+  const kit::http::Response r = co_await kit::http::send(req);
+  if (!r.answered()) {
+    consolePrint(QStringLiteral("[Auth] Firestore REST read exception: ") + r.error);
+    co_return std::nullopt;
+  }
+  if (r.status == 404) co_return std::nullopt;
+  const auto body = r.jsonObject();
+  if (r.status != 200 || !body) {
+    consolePrint(QStringLiteral("[Auth] Firestore REST read failed: %1 %2")
+                     .arg(r.status)
+                     .arg(QString::fromUtf8(r.body)));
+    co_return std::nullopt;
+  }
+  if (!body->value("fields").isObject()) co_return std::nullopt;
+  QVariantMap out;
+  const QJsonObject fields = body->value("fields").toObject();
+  for (auto it = fields.begin(); it != fields.end(); ++it)
+    out.insert(it.key(), _decodeFirestoreValue(it.value()));
+  co_return out;
+}
+
+QCoro::Task<std::optional<QString>> FirebaseAuthService::sendPasswordReset(QString email) {
+  const QString e = email.trimmed();
+  if (e.isEmpty() || !e.contains('@')) co_return ::tr("Enter a valid email address.", "सही ईमेल पता डालें।");
+  if (e.toLower().endsWith(QLatin1String(".local"))) {
+    co_return ::tr("This login has no email inbox. Ask your principal/admin to reset the password.",
+                   "इस लॉगिन में ईमेल नहीं है। पासवर्ड रीसेट के लिए प्रिंसिपल/एडमिन से कहें।");
+  }
+  if (m_settings.identityRestEndpoint.isEmpty()) {
+    consolePrint(
+        QStringLiteral("[Auth] password reset REST failed: no identity REST endpoint is configured"));
+  } else {
+    const QString url = m_settings.identityRestEndpoint + QStringLiteral("/v1/accounts:sendOobCode?key=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(m_settings.apiKey));
+    const QJsonObject body{{"requestType", "PASSWORD_RESET"}, {"email", e}};
+    const kit::http::Response r = co_await kit::http::postJson(QUrl(url), body, 12s, 12s);
+    if (!r.answered()) {
+      consolePrint(QStringLiteral("[Auth] password reset REST failed: ") + r.error);
+    } else {
+      const QJsonObject body = r.jsonObject().value_or(QJsonObject{});
+      if (r.status == 200 && body.contains("email")) co_return std::nullopt;
+      const QString message = body.value("error").toObject().value("message").toString();
+      if (message.contains("EMAIL_NOT_FOUND")) {
+        co_return ::tr("No account found with this email.", "इस ईमेल का कोई खाता नहीं मिला।");
+      }
+      if (message.contains("INVALID_EMAIL")) co_return ::tr("Invalid email address.", "अमान्य ईमेल पता।");
+    }
+  }
+  try {
+    co_await m_auth.sendPasswordResetEmail(e);
+    co_return std::nullopt;
+  } catch (...) {
+    co_return ::tr("Could not send the reset email. Check your internet.",
+                   "रीसेट ईमेल नहीं भेजा जा सका। इंटरनेट जाँचें।");
+  }
+}
+
+QCoro::Task<> FirebaseAuthService::updatePassword(QString newPassword) {
+  if (!m_auth.currentUser())
+    throw IdentityException(QStringLiteral("no-current-user"), QStringLiteral("Not signed in"));
+  co_await m_auth.updatePassword(newPassword);
+}
+
+QCoro::Task<cloud::User> FirebaseAuthService::signInWithGoogle() {
+  // This desktop registers no Google account facility: no account can be had, as when the user cancels.
+  throw IdentityException(QStringLiteral("google-cancelled"), QStringLiteral("Google sign-in cancelled"));
+  co_return cloud::User{};
+}
+
+QCoro::Task<cloud::User> FirebaseAuthService::registerWithEmail(QString email, QString password) {
+  co_return co_await m_auth.createUserWithEmailAndPassword(email.trimmed(), password);
+}
+
+QCoro::Task<> FirebaseAuthService::updateDisplayName(QString name) {
+  co_await m_auth.updateDisplayName(name);
+}
+
+QCoro::Task<> FirebaseAuthService::deleteCurrentUser() {
+  co_await m_auth.deleteCurrentUser();
+}
+
+QCoro::Task<> FirebaseAuthService::signOut() {
+  m_auth.signOut();
+  co_return;
+}
+
+QString FirebaseAuthService::firebaseErrorMessage(const IdentityException& e) {
+  const QString& code = e.code();
+  if (code == "user-not-found") return ::tr("Email not found.", "यह email registered नहीं है।");
+  if (code == "wrong-password") return ::tr("Wrong password.", "गलत password।");
+  if (code == "invalid-email") return QStringLiteral("Invalid email address.");
+  if (code == "user-disabled")
+    return ::tr("Account disabled. Contact your admin.", "Account disabled. Admin से contact करें।");
+  if (code == "too-many-requests") {
+    return ::tr("Too many attempts. Try again after some time.", "बहुत सारे attempts. थोड़ी देर बाद try करें।");
+  }
+  if (code == "network-request-failed")
+    return ::tr("Check your internet connection.", "Internet connection check करें।");
+  if (code == "email-already-in-use") return ::tr("Email already in use.", "यह email पहले से registered है।");
+  if (code == "weak-password") {
+    return ::tr("Password is weak — use at least 6 characters.", "Password weak है — minimum 6 characters।");
+  }
+  if (code == "internal-error") {
+    return ::tr(
+        "Firebase Auth error. Check credentials, or run repair-super-admin.cmd to reset the Super Admin "
+        "account.",
+        "Firebase Auth error. Email/Password सही है? Super Admin account बनाने के लिए repair-super-admin.cmd "
+        "चलाएँ।");
+  }
+  if (!e.message().isEmpty()) return e.message();
+  return QStringLiteral("Login failed. (") + code + QStringLiteral(")");
+}

@@ -1,0 +1,29 @@
+#include "core/cloud/cloud_app_provider.h"
+
+#include "core/config/deployment_settings.h"
+#include "core/functions/embedded_callables.h"
+
+const kit::Provider<cloud::CloudApp> cloudAppProvider{
+    "cloudAppProvider", [](kit::Ref& ref) {
+      const auto& settings = ref.read(deploymentSettingsProvider);
+      auto app = std::make_shared<cloud::CloudApp>(cloudOptionsFor(settings));
+      registerEmbeddedCallables(*app);
+      return app;
+    }};
+
+cloud::CloudOptions cloudOptionsFor(const DeploymentSettings& s) {
+  cloud::CloudOptions o;
+  o.backend = s.backend == DeploymentSettings::Backend::Rest ? cloud::CloudOptions::Backend::Rest
+                                                             : cloud::CloudOptions::Backend::Embedded;
+  o.masterSuperAdminEmails = s.masterSuperAdminEmails;
+  o.apiKey = s.apiKey;
+  o.appId = s.appId;
+  o.projectId = s.projectId;
+  o.storageBucket = s.storageBucket;
+  o.authDomain = s.authDomain;
+  o.region = s.region;
+  if (!s.identityRestEndpoint.isEmpty()) o.identityEndpoint = s.identityRestEndpoint;
+  if (!s.documentRestEndpoint.isEmpty()) o.firestoreEndpoint = s.documentRestEndpoint;
+  o.functionsEndpoint = s.functionsHost;
+  return o;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "kit/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+#include <stdexcept>
+
+namespace cloud {
+class CloudApp;
+class Map;
+}  // namespace cloud
+
+// A failed callable, with the text callers show ("<name> failed: <message>").
+class CallableException : public std::runtime_error {
+ public:
+  explicit CallableException(const QString& message)
+      : std::runtime_error(message.toStdString()), m_message(message) {}
+  const QString& message() const { return m_message; }
+
+ private:
+  QString m_message;
+};
+
+struct SendMessageResult {
+  int sent = 0;
+  QString message;
+  bool operator==(const SendMessageResult&) const = default;
+};
+
+// The one client of the server's callable functions. Each method is one callable: it packs
+// its request, sends it and hands back the answer, a typed result or its fixed failure value.
+class CloudFunctionsService {
+ public:
+  static constexpr int kTimeoutMs = 30'000;
+
+  explicit CloudFunctionsService(cloud::CloudApp& app) : m_app(app) {}
+
+  // Signed-in calls; fail "Login required (no ID token)" without sending when nobody is signed in.
+  QCoro::Task<QVariantMap> _callCallable(QString name, QVariantMap request);
+  // Calls that run before anyone signs in: no identity is sent.
+  QCoro::Task<QVariantMap> _callPublicCallable(QString name, QVariantMap request);
+  // Calls that go with the identity when someone is signed in, publicly otherwise (donors).
+  QCoro::Task<QVariantMap> _callOptionalIdentity(QString name, QVariantMap request);
+
+  QCoro::Task<> syncUserClaims(QString uid);
+  QCoro::Task<> sendTempAccessNotification(QString schoolId, QString grantId);
+  QCoro::Task<QVariantMap> deleteUserByEmail(QString email);
+  QCoro::Task<QVariantMap> deleteUserAccount(QString uid);
+  QCoro::Task<QVariantMap> cleanupOrphanUsers();
+  QCoro::Task<QVariantMap> createTeacherAccount(QString name, QString email,
+                                                std::optional<QString> subject = {});
+  QCoro::Task<QVariantMap> repairPrincipalAccount(QString schoolId);
+  QCoro::Task<QVariantMap> resolveLoginEmail(QString mobile);
+  QCoro::Task<QVariantMap> releaseOrphanEmail(QString email);
+  QCoro::Task<> registerFcmToken(QString token, QString platform);
+  QCoro::Task<QVariantMap> createSchoolWithPrincipal(QString schoolCode, QString schoolId,
+                                                     QString principalLoginId, QString principalEmail,
+                                                     QString temporaryPassword, QVariantMap schoolData);
+  QCoro::Task<QVariantMap> deleteSchoolCompletely(QString schoolId);
+  QCoro::Task<QVariantMap> ensureSchoolLoginCode(QString schoolId);
+  QCoro::Task<QVariantMap> triggerSchoolBackup(QString schoolId);
+  QCoro::Task<QVariantMap> validateBulkImport(QString schoolId, QVariantList rows);
+  QCoro::Task<QVariantMap> validateStaffBulkImport(QString schoolId, QVariantList rows);
+  QCoro::Task<QVariantMap> validateParentBulkImport(QString schoolId, QVariantList rows);
+  QCoro::Task<QVariantMap> provisionBulkImportLogins(QString schoolId, QVariantList students);
+  QCoro::Task<QVariantMap> provisionStaffBulkImportLogins(QString schoolId, QVariantList staff);
+  QCoro::Task<QVariantMap> provisionParentBulkImportLogins(QString schoolId, QVariantList parents);
+  QCoro::Task<> rollbackBulkImport(QString schoolId, QString batchId);
+  QCoro::Task<> rollbackStaffBulkImport(QString schoolId, QString batchId);
+  QCoro::Task<> rollbackParentBulkImport(QString schoolId, QString batchId);
+  QCoro::Task<SendMessageResult> sendParentMessage(QString schoolId, QString title, QString body,
+                                                   QStringList channels,
+                                                   std::optional<QString> targetClass = {});
+  QCoro::Task<QVariantMap> getSchoolMessagingStatus(QString schoolId);
+  QCoro::Task<bool> setSchoolMessagingConfig(QString schoolId, QString twilioSid, QString twilioToken,
+                                             QString whatsappFrom, std::optional<QString> smsFrom,
+                                             bool enabled);
+  QCoro::Task<> sendAiSecurityAlert(QString schoolId, QString title, QString message, QString severity);
+  QCoro::Task<QString> uploadBrandingAsset(QString ownerPath, QString key, QString base64,
+                                           QString contentType);
+  QCoro::Task<bool> uploadGalleryPhoto(QString schoolId, QString base64, QString caption, QString album);
+  QCoro::Task<bool> updateGalleryPhotoCaption(QString schoolId, QString photoId, QString caption,
+                                              QString album);
+  QCoro::Task<bool> deleteGalleryPhoto(QString schoolId, QString photoId);
+  QCoro::Task<QVariantMap> createDonationOrder(double amount, QString category, QString paymentMethod,
+                                               std::optional<QString> campaignId = {},
+                                               std::optional<QString> schoolId = {});
+  QCoro::Task<QVariantMap> verifyDonationPayment(QString orderId, QString paymentId);
+  QCoro::Task<QVariantMap> autoReconcilePayment(QVariantMap request);
+  QCoro::Task<> deliverDonationDocuments(QString receiptNumber, QString donorEmail, QString donorMobile,
+                                         QString thankYouMessage, QString impactMessage);
+  QCoro::Task<QVariantMap> sendDonationOtp(std::optional<QString> contact, QString channel,
+                                           std::optional<QString> receiptNumber = {});
+  QCoro::Task<QVariantMap> verifyDonationOtp(QString contact, QString otp);
+  QCoro::Task<QVariantMap> verifyCertificate(std::optional<QString> receiptNumber,
+                                             std::optional<QString> qrPayload);
+
+ private:
+  enum class Identity { Required, None, WhenSignedIn };
+  // Requests keep the order in which their fields are listed.
+  QCoro::Task<QVariantMap> _send(QString name, cloud::Map request, Identity identity);
+
+  cloud::CloudApp& m_app;
+};
+
+extern const kit::Provider<CloudFunctionsService> cloudFunctionsServiceProvider;

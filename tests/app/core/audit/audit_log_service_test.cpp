@@ -1,0 +1,104 @@
+#include "core/audit/audit_log_service.h"
+
+#include "support/cloud_fixture.h"
+
+#include <gtest/gtest.h>
+
+using lumora::test::await;
+
+TEST(AuditLogService, WritesEveryFieldWithServerTime) {
+  auto app = lumora::test::makeEmbeddedCloud();
+  AuditLogService audit(app->firestore());
+  await(audit.log("role_assigned", "Asha", "u1", "u2", "user"));
+  await(audit.log("payment_approved", "Asha", "u1", "p1", "payment", QVariantMap{{"amount", 500}}));
+  const auto snap = await(app->firestore().collection("audit_logs").get());
+  ASSERT_EQ(snap.size(), 2);
+  for (const auto& doc : snap.docs()) {
+    const cloud::Map& d = doc.data();
+    EXPECT_EQ(d.keys(), (QStringList{"actorUid", "actorName", "action", "entityType", "entityId",
+                                     "deviceInfo", "ipAddress", "metadata", "softDeleted", "createdAt"}));
+    EXPECT_TRUE(d.value("deviceInfo").isNull());
+    EXPECT_TRUE(d.value("ipAddress").isNull());
+    EXPECT_EQ(d.value("softDeleted"), cloud::Value(false));
+    EXPECT_TRUE(d.value("createdAt").toTimestamp().has_value());
+    if (d.value("action").toString() == "role_assigned") {
+      EXPECT_TRUE(d.value("metadata").isNull());
+    } else {
+      EXPECT_EQ(d.value("metadata").toMap().value("amount"), cloud::Value(500));
+    }
+  }
+}
+
+TEST(AuditLogService, AFailedWriteIsSwallowed) {
+  auto app = lumora::test::makeEmbeddedCloud();
+  AuditLogService audit(app->firestore());
+  app->faults().failNext("permission-denied", 1);
+  await(audit.log("school_deleted", "Asha", "u1", "s1", "school"));
+  app->faults().setOffline(true);
+  await(audit.log("school_deleted", "Asha", "u1", "s1", "school"));
+}
+
+TEST(AuditLogService, WatchersGiveTheNewestFirstWithinTheirLimits) {
+  auto app = lumora::test::makeEmbeddedCloud();
+  AuditLogService audit(app->firestore());
+  for (int i = 0; i < 40; ++i) {
+    await(app->firestore()
+              .collection("audit_logs")
+              .add({{"actorUid", "u1"},
+                    {"actorName", "Asha"},
+                    {"action", QString("a%1").arg(i)},
+                    {"entityType", "user"},
+                    {"createdAt", cloud::Timestamp::fromMicros(1'700'000'000'000'000LL + i * 1'000'000LL)}}));
+  }
+  await(app->firestore()
+            .collection("audit_logs")
+            .add({{"actorUid", "u1"},
+                  {"action", "no entity"},
+                  {"createdAt", cloud::Timestamp::fromMicros(1'600'000'000'000'000LL)}}));
+  auto stream = audit.watchRecent(15);
+  std::vector<AuditFeed<AuditEntry>> feeds;
+  QObject screen;
+  stream.listen(&screen, [&](const AuditFeed<AuditEntry>& f) { feeds.push_back(f); });
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !feeds.empty(); }));
+  ASSERT_EQ(feeds.back().entries.size(), 15u);
+  EXPECT_EQ(feeds.back().entries.front().action, "a39");
+  EXPECT_EQ(feeds.back().entries.back().action, "a25");
+
+  await(audit.log("newest", "Ravi", "u2", "", "user"));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return feeds.back().entries.front().action == "newest"; }));
+  EXPECT_EQ(feeds.back().entries.front().entityId, "");
+
+  auto all = audit.watchRecent(100);
+  std::vector<AuditFeed<AuditEntry>> everything;
+  all.listen(&screen, [&](const AuditFeed<AuditEntry>& f) { everything.push_back(f); });
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !everything.empty(); }));
+  EXPECT_EQ(everything.back().entries.back().action, "no entity");
+  EXPECT_EQ(everything.back().entries.back().entityId, "");
+}
+
+TEST(AuditLogService, ExtendedWatchStopsAt200AndReportsBadTypesAsErrors) {
+  auto app = lumora::test::makeEmbeddedCloud();
+  auto batch = app->firestore().batch();
+  for (int i = 0; i < 250; ++i) {
+    batch.set(app->firestore().collection("audit_logs").doc(),
+              {{"actorName", "A"},
+               {"action", "x"},
+               {"entityType", "user"},
+               {"deviceInfo", nullptr},
+               {"createdAt", cloud::Timestamp::fromMicros(1'700'000'000'000'000LL + i)}});
+  }
+  await(batch.commit());
+  AuditLogService audit(app->firestore());
+  auto stream = audit.watchExtended();
+  std::vector<AuditFeed<ExtendedAuditEntry>> feeds;
+  QObject screen;
+  stream.listen(&screen, [&](const auto& f) { feeds.push_back(f); });
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !feeds.empty(); }));
+  EXPECT_EQ(feeds.back().entries.size(), 200u);
+  EXPECT_FALSE(feeds.back().entries.front().deviceInfo.has_value());
+
+  await(app->firestore()
+            .collection("audit_logs")
+            .add({{"actorUid", 7}, {"createdAt", cloud::Timestamp::fromMicros(1'900'000'000'000'000LL)}}));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return feeds.back().error.has_value(); }));
+}
