@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/auth/domain/user_account_status.h"
+#include "core/auth/domain/user_role.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The profile of a signed-in user, as the whole system reads it.
+struct AppUser {
+  QString uid;
+  QString name;
+  QString email;
+  UserRole role = UserRole::student;
+  QString schoolId = QStringLiteral("school_001");
+  std::optional<QString> className;
+  std::optional<QString> ngoId;
+  QStringList assignedClasses;
+  std::optional<QString> createdByUid;
+  UserAccountStatus status = UserAccountStatus::pending;
+  std::optional<QString> approvedBy;
+  bool mustChangePassword = false;
+  QStringList linkedStudentIds;
+  QString mobile;
+
+  bool operator==(const AppUser&) const = default;
+
+  // The local copy's form: the 14 fields in order, enums by name, absent optionals as null.
+  QJsonObject toJson() const;
+  // Throws std::invalid_argument when "uid" or "name" is not a text or a role index is out of range.
+  static AppUser fromJson(const QJsonObject& json);
+  QString toJsonText() const;
+  static std::optional<AppUser> fromJsonText(const QString& text);
+
+  // Account states that are not let in.
+  bool isBlocked() const;
+};
+
+// Decodes a stored role text without regard to case; "student" when it names no role.
+UserRole roleFromDocument(const std::optional<QString>& stored);

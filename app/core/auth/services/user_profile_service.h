@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cloud/auth.h"
+#include "core/auth/domain/app_user.h"
+#include "core/config/deployment_settings.h"
+#include "kit/clock.h"
+#include "kit/provider.h"
+#include "kit/secure_store.h"
+
+#include <QCoroTask>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace cloud {
+class Firestore;
+class Map;
+}  // namespace cloud
+class FirebaseAuthService;
+
+// Loads, caches and saves the signed-in user's profile.
+class UserProfileService {
+ public:
+  static constexpr const char* kCacheKey = "cached_app_user";
+
+  UserProfileService(cloud::Firestore& db, std::shared_ptr<kit::SecureStore> store, FirebaseAuthService& auth,
+                     DeploymentSettings settings, kit::Clock* clock = nullptr);
+
+  // Master list, then the local copy, then the document REST read, then the client read.
+  QCoro::Task<std::optional<AppUser>> fetchProfile(cloud::User user);
+  // Decodes a REST-read document and keeps it as the local copy.
+  QCoro::Task<AppUser> userFromRestDocument(QString uid, QVariantMap fields);
+  // Keeps the local copy, then merges the profile into the user's document; failures swallowed.
+  QCoro::Task<> saveProfile(AppUser profile);
+  // Removes the local copy; no load still under way may bring it back.
+  QCoro::Task<> clearCache();
+  QCoro::Task<std::optional<AppUser>> _readCache();
+
+  // Starts a new generation of loads: a local-copy write of an older one is dropped.
+  // The session calls it whenever a sign-in starts or a session ends.
+  void beginGeneration() { ++m_generation; }
+
+  AppUser _masterSuperAdminUser(const cloud::User& user) const;
+  bool _isMasterSuperAdminEmail(const QString& email) const { return m_settings.isMasterSuperAdmin(email); }
+  static AppUser _fromFirestore(const cloud::Map& data, const cloud::User& user);
+  static AppUser _userFromUidDoc(const QString& uid, const QVariantMap& fields);
+
+ private:
+  QCoro::Task<> _cacheUser(AppUser profile, quint64 generation);
+  void _backgroundRefresh(cloud::User user, quint64 generation);
+
+  cloud::Firestore& m_db;
+  std::shared_ptr<kit::SecureStore> m_store;
+  FirebaseAuthService& m_auth;
+  DeploymentSettings m_settings;
+  kit::Clock* m_clock;
+  quint64 m_generation = 1;
+};
+
+extern const kit::Provider<UserProfileService> userProfileServiceProvider;
