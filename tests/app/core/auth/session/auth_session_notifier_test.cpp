@@ -29,7 +29,11 @@ class SessionTest : public ::testing::Test {
     registerEmbeddedCallables(*cloudApp);
     settings.masterSuperAdminEmails = {"admin@lumora.local"};
   }
-  void TearDown() override { AppLocale::setHindi(true); }
+  void TearDown() override {
+    // Background retries may still have a sign-in on a worker: let it land while the cloud lives.
+    lumora::test::spinUntil([] { return false; }, 300);
+    AppLocale::setHindi(true);
+  }
 
   std::unique_ptr<kit::ProviderContainer> device() {
     return std::make_unique<kit::ProviderContainer>(std::vector<kit::Override>{
