@@ -304,6 +304,8 @@ bool PdfDocument::drawBarcode(const QRectF& box, const QString& text, const QCol
 QByteArray PdfDocument::finish() {
   if (d->finished) return d->bytes;
   if (!d->surface) addPage(PdfPageSize::a4);
+  // Shown here rather than by finishing: cairo drops a last page that has nothing drawn on it.
+  cairo_show_page(d->cr);
   cairo_destroy(d->cr);
   d->cr = nullptr;
   cairo_surface_finish(d->surface);

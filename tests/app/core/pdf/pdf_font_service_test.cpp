@@ -1,0 +1,110 @@
+#include "core/pdf/pdf_font_service.h"
+#include "pdf_test_util.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Counts reads of the shipped files and fetches from the second source.
+struct CountingSources {
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+  std::shared_ptr<std::map<QString, int>> reads = std::make_shared<std::map<QString, int>>();
+  std::shared_ptr<std::map<QString, int>> fetches = std::make_shared<std::map<QString, int>>();
+
+  PdfFontService::Sources make(QString damaged = {}, bool fetchWorks = true) const {
+    PdfFontService::Sources s = PdfFontService::defaultSources();
+    const PdfFontService::Sources real = s;
+    s.read = [real, damaged, m = mutex, r = reads](const QString& path) {
+      {
+        std::lock_guard lock(*m);
+        ++(*r)[path.section('/', -1)];
+      }
+      return path.endsWith(damaged + ".ttf") && !damaged.isEmpty() ? QByteArray("not a font")
+                                                                   : real.read(path);
+    };
+    s.fetch = [real, fetchWorks, m = mutex, f = fetches](const QString& face) {
+      {
+        std::lock_guard lock(*m);
+        ++(*f)[face];
+      }
+      // The installed file stands in for the second source.
+      QFile file(real.assetFolder + "/" + face + ".ttf");
+      return fetchWorks && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    return s;
+  }
+};
+
+// QCoro's waitFor never returns when the awaited work throws, so failures come back as text.
+QCoro::Task<QString> loadError() {
+  try {
+    co_await PdfFontService::ensureLoaded();
+    co_return QString();
+  } catch (const std::exception& e) {
+    co_return QString::fromUtf8(e.what());
+  }
+}
+
+class PdfFontServiceTest : public ::testing::Test {
+ protected:
+  void TearDown() override { PdfFontService::resetForTesting(PdfFontService::defaultSources()); }
+};
+
+TEST_F(PdfFontServiceTest, ConcurrentLoadsReadEachFileOnce) {
+  CountingSources counting;
+  PdfFontService::resetForTesting(counting.make());
+  EXPECT_THROW(PdfFontService::textStyle(), PdfFontError);
+  auto first = PdfFontService::ensureLoaded();
+  auto second = PdfFontService::ensureLoaded();
+  QCoro::waitFor(second);
+  QCoro::waitFor(first);
+  QCoro::waitFor(PdfFontService::ensureLoaded());
+  ASSERT_EQ(counting.reads->size(), 5u);
+  for (const auto& [file, count] : *counting.reads) EXPECT_EQ(count, 1) << file.toStdString();
+  EXPECT_TRUE(counting.fetches->empty());
+}
+
+TEST_F(PdfFontServiceTest, DamagedFileFetchesOnlyThatFace) {
+  CountingSources counting;
+  PdfFontService::resetForTesting(counting.make("NotoSans-Italic"));
+  QCoro::waitFor(PdfFontService::ensureLoaded());
+  EXPECT_TRUE(PdfFontService::isLoaded());
+  EXPECT_EQ(*counting.fetches, (std::map<QString, int>{{"NotoSans-Italic", 1}}));
+}
+
+TEST_F(PdfFontServiceTest, FailedLoadStaysFailed) {
+  CountingSources counting;
+  PdfFontService::resetForTesting(counting.make("NotoSansDevanagari-Bold", false));
+  EXPECT_EQ(QCoro::waitFor(loadError()), "Font NotoSansDevanagari-Bold could not be loaded");
+  EXPECT_EQ(QCoro::waitFor(loadError()), "Font NotoSansDevanagari-Bold could not be loaded");
+  EXPECT_EQ((*counting.reads)["NotoSans-Regular.ttf"], 1) << "no second load";
+  EXPECT_THROW(PdfFontService::theme(), PdfFontError);
+}
+
+TEST_F(PdfFontServiceTest, StylesAndTheme) {
+  loadPdfFonts();
+  const PdfTextStyle plain = PdfFontService::textStyle();
+  EXPECT_EQ(plain.font, PdfFontService::kLatinRegular);
+  EXPECT_EQ(plain.fontSize, 11);
+  EXPECT_FALSE(plain.color.has_value());
+  EXPECT_FALSE(plain.italic);
+  EXPECT_EQ(plain.fontFallback,
+            (QStringList{PdfFontService::kDevanagariRegular, PdfFontService::kDevanagariBold}));
+
+  const PdfTextStyle boldItalic = PdfFontService::fieldStyle(true, QColor(Qt::red), true, 9);
+  EXPECT_TRUE(boldItalic.font.isEmpty());
+  EXPECT_EQ(boldItalic.fontItalic, PdfFontService::kLatinBold);
+  EXPECT_EQ(boldItalic.face(), PdfFontService::kLatinBold);
+  EXPECT_EQ(boldItalic.fontFallback.front(), PdfFontService::kDevanagariBold);
+  EXPECT_EQ(PdfFontService::fieldStyle(false, {}, true, 9).fontItalic, PdfFontService::kLatinItalic);
+
+  const PdfTheme theme = PdfFontService::theme();
+  EXPECT_EQ(theme.boldItalic, PdfFontService::kLatinBold);
+  EXPECT_EQ(theme.italic, PdfFontService::kLatinItalic);
+}
+
+}  // namespace
