@@ -38,7 +38,7 @@ QCoro::Task<StorageMetadata> Storage::putFile(const QString& path, const QString
     QByteArray bytes;
     QString error;
   };
-  const Read r = co_await QtConcurrent::run([localFile] {
+  auto rFuture = QtConcurrent::run([localFile] {
     QFile f(localFile);
     Read out;
     if (!f.open(QIODevice::ReadOnly)) {
@@ -49,6 +49,7 @@ QCoro::Task<StorageMetadata> Storage::putFile(const QString& path, const QString
     out.ok = true;
     return out;
   });
+  const Read r = co_await rFuture;
   if (!r.ok) throwInvalid(QStringLiteral("Cannot read '%1': %2").arg(localFile, r.error));
   QString type = contentType;
   if (type.isEmpty()) type = QMimeDatabase().mimeTypeForFileNameAndData(localFile, r.bytes).name();

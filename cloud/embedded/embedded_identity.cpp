@@ -86,8 +86,9 @@ QCoro::Task<QString> EmbeddedIdentity::createAccount(QString email, QString pass
   if (findByEmail(e))
     throw identityError("email-already-in-use", QStringLiteral("The e-mail address is already in use."));
   const int iterations = m_options.hashIterations;
-  const QString hash = co_await QtConcurrent::run(
-      [password, iterations] { return crypto::hashPassword(password, iterations); });
+  auto hashFuture =
+      QtConcurrent::run([password, iterations] { return crypto::hashPassword(password, iterations); });
+  const QString hash = co_await hashFuture;
   // Checked again: another account may have taken the address while the hash was computed.
   if (findByEmail(e))
     throw identityError("email-already-in-use", QStringLiteral("The e-mail address is already in use."));
@@ -130,8 +131,9 @@ void EmbeddedIdentity::setCustomClaims(const QString& uid, const Map& claims) {
 QCoro::Task<> EmbeddedIdentity::setPassword(QString uid, QString password) {
   _checkPassword(password);
   const int iterations = m_options.hashIterations;
-  const QString hash = co_await QtConcurrent::run(
-      [password, iterations] { return crypto::hashPassword(password, iterations); });
+  auto hashFuture =
+      QtConcurrent::run([password, iterations] { return crypto::hashPassword(password, iterations); });
+  const QString hash = co_await hashFuture;
   m_db.exec(QStringLiteral("UPDATE accounts SET password_hash = ? WHERE uid = ?"), {hash, uid});
   if (m_db.changes() == 0)
     throw identityError("user-not-found", QStringLiteral("There is no account with this id."));
@@ -209,8 +211,8 @@ QCoro::Task<AuthSession> EmbeddedIdentity::signIn(QString email, QString passwor
   const User user = rowToUser(rows.front());
   const QString stored = rows.front()[4].toString();
   const bool disabled = rows.front()[5].toInt() != 0;
-  const bool ok =
-      co_await QtConcurrent::run([password, stored] { return crypto::verifyPassword(password, stored); });
+  auto okFuture = QtConcurrent::run([password, stored] { return crypto::verifyPassword(password, stored); });
+  const bool ok = co_await okFuture;
   if (!ok) throw identityError("wrong-password", QStringLiteral("The password is wrong."));
   if (disabled) throw identityError("user-disabled", QStringLiteral("This account has been disabled."));
   co_return startSession(user.uid);

@@ -56,12 +56,13 @@ QString EmbeddedStorage::_fileFor(const QString& path) const {
 QCoro::Task<StorageMetadata> EmbeddedStorage::put(QString path, QByteArray bytes, QString contentType) {
   co_await m_faults.beforeCall(FaultInjector::Service::Storage);
   const QString file = _fileFor(path);
-  const QString error = co_await QtConcurrent::run([file, bytes] {
+  auto errorFuture = QtConcurrent::run([file, bytes] {
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
       return f.errorString();
     return QString();
   });
+  const QString error = co_await errorFuture;
   if (!error.isEmpty())
     throw CloudException(QStringLiteral("internal"),
                          QStringLiteral("Cannot store '%1': %2").arg(path, error));
