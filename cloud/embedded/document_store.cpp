@@ -83,7 +83,7 @@ void DocumentStore::createSchema(kit::sql::Database& db) {
       value,
       doc_id TEXT NOT NULL);
     CREATE INDEX IF NOT EXISTS field_index_order ON field_index(parent, field, rank, value, doc_id);
-    CREATE INDEX IF NOT EXISTS field_index_doc ON field_index(doc);
+    CREATE INDEX IF NOT EXISTS field_index_doc ON field_index(doc, field);
   )"));
 }
 
@@ -123,9 +123,10 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
   for (const Filter& f : q.filters) {
     if (f.op != Op::Equal || f.field.isDocumentId() || !pushable(f.value)) continue;
     const QString a = QStringLiteral("e%1").arg(alias++);
-    from += QStringLiteral(
-                " JOIN field_index %1 ON %1.doc = d.id AND %1.parent = ? AND %1.field = ? AND %1.rank = ?")
-                .arg(a);
+    from +=
+        QStringLiteral(
+            " CROSS JOIN field_index %1 ON %1.doc = d.id AND %1.parent = ? AND %1.field = ? AND %1.rank = ?")
+            .arg(a);
     joinArgs << parent << f.field.canonical() << typeOrder(f.value);
     if (!f.value.isNull()) {
       from += QStringLiteral(" AND %1.value = ?").arg(a);
@@ -143,8 +144,13 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
   const char* dir = orders.back().descending ? "DESC" : "ASC";
   QString orderSql;
   if (orderByField) {
-    from += QStringLiteral(" JOIN field_index o ON o.doc = d.id AND o.parent = ? AND o.field = ?");
-    joinArgs << parent << orders[0].field.canonical();
+    // Walk the ordered field's index and stop at the limit; the other joins only check rows.
+    from.replace(
+        QStringLiteral(" FROM documents d"),
+        QStringLiteral(
+            " FROM field_index o CROSS JOIN documents d ON d.id = o.doc AND o.parent = ? AND o.field = ?"));
+    joinArgs.prepend(orders[0].field.canonical());
+    joinArgs.prepend(parent);
     sql += QStringLiteral(", o.rank");
     auto boundSql = [&](const std::optional<Bound>& b, bool lower) {
       if (!b || b->values.empty() || !pushable(b->values[0]) || b->values[0].isNull()) return;
