@@ -32,8 +32,11 @@ class Package {
     }
     zip_error_fini(&error);
     if (!m_zip) throw ReadError("not an xlsx file (no ZIP package)");
-    if (zip_get_num_entries(m_zip, 0) > m_limits.maxEntries)
+    if (zip_get_num_entries(m_zip, 0) > m_limits.maxEntries) {
+      zip_discard(m_zip);  // the destructor does not run for a constructor that throws
+      m_zip = nullptr;
       throw ReadError("too many entries in the package");
+    }
   }
   ~Package() {
     if (m_zip) zip_discard(m_zip);

@@ -1,0 +1,209 @@
+#include "core/export/erp_export_service.h"
+#include "core/export/xlsx_reader.h"
+#include "core/export/xlsx_writer.h"
+#include "core/pdf/pdf_document.h"
+#include "kit/paths.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+namespace {
+
+// QCoro's waitFor never returns when the awaited work throws, so failures come back as text.
+template <class T>
+QCoro::Task<QString> failureOf(QCoro::Task<T> task) {
+  try {
+    co_await std::move(task);
+    co_return QString();
+  } catch (const std::exception& e) {
+    co_return QString::fromUtf8(e.what());
+  }
+}
+
+TEST(ErpExportServiceTest, TableWorkbookRoundTrips) {
+  const XlsxWorkbook book =
+      ErpExportService::tableExcel("Students", {"Name", "Class"}, {{"Alpha", 8}, {"Beta"}});
+  const QString path = QCoro::waitFor(ErpExportService::saveExcel(book, "students_export.xlsx"));
+  EXPECT_EQ(path, QDir(kit::documentsFolder()).filePath("students_export.xlsx"));
+
+  const XlsxReadResult read = readXlsxFile(path);
+  ASSERT_TRUE(read.workbook) << read.error.toStdString();
+  const auto& sheets = read.workbook->sheets();
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].name(), "Sheet1");
+  EXPECT_TRUE(sheets[0].isEmpty());
+  const XlsxSheet& s = sheets[1];
+  EXPECT_EQ(s.name(), "Students");
+  EXPECT_EQ(s.cell(0, 0), QVariant("Name"));
+  EXPECT_EQ(s.cell(0, 1), QVariant("Class"));
+  EXPECT_EQ(s.cell(1, 0), QVariant("Alpha"));
+  EXPECT_EQ(s.cell(1, 1).typeId(), QMetaType::Double);
+  EXPECT_EQ(s.cell(1, 1).toDouble(), 8.0);
+  EXPECT_EQ(s.cell(2, 0), QVariant("Beta"));
+  EXPECT_FALSE(s.cell(2, 1).isValid());
+}
+
+TEST(ErpExportServiceTest, CellValuesAndFormulaLikeTextStayText) {
+  const XlsxWorkbook book = ErpExportService::tableExcel(
+      "Sheet1", {"A"},
+      {{"=HYPERLINK(\"http://x\")", "+1", "-2", "@SUM(A1)", "\tx", 2.5, true, QVariant(), "हिन्दी"}});
+  ASSERT_EQ(book.sheets().size(), 1u) << "Sheet1 is reused, not added again";
+  const XlsxReadResult read = readXlsx(encodeXlsx(book));
+  ASSERT_TRUE(read.workbook) << read.error.toStdString();
+  const XlsxSheet& s = read.workbook->sheets()[0];
+  const QVariantList expected{
+      "=HYPERLINK(\"http://x\")", "+1", "-2", "@SUM(A1)", "\tx", 2.5, "true", QVariant(), "हिन्दी"};
+  for (int c = 0; c < expected.size(); ++c) EXPECT_EQ(s.cell(1, c), expected[c]) << c;
+  EXPECT_TRUE(looksLikeFormula("=1"));
+  EXPECT_FALSE(looksLikeFormula("1=1"));
+}
+
+TEST(ErpExportServiceTest, UnencodableWorkbookWritesNothing) {
+  XlsxWorkbook book;
+  book.sheet("bad/name");
+  const QString before = QDir(kit::documentsFolder()).filePath("bad.xlsx");
+  EXPECT_EQ(QCoro::waitFor(failureOf(ErpExportService::saveExcel(book, "bad.xlsx"))), "Excel encode failed");
+  EXPECT_FALSE(QFile::exists(before));
+}
+
+TEST(ErpExportServiceTest, FileNames) {
+  struct Case {
+    QString name;
+    QString saved;  // empty: refused
+  };
+  const std::vector<Case> cases{
+      {"report.pdf", "report.pdf"},
+      {"रिपोर्ट.pdf", "_______.pdf"},
+      {"fees list.pdf", "fees_list.pdf"},
+      {"../escape.pdf", ""},
+      {"/etc/passwd", ""},
+      {"a\\b.pdf", ""},
+      {"..", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    if (c.saved.isEmpty()) {
+      EXPECT_THROW(ErpExportService::reportPath(c.name), std::invalid_argument) << c.name.toStdString();
+    } else {
+      EXPECT_EQ(ErpExportService::reportPath(c.name), QDir(kit::documentsFolder()).filePath(c.saved));
+    }
+  }
+}
+
+TEST(ErpExportServiceTest, SavingTwiceOverwrites) {
+  QCoro::waitFor(ErpExportService::savePdfBytes("first", "twice.pdf"));
+  const QString path = QCoro::waitFor(ErpExportService::savePdfBytes("second", "twice.pdf"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "second");
+}
+
+struct RecordingTarget : ReportShareTarget {
+  bool answer = true;
+  QStringList calls;
+  bool share(const QString& path, const QString& text) override {
+    calls << path + "|" + text;
+    return answer;
+  }
+};
+
+TEST(ErpExportServiceTest, Sharing) {
+  const QString path = QCoro::waitFor(ErpExportService::savePdfBytes("%PDF", "share.pdf"));
+  ErpExportService::setShareTarget(nullptr);
+  ShareOutcome outcome = QCoro::waitFor(ErpExportService::shareFile(path));
+  EXPECT_FALSE(outcome.handedOver);
+  EXPECT_EQ(outcome.path, path);
+
+  auto target = std::make_shared<RecordingTarget>();
+  ErpExportService::setShareTarget(target);
+  EXPECT_TRUE(QCoro::waitFor(ErpExportService::shareFile(path)).handedOver);
+  EXPECT_EQ(target->calls, QStringList{path + "|ERP Report"});
+  target->answer = false;
+  EXPECT_FALSE(QCoro::waitFor(failureOf(ErpExportService::shareFile(path, "x"))).isEmpty());
+  EXPECT_FALSE(QCoro::waitFor(failureOf(ErpExportService::shareFile(path + ".missing"))).isEmpty());
+  ErpExportService::setShareTarget(nullptr);
+}
+
+// A package holding `entries` parts of `bytes` each, built with libzip.
+QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_keep(buffer);
+  zip_t* z = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  std::vector<QByteArray> keep;
+  for (const auto& [name, data] : entries) {
+    keep.push_back(data);
+    zip_source_t* s = zip_source_buffer(z, keep.back().constData(), keep.back().size(), 0);
+    zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_OVERWRITE);
+  }
+  zip_close(z);
+  zip_source_open(buffer);
+  zip_source_seek(buffer, 0, SEEK_END);
+  const zip_int64_t size = zip_source_tell(buffer);
+  zip_source_seek(buffer, 0, SEEK_SET);
+  QByteArray out(size, '\0');
+  zip_source_read(buffer, out.data(), size);
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return out;
+}
+
+TEST(XlsxReaderTest, InlineStringsReferencesAndSheetOrder) {
+  const QByteArray workbook =
+      R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+      R"(<sheet name="Second" sheetId="2" r:id="rId2"/><sheet name="First" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+  const QByteArray rels = R"(<Relationships><Relationship Id="rId1" Target="worksheets/a.xml"/>)"
+                          R"(<Relationship Id="rId2" Target="/xl/worksheets/b.xml"/></Relationships>)";
+  const QByteArray strings = R"(<sst><si><r><t>Ra</t></r><r><t>m</t></r><rPh><t>x</t></rPh></si></sst>)";
+  const QByteArray a = R"(<worksheet><sheetData><row r="3"><c r="C3" t="inlineStr"><is><t>नमस्ते</t></is></c>)"
+                       R"(<c t="s"><v>0</v></c><c t="b"><v>1</v></c></row></sheetData></worksheet>)";
+  const QByteArray b =
+      R"(<worksheet><sheetData><row><c><f>1+1</f><v>2</v></c></row></sheetData></worksheet>)";
+  const XlsxReadResult read = readXlsx(zipOf({{"xl/workbook.xml", workbook},
+                                              {"xl/_rels/workbook.xml.rels", rels},
+                                              {"xl/sharedStrings.xml", strings},
+                                              {"xl/worksheets/a.xml", a},
+                                              {"xl/worksheets/b.xml", b}}));
+  ASSERT_TRUE(read.workbook) << read.error.toStdString();
+  const auto& sheets = read.workbook->sheets();
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].name(), "Second");
+  EXPECT_EQ(sheets[0].cell(0, 0), QVariant(2.0));
+  EXPECT_EQ(sheets[1].cell(2, 2), QVariant("नमस्ते"));
+  EXPECT_EQ(sheets[1].cell(2, 3), QVariant("Ram"));
+  EXPECT_EQ(sheets[1].cell(2, 4), QVariant(true));
+}
+
+TEST(XlsxReaderTest, RefusesDamageAndOversizedPackages) {
+  EXPECT_FALSE(readXlsx("not a zip").workbook);
+  const QByteArray book = encodeXlsx(ErpExportService::tableExcel("S", {"h"}, {}));
+  XlsxLimits tiny;
+  tiny.maxEntries = 3;
+  EXPECT_FALSE(readXlsx(book, tiny).workbook);
+  XlsxLimits small;
+  small.maxEntryBytes = 200;
+  EXPECT_FALSE(readXlsx(book, small).workbook);
+  // A bomb: a part that unpacks far beyond its packed size.
+  const QByteArray bomb = zipOf({{"xl/_rels/workbook.xml.rels", QByteArray(8 << 20, ' ')}});
+  XlsxLimits limits;
+  limits.maxEntryBytes = 1 << 20;
+  const XlsxReadResult read = readXlsx(bomb, limits);
+  EXPECT_FALSE(read.workbook);
+  EXPECT_TRUE(read.error.contains("larger")) << read.error.toStdString();
+  const QByteArray badRef =
+      zipOf({{"xl/workbook.xml",
+              R"(<workbook><sheets><sheet name="S" r:id="rId1" xmlns:r="x"/></sheets></workbook>)"},
+             {"xl/_rels/workbook.xml.rels",
+              R"(<Relationships><Relationship Id="rId1" Target="s.xml"/></Relationships>)"},
+             {"xl/s.xml",
+              R"(<worksheet><sheetData><row><c r="ZZZZ1"><v>1</v></c></row></sheetData></worksheet>)"}});
+  EXPECT_FALSE(readXlsx(badRef).workbook);
+}
+
+}  // namespace
