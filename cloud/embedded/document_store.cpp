@@ -162,7 +162,7 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
     };
     boundSql(q.start, true);
     boundSql(q.end, false);
-    orderSql = QStringLiteral(" ORDER BY o.rank %1, o.value %1, d.doc_id %1").arg(QLatin1String(dir));
+    orderSql = QStringLiteral(" ORDER BY o.rank %1, o.value %1, o.doc_id %1").arg(QLatin1String(dir));
   } else if (orderById) {
     orderSql = QStringLiteral(" ORDER BY d.doc_id %1").arg(QLatin1String(dir));
   }
