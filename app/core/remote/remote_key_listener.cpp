@@ -40,10 +40,16 @@ RemoteKeyListener::RemoteKeyListener(QWidget* child, QWidget* parent) : QWidget(
   watchWindow();
 }
 
-bool RemoteKeyListener::handleKey(QKeyEvent* event) {
+// The widget that has the keyboard focus; while the window is inactive, the one it will give focus to.
+static QWidget* focusedIn(const QWidget* context) {
+  if (QWidget* focused = QApplication::focusWidget()) return focused;
+  return context ? context->window()->focusWidget() : nullptr;
+}
+
+bool RemoteKeyListener::handleKey(QKeyEvent* event, const QWidget* context) {
   // Key-up is never an action; held keys repeat as further presses.
   if (event->type() != QEvent::KeyPress) return false;
-  if (isTextInput(QApplication::focusWidget())) return false;
+  if (isTextInput(focusedIn(context))) return false;
   const std::optional<RemoteAction> action = remoteActionForKey(w3cKeyValue(event->key()));
   if (!action || !RemoteController::instance().dispatch(*action)) return false;
   event->accept();
@@ -52,13 +58,13 @@ bool RemoteKeyListener::handleKey(QKeyEvent* event) {
 
 void RemoteKeyListener::keyPressEvent(QKeyEvent* event) {
   // Keys reach here only when the focused widget inside the page did not consume them.
-  if (!handleKey(event)) QWidget::keyPressEvent(event);
+  if (!handleKey(event, this)) QWidget::keyPressEvent(event);
 }
 
 // With no focused widget, keys go to the window itself and never pass through the listener.
 bool RemoteKeyListener::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_window && event->type() == QEvent::KeyPress && QApplication::focusWidget() == nullptr) {
-    if (handleKey(static_cast<QKeyEvent*>(event))) return true;
+  if (watched == m_window && event->type() == QEvent::KeyPress && focusedIn(this) == nullptr) {
+    if (handleKey(static_cast<QKeyEvent*>(event), this)) return true;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -14,8 +14,9 @@ class RemoteKeyListener : public QWidget {
 
   QWidget* child() const { return m_child; }
 
-  // True when the event was taken as a remote action (and is then accepted).
-  static bool handleKey(QKeyEvent* event);
+  // True when the event was taken as a remote action (and is then accepted). `context` is a widget of the
+  // window the key arrived in.
+  static bool handleKey(QKeyEvent* event, const QWidget* context);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
