@@ -1,7 +1,7 @@
 #include "core/ui/kiosk_mode_notifier.h"
 #include "core/ui/teaching_focus_mode.h"
 #include "kit/box_store.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 

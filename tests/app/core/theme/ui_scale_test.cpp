@@ -5,7 +5,7 @@
 #include "core/ui/ui_scale.h"
 #include "core/ui/ui_scale_wrapper.h"
 #include "kit/box_store.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -13,7 +13,7 @@
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/section_accent.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <QDir>
 #include <QLabel>

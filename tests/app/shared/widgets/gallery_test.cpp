@@ -12,7 +12,7 @@
 #include "shared/widgets/chapter_register_grid.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <QDir>
 #include <QHBoxLayout>
