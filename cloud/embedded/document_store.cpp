@@ -84,6 +84,7 @@ void DocumentStore::createSchema(kit::sql::Database& db) {
       doc_id TEXT NOT NULL);
     CREATE INDEX IF NOT EXISTS field_index_order ON field_index(parent, field, rank, value, doc_id);
     CREATE INDEX IF NOT EXISTS field_index_doc ON field_index(doc, field);
+    CREATE INDEX IF NOT EXISTS field_index_doc_value ON field_index(doc, field, rank, value, parent);
   )"));
 }
 
@@ -120,12 +121,15 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
   const QString parent = q.collectionPath();
   QVariantList joinArgs;
   int alias = 0;
+  // Each equality filter only checks the row in hand: it must be looked up by document, or the
+  // planner scans every document of that value once per outer row.
   for (const Filter& f : q.filters) {
     if (f.op != Op::Equal || f.field.isDocumentId() || !pushable(f.value)) continue;
     const QString a = QStringLiteral("e%1").arg(alias++);
     from +=
         QStringLiteral(
-            " CROSS JOIN field_index %1 ON %1.doc = d.id AND %1.parent = ? AND %1.field = ? AND %1.rank = ?")
+            " CROSS JOIN field_index %1 INDEXED BY field_index_doc_value"
+            " ON %1.doc = d.id AND %1.parent = ? AND %1.field = ? AND %1.rank = ?")
             .arg(a);
     joinArgs << parent << f.field.canonical() << typeOrder(f.value);
     if (!f.value.isNull()) {
