@@ -67,6 +67,8 @@ AuthSessionNotifier::~AuthSessionNotifier() {
 }
 
 quint64 AuthSessionNotifier::_newEpoch() {
+  m_epochEnded.complete(kit::Unit{});
+  m_epochEnded = kit::Future<kit::Unit>();
   ++m_epoch;
   m_container.read(userProfileServiceProvider).beginGeneration();
   return m_epoch;
@@ -200,10 +202,12 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
   auto run = [](AuthSessionNotifier* self, std::shared_ptr<bool> alive, QString mail, QString pw,
                 quint64 e) -> QCoro::Task<> {
     auto belongs = [&] { return *alive && self->_current(e) && self->state().isOfflineSession; };
+    const kit::Future<kit::Unit> ended = self->m_epochEnded;
     for (int attempt = 1; attempt <= 5; ++attempt) {
       if (!belongs()) co_return;
       if (attempt > 1) {
-        co_await kit::delay(std::chrono::seconds((attempt - 1) * 2), self->_clock());
+        // Waits 2, 4, 6 and 8 s, or until the session ends, whichever comes first.
+        co_await kit::withTimeout(ended, std::chrono::seconds((attempt - 1) * 2), self->_clock());
         if (!belongs()) co_return;
       }
       auto& firebase = self->m_container.read(firebaseAuthServiceProvider);

@@ -2,6 +2,7 @@
 
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/auth_phase.h"
+#include "kit/async.h"
 #include "kit/clock.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
@@ -68,6 +69,8 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
   kit::ProviderContainer& m_container;
   kit::Clock* m_clock;
   quint64 m_epoch = 0;
+  // Completed when the epoch ends, so a background retry stops waiting at once.
+  kit::Future<kit::Unit> m_epochEnded;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
