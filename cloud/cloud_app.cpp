@@ -1,5 +1,7 @@
 #include "cloud/cloud_app.h"
 
+#include "kit/paths.h"
+
 #include "cloud/cloud_exception.h"
 #include "cloud/crypto_util.h"
 #include "cloud/embedded/document_store.h"
@@ -74,10 +76,8 @@ struct CloudApp::Impl {
 };
 
 QString CloudApp::defaultDataFolder() {
-  const QString home = qEnvironmentVariable("LUMORA_HOME");
-  if (!home.isEmpty()) return QDir(home).filePath(QStringLiteral("cloud"));
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-      .filePath(QStringLiteral("lumora/cloud"));
+  // The same root as every other local store of the program.
+  return QDir(kit::dataRoot()).filePath(QStringLiteral("cloud"));
 }
 
 CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
