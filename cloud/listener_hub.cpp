@@ -48,13 +48,9 @@ ListenerHub::~ListenerHub() {
   for (auto& [id, l] : m_items) l->removed = true;
 }
 
-ListenerRegistration ListenerHub::addDocument(const QString& path, DocumentListener onNext,
-                                              ErrorListener onError) {
-  auto l = std::make_shared<Listener>();
+// Registers a listener, reads its first value at once, and hands back its removal.
+ListenerRegistration ListenerHub::_add(std::shared_ptr<Listener> l) {
   l->id = m_nextId++;
-  l->path = path;
-  l->onDocument = std::move(onNext);
-  l->onError = std::move(onError);
   m_items[l->id] = l;
   _startPolling();
   _refresh(l);
@@ -68,25 +64,23 @@ ListenerRegistration ListenerHub::addDocument(const QString& path, DocumentListe
   });
 }
 
+ListenerRegistration ListenerHub::addDocument(const QString& path, DocumentListener onNext,
+                                              ErrorListener onError) {
+  auto l = std::make_shared<Listener>();
+  l->path = path;
+  l->onDocument = std::move(onNext);
+  l->onError = std::move(onError);
+  return _add(std::move(l));
+}
+
 ListenerRegistration ListenerHub::addQuery(const QuerySpec& spec, QueryListener onNext,
                                            ErrorListener onError) {
   auto l = std::make_shared<Listener>();
-  l->id = m_nextId++;
   l->isQuery = true;
   l->spec = spec;
   l->onQuery = std::move(onNext);
   l->onError = std::move(onError);
-  m_items[l->id] = l;
-  _startPolling();
-  _refresh(l);
-  std::weak_ptr<bool> alive = m_alive;
-  return ListenerRegistration([this, alive, id = l->id] {
-    if (alive.expired()) return;
-    auto it = m_items.find(id);
-    if (it == m_items.end()) return;
-    it->second->removed = true;
-    m_items.erase(it);
-  });
+  return _add(std::move(l));
 }
 
 void ListenerHub::written(const std::vector<QString>& paths) {

@@ -27,6 +27,7 @@ class ListenerHub {
 
  private:
   struct Listener;
+  ListenerRegistration _add(std::shared_ptr<Listener> l);
   void _refresh(const std::shared_ptr<Listener>& l);
   QCoro::Task<> _run(std::shared_ptr<Listener> l);
   void _startPolling();

@@ -154,4 +154,11 @@ QCoro::Task<std::optional<T>> withTimeout(Future<T> future, std::chrono::millise
   co_return std::optional<T>(co_await future);
 }
 
+// The same for a task: the task is started now and keeps running past the limit.
+template <class T>
+QCoro::Task<std::optional<T>> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
+                                          Clock& clock = Clock::instance()) {
+  co_return co_await withTimeout(Future<T>::fromTask(std::move(task)), limit, clock);
+}
+
 }  // namespace kit

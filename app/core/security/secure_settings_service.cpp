@@ -4,11 +4,8 @@
 #include "kit/box_store.h"
 
 const kit::Provider<SecureSettingsService> secureSettingsServiceProvider{
-    "secureSettingsServiceProvider", [](kit::Ref& ref) {
-      auto& store = ref.read(secureStoreProvider);
-      return std::make_shared<SecureSettingsService>(
-          std::shared_ptr<kit::SecureStore>(&store, [](kit::SecureStore*) {}));
-    }};
+    "secureSettingsServiceProvider",
+    [](kit::Ref& ref) { return std::make_shared<SecureSettingsService>(sharedSecureStore(ref)); }};
 
 QCoro::Task<std::optional<QString>> SecureSettingsService::readSecure(QString key) {
   const kit::SecureResult r = co_await m_store->read(key);

@@ -14,6 +14,10 @@ const kit::Provider<kit::SecureStore> secureStoreProvider{
       return kit::createDefaultSecureStore(kit::dataPath(QStringLiteral("secure")), options);
     }};
 
+std::shared_ptr<kit::SecureStore> sharedSecureStore(kit::Ref& ref) {
+  return std::shared_ptr<kit::SecureStore>(&ref.read(secureStoreProvider), [](kit::SecureStore*) {});
+}
+
 bool constantTimeEquals(const QString& a, const QString& b) {
   const QByteArray x = a.toUtf8();
   const QByteArray y = b.toUtf8();

@@ -1,10 +1,9 @@
 #include "core/stats/watch_time.h"
 
 #include "kit/box_store.h"
+#include "kit/format.h"
 
 #include <QVariant>
-
-#include <cmath>
 
 namespace {
 // A stored total is a whole number; anything else (a text, a list) is not ours to overwrite.
@@ -38,7 +37,7 @@ int WatchTime::minutes() {
   try {
     qint64 total = 0;
     if (!storedSeconds(kit::BoxStore::instance().box("settings").get(kKey), &total)) return 0;
-    return static_cast<int>(std::llround(static_cast<double>(total) / 60.0));
+    return static_cast<int>(kit::roundToInt(static_cast<double>(total) / 60.0));
   } catch (...) {
     return 0;
   }

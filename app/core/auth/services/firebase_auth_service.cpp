@@ -31,8 +31,7 @@ QString unreachableMessage() {
 template <class T>
 QCoro::Task<T> limited(QCoro::Task<T> task, std::chrono::milliseconds limit, kit::Clock& clock,
                        const char* what) {
-  auto future = kit::Future<T>::fromTask(std::move(task));
-  auto outcome = co_await kit::withTimeout(future, limit, clock);
+  auto outcome = co_await kit::withTimeout(std::move(task), limit, clock);
   if (!outcome) throw std::runtime_error(std::string(what) + " timeout");
   co_return std::move(*outcome);
 }

@@ -3,12 +3,8 @@
 #include "core/security/secure_store_provider.h"
 
 const kit::Provider<PinAuthService> pinAuthServiceProvider{
-    "pinAuthServiceProvider", [](kit::Ref& ref) {
-      auto& store = ref.read(secureStoreProvider);
-      // The container owns the store; the service shares it without taking it over.
-      return std::make_shared<PinAuthService>(
-          std::shared_ptr<kit::SecureStore>(&store, [](kit::SecureStore*) {}));
-    }};
+    "pinAuthServiceProvider",
+    [](kit::Ref& ref) { return std::make_shared<PinAuthService>(sharedSecureStore(ref)); }};
 
 QCoro::Task<> PinAuthService::saveCredentials(QString email, QString password) {
   // Two writes, not one step: a failed second write leaves the e-mail alone, which reads as no pair.

@@ -11,10 +11,8 @@ using namespace std::chrono_literals;
 
 const kit::Provider<UserProfileService> userProfileServiceProvider{
     "userProfileServiceProvider", [](kit::Ref& ref) {
-      auto& store = ref.read(secureStoreProvider);
       return std::make_shared<UserProfileService>(
-          ref.read(cloudAppProvider).firestore(),
-          std::shared_ptr<kit::SecureStore>(&store, [](kit::SecureStore*) {}),
+          ref.read(cloudAppProvider).firestore(), sharedSecureStore(ref),
           ref.read(firebaseAuthServiceProvider), ref.read(deploymentSettingsProvider));
     }};
 
@@ -51,12 +49,6 @@ AppUser decode(const QString& uid, const QVariantMap& d, const QString& fallback
       d.value("mustChangePassword").typeId() == QMetaType::Bool && d.value("mustChangePassword").toBool();
   u.linkedStudentIds = textList(d.value("linkedStudentIds"));
   return u;
-}
-
-template <class T>
-QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, std::chrono::milliseconds limit,
-                                     kit::Clock& clock) {
-  co_return co_await kit::withTimeout(kit::Future<T>::fromTask(std::move(task)), limit, clock);
 }
 
 }  // namespace
@@ -104,7 +96,7 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
 
   consolePrint(QStringLiteral("[Auth] fetchProfile: trying Firestore REST (getIdToken)..."));
   try {
-    const auto token = co_await within(m_auth.idToken(false), 8s, clock);
+    const auto token = co_await kit::withTimeout(m_auth.idToken(false), 8s, clock);
     if (!token || token->isEmpty()) {
       consolePrint(QStringLiteral("[Auth] fetchProfile: getIdToken() returned null"));
     } else {
@@ -126,7 +118,8 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
   for (int attempt = 1; attempt <= 6; ++attempt) {
     if (attempt > 1) co_await kit::delay(std::chrono::milliseconds(700 * (attempt - 1)), clock);
     try {
-      const auto snap = co_await within(m_db.doc(QStringLiteral("users/") + user.uid).get(), 8s, clock);
+      const auto snap =
+          co_await kit::withTimeout(m_db.doc(QStringLiteral("users/") + user.uid).get(), 8s, clock);
       if (!snap) continue;  // the time limit: next try
       if (snap->exists() && !snap->data().isEmpty()) {
         const AppUser profile = _fromFirestore(snap->data(), user);

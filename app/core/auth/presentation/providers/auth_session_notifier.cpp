@@ -47,14 +47,17 @@ AuthSessionState AuthSessionState::copyWith(std::optional<AuthPhase> p, std::opt
 
 namespace {
 
-template <class T>
-QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, std::chrono::milliseconds limit,
-                                     kit::Clock& clock) {
-  co_return co_await kit::withTimeout(kit::Future<T>::fromTask(std::move(task)), limit, clock);
-}
-
 QString errorText(std::exception_ptr e) {
   return kit::describeException(e);
+}
+
+// The decimal digits of a typed number, without blanks, dashes or brackets.
+QString decimalDigits(const QString& text) {
+  QString digits;
+  for (const QChar c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
 }
 
 }  // namespace
@@ -152,7 +155,7 @@ QCoro::Task<> AuthSessionNotifier::_restore(quint64 epoch) {
   }
   std::optional<QString> token;
   try {
-    token = co_await within(firebase.idToken(false), 6s, _clock());
+    token = co_await kit::withTimeout(firebase.idToken(false), 6s, _clock());
     if (!token) consolePrint(QStringLiteral("[Auth] currentUser है पर token नहीं मिला: timeout"));
   } catch (...) {
     consolePrint(QStringLiteral("[Auth] currentUser है पर token नहीं मिला: ") +
@@ -216,7 +219,7 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
       } catch (...) {
       }
       try {
-        const auto user = co_await within(firebase.signInWithEmail(mail, pw), 12s, self->_clock());
+        const auto user = co_await kit::withTimeout(firebase.signInWithEmail(mail, pw), 12s, self->_clock());
         if (!*alive) co_return;
         if (!user) {
           consolePrint(QStringLiteral("[Auth] plugin retry %1 failed: timeout").arg(attempt));
@@ -259,10 +262,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signIn(QString identifi
   if (id.contains('@')) {
     email = id.toLower();
   } else {
-    QString digits;
-    for (const QChar c : id) {
-      if (c >= '0' && c <= '9') digits += c;
-    }
+    const QString digits = decimalDigits(id);
     if (digits.size() != 10) {
       setState(state().copyWith(AuthPhase::unauthenticated));
       co_return ::tr("Enter your mobile number or email.", "अपना मोबाइल नंबर या ईमेल लिखें।");
@@ -282,7 +282,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signIn(QString identifi
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::_emailForMobile(QString digits) {
   auto& fn = m_container.read(cloudFunctionsServiceProvider);
   try {
-    const auto answer = co_await within(fn.resolveLoginEmail(digits), 8s, _clock());
+    const auto answer = co_await kit::withTimeout(fn.resolveLoginEmail(digits), 8s, _clock());
     if (!answer) {
       consolePrint(QStringLiteral("[Auth] resolveLoginEmail failed: timeout"));
       co_return std::nullopt;
@@ -316,7 +316,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_signInWithEmail(QStrin
   // 1. The identity client.
   bool needRest = true;
   try {
-    const auto user = co_await within(firebase.signInWithEmail(email, password), 12s, _clock());
+    const auto user = co_await kit::withTimeout(firebase.signInWithEmail(email, password), 12s, _clock());
     if (!*alive || !_current(epoch)) co_return std::nullopt;
     if (!user) throw std::runtime_error("sign-in timeout");
     saveQuietly(email, password);
@@ -391,10 +391,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
                                                                 QString mobile, QString name,
                                                                 QString password, bool retryAfterRelease) {
   const QString trimmedName = name.trimmed();
-  QString digits;
-  for (const QChar c : mobile) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
+  const QString digits = decimalDigits(mobile);
   const QString mail = email.trimmed().toLower();
   if (trimmedName.size() < 2) co_return ::tr("Enter your name.", "अपना नाम लिखें।");
   if (digits.size() != 10) co_return ::tr("Enter a 10-digit mobile number.", "10 अंकों का मोबाइल नंबर लिखें।");
@@ -456,7 +453,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
   // The address is taken: free it once if it belongs to an account that never got a profile.
   bool released = false;
   try {
-    const auto answer = co_await within(
+    const auto answer = co_await kit::withTimeout(
         m_container.read(cloudFunctionsServiceProvider).releaseOrphanEmail(mail), 10s, _clock());
     if (!answer) throw std::runtime_error("timeout");
     released = answer->value("released").typeId() == QMetaType::Bool && answer->value("released").toBool();
