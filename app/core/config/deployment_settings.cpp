@@ -22,6 +22,13 @@ bool DeploymentSettings::isMasterSuperAdmin(const QString& email) const {
   return false;
 }
 
+QUrl DeploymentSettings::latencyProbeAddress() const {
+  if (!latencyProbeUrl.trimmed().isEmpty()) return QUrl(latencyProbeUrl.trimmed());
+  return QUrl(QStringLiteral("https://firestore.googleapis.com/v1/projects/") +
+              QString::fromLatin1(QUrl::toPercentEncoding(projectId)) +
+              QStringLiteral("/databases/(default)/documents/app_config/latest"));
+}
+
 QString DeploymentSettings::defaultFilePath() {
   const QString named = qEnvironmentVariable("LUMORA_DEPLOYMENT_FILE");
   if (!named.isEmpty()) return named;
@@ -56,6 +63,14 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("region", s.region);
   text("apiServer", s.apiServer);
   text("publicWebsite", s.publicWebsite);
+  text("latencyProbeUrl", s.latencyProbeUrl);
+  if (o.value("reachabilityProbeUrls").isArray()) {
+    s.reachabilityProbeUrls.clear();
+    for (const QJsonValue& v : o.value("reachabilityProbeUrls").toArray()) {
+      if (v.isString() && !v.toString().trimmed().isEmpty())
+        s.reachabilityProbeUrls << v.toString().trimmed();
+    }
+  }
   if (o.value("masterSuperAdminEmails").isArray()) {
     s.masterSuperAdminEmails.clear();
     for (const QJsonValue& v : o.value("masterSuperAdminEmails").toArray()) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Settings of the deployment: which cloud backend, the cloud project's options and the
 // service addresses. Read from $LUMORA_HOME/deployment.json (or the file named by
@@ -30,6 +31,15 @@ struct DeploymentSettings {
   QString region = QStringLiteral("us-central1");
   QString apiServer;  // the program's own API server, base path "/v3"
   QString publicWebsite;
+
+  // Where the network probes go. Reachability: HEAD requests, one answering 200 means online.
+  // Latency: one round trip; empty means the project's document "app_config/latest" on the
+  // document database's public endpoint.
+  QStringList reachabilityProbeUrls{
+      QStringLiteral("https://one.one.one.one/"), QStringLiteral("https://dns.google/"),
+      QStringLiteral("https://icanhazip.com/"), QStringLiteral("https://www.cloudflare.com/cdn-cgi/trace")};
+  QString latencyProbeUrl;
+  QUrl latencyProbeAddress() const;
 
   // Addresses that always receive the built-in super-administrator profile (lower case, trimmed).
   QStringList masterSuperAdminEmails{QStringLiteral("admin@lumora.local")};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/network/internet_connection_checker.h"
+#include "kit/notifier.h"
+#include "kit/provider.h"
+#include "kit/stream.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+// Whether the internet is reachable now, and a stream of its changes.
+class NetworkInfo {
+ public:
+  virtual ~NetworkInfo() = default;
+  // A fresh reachability check; never fails.
+  virtual QCoro::Task<bool> isConnected() = 0;
+  virtual kit::BroadcastStream<InternetStatus>& onStatusChange() = 0;
+};
+
+class NetworkInfoImpl final : public NetworkInfo {
+ public:
+  // `checker` is the program-wide checker; the caller keeps it alive.
+  explicit NetworkInfoImpl(InternetConnectionChecker& checker) : m_checker(checker) {}
+
+  QCoro::Task<bool> isConnected() override;
+  kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_checker.onStatusChange(); }
+
+ private:
+  InternetConnectionChecker& m_checker;
+};
+
+extern const kit::Provider<NetworkInfo> networkInfoProvider;
+
+// True while the internet is reachable, false while it is not; loading until the first check.
+// Holding the value keeps the reachability checks running (at once, on every change the
+// operating system reports and 10 s after each check).
+extern const kit::Provider<kit::AsyncNotifier<bool>> connectivityStreamProvider;
