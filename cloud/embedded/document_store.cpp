@@ -60,6 +60,9 @@ DocumentData rowToDoc(kit::sql::Statement& st, int first) {
 
 DocumentStore::DocumentStore(kit::sql::Database& db) : m_db(db) {
   createSchema(db);
+  // Ordered queries hop between the field index and the documents all over the file; with
+  // SQLite's default 2 MB page cache a school-sized collection is read from disk on every query.
+  db.execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
 }
 
 void DocumentStore::createSchema(kit::sql::Database& db) {
@@ -82,8 +85,9 @@ void DocumentStore::createSchema(kit::sql::Database& db) {
       rank INTEGER NOT NULL,
       value,
       doc_id TEXT NOT NULL);
-    CREATE INDEX IF NOT EXISTS field_index_order ON field_index(parent, field, rank, value, doc_id);
-    CREATE INDEX IF NOT EXISTS field_index_doc ON field_index(doc, field);
+    DROP INDEX IF EXISTS field_index_order;
+    DROP INDEX IF EXISTS field_index_doc;
+    CREATE INDEX IF NOT EXISTS field_index_walk ON field_index(parent, field, rank, value, doc_id, doc);
     CREATE INDEX IF NOT EXISTS field_index_doc_value ON field_index(doc, field, rank, value, parent);
   )"));
 }
@@ -119,42 +123,42 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
   }
 
   const QString parent = q.collectionPath();
-  QVariantList joinArgs;
-  int alias = 0;
-  // Each equality filter only checks the row in hand: it must be looked up by document, or the
-  // planner scans every document of that value once per outer row.
-  for (const Filter& f : q.filters) {
-    if (f.op != Op::Equal || f.field.isDocumentId() || !pushable(f.value)) continue;
-    const QString a = QStringLiteral("e%1").arg(alias++);
-    from +=
-        QStringLiteral(
-            " CROSS JOIN field_index %1 INDEXED BY field_index_doc_value"
-            " ON %1.doc = d.id AND %1.parent = ? AND %1.field = ? AND %1.rank = ?")
-            .arg(a);
-    joinArgs << parent << f.field.canonical() << typeOrder(f.value);
-    if (!f.value.isNull()) {
-      from += QStringLiteral(" AND %1.value = ?").arg(a);
-      joinArgs << indexValue(f.value);
-    }
-  }
-  where = QStringLiteral(" WHERE d.parent = ?");
-  args << parent;
-
   // One field order (plus the implicit id order in the same direction) is read in index order.
   const bool orderByField =
       orders.size() == 2 && !orders[0].field.isDocumentId() && orders[0].descending == orders[1].descending;
   const bool orderById = orders.size() == 1;
   const bool streamed = (orderByField || orderById) && !q.limitToLast;
   const char* dir = orders.back().descending ? "DESC" : "ASC";
+
+  QVariantList joinArgs;
+  // An ordered query walks the ordered field's index (which carries the row id, so the walk
+  // never leaves it); the equality filters are checked on that row id before the document
+  // itself is read, so only the rows returned touch the documents table.
+  const QString key = orderByField ? QStringLiteral("o.doc") : QStringLiteral("d.id");
+  if (orderByField) {
+    from = QStringLiteral(" FROM field_index o INDEXED BY field_index_walk");
+  }
+  int alias = 0;
+  // Each equality filter only checks the row in hand: it must be looked up by document, or the
+  // planner scans every document of that value once per outer row.
+  for (const Filter& f : q.filters) {
+    if (f.op != Op::Equal || f.field.isDocumentId() || !pushable(f.value)) continue;
+    const QString a = QStringLiteral("e%1").arg(alias++);
+    from += QStringLiteral(
+                " CROSS JOIN field_index %1 INDEXED BY field_index_doc_value"
+                " ON %1.doc = %2 AND %1.parent = ? AND %1.field = ? AND %1.rank = ?")
+                .arg(a, key);
+    joinArgs << parent << f.field.canonical() << typeOrder(f.value);
+    if (!f.value.isNull()) {
+      from += QStringLiteral(" AND %1.value = ?").arg(a);
+      joinArgs << indexValue(f.value);
+    }
+  }
   QString orderSql;
   if (orderByField) {
-    // Walk the ordered field's index and stop at the limit; the other joins only check rows.
-    from.replace(
-        QStringLiteral(" FROM documents d"),
-        QStringLiteral(
-            " FROM field_index o CROSS JOIN documents d ON d.id = o.doc AND o.parent = ? AND o.field = ?"));
-    joinArgs.prepend(orders[0].field.canonical());
-    joinArgs.prepend(parent);
+    from += QStringLiteral(" CROSS JOIN documents d ON d.id = o.doc");
+    where = QStringLiteral(" WHERE o.parent = ? AND o.field = ?");
+    args << parent << orders[0].field.canonical();
     sql += QStringLiteral(", o.rank");
     auto boundSql = [&](const std::optional<Bound>& b, bool lower) {
       if (!b || b->values.empty() || !pushable(b->values[0]) || b->values[0].isNull()) return;
@@ -167,8 +171,10 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
     boundSql(q.start, true);
     boundSql(q.end, false);
     orderSql = QStringLiteral(" ORDER BY o.rank %1, o.value %1, o.doc_id %1").arg(QLatin1String(dir));
-  } else if (orderById) {
-    orderSql = QStringLiteral(" ORDER BY d.doc_id %1").arg(QLatin1String(dir));
+  } else {
+    where = QStringLiteral(" WHERE d.parent = ?");
+    args << parent;
+    if (orderById) orderSql = QStringLiteral(" ORDER BY d.doc_id %1").arg(QLatin1String(dir));
   }
 
   kit::sql::Statement st(m_db, sql + from + where + orderSql);
