@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "plugins/connectivity/connectivity_plugin.h"
 #include "plugins/file_selector/file_selector_plugin.h"
+#include "plugins/html_webview/html_webview_plugin.h"
 #include "plugins/keystore/keystore_plugin.h"
 #include "plugins/local_auth/local_auth_plugin.h"
 #include "plugins/permission_handler/permission_handler_plugin.h"
@@ -21,7 +22,7 @@ const std::vector<PluginSlot>& PluginSlots() {
       {"cloud authentication", "fire_auth", nullptr},
       {"cloud app core", "fire_core", nullptr},
       {"cloud file storage", "fire_storage", nullptr},
-      {"embedded web view", "html_webview", nullptr},
+      {"embedded web view", "html_webview", &RegisterHtmlWebviewPlugin},
       {"secure storage", "keystore", &RegisterKeystorePlugin},
       {"text-to-speech", "language_tts", nullptr},
       {"local authentication", "local_auth", &RegisterLocalAuthPlugin},

@@ -2,6 +2,7 @@
 // the engine alone, so lookups by interface work across the host and the app.
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/file_selector.h"
+#include "engine/plugins/html_webview.h"
 #include "engine/plugins/local_auth.h"
 #include "engine/plugins/permission_handler.h"
 #include "engine/plugins/printing.h"
@@ -14,6 +15,8 @@ namespace engine {
 
 ConnectivityStatus::~ConnectivityStatus() = default;
 FileSelector::~FileSelector() = default;
+HtmlWebview::~HtmlWebview() = default;
+WebView::~WebView() = default;
 LocalAuth::~LocalAuth() = default;
 PermissionHandler::~PermissionHandler() = default;
 Printing::~Printing() = default;

@@ -13,8 +13,8 @@ namespace {
 
 // The plugin names of this build, alphabetical; kinds that are not built yet stay out.
 const std::vector<std::string> kRegisteredNames = {
-    "connectivity", "file_selector", "keystore",     "local_auth",     "permission_handler",
-    "printing",     "share",         "url_launcher", "volume_control",
+    "connectivity",       "file_selector", "html_webview", "keystore",     "local_auth",
+    "permission_handler", "printing",      "share",        "url_launcher", "volume_control",
 };
 
 const std::vector<std::string> kAbsentKinds = {
@@ -22,7 +22,6 @@ const std::vector<std::string> kAbsentKinds = {
     "cloud authentication",
     "cloud app core",
     "cloud file storage",
-    "embedded web view",
     "text-to-speech",
     "media player libraries",
     "video output for the media player",

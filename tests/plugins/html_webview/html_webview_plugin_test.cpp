@@ -1,0 +1,112 @@
+#include "plugins/html_webview/html_webview_plugin.h"
+#include "plugins/html_webview/web_engine_test_env.h"
+
+#include "support/http_test_server.h"
+#include "support/test_util.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using lumora::test::HttpReply;
+using lumora::test::HttpRequestRecord;
+using lumora::test::HttpTestServer;
+
+TEST(HtmlWebviewPlugin, LoadsOnlyWebAddressesWithAHost) {
+  const struct {
+    const char* url;
+    bool loadable;
+  } cases[] = {
+      {"https://lumora.example/?app=1#/guruji", true},
+      {"http://127.0.0.1:8080/page", true},
+      {"HTTPS://lumora.example/", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<b>x</b>", false},
+      {"about:blank", false},
+      {"ftp://lumora.example/", false},
+      {"https:///no-host", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plugins::HtmlWebviewPlugin::isLoadable(QUrl(QString::fromUtf8(c.url))), c.loadable) << c.url;
+  }
+}
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { lumora::test::prepareWebEngineForTests(); }
+
+  void SetUp() override {
+    if (lumora::test::addressSanitizerActive()) {
+      GTEST_SKIP() << "the browser engine does not run under AddressSanitizer; run this test in a "
+                      "build without sanitizers (cmake -DLUMORA_SANITIZE=OFF)";
+    }
+    m_server = std::make_unique<HttpTestServer>([](const HttpRequestRecord& request) {
+      HttpReply reply;
+      reply.contentType = "text/html; charset=utf-8";
+      const QString next =
+          request.path == QLatin1String("/") ? QStringLiteral("/two") : QStringLiteral("/three");
+      reply.body = QStringLiteral(
+                       "<html><head><title>%1</title></head><body><a id='next' href='%2'>next</a>"
+                       "</body></html>")
+                       .arg(request.path, next)
+                       .toUtf8();
+      return reply;
+    });
+    m_view = m_plugin.createWebView(&m_parent);
+    m_parent.resize(400, 300);
+    m_view->resize(400, 300);
+  }
+
+  // Loads `url` (or waits for a navigation already started) and answers whether it finished well.
+  bool waitForLoad(QSignalSpy& finished) {
+    lumora::test::spinUntil([&] { return !finished.isEmpty(); }, 30000);
+    return !finished.isEmpty() && finished.takeFirst().at(0).toBool();
+  }
+
+  plugins::HtmlWebviewPlugin m_plugin;
+  QWidget m_parent;
+  engine::WebView* m_view = nullptr;
+  std::unique_ptr<HttpTestServer> m_server;
+};
+
+TEST_F(WebViewTest, LoadsALoopbackPageReportsProgressAndStepsBackThroughItsHistory) {
+  QSignalSpy finished(m_view, &engine::WebView::loadFinished);
+  QSignalSpy progress(m_view, &engine::WebView::progressChanged);
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/")));
+  ASSERT_TRUE(waitForLoad(finished));
+  EXPECT_FALSE(progress.isEmpty());
+  EXPECT_EQ(progress.last().at(0).toInt(), 100);
+  EXPECT_FALSE(m_view->canGoBack());
+
+  // (A link followed by a script has no user gesture, and the engine then skips the page it left on
+  // back; a load from the program counts as the user's.)
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/two")));
+  ASSERT_TRUE(waitForLoad(finished));
+  EXPECT_EQ(m_view->url().path(), QStringLiteral("/two"));
+  ASSERT_TRUE(m_view->canGoBack());
+
+  m_view->goBack();
+  lumora::test::spinUntil([&] { return m_view->url().path() == QLatin1String("/"); }, 30000);
+  EXPECT_EQ(m_view->url().path(), QStringLiteral("/"));
+}
+
+TEST_F(WebViewTest, RefusesToLoadOrFollowAnythingButWebAddresses) {
+  EXPECT_FALSE(m_view->loadUrl(QUrl(QStringLiteral("file:///etc/hostname"))));
+  QSignalSpy finished(m_view, &engine::WebView::loadFinished);
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/")));
+  ASSERT_TRUE(waitForLoad(finished));
+
+  // A page sending the view to a local file stays where it is.
+  m_view->runJavaScript(QStringLiteral("location.href = 'file:///etc/hostname';"));
+  lumora::test::spinUntil([] { return false; }, 1500);
+  EXPECT_EQ(m_view->url().scheme(), QStringLiteral("http"));
+  EXPECT_EQ(m_view->url().path(), QStringLiteral("/"));
+}
+
+}  // namespace
