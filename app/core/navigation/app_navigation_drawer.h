@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/auth/domain/user_role.h"
+#include "core/theme/app_icon.h"
+#include "shared/widgets/bi_text.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+// One entry of the drawer: a label, the path it opens, its picture and colour, and whether it replaces
+// the page stack (go) or goes on top of it (push).
+struct DrawerLeaf {
+  static constexpr QRgb kDefaultColor = 0xFF1565C0;
+  static constexpr QRgb kMutedColor = 0xFF6B7280;
+
+  BiText label;
+  QString path;
+  AppIcon icon;
+  QRgb color = kDefaultColor;
+  bool go = false;
+};
+
+struct DrawerGroup {
+  BiText title;
+  AppIcon icon;
+  std::vector<DrawerLeaf> leaves;
+};
+
+// What a role is offered before the route guard's filter.
+struct DrawerMenu {
+  DrawerLeaf dashboard;
+  std::vector<DrawerGroup> groups;
+  std::vector<DrawerLeaf> common;  // after the divider
+};
+
+// The role drawer the page frame attaches while someone is signed in: the user's header, dashboard,
+// the role's groups, the common entries and the wide logout button. Leaves the user's role may not
+// open, and leaves whose page the route table does not have yet, take no space.
+class AppNavigationDrawer : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 304;
+
+  explicit AppNavigationDrawer(QWidget* parent = nullptr);
+
+  // Everything `role` is offered, in order.
+  static DrawerMenu menuFor(UserRole role);
+  // Whether a leaf of `path` is shown to `role`: the guard lets the role open it and a route exists.
+  static bool isShown(UserRole role, const QString& path);
+  // The leaf of `path` is selected on `location`: the same path, or a location below it.
+  static bool isSelected(const QString& location, const QString& path);
+
+  // The role the drawer was last built for.
+  UserRole role() const { return m_role; }
+  // The location the drawer marks leaves selected for.
+  QString location() const { return m_location; }
+
+ signals:
+  // A leaf was tapped; the frame closes the drawer before the navigation runs.
+  void leafActivated(const QString& path);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _build();
+  QWidget* _leafRow(const DrawerLeaf& leaf, QWidget* parent);
+  void _open(const DrawerLeaf& leaf);
+
+  UserRole m_role = UserRole::student;
+  QString m_location;
+};

@@ -1,0 +1,69 @@
+#include "core/navigation/common_back_button.h"
+
+#include "core/l10n/app_locale.h"
+#include "core/theme/app_icon.h"
+#include "core/ui/ui_scale.h"
+#include "kit/router.h"
+
+#include <QPainter>
+
+#include <array>
+
+namespace {
+constexpr int kSide = 44;
+constexpr int kSmartBoardSide = 52;
+constexpr qreal kRadius = 12;
+}  // namespace
+
+CommonBackButton::CommonBackButton(QColor foreground, QWidget* parent)
+    : QAbstractButton(parent), m_foreground(foreground) {
+  setObjectName(QStringLiteral("backButton"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
+  const auto applyLabel = [this] {
+    setAccessibleName(::tr("Back", "वापस"));
+    setToolTip(::tr("Back", "वापस"));
+  };
+  applyLabel();
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, applyLabel);
+  connect(this, &QAbstractButton::clicked, this, &CommonBackButton::_goBack);
+}
+
+bool CommonBackButton::isHomeRoute(const QString& location) {
+  static const std::array<QString, 8> homes = {QStringLiteral("/principal"), QStringLiteral("/admin"),
+                                               QStringLiteral("/parent"),    QStringLiteral("/student"),
+                                               QStringLiteral("/ngo"),       QStringLiteral("/smart_board"),
+                                               QStringLiteral("/erp"),       QStringLiteral("/public")};
+  return std::find(homes.begin(), homes.end(), location) != homes.end();
+}
+
+int CommonBackButton::side() const {
+  return UiScale::isSmartBoard(this) ? kSmartBoardSide : kSide;
+}
+
+QSize CommonBackButton::sizeHint() const {
+  return {side(), side()};
+}
+
+void CommonBackButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = side();
+  const QRectF box(QPointF((width() - s) / 2.0, (height() - s) / 2.0), QSizeF(s, s));
+  QColor fill(0, 0, 0, isDown() ? 90 : (underMouse() ? 76 : 64));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, kRadius, kRadius);
+  AppIcons::arrowBack.paint(painter, box, UiScale::iconSize(this), m_foreground);
+}
+
+void CommonBackButton::_goBack() {
+  kit::AppRouter* router = kit::AppRouter::of(this);
+  if (!router) return;
+  if (router->canPop()) {
+    router->pop();
+  } else {
+    router->go(QString::fromLatin1(kFallbackLocation));
+  }
+}

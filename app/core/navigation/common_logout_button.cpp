@@ -1,0 +1,103 @@
+#include "core/navigation/common_logout_button.h"
+
+#include "core/l10n/app_locale.h"
+#include "core/navigation/logout_action.h"
+#include "core/theme/app_icon.h"
+#include "core/ui/ui_scale.h"
+#include "kit/async.h"
+#include "shared/widgets/brand_paint.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+constexpr QRgb kWideForeground = 0xFFFFCDD2;
+constexpr QRgb kWideBorder = 0xFFEF9A9A;
+constexpr QRgb kWideFill = 0xFFB71C1C;
+constexpr qreal kWideFillOpacity = 0.35;
+constexpr qreal kWideRadius = 12;
+constexpr qreal kWideIconSize = 20;
+constexpr qreal kWideMinWidth = 120;
+constexpr qreal kWideLabelSize = 15;
+constexpr int kWideMinHeight = 48;
+constexpr int kWideMaxHeight = 60;
+constexpr int kIconFormSide = 48;
+}  // namespace
+
+CommonLogoutButton::CommonLogoutButton(bool compact, std::optional<QColor> foreground, QWidget* parent)
+    : QAbstractButton(parent), m_compact(compact), m_foreground(foreground.value_or(QColor(Qt::white))) {
+  setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setObjectName(QStringLiteral("logoutButton"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
+  _applyTexts();
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) { _applyTexts(); });
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    kit::detached(LogoutAction::confirmAndLogout(this), QStringLiteral("CommonLogoutButton"));
+  });
+}
+
+QString CommonLogoutButton::wideLabel() {
+  return QStringLiteral("Logout");
+}
+
+void CommonLogoutButton::_applyTexts() {
+  setAccessibleName(::tr("Logout", "लॉगआउट"));
+  if (m_compact) setToolTip(::tr("Logout", "लॉगआउट"));
+}
+
+int CommonLogoutButton::_wideHeight() const {
+  return std::clamp(static_cast<int>(UiScale::buttonHeight(this)), kWideMinHeight, kWideMaxHeight);
+}
+
+QSize CommonLogoutButton::sizeHint() const {
+  if (m_compact) {
+    const int side = std::max(kIconFormSide, static_cast<int>(UiScale::iconSize(this)) + 16);
+    return {side, side};
+  }
+  const QFontMetricsF metrics(BrandPaint::font(this, kWideLabelSize, 700));
+  const qreal width = 2 * 16 + kWideIconSize + 8 + metrics.horizontalAdvance(wideLabel());
+  return QSize(static_cast<int>(std::ceil(std::max(kWideMinWidth, width))), _wideHeight());
+}
+
+void CommonLogoutButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (m_compact) {
+    const qreal wash = std::min(width(), height());
+    if (underMouse() || isDown()) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(BrandPaint::withOpacity(m_foreground, isDown() ? 0.2 : 0.1));
+      painter.drawEllipse(QRectF(rect()).center(), wash / 2, wash / 2);
+    }
+    AppIcons::logout.paint(painter, rect(), UiScale::iconSize(this), m_foreground);
+    return;
+  }
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor fill = BrandPaint::withOpacity(QColor::fromRgba(kWideFill), kWideFillOpacity);
+  if (isDown()) {
+    fill = BrandPaint::withOpacity(QColor::fromRgba(kWideFill), 0.55);
+  } else if (underMouse()) {
+    fill = BrandPaint::withOpacity(QColor::fromRgba(kWideFill), 0.45);
+  }
+  painter.setPen(QPen(QColor::fromRgba(kWideBorder), 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, kWideRadius, kWideRadius);
+  const QColor fg = QColor::fromRgba(kWideForeground);
+  const QFont font = BrandPaint::font(this, kWideLabelSize, 700);
+  const qreal textWidth = QFontMetricsF(font).horizontalAdvance(wideLabel());
+  const qreal content = kWideIconSize + 8 + textWidth;
+  const qreal x = box.center().x() - content / 2;
+  AppIcons::logout.paint(painter,
+                         QRectF(x, box.center().y() - kWideIconSize / 2, kWideIconSize, kWideIconSize),
+                         kWideIconSize, fg);
+  BrandPaint::drawElided(painter, QRectF(x + kWideIconSize + 8, box.top(), textWidth + 2, box.height()),
+                         wideLabel(), font, fg);
+}
+
+void CommonLogoutButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) update();
+  QAbstractButton::changeEvent(event);
+}

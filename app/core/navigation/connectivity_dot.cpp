@@ -1,0 +1,96 @@
+#include "core/navigation/connectivity_dot.h"
+
+#include "core/l10n/app_locale.h"
+#include "core/network/network_info.h"
+#include "core/theme/app_icon.h"
+#include "shared/widgets/brand_paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+constexpr int kHeight = 28;
+constexpr qreal kRadius = 14;
+constexpr qreal kIconSize = 14;
+constexpr qreal kGap = 4;
+constexpr qreal kPadX = 10;
+constexpr qreal kLabelSize = 12;
+
+constexpr AppIcon kWifi{0xe63e};
+constexpr AppIcon kWifiOff{0xe648};
+
+struct Look {
+  QRgb foreground;
+  QRgb background;
+};
+constexpr Look kOnline{0xFF1B5E20, 0xFFE6F2E7};
+constexpr Look kOffline{0xFF8C3D00, 0xFFFDEBDD};
+}  // namespace
+
+ConnectivityDot::ConnectivityDot(bool compact, QWidget* parent) : QWidget(parent), m_compact(compact) {
+  setObjectName(QStringLiteral("connectivityDot"));
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) {
+    _applyTexts();
+    updateGeometry();
+    update();
+  });
+  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
+    container->listen(connectivityStreamProvider, this, [this] { _read(); });
+  }
+  _read();
+}
+
+void ConnectivityDot::_read() {
+  kit::ProviderContainer* container = kit::ProviderContainer::current();
+  if (container) {
+    const kit::AsyncValue<bool>& status = container->read(connectivityStreamProvider).state();
+    // Nothing reported yet, or a failing stream, reads as online.
+    m_online = !status.hasValue() || *status.value();
+  }
+  _applyTexts();
+  updateGeometry();
+  update();
+}
+
+void ConnectivityDot::setCompact(bool compact) {
+  if (compact == m_compact) return;
+  m_compact = compact;
+  updateGeometry();
+  update();
+}
+
+QString ConnectivityDot::label() const {
+  if (m_compact) return {};
+  return m_online ? ::tr("Online", "ऑनलाइन") : ::tr("Offline", "ऑफ़लाइन");
+}
+
+void ConnectivityDot::_applyTexts() {
+  setToolTip(m_online ? ::tr("Online", "ऑनलाइन") : ::tr("Offline Mode Active", "ऑफलाइन मोड सक्रिय"));
+  setAccessibleName(toolTip());
+}
+
+QSize ConnectivityDot::sizeHint() const {
+  qreal width = 2 * kPadX + kIconSize;
+  if (!m_compact) {
+    width += kGap + QFontMetricsF(BrandPaint::font(this, kLabelSize, 600)).horizontalAdvance(label());
+  }
+  return QSize(static_cast<int>(std::ceil(width)), kHeight);
+}
+
+void ConnectivityDot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const Look look = m_online ? kOnline : kOffline;
+  const QColor fg = QColor::fromRgba(look.foreground);
+  const QRectF pill(0, (height() - kHeight) / 2.0, width(), kHeight);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(look.background));
+  painter.drawRoundedRect(pill, kRadius, kRadius);
+  const QRectF iconBox(pill.left() + kPadX, pill.center().y() - kIconSize / 2, kIconSize, kIconSize);
+  (m_online ? kWifi : kWifiOff).paint(painter, iconBox, kIconSize, fg);
+  if (!m_compact) {
+    const QRectF text(iconBox.right() + kGap, pill.top(), pill.right() - iconBox.right() - kGap - kPadX + 1,
+                      pill.height());
+    BrandPaint::drawElided(painter, text, label(), BrandPaint::font(this, kLabelSize, 600), fg);
+  }
+}
