@@ -1,5 +1,7 @@
 #include "core/functions/embedded_callables.h"
 
+#include "core/admin/server/embedded_admin_callables.h"
+
 #include "cloud/cloud_app.h"
 #include "cloud/embedded/embedded_identity.h"
 
@@ -35,4 +37,5 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   if (!app.identityAdmin()) return;  // a real project's functions are deployed on its server
   app.functions().registerHandler("resolveLoginEmail", resolveLoginEmail);
   app.functions().registerHandler("releaseOrphanEmail", releaseOrphanEmail);
+  registerEmbeddedAdminCallables(app);
 }

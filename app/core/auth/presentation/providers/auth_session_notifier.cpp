@@ -1,5 +1,6 @@
 #include "core/auth/presentation/providers/auth_session_notifier.h"
 
+#include "core/admin/services/user_management_service.h"
 #include "core/auth/services/firebase_auth_service.h"
 #include "core/auth/services/pin_auth_service.h"
 #include "core/auth/services/user_profile_service.h"
@@ -511,6 +512,7 @@ QCoro::Task<> AuthSessionNotifier::signOut() {
   if (!*alive) co_return;
   co_await m_container.read(userProfileServiceProvider).clearCache();
   if (!*alive) co_return;
+  UserManagementService::clearCachedUsers();  // other people's e-mails and mobiles
   co_await m_container.read(pinAuthServiceProvider).clearCredentials();
   if (!*alive) co_return;
   setState(AuthSessionState::signedOut());

@@ -1,0 +1,276 @@
+#include "core/admin/server/embedded_admin_callables.h"
+
+#include "core/admin/domain/admin_access.h"
+#include "core/admin/domain/document_fields.h"
+#include "core/admin/domain/managed_user.h"
+#include "core/admin/services/granular_permission_service.h"
+#include "core/auth/domain/role_hierarchy.h"
+
+#include "cloud/cloud_app.h"
+#include "cloud/crypto_util.h"
+#include "cloud/embedded/embedded_identity.h"
+
+#include <QSet>
+
+#include <cstdio>
+
+namespace {
+
+using cloud::CallContext;
+using cloud::CloudException;
+using cloud::Map;
+using cloud::Value;
+
+const QString kOpenSchool = QStringLiteral("lumora_open");
+
+[[noreturn]] void deny(const QString& why) {
+  throw CloudException(QStringLiteral("permission-denied"), why, 403);
+}
+
+[[noreturn]] void invalid(const QString& why) {
+  throw CloudException(QStringLiteral("invalid-argument"), why, 400);
+}
+
+QString textArg(const Value& data, const char* key) {
+  const Value v = data.toMap().value(QString::fromLatin1(key));
+  return v.isString() ? v.toString() : QString();
+}
+
+bool isMasterEmail(const CallContext& ctx) {
+  for (const QString& e : ctx.app->options().masterSuperAdminEmails) {
+    if (!e.trimmed().isEmpty() && e.trimmed().compare(ctx.email.trimmed(), Qt::CaseInsensitive) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The calling account's profile as the server trusts it: its own document, never the request.
+QCoro::Task<AppUser> callerOf(const CallContext& ctx) {
+  if (!ctx.uid)
+    throw CloudException(QStringLiteral("unauthenticated"), QStringLiteral("Login required"), 401);
+  const cloud::DocumentSnapshot doc = co_await ctx.app->firestore().collection("users").doc(*ctx.uid).get();
+  AppUser caller;
+  caller.uid = *ctx.uid;
+  caller.email = ctx.email;
+  if (doc.exists()) {
+    const ManagedUser profile = ManagedUser::fromFirestore(*ctx.uid, doc.data());
+    caller.name = profile.name;
+    caller.role = profile.role;
+    caller.schoolId = profile.schoolId;
+    caller.ngoId = profile.ngoId;
+    caller.status = profile.status;
+  }
+  if (isMasterEmail(ctx)) {
+    caller.role = UserRole::superAdmin;
+    caller.status = UserAccountStatus::approved;
+  } else if (!doc.exists()) {
+    deny(QStringLiteral("The calling account has no profile"));
+  }
+  if (caller.isBlocked()) deny(QStringLiteral("The calling account is blocked"));
+  co_return caller;
+}
+
+// A login account without a profile is placed by the claims it was last given; without a role
+// claim nothing places it, so only a super administrator may remove it.
+std::optional<ManagedUser> targetFromClaims(const cloud::User& account) {
+  const Value role = account.claims.value("role");
+  if (!role.isString()) return std::nullopt;
+  ManagedUser target;
+  target.uid = account.uid;
+  target.email = account.email;
+  target.name = account.email;
+  target.role = roleFromDocument(role.toString());
+  target.schoolId = account.claims.value("schoolId").toString();
+  if (account.claims.value("ngoId").isString()) target.ngoId = account.claims.value("ngoId").toString();
+  return target;
+}
+
+Map claimsFor(const Map& data) {
+  const auto role = document_fields::optionalText(data, "role").value_or(QStringLiteral("student"));
+  const auto base = document_fields::optionalText(data, "baseRole").value_or(role);
+  Map claims{{"role", UserRoleX::name(roleFromDocument(role))},
+             {"schoolId", document_fields::optionalText(data, "schoolId").value_or(QString())},
+             {"status", UserAccountStatusX::name(UserAccountStatusX::fromFirestore(
+                            document_fields::optionalText(data, "status")))}};
+  if (const auto ngo = document_fields::optionalText(data, "ngoId")) claims.insert("ngoId", *ngo);
+  const PermissionSet keys = GranularPermissionService::effectivePermissionsOf(roleFromDocument(base), data);
+  claims.insert("permissions", document_fields::textArray(keys.keys()));
+  return claims;
+}
+
+QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
+  const QString uid = textArg(data, "uid");
+  if (uid.isEmpty()) invalid(QStringLiteral("uid is required"));
+  const AppUser caller = co_await callerOf(ctx);
+  const cloud::DocumentSnapshot doc = co_await ctx.app->firestore().collection("users").doc(uid).get();
+  if (!doc.exists()) co_return Map{{"synced", false}};
+  const ManagedUser target = ManagedUser::fromFirestore(uid, doc.data());
+  if (caller.uid != uid && !AdminAccess::mayManage(caller, target)) {
+    deny(QStringLiteral("Not authorized to manage ") + target.name);
+  }
+  cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
+  if (!identity->findByUid(uid)) co_return Map{{"synced", false}};
+  identity->setCustomClaims(uid, claimsFor(doc.data()));
+  co_return Map{{"synced", true}};
+}
+
+// The desktop has no push channel: the grant is checked and the answer says nothing was delivered.
+QCoro::Task<Map> sendTempAccessNotification(const CallContext& ctx, const Value& data) {
+  const QString schoolId = textArg(data, "schoolId");
+  const QString grantId = textArg(data, "grantId");
+  if (schoolId.isEmpty() || grantId.isEmpty()) invalid(QStringLiteral("schoolId and grantId are required"));
+  const AppUser caller = co_await callerOf(ctx);
+  const cloud::DocumentSnapshot grant = co_await ctx.app->firestore()
+                                            .collection("schools")
+                                            .doc(schoolId)
+                                            .collection("temporary_access")
+                                            .doc(grantId)
+                                            .get();
+  if (!grant.exists())
+    throw CloudException(QStringLiteral("not-found"), QStringLiteral("Grant not found"), 404);
+  const bool grantor = grant.data().value("grantedByUid").toString() == caller.uid;
+  const bool schoolAdmin =
+      RoleHierarchy::canAccessHierarchicalAdmin(caller.role) &&
+      RoleHierarchy::canAccessSchool(caller.ngoId, caller.role, caller.schoolId, schoolId);
+  if (!grantor && !schoolAdmin) deny(QStringLiteral("Not authorized to notify about this grant"));
+  std::fprintf(stdout, "[CloudFunctions] temporary access %s for grant %s: no push channel on this server\n",
+               qPrintable(textArg(data, "event")), qPrintable(grantId));
+  co_return Map{{"delivered", 0}};
+}
+
+// Removes the login account and the profile of a user the caller may manage.
+QCoro::Task<Map> deleteUser(const CallContext& ctx, AppUser caller, std::optional<cloud::User> account,
+                            cloud::DocumentSnapshot profile) {
+  std::optional<ManagedUser> target;
+  if (profile.exists()) {
+    target = ManagedUser::fromFirestore(profile.id(), profile.data());
+  } else if (account) {
+    target = targetFromClaims(*account);
+    if (!target && (caller.role != UserRole::superAdmin || caller.uid == account->uid)) {
+      deny(QStringLiteral("Not authorized to manage ") + account->email);
+    }
+  } else {
+    throw CloudException(QStringLiteral("not-found"), QStringLiteral("No such user"), 404);
+  }
+  if (target && !AdminAccess::mayManage(caller, *target)) {
+    deny(QStringLiteral("Not authorized to manage ") + target->name);
+  }
+  if (profile.exists()) co_await profile.reference().remove();
+  if (account) ctx.app->identityAdmin()->deleteAccount(account->uid);
+  co_return Map{{"deleted", true}, {"uid", account ? account->uid : profile.id()}};
+}
+
+QCoro::Task<Map> deleteUserByEmail(const CallContext& ctx, const Value& data) {
+  const QString email = textArg(data, "email").trimmed().toLower();
+  if (email.isEmpty()) invalid(QStringLiteral("email is required"));
+  const AppUser caller = co_await callerOf(ctx);
+  const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByEmail(email);
+  cloud::DocumentSnapshot profile;
+  if (account) {
+    profile = co_await ctx.app->firestore().collection("users").doc(account->uid).get();
+  } else {
+    const cloud::QuerySnapshot found =
+        co_await ctx.app->firestore().collection("users").whereEqualTo("email", email).limit(1).get();
+    if (!found.empty()) profile = found.docs().front();
+  }
+  co_return co_await deleteUser(ctx, caller, account, profile);
+}
+
+QCoro::Task<Map> deleteUserAccount(const CallContext& ctx, const Value& data) {
+  const QString uid = textArg(data, "uid");
+  if (uid.isEmpty()) invalid(QStringLiteral("uid is required"));
+  const AppUser caller = co_await callerOf(ctx);
+  const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByUid(uid);
+  const cloud::DocumentSnapshot profile = co_await ctx.app->firestore().collection("users").doc(uid).get();
+  co_return co_await deleteUser(ctx, caller, account, profile);
+}
+
+bool isSchoolRole(UserRole role) {
+  return role == UserRole::principal || role == UserRole::teacherAdmin || role == UserRole::teacher ||
+         role == UserRole::parent || role == UserRole::student;
+}
+
+// Removes every school member whose school document no longer exists.
+QCoro::Task<Map> cleanupOrphanUsers(const CallContext& ctx, const Value&) {
+  const AppUser caller = co_await callerOf(ctx);
+  if (caller.role != UserRole::superAdmin)
+    deny(QStringLiteral("Only a super administrator may clean up users"));
+  cloud::Firestore& db = ctx.app->firestore();
+  const cloud::QuerySnapshot users = co_await db.collection("users").get();
+  QHash<QString, bool> schoolExists;
+  QSet<QString> purged;
+  qint64 deleted = 0;
+  for (const cloud::DocumentSnapshot& doc : users.docs()) {
+    const QString schoolId = doc.data().value("schoolId").toString();
+    if (doc.id() == caller.uid || schoolId.trimmed().isEmpty() || schoolId == kOpenSchool) continue;
+    if (!isSchoolRole(roleFromDocument(document_fields::optionalText(doc.data(), "role")))) continue;
+    if (!schoolExists.contains(schoolId)) {
+      const cloud::DocumentSnapshot school = co_await db.collection("schools").doc(schoolId).get();
+      schoolExists.insert(schoolId, school.exists());
+    }
+    if (schoolExists.value(schoolId)) continue;
+    co_await doc.reference().remove();
+    if (ctx.app->identityAdmin()->findByUid(doc.id())) ctx.app->identityAdmin()->deleteAccount(doc.id());
+    ++deleted;
+    purged.insert(schoolId);
+  }
+  co_return Map{{"usersDeleted", deleted}, {"schoolsPurged", qint64(purged.size())}};
+}
+
+// A teacher's login in the caller's school, with a one-time password to be changed at first sign-in.
+QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data) {
+  const QString name = textArg(data, "name").trimmed();
+  const QString subject = textArg(data, "subject").trimmed();
+  if (name.isEmpty()) invalid(QStringLiteral("name is required"));
+  const QString email = cloud::normalizeEmail(textArg(data, "email")).toLower();
+  const AppUser caller = co_await callerOf(ctx);
+  if (!RoleHierarchy::canManageRole(caller.role, UserRole::teacher)) {
+    deny(QStringLiteral("Not authorized to create teacher accounts"));
+  }
+  if (caller.schoolId.trimmed().isEmpty() || caller.schoolId == kOpenSchool) {
+    invalid(QStringLiteral("The calling account has no school"));
+  }
+  cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
+  if (identity->findByEmail(email)) {
+    throw CloudException(QStringLiteral("already-exists"),
+                         QStringLiteral("An account with this e-mail already exists"), 409);
+  }
+  const QString password = cloud::crypto::randomPassword(12);
+  const QString uid = co_await identity->createAccount(email, password, name);
+  Map profile{{"name", name},
+              {"email", email},
+              {"role", UserRoleX::name(UserRole::teacher)},
+              {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
+              {"schoolId", caller.schoolId}};
+  if (caller.ngoId) profile.insert("ngoId", *caller.ngoId);
+  if (!subject.isEmpty()) profile.insert("subject", subject);
+  profile.insert("createdByUid", caller.uid);
+  profile.insert("approvedBy", caller.uid);
+  profile.insert("mustChangePassword", true);
+  profile.insert("createdAt", cloud::FieldValue::serverTimestamp());
+  bool written = false;
+  try {
+    co_await ctx.app->firestore().collection("users").doc(uid).set(profile);
+    written = true;
+  } catch (...) {
+  }
+  // A login without its profile would be an orphan nobody can manage.
+  if (!written) {
+    identity->deleteAccount(uid);
+    throw CloudException(QStringLiteral("unavailable"), QStringLiteral("The profile could not be written"),
+                         503);
+  }
+  co_return Map{{"uid", uid}, {"email", email}, {"temporaryPassword", password}};
+}
+
+}  // namespace
+
+void registerEmbeddedAdminCallables(cloud::CloudApp& app) {
+  if (!app.identityAdmin()) return;
+  app.functions().registerHandler("syncUserClaims", syncUserClaims);
+  app.functions().registerHandler("sendTempAccessNotification", sendTempAccessNotification);
+  app.functions().registerHandler("deleteUserByEmail", deleteUserByEmail);
+  app.functions().registerHandler("deleteUserAccount", deleteUserAccount);
+  app.functions().registerHandler("cleanupOrphanUsers", cleanupOrphanUsers);
+  app.functions().registerHandler("createTeacherAccount", createTeacherAccount);
+}

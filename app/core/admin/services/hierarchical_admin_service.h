@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/admin/domain/admin_access.h"
+#include "core/admin/domain/admin_request.h"
+#include "core/admin/domain/managed_user.h"
+#include "core/auth/domain/app_user.h"
+#include "kit/provider.h"
+#include "kit/stream.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace cloud {
+class Firestore;
+}
+class AuditLogService;
+class CloudFunctionsService;
+class UserManagementService;
+
+// What an administrator may do to the users below them and to requests for new accounts. Every
+// refusal is a StateError raised before anything is written.
+class HierarchicalAdminService {
+ public:
+  HierarchicalAdminService(cloud::Firestore& db, UserManagementService& users, AuditLogService& audit,
+                           CloudFunctionsService& functions)
+      : m_db(db), m_users(users), m_audit(audit), m_functions(functions) {}
+
+  // Each list of watchAllUsers, keeping the users the actor may manage.
+  kit::BroadcastStream<QList<ManagedUser>> watchManageableUsers(AppUser actor);
+  QCoro::Task<QString> createAdminRequest(AppUser actor, UserRole requestedRole, QString targetEmail,
+                                          QString targetName);
+  // Pending requests the reviewer may review, newest first.
+  kit::BroadcastStream<AdminFeed<AdminRequest>> watchPendingRequests(AppUser reviewer);
+  // Acts only on a request that is still pending; the user and the request are written together.
+  QCoro::Task<> approveRequest(AdminRequest request, AppUser reviewer,
+                               std::optional<QString> targetUid = std::nullopt);
+  QCoro::Task<> rejectRequest(AdminRequest request, AppUser reviewer);
+  QCoro::Task<> assignRoleWithHierarchy(AppUser actor, UserRole newRole, ManagedUser target);
+  QCoro::Task<> suspendUser(AppUser actor, ManagedUser target);
+  QCoro::Task<> disableUser(AppUser actor, ManagedUser target);
+  QCoro::Task<> reactivateUser(AppUser actor, ManagedUser target);
+
+  static QList<HierarchyTreeNode> buildHierarchyTree(const QList<ManagedUser>& users);
+
+  static bool _canManage(const AppUser& actor, const ManagedUser& target);
+  static bool _canReview(const AppUser& reviewer, const AdminRequest& request);
+  static void _assertCanManage(const AppUser& actor, const ManagedUser& target);
+
+ private:
+  // The target as stored now (a listed user may be out of date); "User not found" when gone.
+  QCoro::Task<ManagedUser> _currentTarget(QString uid);
+  // The request as stored now; refuses one that is no longer pending.
+  QCoro::Task<AdminRequest> _pendingRequest(QString id);
+  // The account a review decides on: never the reviewer, never a user above the reviewer, and only
+  // from a school the reviewer may reach or not yet placed in one.
+  QCoro::Task<std::optional<ManagedUser>> _reviewTarget(AppUser reviewer, QString uid, QString refusal);
+  QCoro::Task<> _setStatus(AppUser actor, ManagedUser target, UserAccountStatus status, QString action,
+                           std::optional<QVariantMap> metadata);
+
+  cloud::Firestore& m_db;
+  UserManagementService& m_users;
+  AuditLogService& m_audit;
+  CloudFunctionsService& m_functions;
+};
+
+extern const kit::Provider<HierarchicalAdminService> hierarchicalAdminServiceProvider;

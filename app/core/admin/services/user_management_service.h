@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/admin/domain/managed_user.h"
+#include "kit/provider.h"
+#include "kit/stream.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cloud {
+class Firestore;
+class WriteBatch;
+}  // namespace cloud
+class FirebaseAuthService;
+
+// The administration view of "users": lists with a local copy for offline screens, and the plain
+// changes to a user's document. It checks no hierarchy itself; its callers do that first.
+class UserManagementService {
+ public:
+  // Holds e-mails and mobile numbers, so sign-out removes it.
+  static constexpr const char* kCacheKey = "cached_managed_users";
+  static constexpr const char* kAnalyticsKey = "cached_admin_analytics";
+  static constexpr int kLiveLimit = 500;
+
+  UserManagementService(cloud::Firestore& db, FirebaseAuthService& auth) : m_db(db), m_auth(auth) {}
+
+  // The cached list first (also when empty), then every live list of up to 500 users.
+  kit::BroadcastStream<QList<ManagedUser>> watchAllUsers();
+  // The school's cached users first when there are any, then the live ones.
+  kit::BroadcastStream<QList<ManagedUser>> watchUsersForSchool(QString schoolId);
+  QCoro::Task<QList<ManagedUser>> fetchAllUsers();
+  // One user's document; none when it does not exist.
+  QCoro::Task<std::optional<ManagedUser>> fetchUser(QString uid);
+
+  // Throws ArgumentError for a principal or teacher administrator without a real school.
+  QCoro::Task<> approveUser(QString actorUid, std::optional<QString> ngoId, UserRole role,
+                            std::optional<QString> schoolId, QString userId, QStringList assignedClasses = {},
+                            std::optional<QString> className = std::nullopt,
+                            std::optional<QString> createdByUid = std::nullopt);
+  // The user's document must exist for these.
+  QCoro::Task<> rejectUser(QString actorUid, QString userId);
+  QCoro::Task<> assignRole(QString actorUid, UserRole role, QString userId);
+  QCoro::Task<> updateStatus(QString actorUid, UserAccountStatus status, QString userId);
+  QCoro::Task<> deactivateUser(QString actorUid, QString userId);
+  // None when the reset e-mail was sent, else the reason.
+  QCoro::Task<std::optional<QString>> resetPassword(QString email);
+
+  // The same changes added to a batch, for callers that write several documents together.
+  void approveUserIn(cloud::WriteBatch& batch, const QString& actorUid, const std::optional<QString>& ngoId,
+                     UserRole role, const std::optional<QString>& schoolId, const QString& userId,
+                     const QStringList& assignedClasses = {}, const std::optional<QString>& className = {},
+                     const std::optional<QString>& createdByUid = {});
+  void rejectUserIn(cloud::WriteBatch& batch, const QString& actorUid, const QString& userId);
+  void assignRoleIn(cloud::WriteBatch& batch, const QString& actorUid, UserRole role, const QString& userId);
+  void updateStatusIn(cloud::WriteBatch& batch, const QString& actorUid, UserAccountStatus status,
+                      const QString& userId);
+
+  // Removes the local copy (at sign-out); does nothing when the settings box is not open.
+  static void clearCachedUsers();
+
+  static QList<ManagedUser> _loadCachedUsers();
+  static void _cacheUsers(const QList<ManagedUser>& users);
+  static void _mergeCacheUsers(const QList<ManagedUser>& users);
+
+ private:
+  cloud::Firestore& m_db;
+  FirebaseAuthService& m_auth;
+};
+
+extern const kit::Provider<UserManagementService> userManagementServiceProvider;
