@@ -131,6 +131,8 @@ CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
 }
 
 CloudApp::~CloudApp() {
+  // Requests in flight end first, while everything that waits on them is still there.
+  if (d->http) d->http->close();
   // Listeners and pending work go before the services they read.
   d->functions.reset();
   d->storage.reset();

@@ -39,7 +39,8 @@ struct CloudOptions {
   QString functionsEndpoint;  // empty: https://<region>-<projectId>.cloudfunctions.net
   int connectTimeoutMs = 10'000;
   int receiveTimeoutMs = 10'000;
-  int pollIntervalMs = 10'000;  // listeners re-read this often (the REST API has no push)
+  int pollIntervalMs = 10'000;      // listeners re-read this often (the REST API has no push)
+  int pendingWriteRetryMs = 5'000;  // queued offline writes are tried again this often
 
   QString resolvedDataFolder() const;
   QString resolvedFunctionsEndpoint() const;

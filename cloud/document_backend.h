@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QCoroTask>
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace cloud {
@@ -18,11 +20,13 @@ enum class Source { Default, Server, Cache };
 struct ReadResult {
   std::optional<DocumentData> document;
   bool fromCache = false;
+  bool hasPendingWrites = false;  // the local copy shows writes the service has not confirmed
 };
 
 struct QueryResult {
   std::vector<DocumentData> documents;
   bool fromCache = false;
+  std::set<QString> pendingPaths;  // documents that show writes the service has not confirmed
 };
 
 // Reads of one transaction attempt: the versions seen (update time, 0 for missing) and the
@@ -45,6 +49,20 @@ class DocumentBackend {
   virtual QCoro::Task<> rollback(TransactionState& tx) = 0;
   // Listeners without push refresh this often (0: only after local writes).
   virtual int pollIntervalMs() const { return 0; }
+
+  // Told of documents whose local copy changed outside a commit's own return (a write queued
+  // while the service is unreachable, and later confirmed or refused).
+  void setLocalChangeListener(std::function<void(const std::vector<QString>&)> fn) {
+    m_localChange = std::move(fn);
+  }
+
+ protected:
+  void _localChange(const std::vector<QString>& paths) const {
+    if (m_localChange) m_localChange(paths);
+  }
+
+ private:
+  std::function<void(const std::vector<QString>&)> m_localChange;
 };
 
 }  // namespace cloud

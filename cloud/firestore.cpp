@@ -81,7 +81,8 @@ QCoro::Task<DocumentSnapshot> DocumentReference::get(Source source) const {
   Firestore* fs = m_fs;
   const QString path = m_path;
   ReadResult r = co_await fs->backend().get(path, source, nullptr);
-  co_return DocumentSnapshot(fs, path, std::move(r.document), SnapshotMetadata{r.fromCache, false});
+  co_return DocumentSnapshot(fs, path, std::move(r.document),
+                             SnapshotMetadata{r.fromCache, r.hasPendingWrites});
 }
 
 QCoro::Task<> DocumentReference::set(const Map& data, const SetOptions& options) const {
@@ -201,9 +202,10 @@ QCoro::Task<QuerySnapshot> Query::get(Source source) const {
   docs.reserve(r.documents.size());
   for (DocumentData& d : r.documents) {
     QString path = d.path;
-    docs.emplace_back(fs, std::move(path), std::move(d), SnapshotMetadata{r.fromCache, false});
+    const bool pending = r.pendingPaths.count(path) > 0;
+    docs.emplace_back(fs, std::move(path), std::move(d), SnapshotMetadata{r.fromCache, pending});
   }
-  co_return QuerySnapshot(std::move(docs), SnapshotMetadata{r.fromCache, false});
+  co_return QuerySnapshot(std::move(docs), SnapshotMetadata{r.fromCache, !r.pendingPaths.empty()});
 }
 
 ListenerRegistration Query::snapshots(QueryListener onNext, ErrorListener onError) const {
@@ -301,9 +303,14 @@ Transaction& Transaction::remove(const DocumentReference& ref) {
 
 Firestore::Firestore(std::unique_ptr<DocumentBackend> backend)
     : m_backend(std::move(backend)),
-      m_listeners(std::make_unique<ListenerHub>(*this, m_backend->pollIntervalMs())) {}
+      m_listeners(std::make_unique<ListenerHub>(*this, m_backend->pollIntervalMs())) {
+  m_backend->setLocalChangeListener(
+      [this](const std::vector<QString>& paths) { m_listeners->written(paths); });
+}
 
-Firestore::~Firestore() = default;
+Firestore::~Firestore() {
+  m_backend->setLocalChangeListener({});
+}
 
 CollectionReference Firestore::collection(const QString& path) {
   return CollectionReference(this, paths::collection(path));

@@ -22,8 +22,8 @@ class ListenerHub;
 
 struct SnapshotMetadata {
   bool fromCache = false;
-  // Writes complete at the service before their task finishes, so snapshots never hold
-  // unacknowledged local writes.
+  // The local copy shows writes the service has not confirmed yet (made while it could not be
+  // reached); such a write's task finishes once the service has taken it.
   bool hasPendingWrites = false;
 };
 

@@ -28,9 +28,11 @@ struct ListenerHub::Poll {
 };
 
 namespace {
-std::string fingerprint(const std::vector<DocumentData>& docs, bool fromCache) {
+std::string fingerprint(const std::vector<DocumentData>& docs, bool fromCache,
+                        const std::set<QString>& pending) {
   std::string out = fromCache ? "c" : "s";
   for (const DocumentData& d : docs) {
+    if (pending.count(d.path)) out += '*';
     out += d.path.toStdString();
     out += '\x1f';
     out += std::to_string(d.updateMicros);
@@ -132,21 +134,24 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
       if (l->isQuery) {
         QueryResult r = co_await fs->backend().query(l->spec, Source::Default);
         if (alive.expired() || l->removed) co_return;
-        seen = fingerprint(r.documents, r.fromCache);
+        seen = fingerprint(r.documents, r.fromCache, r.pendingPaths);
         std::vector<DocumentSnapshot> docs;
         for (DocumentData& d : r.documents) {
           const QString path = d.path;
-          docs.emplace_back(fs, path, std::move(d), SnapshotMetadata{r.fromCache, false});
+          docs.emplace_back(fs, path, std::move(d),
+                            SnapshotMetadata{r.fromCache, r.pendingPaths.count(path) > 0});
         }
-        QuerySnapshot snap(std::move(docs), SnapshotMetadata{r.fromCache, false});
+        QuerySnapshot snap(std::move(docs), SnapshotMetadata{r.fromCache, !r.pendingPaths.empty()});
         deliver = [l, snap] { l->onQuery(snap); };
       } else {
         ReadResult r = co_await fs->backend().get(l->path, Source::Default, nullptr);
         if (alive.expired() || l->removed) co_return;
         std::vector<DocumentData> one;
         if (r.document) one.push_back(*r.document);
-        seen = fingerprint(one, r.fromCache) + (r.document ? "" : "-");
-        DocumentSnapshot snap(fs, l->path, r.document, SnapshotMetadata{r.fromCache, false});
+        std::set<QString> pending;
+        if (r.hasPendingWrites) pending.insert(l->path);
+        seen = fingerprint(one, r.fromCache, pending) + (r.document ? "" : "-");
+        DocumentSnapshot snap(fs, l->path, r.document, SnapshotMetadata{r.fromCache, r.hasPendingWrites});
         deliver = [l, snap] { l->onDocument(snap); };
       }
       if (!l->emitted || seen != l->lastSeen) {

@@ -233,34 +233,52 @@ Timestamp DocumentStore::commit(const std::vector<Write>& writes,
       }
     }
     commitTime = Timestamp{_nextCommitMicros()};
-    // Later writes in one commit see the results of earlier ones.
-    std::map<QString, std::optional<DocumentData>> state;
-    for (const Write& w : writes) {
-      auto it = state.find(w.path);
-      if (it == state.end()) it = state.emplace(w.path, get(w.path)).first;
-      std::optional<Map> current;
-      if (it->second) current = it->second->fields;
-      std::optional<Map> next = applyWrite(w, current, commitTime);
-      if (!next) {
-        it->second.reset();
-        continue;
-      }
-      DocumentData d;
-      d.path = w.path;
-      d.fields = std::move(*next);
-      d.createMicros = it->second ? it->second->createMicros : commitTime.micros;
-      d.updateMicros = commitTime.micros;
-      it->second = std::move(d);
-    }
-    for (const auto& [path, doc] : state) {
-      if (doc) {
-        _store(*doc);
-      } else {
-        _erase(path);
-      }
-    }
+    _applyAll(writes, commitTime, false);
   });
   return commitTime;
+}
+
+void DocumentStore::applyLocally(const std::vector<Write>& writes) {
+  m_db.transaction([&] { _applyAll(writes, Timestamp::now(), true); });
+}
+
+void DocumentStore::_applyAll(const std::vector<Write>& writes, Timestamp time, bool local) {
+  // Later writes in one commit see the results of earlier ones.
+  std::map<QString, std::optional<DocumentData>> state;
+  for (const Write& w : writes) {
+    auto it = state.find(w.path);
+    if (it == state.end()) it = state.emplace(w.path, get(w.path)).first;
+    std::optional<Map> current;
+    if (it->second) current = it->second->fields;
+    std::optional<Map> next;
+    try {
+      next = applyWrite(w, current, time);
+    } catch (const CloudException& e) {
+      // The local copy may not hold the document at all: whether it exists is the service's call.
+      const bool unknowable =
+          e.code() == QLatin1String("not-found") || e.code() == QLatin1String("already-exists");
+      if (!local || !unknowable) throw;
+      continue;
+    }
+    if (!next) {
+      it->second.reset();
+      continue;
+    }
+    DocumentData d;
+    d.path = w.path;
+    d.fields = std::move(*next);
+    d.createMicros = it->second ? it->second->createMicros : time.micros;
+    // A local change keeps the version the service last gave.
+    d.updateMicros = !local ? time.micros : it->second ? it->second->updateMicros : 0;
+    it->second = std::move(d);
+  }
+  for (const auto& [path, doc] : state) {
+    if (doc) {
+      _store(*doc);
+    } else {
+      _erase(path);
+    }
+  }
 }
 
 void DocumentStore::put(const DocumentData& doc) {

@@ -33,13 +33,17 @@ class DocumentStore {
   // Returns the commit time.
   Timestamp commit(const std::vector<Write>& writes, const std::map<QString, qint64>& readVersions = {});
 
-  // Local copy upkeep: stores or removes a document exactly as given.
+  // Local copy upkeep: shows writes the service has not confirmed (in one transaction; a write
+  // whose precondition only the service can judge is skipped), or stores or removes a document
+  // exactly as given.
+  void applyLocally(const std::vector<Write>& writes);
   void put(const DocumentData& doc);
   void remove(const QString& path);
 
   kit::sql::Database& database() { return m_db; }
 
  private:
+  void _applyAll(const std::vector<Write>& writes, Timestamp time, bool local);
   void _store(const DocumentData& doc);
   void _erase(const QString& path);
   qint64 _nextCommitMicros();

@@ -17,12 +17,12 @@ QCoro::Task<bool> EmbeddedDocumentBackend::_useCache(Source source) {
 
 QCoro::Task<ReadResult> EmbeddedDocumentBackend::get(QString path, Source source, TransactionState* tx) {
   const bool cached = co_await _useCache(tx ? Source::Server : source);
-  co_return ReadResult{m_store.get(path), cached};
+  co_return ReadResult{m_store.get(path), cached, false};
 }
 
 QCoro::Task<QueryResult> EmbeddedDocumentBackend::query(QuerySpec query, Source source) {
   const bool cached = co_await _useCache(source);
-  co_return QueryResult{m_store.query(query), cached};
+  co_return QueryResult{m_store.query(query), cached, {}};
 }
 
 QCoro::Task<> EmbeddedDocumentBackend::commit(std::vector<Write> writes, TransactionState* tx) {

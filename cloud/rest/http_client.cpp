@@ -17,6 +17,10 @@ QCoro::Task<HttpResult> HttpClient::send(QByteArray method, QUrl url, QByteArray
                                          QMap<QByteArray, QByteArray> headers, FaultInjector::Service service,
                                          int receiveMs) {
   co_await m_faults.beforeCall(service);
+  if (m_closed) {
+    throw CloudException(FaultInjector::offlineCode(service),
+                         QStringLiteral("The service cannot be reached: the client is closing"));
+  }
   QNetworkRequest request(url);
   request.setTransferTimeout(receiveMs > 0 ? receiveMs : m_receiveMs);
   for (auto it = headers.begin(); it != headers.end(); ++it) request.setRawHeader(it.key(), it.value());
@@ -31,7 +35,9 @@ QCoro::Task<HttpResult> HttpClient::send(QByteArray method, QUrl url, QByteArray
   });
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
   connectTimer.start(m_connectMs);
+  m_inFlight.insert(reply.get());
   co_await reply.get();
+  m_inFlight.erase(reply.get());  // the client is still there: close() aborts before it goes
   connectTimer.stop();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status == 0) {
@@ -46,6 +52,15 @@ QCoro::Task<HttpResult> HttpClient::send(QByteArray method, QUrl url, QByteArray
   r.body = reply->readAll();
   r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
   co_return r;
+}
+
+void HttpClient::close() {
+  m_closed = true;
+  std::vector<QPointer<QNetworkReply>> open;
+  for (QNetworkReply* r : m_inFlight) open.emplace_back(r);
+  for (const QPointer<QNetworkReply>& r : open) {
+    if (r) r->abort();
+  }
 }
 
 QCoro::Task<std::pair<int, codec::Json>> HttpClient::sendJson(QByteArray method, QUrl url,

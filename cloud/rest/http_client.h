@@ -8,7 +8,10 @@
 #include <QMap>
 #include <QUrl>
 
+#include <set>
+
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace cloud {
 
@@ -27,6 +30,10 @@ class HttpClient {
   HttpClient(QNetworkAccessManager& network, FaultInjector& faults, int connectMs, int receiveMs)
       : m_network(network), m_faults(faults), m_connectMs(connectMs), m_receiveMs(receiveMs) {}
 
+  // Ends every request in flight (they fail as unreachable) and refuses new ones: called while
+  // the services that wait on them still exist, so that none waits forever on a gone client.
+  void close();
+
   QCoro::Task<HttpResult> send(QByteArray method, QUrl url, QByteArray body,
                                QMap<QByteArray, QByteArray> headers, FaultInjector::Service service,
                                int receiveMs = 0);
@@ -43,6 +50,8 @@ class HttpClient {
   FaultInjector& m_faults;
   int m_connectMs;
   int m_receiveMs;
+  bool m_closed = false;
+  std::set<QNetworkReply*> m_inFlight;
 };
 
 // "NOT_FOUND" -> "not-found"; falls back to the HTTP status.

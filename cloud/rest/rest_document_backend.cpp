@@ -3,6 +3,9 @@
 #include "cloud/auth.h"
 #include "cloud/cloud_exception.h"
 
+#include "kit/clock.h"
+
+#include <QCoreApplication>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -281,9 +284,36 @@ RestDocumentBackend::RestDocumentBackend(HttpClient& http, Auth& auth, const Clo
       m_root(QStringLiteral("projects/%1/databases/(default)/documents").arg(options.projectId)),
       m_apiKey(options.apiKey),
       m_pollMs(options.pollIntervalMs),
-      m_cache(cache) {
+      m_retryMs(std::max(1, options.pendingWriteRetryMs)),
+      m_cache(cache),
+      m_pending(cache, m_root) {
   m_base = options.firestoreEndpoint + QStringLiteral("/v1/") + m_root;
+  if (!m_pending.empty()) _scheduleRetry();
 }
+
+RestDocumentBackend::~RestDocumentBackend() {
+  // The writes stay queued on disk and go out after the next start; only the waiting ends.
+  const CloudException closed(QStringLiteral("unavailable"),
+                              QStringLiteral("The client closed before the service took this write; it "
+                                             "stays queued and is sent after the next start"));
+  for (auto& [id, done] : m_waiters) done.fail(std::make_exception_ptr(closed));
+}
+
+namespace {
+CloudException unreachableWithQueue() {
+  return CloudException(
+      QStringLiteral("unavailable"),
+      QStringLiteral("The service cannot be reached; writes made meanwhile wait to be sent"));
+}
+
+std::vector<QString> pathsOf(const std::vector<Write>& writes) {
+  std::vector<QString> out;
+  for (const Write& w : writes) {
+    if (std::find(out.begin(), out.end(), w.path) == out.end()) out.push_back(w.path);
+  }
+  return out;
+}
+}  // namespace
 
 QCoro::Task<Json> RestDocumentBackend::_call(QByteArray method, QString suffix, std::optional<Json> body,
                                              QList<std::pair<QString, QString>> query) {
@@ -293,7 +323,18 @@ QCoro::Task<Json> RestDocumentBackend::_call(QByteArray method, QString suffix, 
   for (const auto& [k, v] : query) uq.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
   url.setQuery(uq);
   QMap<QByteArray, QByteArray> headers;
-  if (m_auth.currentUser()) headers.insert("Authorization", "Bearer " + (co_await m_auth.idToken()).toUtf8());
+  if (m_auth.currentUser()) {
+    QString token;
+    try {
+      token = co_await m_auth.idToken();
+    } catch (const CloudException& e) {
+      // A token that cannot be refreshed for want of a network is the database being unreachable.
+      if (e.code() != QLatin1String("network-request-failed")) throw;
+      throw CloudException(QStringLiteral("unavailable"),
+                           QStringLiteral("The service cannot be reached: %1").arg(e.message()));
+    }
+    headers.insert("Authorization", "Bearer " + token.toUtf8());
+  }
   auto answer_ = co_await m_http.sendJson(method, url, body, headers, FaultInjector::Service::Database,
                                           QStringLiteral("internal"));
   const int status = answer_.first;
@@ -312,22 +353,29 @@ QCoro::Task<ReadResult> RestDocumentBackend::_serverGet(QString path, Transactio
     const Json doc = co_await _call(QByteArrayLiteral("GET"), QLatin1Char('/') + path, std::nullopt, query);
     DocumentData d = rest::decodeDocument(doc, m_root);
     m_cache.put(d);
-    co_return ReadResult{std::move(d), false};
+    co_return ReadResult{std::move(d), false, false};
   } catch (const CloudException& e) {
     if (e.code() != QLatin1String("not-found")) throw;
   }
   m_cache.remove(path);
-  co_return ReadResult{std::nullopt, false};
+  co_return ReadResult{std::nullopt, false, false};
 }
 
 QCoro::Task<ReadResult> RestDocumentBackend::get(QString path, Source source, TransactionState* tx) {
-  if (source == Source::Cache && !tx) co_return ReadResult{m_cache.get(path), true};
-  try {
-    co_return co_await _serverGet(path, tx);
-  } catch (const CloudException& e) {
-    if (tx || source != Source::Default || e.code() != QLatin1String("unavailable")) throw;
+  if (source == Source::Cache && !tx) co_return ReadResult{m_cache.get(path), true, m_pending.touches(path)};
+  // Queued writes go first, so that the service's answer already holds them.
+  bool flushed = true;
+  if (!m_pending.empty()) flushed = co_await _flush();
+  if (flushed) {
+    try {
+      co_return co_await _serverGet(path, tx);
+    } catch (const CloudException& e) {
+      if (tx || source != Source::Default || e.code() != QLatin1String("unavailable")) throw;
+    }
+  } else if (tx || source != Source::Default) {
+    throw unreachableWithQueue();
   }
-  co_return ReadResult{m_cache.get(path), true};
+  co_return ReadResult{m_cache.get(path), true, m_pending.touches(path)};
 }
 
 QCoro::Task<QueryResult> RestDocumentBackend::_serverQuery(QuerySpec query) {
@@ -357,13 +405,22 @@ QCoro::Task<QueryResult> RestDocumentBackend::_serverQuery(QuerySpec query) {
 }
 
 QCoro::Task<QueryResult> RestDocumentBackend::query(QuerySpec query, Source source) {
-  if (source == Source::Cache) co_return QueryResult{m_cache.query(query), true};
-  try {
-    co_return co_await _serverQuery(query);
-  } catch (const CloudException& e) {
-    if (source != Source::Default || e.code() != QLatin1String("unavailable")) throw;
+  bool flushed = true;
+  if (source != Source::Cache && !m_pending.empty()) flushed = co_await _flush();
+  if (source != Source::Cache && flushed) {
+    try {
+      co_return co_await _serverQuery(query);
+    } catch (const CloudException& e) {
+      if (source != Source::Default || e.code() != QLatin1String("unavailable")) throw;
+    }
+  } else if (source == Source::Server) {
+    throw unreachableWithQueue();
   }
-  co_return QueryResult{m_cache.query(query), true};
+  QueryResult local{m_cache.query(query), true, {}};
+  for (const DocumentData& d : local.documents) {
+    if (m_pending.touches(d.path)) local.pendingPaths.insert(d.path);
+  }
+  co_return local;
 }
 
 QCoro::Task<> RestDocumentBackend::_refreshCache(std::vector<QString> paths) {
@@ -384,6 +441,113 @@ QCoro::Task<> RestDocumentBackend::_refreshCache(std::vector<QString> paths) {
 }
 
 QCoro::Task<> RestDocumentBackend::commit(std::vector<Write> writes, TransactionState* tx) {
+  if (tx) {
+    co_await _send(std::move(writes), tx);
+    co_return;
+  }
+  // Behind queued writes a new one waits its turn; otherwise it goes at once and is queued
+  // only when the service cannot be reached.
+  if (m_pending.empty() && !(m_flushing && !m_flushing->isDone())) {
+    bool unreachable = false;
+    try {
+      std::vector<Write> attempt = writes;
+      co_await _send(std::move(attempt), nullptr);
+    } catch (const CloudException& e) {
+      if (e.code() != QLatin1String("unavailable")) throw;
+      unreachable = true;
+    }
+    if (!unreachable) co_return;
+    _scheduleRetry();
+  } else {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive = std::weak_ptr<bool>(m_alive)] {
+          if (!alive.expired()) kit::detached(_flush(), QStringLiteral("cloud.pending-writes"));
+        },
+        Qt::QueuedConnection);
+  }
+  co_await _queue(std::move(writes));
+}
+
+QCoro::Task<> RestDocumentBackend::_queue(std::vector<Write> writes) {
+  const qint64 id = m_pending.add(writes);
+  kit::Future<kit::Unit> done;
+  m_waiters.emplace(id, done);
+  _localChange(pathsOf(writes));
+  co_await done;  // nothing of `this` is touched after this point: the client may be gone
+}
+
+QCoro::Task<bool> RestDocumentBackend::_flush() {
+  if (!m_flushing || m_flushing->isDone()) m_flushing = kit::Future<bool>::fromTask(_flushRun());
+  const kit::Future<bool> running = *m_flushing;
+  const bool done = co_await running;
+  co_return done;
+}
+
+QCoro::Task<bool> RestDocumentBackend::_flushRun() {
+  std::weak_ptr<bool> alive = m_alive;
+  for (;;) {
+    const std::optional<PendingWrites::Entry> entry = m_pending.first();
+    if (!entry) co_return true;
+    const std::vector<QString> paths = pathsOf(entry->writes);
+    std::optional<CloudException> refused;
+    try {
+      std::vector<Write> writes = entry->writes;
+      co_await _send(std::move(writes), nullptr);
+    } catch (const CloudException& e) {
+      if (alive.expired()) co_return false;
+      if (e.code() == QLatin1String("unavailable")) {
+        _scheduleRetry();
+        co_return false;
+      }
+      refused = e;
+    } catch (const std::exception& e) {
+      refused = CloudException(QStringLiteral("internal"), QString::fromUtf8(e.what()));
+    }
+    if (alive.expired()) co_return false;
+    m_pending.remove(entry->id);
+    if (refused) {
+      // The service's own version replaces what the local copy showed of the refused write.
+      try {
+        co_await _refreshCache(paths);
+      } catch (const CloudException&) {
+        // The next read of these documents brings them up to date.
+      }
+      if (alive.expired()) co_return false;
+    }
+    m_pending.reapply(m_pending.touched(paths));
+    const auto waiter = m_waiters.find(entry->id);
+    if (waiter != m_waiters.end()) {
+      kit::Future<kit::Unit> done = waiter->second;
+      m_waiters.erase(waiter);
+      if (refused) {
+        done.fail(std::make_exception_ptr(*refused));
+      } else {
+        done.complete(kit::Unit{});
+      }
+    }
+    _localChange(paths);
+  }
+}
+
+void RestDocumentBackend::_scheduleRetry() {
+  if (m_retry.active()) return;
+  std::weak_ptr<bool> alive = m_alive;
+  m_retry = kit::Clock::instance().singleShot(std::chrono::milliseconds(m_retryMs), [this, alive] {
+    if (alive.expired()) return;
+    // Started from the event loop: the flush may schedule the next retry on this same handle.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive] {
+          if (alive.expired()) return;
+          m_retry = kit::TimerHandle();
+          kit::detached(_flush(), QStringLiteral("cloud.pending-writes"));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+QCoro::Task<> RestDocumentBackend::_send(std::vector<Write> writes, TransactionState* tx) {
   Json body = Json::object();
   Json list = Json::array();
   for (const Write& w : writes) list.push_back(rest::encodeWrite(w, m_root));
@@ -399,16 +563,31 @@ QCoro::Task<> RestDocumentBackend::commit(std::vector<Write> writes, Transaction
     }
   }
   if (changed.empty()) co_return;
+  bool refreshed = true;
   try {
     // The service computed transforms and times; read them back for the local copy.
     co_await _refreshCache(changed);
   } catch (const CloudException&) {
-    // The commit stands; the local copy catches up on the next read.
+    refreshed = false;
+  }
+  if (!refreshed) {
+    // The commit stands; until the next read the local copy shows it as this client sees it.
+    std::vector<Write> local;
+    for (const Write& w : writes) local.push_back(PendingWrites::localForm(w));
+    try {
+      m_cache.applyLocally(local);
+    } catch (const CloudException&) {
+      for (const QString& p : changed) m_cache.remove(p);
+    }
   }
 }
 
 QCoro::Task<> RestDocumentBackend::beginTransaction(TransactionState& tx) {
   tx.readVersions.clear();
+  // A transaction needs the service, and must see the writes queued before it.
+  bool flushed = true;
+  if (!m_pending.empty()) flushed = co_await _flush();
+  if (!flushed) throw unreachableWithQueue();
   const Json answer = co_await _call(QByteArrayLiteral("POST"), QStringLiteral(":beginTransaction"), [] {
     return Json{{"options", {{"readWrite", Json::object()}}}};
   }());

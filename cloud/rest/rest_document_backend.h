@@ -4,6 +4,10 @@
 #include "cloud/document_backend.h"
 #include "cloud/embedded/document_store.h"
 #include "cloud/rest/http_client.h"
+#include "cloud/rest/pending_writes.h"
+#include "kit/async.h"
+
+#include <memory>
 
 namespace cloud {
 
@@ -11,10 +15,14 @@ class Auth;
 
 // The document REST API (get, runQuery, commit with transforms, batchGet, beginTransaction,
 // rollback) with a local copy of every document read or written: default-source reads fall
-// back to it when the service cannot be reached.
+// back to it when the service cannot be reached. A write made while the service cannot be
+// reached is queued (on disk with the local copy), shown in the local copy at once, and sent in
+// order once the service answers again; its task finishes when the service has taken it, or
+// fails with the service's refusal. Transactions need the service and fail "unavailable".
 class RestDocumentBackend final : public DocumentBackend {
  public:
   RestDocumentBackend(HttpClient& http, Auth& auth, const CloudOptions& options, DocumentStore& cache);
+  ~RestDocumentBackend() override;
 
   QCoro::Task<ReadResult> get(QString path, Source source, TransactionState* tx) override;
   QCoro::Task<QueryResult> query(QuerySpec query, Source source) override;
@@ -31,6 +39,13 @@ class RestDocumentBackend final : public DocumentBackend {
   QCoro::Task<ReadResult> _serverGet(QString path, TransactionState* tx);
   QCoro::Task<QueryResult> _serverQuery(QuerySpec query);
   QCoro::Task<> _refreshCache(std::vector<QString> paths);
+  QCoro::Task<> _send(std::vector<Write> writes, TransactionState* tx);
+  QCoro::Task<> _queue(std::vector<Write> writes);
+  // Sends the queued writes in order; true once none is left, false when the service cannot be
+  // reached (a retry is then scheduled). Concurrent callers share one run.
+  QCoro::Task<bool> _flush();
+  QCoro::Task<bool> _flushRun();
+  void _scheduleRetry();
 
   HttpClient& m_http;
   Auth& m_auth;
@@ -38,7 +53,13 @@ class RestDocumentBackend final : public DocumentBackend {
   QString m_root;  // "projects/P/databases/(default)/documents"
   QString m_apiKey;
   int m_pollMs;
+  int m_retryMs;
   DocumentStore& m_cache;
+  PendingWrites m_pending;
+  std::map<qint64, kit::Future<kit::Unit>> m_waiters;  // queued entries whose task waits
+  std::optional<kit::Future<bool>> m_flushing;
+  kit::TimerHandle m_retry;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Wire shapes of the document REST API, shared with the tests' fake service.

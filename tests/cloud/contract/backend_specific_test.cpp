@@ -9,6 +9,7 @@
 using namespace cloud;
 using lumora::test::failureOf;
 using lumora::test::settle;
+using lumora::test::spinUntil;
 
 namespace {
 
@@ -84,6 +85,29 @@ TEST_P(EmbeddedBackend, CallableHandlersSeeTheCallersIdentityAndClaims) {
   EXPECT_EQ(answer.value("role"), Value("principal"));
 }
 
+TEST_P(EmbeddedBackend, OfflineWritesFailAsTheServiceDoesAndWriteNothing) {
+  // The embedded store is the service itself: there is no separate local copy to hold a write.
+  const DocumentReference ref = db().doc("classes/c8");
+  settle(ref.set(Map{{"name", "Class 8"}}));
+  app->faults().setOffline(true);
+  EXPECT_EQ(failureOf([&] { return ref.set(Map{{"name", "x"}}); }), "unavailable");
+  EXPECT_EQ(*settle(ref.get()).get("name"), Value("Class 8"));
+}
+
+TEST_P(EmbeddedBackend, PasswordResetSaysClearlyThatNoMailCanBeSentAndChangesNothing) {
+  settle(app->auth().createUserWithEmailAndPassword("teacher@school.in", "secret12"));
+  app->auth().signOut();
+  try {
+    settle(app->auth().sendPasswordResetEmail("teacher@school.in"));
+    ADD_FAILURE() << "reported as sent";
+  } catch (const CloudException& e) {
+    EXPECT_EQ(e.code(), "operation-not-allowed");
+    EXPECT_TRUE(e.message().contains("administrator")) << e.message().toStdString();
+  }
+  EXPECT_EQ(settle(app->auth().signInWithEmailAndPassword("teacher@school.in", "secret12")).email,
+            "teacher@school.in");
+}
+
 INSTANTIATE_TEST_SUITE_P(Only, EmbeddedBackend, ::testing::Values(lumora::test::BackendKind::Embedded),
                          lumora::test::backendName);
 
@@ -102,6 +126,122 @@ TEST_P(RestBackend, AnAnswerThatIsNotJsonIsAClearErrorAndChangesNothing) {
     EXPECT_TRUE(e.message().contains("not JSON")) << e.message().toStdString();
   }
   EXPECT_EQ(*settle(db().doc("n/a").get(Source::Cache)).get("v"), Value(1));
+}
+
+TEST_P(RestBackend, ANonJsonAnswerToAPostIsAClearErrorAndWritesNothing) {
+  settle(db().doc("n/p").set(Map{{"v", 1}}));
+  struct Case {
+    const char* what;
+    int status;
+    std::function<QCoro::Task<>()> call;
+  };
+  const std::vector<Case> cases = {
+      {"commit, 200 page", 200,
+       [&] {
+         return db().doc("n/p").set(Map{{"v", 2}});
+       }},
+      {"commit, 502 page", 502,
+       [&] {
+         return db().doc("n/q").set(Map{{"v", 2}});
+       }},
+      {"query, 200 page", 200,
+       [&]() -> QCoro::Task<> {
+         return [](Query q) -> QCoro::Task<> { co_await q.get(); }(db().collection("n"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_server->answerNextWith(HttpResponse{c.status, "text/html", "<html>proxy login</html>", {}, false});
+    try {
+      settle(c.call());
+      ADD_FAILURE() << "no failure";
+    } catch (const CloudException& e) {
+      EXPECT_EQ(e.code(), "internal");
+      EXPECT_TRUE(e.message().contains("not JSON")) << e.message().toStdString();
+      EXPECT_EQ(e.httpStatus(), c.status);
+    }
+    EXPECT_EQ(*settle(db().doc("n/p").get(Source::Cache)).get("v"), Value(1));
+    EXPECT_FALSE(settle(db().doc("n/q").get(Source::Cache)).exists());
+    EXPECT_EQ(m_server->store().get("n/p")->fields.value("v"), Value(1));
+    EXPECT_FALSE(m_server->store().get("n/q"));
+  }
+  // Nothing was queued to be sent later either.
+  lumora::test::drainEvents();
+  EXPECT_FALSE(m_server->store().get("n/q"));
+}
+
+TEST_P(RestBackend, OfflineWritesShowAtOnceAndReachTheServiceInOrderWhenItReturns) {
+  const DocumentReference ref = db().doc("classes/c8");
+  settle(ref.set(Map{{"name", "Class 8"}, {"count", 1}}));
+  std::vector<DocumentSnapshot> events;
+  ListenerRegistration reg = ref.snapshots([&](const DocumentSnapshot& s) { events.push_back(s); });
+  ASSERT_TRUE(spinUntil([&] { return events.size() == 1; }));
+
+  app->faults().setOffline(true);
+  auto first = lumora::test::start(
+      ref.set(Map{{"name", "Class 8B"}, {"at", FieldValue::serverTimestamp()}}, SetOptions::merged()));
+  auto second = lumora::test::start(ref.update(Map{{"count", FieldValue::increment(2)}}));
+  auto created = lumora::test::start(db().doc("classes/c9").set(Map{{"name", "Class 9"}}));
+  ASSERT_TRUE(spinUntil([&] {
+    return !events.empty() && events.back().metadata().hasPendingWrites &&
+           events.back().get("count") == Value(3);
+  }));
+  const DocumentSnapshot shown = events.back();
+  EXPECT_TRUE(shown.metadata().fromCache);
+  EXPECT_EQ(*shown.get("name"), Value("Class 8B"));
+  EXPECT_EQ(*shown.get("at"), Value());  // a server time reads as null until the service sets it
+  const QuerySnapshot local = settle(db().collection("classes").get());
+  EXPECT_EQ(local.size(), 2);
+  EXPECT_TRUE(local.metadata().hasPendingWrites);
+  EXPECT_FALSE(first->done || second->done || created->done);
+  EXPECT_EQ(m_server->store().get("classes/c8")->fields.value("name"), Value("Class 8"));
+
+  // A transaction needs the service.
+  EXPECT_EQ(failureOf([&] {
+              return db().runTransaction(std::function<QCoro::Task<>(Transaction&)>(
+                  [](Transaction&) -> QCoro::Task<> { co_return; }));
+            }),
+            "unavailable");
+
+  app->faults().setOffline(false);
+  ASSERT_TRUE(spinUntil([&] { return first->done && second->done && created->done; }));
+  EXPECT_EQ(first->errorCode(), "");
+  EXPECT_EQ(second->errorCode(), "");
+  const Map onServer = m_server->store().get("classes/c8")->fields;
+  EXPECT_EQ(onServer.value("name"), Value("Class 8B"));
+  EXPECT_EQ(onServer.value("count"), Value(3));
+  EXPECT_TRUE(onServer.value("at").toTimestamp());
+  EXPECT_TRUE(m_server->store().get("classes/c9"));
+  ASSERT_TRUE(spinUntil([&] { return !events.back().metadata().hasPendingWrites; }));
+  EXPECT_TRUE(events.back().get("at")->toTimestamp());
+}
+
+TEST_P(RestBackend, QueuedWritesOutliveARestart) {
+  app->faults().setOffline(true);
+  auto write = lumora::test::start(db().doc("att/today").set(Map{{"present", 31}}));
+  ASSERT_TRUE(spinUntil([&] { return settle(db().doc("att/today").get(Source::Cache)).exists(); }));
+  app.reset();
+  ASSERT_TRUE(spinUntil([&] { return write->done; }));
+  EXPECT_EQ(write->errorCode(), "unavailable");  // the waiting ended, the write did not
+  EXPECT_FALSE(m_server->store().get("att/today"));
+
+  app = makeApp();
+  ASSERT_TRUE(spinUntil([&] { return m_server->store().get("att/today").has_value(); }));
+  EXPECT_EQ(m_server->store().get("att/today")->fields.value("present"), Value(31));
+}
+
+TEST_P(RestBackend, AQueuedWriteTheServiceRefusesFailsAndTheLocalCopyTakesTheServicesVersion) {
+  const DocumentReference ref = db().doc("fees/f1");
+  settle(ref.set(Map{{"due", 500}}));
+  m_server->store().remove("fees/f1");  // deleted elsewhere meanwhile
+  app->faults().setOffline(true);
+  auto update = lumora::test::start(ref.update(Map{{"due", 400}}));
+  ASSERT_TRUE(spinUntil([&] { return settle(ref.get(Source::Cache)).get("due") == Value(400); }));
+  app->faults().setOffline(false);
+  ASSERT_TRUE(spinUntil([&] { return update->done; }));
+  EXPECT_EQ(update->errorCode(), "not-found");
+  EXPECT_FALSE(settle(ref.get(Source::Cache)).exists());
+  EXPECT_FALSE(settle(ref.get()).metadata().hasPendingWrites);
 }
 
 TEST_P(RestBackend, ADroppedConnectionFallsBackToTheLocalCopy) {

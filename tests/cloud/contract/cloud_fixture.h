@@ -35,6 +35,7 @@ class CloudTest : public ::testing::TestWithParam<BackendKind> {
     o.passwordHashIterations = 1000;
     o.printFirstAdminPassword = false;
     o.pollIntervalMs = 0;
+    o.pendingWriteRetryMs = 50;
     if (m_server) {
       o.backend = cloud::CloudOptions::Backend::Rest;
       o.apiKey = QStringLiteral("test-key");
@@ -82,6 +83,37 @@ T settle(QCoro::Task<T>&& task) {
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) return std::move(*value);
+}
+
+// A task started without waiting for it, to look at while it runs.
+struct Running {
+  bool done = false;
+  std::exception_ptr error;
+  QString errorCode() const {
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const cloud::CloudException& e) {
+      return e.code();
+    } catch (...) {
+      return QStringLiteral("?");
+    }
+    return QString();
+  }
+};
+
+inline std::shared_ptr<Running> start(QCoro::Task<> task) {
+  auto out = std::make_shared<Running>();
+  auto runner = [](QCoro::Task<> t, std::shared_ptr<Running> r) -> QCoro::Task<> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      r->error = std::current_exception();
+    }
+    r->done = true;
+  };
+  auto keep = runner(std::move(task), out);
+  (void)keep;  // runs on by itself
+  return out;
 }
 
 // The code of the CloudException that `fn` (or the task it returns) fails with; "" on success.

@@ -34,6 +34,10 @@ QCoro::Task<> alwaysConflict(Transaction& tx, DocumentReference ref, int& attemp
   tx.update(ref, field("n", -1));
 }
 
+QCoro::Task<> readOnce(Transaction& tx, DocumentReference ref) {
+  co_await tx.get(ref);
+}
+
 TEST_P(FirestoreContract, ValuesKeepTypesOrderAndNullApartFromMissing) {
   const Map data{{"zeta", 4},
                  {"alpha", 4.0},
@@ -201,7 +205,7 @@ TEST_P(FirestoreContract, ATransactionThatAlwaysConflictsGivesUpAborted) {
   EXPECT_EQ(*settle(ref.get()).get("n"), Value(5));
 }
 
-TEST_P(FirestoreContract, OfflineReadsComeFromTheLocalCopyWhileServerReadsAndWritesFail) {
+TEST_P(FirestoreContract, OfflineReadsComeFromTheLocalCopyWhileServerReadsFail) {
   const DocumentReference ref = db().doc("classes/c8");
   settle(ref.set(Map{{"name", "Class 8"}}));
   settle(ref.get());
@@ -214,7 +218,12 @@ TEST_P(FirestoreContract, OfflineReadsComeFromTheLocalCopyWhileServerReadsAndWri
   EXPECT_EQ(*local.get("name"), Value("Class 8"));
   EXPECT_EQ(settle(db().collection("classes").get()).size(), 1);
   EXPECT_EQ(failureOf([&] { return ref.get(Source::Server); }), "unavailable");
-  EXPECT_EQ(failureOf([&] { return ref.set(Map{{"name", "x"}}); }), "unavailable");
+  EXPECT_EQ(failureOf([&] { return db().collection("classes").get(Source::Server); }), "unavailable");
+  EXPECT_EQ(failureOf([&] {
+              return db().runTransaction(std::function<QCoro::Task<>(Transaction&)>(
+                  [ref](Transaction& tx) { return readOnce(tx, ref); }));
+            }),
+            "unavailable");
 
   std::vector<DocumentSnapshot> events;
   ListenerRegistration reg = ref.snapshots([&](const DocumentSnapshot& s) { events.push_back(s); });

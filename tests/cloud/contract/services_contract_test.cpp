@@ -92,9 +92,10 @@ TEST_P(ServicesContract, StoredObjectsComeBackByteForByteAndByDownloadUrl) {
   EXPECT_EQ(settle(app->storage().getBytes("schools/s1/logo.png")), png);
 
   const QString url = settle(app->storage().downloadUrl("schools/s1/logo.png"));
-  if (!isRest())
+  if (!isRest()) {
     EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(app->storagePort())))
         << url.toStdString();
+  }
   const auto [status, body] = settle(fetch(url));
   EXPECT_EQ(status, 200);
   EXPECT_EQ(body, png);
