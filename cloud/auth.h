@@ -61,6 +61,9 @@ class Auth {
   QCoro::Task<> updateDisplayName(const QString& displayName);
   // Deletes the signed-in account and signs out.
   QCoro::Task<> deleteCurrentUser();
+  // Completes once the service has sent the reset mail. The embedded service has no mail
+  // transport: it fails "user-not-found" or "operation-not-allowed" (an administrator sets a new
+  // password there), never pretending that a mail went out.
   QCoro::Task<> sendPasswordResetEmail(const QString& email);
   void signOut();
 
