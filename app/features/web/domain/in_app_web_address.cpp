@@ -1,0 +1,61 @@
+#include "features/web/domain/in_app_web_address.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace in_app_web {
+namespace {
+
+const QString kAppMark = QStringLiteral("app=1");
+
+QString withMark(const QString& part) {
+  return part + (part.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + kAppMark;
+}
+
+// A JavaScript string literal of `text`: JSON's string form is one.
+QString jsString(const QString& text) {
+  const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+}  // namespace
+
+QString appUrl(const QString& address) {
+  if (address.contains(kAppMark)) return address;
+  const qsizetype hash = address.indexOf(QLatin1Char('#'));
+  if (hash < 0) return withMark(address);
+  return withMark(address.left(hash)) + address.mid(hash);
+}
+
+bool isLoadable(const QString& address) {
+  const QUrl url(address);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+Steering steeringFor(const std::optional<QString>& remembered, const QString& appUrl,
+                     const QString& siteHost) {
+  if (!remembered || *remembered == appUrl) return {};
+  // A fragment only counts after the first character; an address starting with "#" has none.
+  if (appUrl.indexOf(QLatin1Char('#')) <= 0) return {Steering::Kind::load, {}};
+  return {Steering::Kind::script, steeringScript(appUrl, siteHost)};
+}
+
+QString steeringScript(const QString& appUrl, const QString& siteHost) {
+  const qsizetype hash = appUrl.indexOf(QLatin1Char('#'));
+  const QString fragment = hash < 0 ? QString() : appUrl.mid(hash);
+  return QStringLiteral(
+             "if (window.location.host === %1) { window.location.hash = %2; } "
+             "else { window.location.href = %3; }")
+      .arg(jsString(siteHost), jsString(fragment), jsString(appUrl));
+}
+
+QString siteHostOf(const QString& siteAddress) {
+  const QUrl url(siteAddress);
+  if (url.host().isEmpty()) return {};
+  return url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+}
+
+}  // namespace in_app_web

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/plugins/html_webview.h"
+
+#include <QStringList>
+
+namespace lumora::test {
+
+// A web view that records what it is told; its history is a list the test fills.
+class FakeWebView final : public engine::WebView {
+ public:
+  using engine::WebView::WebView;
+
+  bool loadUrl(const QUrl& url) override {
+    loads << url.toString();
+    history << url;
+    return true;
+  }
+  void runJavaScript(const QString& script) override { scripts << script; }
+  bool canGoBack() const override { return history.size() > 1; }
+  void goBack() override {
+    if (canGoBack()) history.removeLast();
+  }
+  QUrl url() const override { return history.isEmpty() ? QUrl() : history.last(); }
+
+  QStringList loads;
+  QStringList scripts;
+  QList<QUrl> history;
+};
+
+class FakeHtmlWebview final : public engine::HtmlWebview {
+ public:
+  engine::WebView* createWebView(QWidget* parent) override {
+    last = new FakeWebView(parent);
+    ++created;
+    return last;
+  }
+  FakeWebView* last = nullptr;
+  int created = 0;
+};
+
+}  // namespace lumora::test
