@@ -42,9 +42,8 @@ class WebViewTest : public ::testing::Test {
   static void SetUpTestSuite() { lumora::test::prepareWebEngineForTests(); }
 
   void SetUp() override {
-    if (lumora::test::addressSanitizerActive()) {
-      GTEST_SKIP() << "the browser engine does not run under AddressSanitizer; run this test in a "
-                      "build without sanitizers (cmake -DLUMORA_SANITIZE=OFF)";
+    if (const QString reason = lumora::test::webEngineBlockedReason(); !reason.isEmpty()) {
+      GTEST_SKIP() << reason.toStdString();
     }
     m_server = std::make_unique<HttpTestServer>([](const HttpRequestRecord& request) {
       HttpReply reply;

@@ -18,7 +18,7 @@ inline void prepareWebEngineForTests() {
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-// True in builds with AddressSanitizer, under which the browser engine cannot run.
+// True in builds with AddressSanitizer.
 constexpr bool addressSanitizerActive() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;
@@ -31,6 +31,19 @@ constexpr bool addressSanitizerActive() {
 #else
   return false;
 #endif
+}
+
+// Why the browser engine cannot run in this process, or empty when it can. Under AddressSanitizer the
+// engine's own library trips two checks (a sized delete of the wrong size, objects it keeps to exit);
+// a run that turns exactly those off may use it.
+inline QString webEngineBlockedReason() {
+  if (!addressSanitizerActive()) return {};
+  const QByteArray options = qgetenv("ASAN_OPTIONS");
+  if (options.contains("new_delete_type_mismatch=0") && options.contains("detect_leaks=0")) return {};
+  return QStringLiteral(
+      "the browser engine's own library trips AddressSanitizer (new-delete-type-mismatch, leaks); run "
+      "this test in a build without sanitizers, or with "
+      "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0");
 }
 
 }  // namespace lumora::test
