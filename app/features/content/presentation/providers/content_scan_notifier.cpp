@@ -1,0 +1,67 @@
+#include "features/content/presentation/providers/content_scan_notifier.h"
+
+#include "core/logging/app_logger.h"
+#include "features/content/data/content_scanner_service.h"
+#include "kit/box_store.h"
+
+#include <exception>
+
+namespace {
+
+QString describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+}  // namespace
+
+ContentScanNotifier::ContentScanNotifier(ContentScannerService& scanner) : m_scanner(scanner) {}
+
+QCoro::Task<> ContentScanNotifier::scanContent() {
+  update([](ScanState& s) { s.status = ScanStatus::scanning; });
+  std::optional<QString> root;
+  QList<ChapterContent> chapters;
+  std::exception_ptr failure;
+  try {
+    if (!m_scanner.findContentRoot()) m_scanner.createDemoContent();
+    chapters = co_await m_scanner.scan();
+    root = m_scanner.findContentRoot();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const QString message = QStringLiteral("Scan failed: ") + describe(failure);
+    AppLogger::error(message, QStringLiteral("ContentScanNotifier"));
+    update([&](ScanState& s) {
+      s.status = ScanStatus::error;
+      s.errorMessage = message;
+    });
+    co_return;
+  }
+  const int count = static_cast<int>(chapters.size());
+  update([&](ScanState& s) {
+    s.status = ScanStatus::done;
+    s.chapters = std::move(chapters);
+    if (root) s.scannedPath = root;
+    s.errorMessage =
+        s.chapters.isEmpty() ? std::optional<QString>(QString::fromLatin1(kNoChapters)) : std::nullopt;
+  });
+  try {
+    kit::Box& settings = kit::BoxStore::instance().box(QStringLiteral("settings"));
+    settings.put(QStringLiteral("last_scan_count"), count);
+    settings.put(QStringLiteral("last_scan_path"), root.value_or(QString()));
+    settings.put(QStringLiteral("chapter_storage_policy"), QStringLiteral("local_only_never_firebase"));
+  } catch (const std::exception&) {
+    // The scan result stands without its bookkeeping.
+  }
+}
+
+const kit::Provider<ContentScanNotifier> contentScanProvider{
+    QStringLiteral("contentScanProvider"), [](kit::Ref& ref) {
+      return std::make_shared<ContentScanNotifier>(ref.read(contentScannerServiceProvider));
+    }};
