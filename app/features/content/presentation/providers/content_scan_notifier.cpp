@@ -4,6 +4,8 @@
 #include "features/content/data/content_scanner_service.h"
 #include "kit/box_store.h"
 
+#include <QPointer>
+
 #include <exception>
 
 namespace {
@@ -24,16 +26,20 @@ ContentScanNotifier::ContentScanNotifier(ContentScannerService& scanner) : m_sca
 
 QCoro::Task<> ContentScanNotifier::scanContent() {
   update([](ScanState& s) { s.status = ScanStatus::scanning; });
+  // The walk outlives a notifier that is disposed meanwhile (the program closing): nothing is
+  // published then.
+  QPointer<ContentScanNotifier> self(this);
   std::optional<QString> root;
   QList<ChapterContent> chapters;
   std::exception_ptr failure;
   try {
     if (!m_scanner.findContentRoot()) m_scanner.createDemoContent();
     chapters = co_await m_scanner.scan();
-    root = m_scanner.findContentRoot();
+    if (self) root = m_scanner.findContentRoot();
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!self) co_return;
   if (failure) {
     const QString message = QStringLiteral("Scan failed: ") + describe(failure);
     AppLogger::error(message, QStringLiteral("ContentScanNotifier"));
