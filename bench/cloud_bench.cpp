@@ -85,6 +85,37 @@ void BM_EqualityOrderByLimit50(benchmark::State& state) {
 }
 BENCHMARK(BM_EqualityOrderByLimit50)->Unit(benchmark::kMicrosecond);
 
+// The other shapes the screens use: equality in id order, two equalities with a descending order.
+void BM_EqualityInIdOrderLimit50(benchmark::State& state) {
+  cloud::Firestore& db = school().app->firestore();
+  int i = 0;
+  for (auto _ : state) {
+    const cloud::QuerySnapshot snap =
+        QCoro::waitFor(db.collection("schools/s1/students")
+                           .whereEqualTo("classId", QStringLiteral("Class_%1").arg(1 + i++ % 12))
+                           .limit(50)
+                           .get());
+    if (snap.size() != 50) state.SkipWithError("wrong result size");
+  }
+}
+BENCHMARK(BM_EqualityInIdOrderLimit50)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoEqualitiesOrderByDescendingLimit50(benchmark::State& state) {
+  cloud::Firestore& db = school().app->firestore();
+  int i = 0;
+  for (auto _ : state) {
+    const cloud::QuerySnapshot snap =
+        QCoro::waitFor(db.collection("schools/s1/students")
+                           .whereEqualTo("classId", QStringLiteral("Class_%1").arg(1 + i++ % 12))
+                           .whereEqualTo("active", true)
+                           .orderBy("name", true)
+                           .limit(50)
+                           .get());
+    if (snap.size() != 50) state.SkipWithError("wrong result size");
+  }
+}
+BENCHMARK(BM_TwoEqualitiesOrderByDescendingLimit50)->Unit(benchmark::kMicrosecond);
+
 void BM_PrefixSearchByName(benchmark::State& state) {
   cloud::Firestore& db = school().app->firestore();
   for (auto _ : state) {

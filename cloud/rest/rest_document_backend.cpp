@@ -353,11 +353,20 @@ QCoro::Task<ReadResult> RestDocumentBackend::_serverGet(QString path, Transactio
     const Json doc = co_await _call(QByteArrayLiteral("GET"), QLatin1Char('/') + path, std::nullopt, query);
     DocumentData d = rest::decodeDocument(doc, m_root);
     m_cache.put(d);
+    if (m_pending.touches(path)) {
+      // A write queued meanwhile still shows on top of the service's version.
+      m_pending.reapply({path});
+      co_return ReadResult{m_cache.get(path), false, true};
+    }
     co_return ReadResult{std::move(d), false, false};
   } catch (const CloudException& e) {
     if (e.code() != QLatin1String("not-found")) throw;
   }
   m_cache.remove(path);
+  if (m_pending.touches(path)) {
+    m_pending.reapply({path});
+    co_return ReadResult{m_cache.get(path), false, true};
+  }
   co_return ReadResult{std::nullopt, false, false};
 }
 
@@ -398,9 +407,14 @@ QCoro::Task<QueryResult> RestDocumentBackend::_serverQuery(QuerySpec query) {
     for (const DocumentData& old : m_cache.query(query)) {
       const bool kept = std::any_of(r.documents.begin(), r.documents.end(),
                                     [&](const DocumentData& d) { return d.path == old.path; });
-      if (!kept) m_cache.remove(old.path);
+      if (!kept && !m_pending.touches(old.path)) m_cache.remove(old.path);
     }
   }
+  // Writes queued meanwhile still show in the local copy on top of the service's versions.
+  std::vector<QString> paths;
+  for (const DocumentData& d : r.documents) paths.push_back(d.path);
+  r.pendingPaths = m_pending.touched(paths);
+  m_pending.reapply(r.pendingPaths);
   co_return r;
 }
 
