@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 QCoreApplication* application() {
@@ -70,49 +72,32 @@ void BM_Write10000Students(benchmark::State& state) {
 }
 BENCHMARK(BM_Write10000Students)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_EqualityOrderByLimit50(benchmark::State& state) {
+// Runs the query that `shape` makes of one class's students (a new class each time); 50 rows.
+void classQuery(benchmark::State& state, const std::function<cloud::Query(const cloud::Query&)>& shape) {
   cloud::Firestore& db = school().app->firestore();
   int i = 0;
   for (auto _ : state) {
-    const cloud::QuerySnapshot snap =
-        QCoro::waitFor(db.collection("schools/s1/students")
-                           .whereEqualTo("classId", QStringLiteral("Class_%1").arg(1 + i++ % 12))
-                           .orderBy("name")
-                           .limit(50)
-                           .get());
+    const cloud::Query inClass = db.collection("schools/s1/students")
+                                     .whereEqualTo("classId", QStringLiteral("Class_%1").arg(1 + i++ % 12));
+    const cloud::QuerySnapshot snap = QCoro::waitFor(shape(inClass).limit(50).get());
     if (snap.size() != 50) state.SkipWithError("wrong result size");
   }
+}
+
+void BM_EqualityOrderByLimit50(benchmark::State& state) {
+  classQuery(state, [](const cloud::Query& q) { return q.orderBy("name"); });
 }
 BENCHMARK(BM_EqualityOrderByLimit50)->Unit(benchmark::kMicrosecond);
 
 // The other shapes the screens use: equality in id order, two equalities with a descending order.
 void BM_EqualityInIdOrderLimit50(benchmark::State& state) {
-  cloud::Firestore& db = school().app->firestore();
-  int i = 0;
-  for (auto _ : state) {
-    const cloud::QuerySnapshot snap =
-        QCoro::waitFor(db.collection("schools/s1/students")
-                           .whereEqualTo("classId", QStringLiteral("Class_%1").arg(1 + i++ % 12))
-                           .limit(50)
-                           .get());
-    if (snap.size() != 50) state.SkipWithError("wrong result size");
-  }
+  classQuery(state, [](const cloud::Query& q) { return q; });
 }
 BENCHMARK(BM_EqualityInIdOrderLimit50)->Unit(benchmark::kMicrosecond);
 
 void BM_TwoEqualitiesOrderByDescendingLimit50(benchmark::State& state) {
-  cloud::Firestore& db = school().app->firestore();
-  int i = 0;
-  for (auto _ : state) {
-    const cloud::QuerySnapshot snap =
-        QCoro::waitFor(db.collection("schools/s1/students")
-                           .whereEqualTo("classId", QStringLiteral("Class_%1").arg(1 + i++ % 12))
-                           .whereEqualTo("active", true)
-                           .orderBy("name", true)
-                           .limit(50)
-                           .get());
-    if (snap.size() != 50) state.SkipWithError("wrong result size");
-  }
+  classQuery(state,
+             [](const cloud::Query& q) { return q.whereEqualTo("active", true).orderBy("name", true); });
 }
 BENCHMARK(BM_TwoEqualitiesOrderByDescendingLimit50)->Unit(benchmark::kMicrosecond);
 
