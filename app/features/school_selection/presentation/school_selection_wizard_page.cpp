@@ -1,0 +1,335 @@
+#include "features/school_selection/presentation/school_selection_wizard_page.h"
+
+#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/navigation/app_bar_actions.h"
+#include "core/navigation/app_page_scaffold.h"
+#include "core/routing/route_guard.h"
+#include "core/school_context/data/india_location_registry.h"
+#include "core/school_context/data/india_locations.h"
+#include "core/school_context/data/school_discovery_service.h"
+#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "core/ui/ui_scale.h"
+#include "core/logging/app_logger.h"
+#include "features/school_selection/presentation/school_preview_page.h"
+#include "features/school_selection/presentation/widgets/school_list_tile.h"
+#include "features/school_selection/presentation/widgets/selection_page_parts.h"
+#include "features/school_selection/presentation/widgets/step_dropdown.h"
+#include "kit/async.h"
+#include "kit/provider.h"
+#include "kit/router.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/brand_text.h"
+#include "shared/widgets/circular_progress.h"
+#include "shared/widgets/common_primary_button.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace SelectionPageParts;
+
+namespace {
+
+const QString kTag = QStringLiteral("SchoolSelectionWizardPage");
+
+kit::ProviderContainer& container() {
+  return *kit::ProviderContainer::current();
+}
+
+// The check mark of the "Continue" card.
+class CheckCircle : public QWidget {
+ public:
+  explicit CheckCircle(QWidget* parent) : QWidget(parent) {}
+  QSize sizeHint() const override {
+    const int s = static_cast<int>(UiScale::iconSize(this)) + 8;
+    return {s, s};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    AppIcons::checkCircle.paint(p, QRectF(rect()), UiScale::iconSize(this) + 4, QColor::fromRgba(0xFF2E7D32));
+  }
+};
+
+SchoolListTile* wizardTile(const School& school, QWidget* parent, std::function<void(const School&)> onTap) {
+  return new SchoolListTile(school, {QStringLiteral("UDISE: ") + school.udiseCode, school.village},
+                            SchoolListTile::Style{}, std::move(onTap), parent);
+}
+
+}  // namespace
+
+SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWidget* parent)
+    : QWidget(parent), m_returnLocation(std::move(returnLocation)) {
+  setObjectName(QStringLiteral("schoolSelectionWizardPage"));
+  QVBoxLayout* column = nullptr;
+  QScrollArea* body = scrollingColumn(&column);
+  QWidget* content = column->parentWidget();
+
+  // A school already chosen on this device: continue without choosing again.
+  m_continueCard = card(content);
+  m_continueCard->setObjectName(QStringLiteral("continueCard"));
+  {
+    auto* row = new QHBoxLayout(m_continueCard);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(16);
+    row->addWidget(new CheckCircle(m_continueCard), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_continueName = new BrandText(
+        QString(), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 16), 700); },
+        AppColors::color(AppColors::onSurface), 2, 0, m_continueCard);
+    m_continuePlace = new BrandText(
+        QString(), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 13), 400); },
+        AppColors::color(AppColors::secondaryText), 1, 0, m_continueCard);
+    texts->addWidget(m_continueName);
+    texts->addWidget(m_continuePlace);
+    row->addLayout(texts, 1);
+    auto* go = new AppTextButton(
+        BiText(QStringLiteral("Continue"), QStringLiteral("जारी रखें")), [this] { _continue(); }, false, false,
+        AppIcons::arrowForward, m_continueCard);
+    go->setObjectName(QStringLiteral("continueButton"));
+    row->addWidget(go, 0, Qt::AlignVCenter);
+  }
+  column->addWidget(m_continueCard);
+
+  column->addWidget(heading(BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), content));
+  {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_searchField =
+        textField(QStringLiteral("School Name, Village, UDISE, School ID"), content, AppIcons::search);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { _search(); });
+    row->addWidget(m_searchField, 1);
+    m_searchButton = new CommonPrimaryButton(
+        BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), [this] { _search(); }, false, false,
+        AppIcons::search, content);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    row->addWidget(m_searchButton, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+  }
+  m_searchResults = new QWidget(content);
+  m_searchResults->setObjectName(QStringLiteral("searchResults"));
+  auto* results = new QVBoxLayout(m_searchResults);
+  results->setContentsMargins(0, 0, 0, 0);
+  results->setSpacing(8);
+  column->addWidget(m_searchResults);
+
+  column->addWidget(
+      heading(BiText(QStringLiteral("Select by Location"), QStringLiteral("स्थान से चुनें")), content));
+  {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    const BiText labels[4] = {
+        BiText(QStringLiteral("State"), QStringLiteral("1. राज्य")),
+        BiText(QStringLiteral("District"), QStringLiteral("2. ज़िला")),
+        BiText(QStringLiteral("Tehsil"), QStringLiteral("3. तहसील")),
+        BiText(QStringLiteral("Block"), QStringLiteral("4. ब्लॉक")),
+    };
+    const char* names[4] = {"stateStep", "districtStep", "tehsilStep", "blockStep"};
+    for (int i = 0; i < 4; ++i) {
+      m_steps[i] = new StepDropdown(
+          labels[i], [this, i](const QString& value) { _chooseStep(i, value); }, content);
+      m_steps[i]->setObjectName(QLatin1String(names[i]));
+      grid->addWidget(m_steps[i], i / 2, i % 2);
+    }
+    column->addLayout(grid);
+  }
+
+  column->addWidget(heading(BiText(QStringLiteral("Schools"), QStringLiteral("5. स्कूल")), content));
+  m_places = new QWidget(content);
+  m_places->setObjectName(QStringLiteral("placeResults"));
+  auto* places = new QVBoxLayout(m_places);
+  places->setContentsMargins(0, 0, 0, 0);
+  places->setSpacing(8);
+  column->addWidget(m_places);
+  column->addStretch(1);
+
+  AppPageScaffold::fill(this, BiText(QStringLiteral("Select School"), QStringLiteral("स्कूल चुनें")), body,
+                        {.showDrawer = false,
+                         .showLogout = false,
+                         .actions = {AppBarActions::icon(
+                             AppIcons::home, [this] { _goHome(); },
+                             BiText(QStringLiteral("Home / Dashboard"), QStringLiteral("होम / डैशबोर्ड")))}});
+
+  container().listen(selectedSchoolProvider, this, [this] { _refreshContinue(); });
+  // "Main District" follows the language.
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) { _refreshSteps(); });
+  _refreshContinue();
+  _refreshSearch();
+  _refreshSteps();
+  _refreshPlaces();
+}
+
+QString SchoolSelectionWizardPage::returnLocationOf(const kit::RouterState& state) {
+  if (const auto query = state.queryParameter(QStringLiteral("return"))) return *query;
+  if (state.extra.typeId() == QMetaType::QString) return state.extra.toString();
+  return QStringLiteral("/login");
+}
+
+SchoolSelectionWizardPage* SchoolSelectionWizardPage::fromRoute(const kit::RouterState& state) {
+  return new SchoolSelectionWizardPage(returnLocationOf(state));
+}
+
+void SchoolSelectionWizardPage::_search() {
+  const QString term = m_searchField->text().trimmed();
+  if (term.size() < 2) return;
+  m_state.searching = true;
+  _refreshSearch();
+  kit::detached(_runSearch(term, ++m_searchRequest), kTag);
+}
+
+QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QString term, quint64 request) {
+  QPointer<SchoolSelectionWizardPage> self(this);
+  std::optional<QList<School>> found;
+  try {
+    found = co_await container().read(schoolDiscoveryServiceProvider).search(term);
+  } catch (const std::exception& e) {
+    AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kTag);
+  }
+  // A newer search owns the page's results.
+  if (!self || request != m_searchRequest) co_return;
+  if (found) {
+    m_state.searchResults = *found;
+  } else {
+    AppSnackBar::show(this, loadFailedMessage());
+  }
+  m_state.searching = false;
+  _refreshSearch();
+}
+
+void SchoolSelectionWizardPage::_loadSchools() {
+  if (!m_state.state || !m_state.district || !m_state.tehsil || !m_state.block) return;
+  m_state.loadingPlaces = true;
+  _refreshPlaces();
+  kit::detached(
+      _runPlaces(*m_state.state, *m_state.district, *m_state.tehsil, *m_state.block, ++m_placeRequest), kTag);
+}
+
+QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QString state, QString district, QString tehsil,
+                                                    QString block, quint64 request) {
+  QPointer<SchoolSelectionWizardPage> self(this);
+  std::optional<QList<School>> found;
+  try {
+    found =
+        co_await container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil, block);
+  } catch (const std::exception& e) {
+    AppLogger::warning(QStringLiteral("Place query failed: ") + QString::fromUtf8(e.what()), kTag);
+  }
+  // A step changed meanwhile: the answer belongs to another place.
+  if (!self || request != m_placeRequest) co_return;
+  if (found) {
+    m_state.placeResults = *found;
+  } else {
+    AppSnackBar::show(this, loadFailedMessage());
+  }
+  m_state.loadingPlaces = false;
+  _refreshPlaces();
+}
+
+void SchoolSelectionWizardPage::_chooseStep(int step, const QString& value) {
+  std::optional<QString>* steps[4] = {&m_state.state, &m_state.district, &m_state.tehsil, &m_state.block};
+  *steps[step] = value;
+  for (int later = step + 1; later < 4; ++later) steps[later]->reset();
+  m_state.placeResults.clear();
+  // An answer still on its way is for the old place.
+  ++m_placeRequest;
+  m_state.loadingPlaces = false;
+  _refreshSteps();
+  _refreshPlaces();
+  if (step == 3) _loadSchools();
+}
+
+void SchoolSelectionWizardPage::_pickSchool(const School& school) {
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) {
+    router->push(QStringLiteral("/school_preview"),
+                 SchoolPreviewPage::navigationObject(school, m_returnLocation));
+  }
+}
+
+void SchoolSelectionWizardPage::_goHome() {
+  const auto& session = container().read(authSessionProvider).state();
+  const QString home = session.user ? RouteGuard::homeFor(session.user->role) : QStringLiteral("/login");
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->go(home);
+}
+
+void SchoolSelectionWizardPage::_continue() {
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->go(m_returnLocation);
+}
+
+void SchoolSelectionWizardPage::_refreshContinue() {
+  const auto& value = container().read(selectedSchoolProvider).state();
+  const bool selected = value.hasValue() && value.value()->has_value();
+  if (selected) {
+    const School& school = **value.value();
+    m_continueName->setText(school.name);
+    m_continuePlace->setText(school.village + QStringLiteral(", ") + school.block);
+  }
+  m_continueCard->setVisible(selected);
+}
+
+void SchoolSelectionWizardPage::_refreshSearch() {
+  m_searchButton->setLoading(m_state.searching);
+  m_searchButton->setAction(m_state.searching ? std::function<void()>() : [this] { _search(); });
+  clearArea(m_searchResults);
+  if (m_state.searchResults.isEmpty()) {
+    m_searchResults->hide();
+    return;
+  }
+  QLayout* layout = m_searchResults->layout();
+  for (const School& school : m_state.searchResults) {
+    layout->addWidget(wizardTile(school, m_searchResults, [this](const School& s) { _pickSchool(s); }));
+  }
+  auto* divider = new QFrame(m_searchResults);
+  divider->setFrameShape(QFrame::HLine);
+  layout->addWidget(divider);
+  m_searchResults->show();
+}
+
+void SchoolSelectionWizardPage::_refreshSteps() {
+  const State& s = m_state;
+  stateStep()->setOptions(IndiaLocations::states(), s.state);
+  districtStep()->setOptions(s.state ? IndiaLocationRegistry::districts(*s.state) : QStringList(),
+                             s.district);
+  tehsilStep()->setOptions(
+      s.state && s.district ? IndiaLocationRegistry::tehsils(*s.state, *s.district) : QStringList(),
+      s.tehsil);
+  blockStep()->setOptions(s.state && s.district && s.tehsil
+                              ? IndiaLocations::blocks(*s.state, *s.district, *s.tehsil)
+                              : QStringList(),
+                          s.block);
+}
+
+void SchoolSelectionWizardPage::_refreshPlaces() {
+  clearArea(m_places);
+  QLayout* layout = m_places->layout();
+  if (m_state.loadingPlaces) {
+    auto* spinner = new CircularProgress(AppColors::color(AppColors::primary), 36, 4, m_places);
+    spinner->setObjectName(QStringLiteral("placesProgress"));
+    layout->addWidget(spinner);
+    layout->setAlignment(spinner, Qt::AlignHCenter);
+    return;
+  }
+  if (!m_state.block) return;
+  if (m_state.placeResults.isEmpty()) {
+    auto* none = message(
+        BiText(QStringLiteral("No schools in this block"), QStringLiteral("इस ब्लॉक में कोई स्कूल नहीं मिला")),
+        m_places);
+    none->setObjectName(QStringLiteral("noSchoolsMessage"));
+    layout->addWidget(none);
+    return;
+  }
+  for (const School& school : m_state.placeResults) {
+    layout->addWidget(wizardTile(school, m_places, [this](const School& s) { _pickSchool(s); }));
+  }
+}
