@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kit/date_time.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class ActionButton;
+class QLineEdit;
+class QVBoxLayout;
+enum class UiDisplayMode;
+
+namespace kit {
+class ProviderContainer;
+}
+
+// The screen of "/settings": language and logout for everyone; display mode, the AI key and the cloud
+// sync for staff; information about the program at the end. It stores nothing itself: every choice is
+// written by the part that owns it.
+class SettingsPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr const char* kVersion = "v3.0.4";
+  static constexpr const char* kLastSyncKey = "last_firestore_sync";
+
+  // Reads its services from the application's provider container.
+  explicit SettingsPage(QWidget* parent = nullptr);
+  explicit SettingsPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
+  ~SettingsPage() override;
+
+  // "Last sync: 5/3/2026 9:07", or the not-yet text when there was none.
+  static QString lastSyncText(const std::optional<kit::LocalDateTime>& lastSync);
+  // The local time of the last sync run as the sync records it in the "settings" box; none when absent,
+  // unreadable or the box cannot be read.
+  static std::optional<kit::LocalDateTime> lastSyncTime();
+
+  // Staff: a signed-in user who is not a student, public user or parent.
+  bool isStaff() const;
+  // The titles of the sections shown, top to bottom, in the current language.
+  QStringList sectionTitles() const;
+  bool isLoadingKey() const { return m_loadingKey; }
+  bool isSaved() const { return m_saved; }
+  QLineEdit* keyField() const { return m_keyField; }
+
+  void chooseLanguage(const QString& languageCode);
+  void chooseDisplayMode(UiDisplayMode mode);
+  void saveApiKey();
+  void logout();
+
+ private:
+  void _rebuild();
+  QWidget* _languageSection();
+  QWidget* _displaySection();
+  QWidget* _aiSection();
+  QWidget* _securitySection();
+  QWidget* _syncSection();
+  QWidget* _aboutSection();
+  void _refreshScale();
+  static QCoro::Task<> _loadKey(QPointer<SettingsPage> page);
+  static QCoro::Task<> _setMode(QPointer<SettingsPage> page, UiDisplayMode mode);
+  static QCoro::Task<> _saveKey(QPointer<SettingsPage> page, QString key);
+
+  kit::ProviderContainer& m_container;
+  QVBoxLayout* m_sections = nullptr;
+  QPointer<QWidget> m_content;
+  // The key field lives as long as the page; rebuilt sections take it over.
+  QLineEdit* m_keyField = nullptr;
+  bool m_saved = false;
+  bool m_loadingKey = true;
+};
