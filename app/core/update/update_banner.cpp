@@ -1,0 +1,103 @@
+#include "core/update/update_banner.h"
+
+#include "core/l10n/app_locale.h"
+#include "core/theme/app_icon.h"
+#include "core/update/app_update_provider.h"
+#include "core/update/update_download.h"
+#include "kit/provider.h"
+#include "shared/widgets/brand_paint.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+constexpr AppIcon kUpdateIcon{0xe62a};
+constexpr int kHeight = 40;
+constexpr int kPadLeft = 12;
+constexpr int kIconSize = 18;
+constexpr int kGap = 8;
+
+QFont lineFont(const QWidget* w) {
+  return BrandPaint::font(w, 13, 600);
+}
+}  // namespace
+
+UpdateBanner::UpdateBanner(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_download(new QPushButton(this)) {
+  setObjectName(QStringLiteral("UpdateBanner"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  m_download->setObjectName(QStringLiteral("UpdateBannerDownload"));
+  m_download->setCursor(Qt::PointingHandCursor);
+  m_download->setFont(BrandPaint::font(this, 13, 700));
+  m_download->setStyleSheet(
+      QStringLiteral("QPushButton { background: white; color: #1565C0; border: none;"
+                     " border-radius: 4px; padding: 3px 12px; }"
+                     "QPushButton:pressed { background: #E3F2FD; }"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kPadLeft, 6, 8, 6);
+  row->addStretch(1);
+  row->addWidget(m_download);
+  connect(m_download, &QPushButton::clicked, this, [this] {
+    // Nothing else happens in the program, also when the desktop cannot open the address.
+    if (m_offer) UpdateDownload::open(m_container, m_offer->url);
+  });
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _retranslate(); });
+  _retranslate();
+  hide();
+  m_container.listen(appUpdateProvider, this, [this] { _refresh(); });
+  _refresh();
+}
+
+void UpdateBanner::_refresh() {
+  const UpdateInfo* offer = offeredUpdate(m_container);
+  m_offer = offer ? std::optional<UpdateInfo>(*offer) : std::nullopt;
+  _syncVisibility();
+  update();
+}
+
+void UpdateBanner::_syncVisibility() {
+  // A strip without a parent yet must not open a window of its own; it shows once it is placed.
+  if (parentWidget() || !m_offer) setVisible(m_offer.has_value());
+}
+
+bool UpdateBanner::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) _syncVisibility();
+  return QWidget::event(event);
+}
+
+void UpdateBanner::_retranslate() {
+  m_download->setText(::tr("Download", "डाउनलोड"));
+  updateGeometry();
+  update();
+}
+
+QString UpdateBanner::text() const {
+  if (!m_offer) return {};
+  QString line = ::tr("New update available", "नया अपडेट उपलब्ध") + QStringLiteral(" (v") + m_offer->version +
+                 QLatin1Char(')');
+  if (!m_offer->notes.isEmpty()) line += QStringLiteral(" — ") + m_offer->notes;
+  return line;
+}
+
+QColor UpdateBanner::stripColor() const {
+  return QColor::fromRgba(m_offer && m_offer->mandatory ? kMandatoryColor : kOptionalColor);
+}
+
+QSize UpdateBanner::sizeHint() const {
+  return {QWidget::sizeHint().width(), kHeight};
+}
+
+QRectF UpdateBanner::_textRect() const {
+  const qreal left = kPadLeft + kIconSize + kGap;
+  const qreal right = m_download->geometry().left() - kGap;
+  return QRectF(left, 0, qMax<qreal>(0, right - left), height());
+}
+
+void UpdateBanner::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(rect(), stripColor());
+  kUpdateIcon.paint(p, QRectF(kPadLeft, 0, kIconSize, height()), kIconSize, Qt::white);
+  BrandPaint::drawElided(p, _textRect(), text(), lineFont(this), Qt::white);
+}
