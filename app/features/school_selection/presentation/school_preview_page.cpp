@@ -131,8 +131,13 @@ SchoolPreviewPage::SchoolPreviewPage(const QVariant& navigationObject, QWidget* 
   m_confirm->setObjectName(QStringLiteral("confirmSchoolButton"));
   row->addWidget(change, 1);
   row->addWidget(m_confirm, 1);
-  column->addWidget(buttons, 0, Qt::AlignHCenter);
   buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Equal halves of a row that grows to its widest and stays centred.
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(buttons, 10);
+  centred->addStretch(1);
+  column->addLayout(centred);
 
   AppPageScaffold::fill(this, BiText(QStringLiteral("Confirm School"), QStringLiteral("स्कूल पुष्टि")), body,
                         frame);

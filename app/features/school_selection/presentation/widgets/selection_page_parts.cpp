@@ -8,11 +8,8 @@
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
 
-#include <QAction>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,22 +35,33 @@ class Card : public QWidget {
   }
 };
 
-QIcon iconOf(AppIcon icon, int size) {
-  QPixmap pixmap(size * 2, size * 2);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  icon.paint(p, QRectF(0, 0, size, size), size, AppColors::color(AppColors::secondaryText));
-  return QIcon(pixmap);
-}
+// A line edit with an icon painted in its left padding (side actions sit badly in styled fields).
+class IconLineEdit : public QLineEdit {
+ public:
+  IconLineEdit(AppIcon icon, QWidget* parent) : QLineEdit(parent), m_icon(icon) {}
 
-void scaleField(QLineEdit* field) {
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    if (m_icon.isNull()) return;
+    QPainter p(this);
+    const qreal size = UiScale::iconSize(this) - 2;
+    m_icon.paint(p, QRectF(14, (height() - size) / 2, size, size), size,
+                 AppColors::color(AppColors::secondaryText));
+  }
+
+ private:
+  AppIcon m_icon;
+};
+
+void scaleField(QLineEdit* field, bool withIcon) {
   const int px = static_cast<int>(UiScale::fontSize(field, 15));
-  const int height = static_cast<int>(UiScale::buttonHeight(field)) + 4;
-  field->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; min-height: %2px; padding-top: 0;"
-                                      " padding-bottom: 0; }")
+  const int left = withIcon ? static_cast<int>(UiScale::iconSize(field)) + 22 : 16;
+  field->setStyleSheet(QStringLiteral("QLineEdit { font-size: %1px; padding-left: %2px; }"
+                                      "QLineEdit:focus { padding-left: %3px; }")
                            .arg(px)
-                           .arg(height - 2));
+                           .arg(left)
+                           .arg(left - 1));
 }
 
 }  // namespace
@@ -89,12 +97,11 @@ BrandText* heading(BiText text, QWidget* parent) {
 }
 
 QLineEdit* textField(const QString& placeholder, QWidget* parent, AppIcon leadingIcon) {
-  auto* field = new QLineEdit(parent);
+  auto* field = new IconLineEdit(leadingIcon, parent);
   field->setPlaceholderText(placeholder);
-  field->setClearButtonEnabled(true);
-  if (!leadingIcon.isNull()) field->addAction(iconOf(leadingIcon, 20), QLineEdit::LeadingPosition);
-  new WindowResizeWatcher(field, [field] { scaleField(field); });
-  scaleField(field);
+  const bool withIcon = !leadingIcon.isNull();
+  new WindowResizeWatcher(field, [field, withIcon] { scaleField(field, withIcon); });
+  scaleField(field, withIcon);
   return field;
 }
 

@@ -1,13 +1,37 @@
 #include "features/school_selection/presentation/widgets/step_dropdown.h"
 
+#include "core/theme/app_colors.h"
+#include "core/theme/app_icon.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
 #include "features/school_selection/presentation/widgets/selection_page_parts.h"
 #include "shared/widgets/brand_text.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr AppIcon kExpandMore{0xe5cf};
+
+// The list's own arrow is drawn here: the styled field has no image for it.
+class StepComboBox : public QComboBox {
+ public:
+  explicit StepComboBox(QWidget* parent) : QComboBox(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QPainter p(this);
+    const qreal size = UiScale::iconSize(this);
+    const QColor ink = AppColors::color(isEnabled() ? AppColors::secondaryText : AppColors::disabledText);
+    kExpandMore.paint(p, QRectF(width() - size - 12, (height() - size) / 2, size, size), size, ink);
+  }
+};
+
+}  // namespace
 
 StepDropdown::StepDropdown(BiText label, std::function<void(const QString&)> onChanged, QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_onChanged(std::move(onChanged)) {
@@ -17,7 +41,7 @@ StepDropdown::StepDropdown(BiText label, std::function<void(const QString&)> onC
   column->setSpacing(6);
   m_caption = SelectionPageParts::caption(m_label, this);
   column->addWidget(m_caption);
-  m_combo = new QComboBox(this);
+  m_combo = new StepComboBox(this);
   m_combo->setAccessibleName(m_label.text());
   m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   m_combo->setMinimumContentsLength(8);
@@ -60,8 +84,11 @@ bool StepDropdown::choose(const QString& value) {
 void StepDropdown::_applyScale() {
   const int px = static_cast<int>(UiScale::fontSize(this, 15));
   const int height = static_cast<int>(UiScale::buttonHeight(this)) + 4;
-  m_combo->setStyleSheet(QStringLiteral("QComboBox { font-size: %1px; min-height: %2px; padding: 0 16px; }"
-                                        "QComboBox QAbstractItemView { font-size: %1px; }")
-                             .arg(px)
-                             .arg(height - 2));
+  m_combo->setStyleSheet(
+      QStringLiteral("QComboBox { font-size: %1px; min-height: %2px; padding: 0 48px 0 16px; }"
+                     "QComboBox::drop-down { border: none; width: 44px; background: transparent; }"
+                     "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
+                     "QComboBox QAbstractItemView { font-size: %1px; }")
+          .arg(px)
+          .arg(height - 2));
 }
