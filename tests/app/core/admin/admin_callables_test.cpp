@@ -1,0 +1,114 @@
+#include "admin_fixture.h"
+
+#include "core/functions/cloud_functions_service.h"
+
+#include "cloud/embedded/embedded_identity.h"
+
+using namespace admin_test;
+
+namespace {
+
+class AdminCallablesTest : public AdminFixture {
+ protected:
+  void SetUp() override {
+    AdminFixture::SetUp();
+    principal = addUser("Meena", UserRole::principal);
+    teacher = addUser("Ravi", UserRole::teacher);
+    farTeacher = addUser("Asha", UserRole::teacher, "s2");
+  }
+  CloudFunctionsService& functions() { return read(cloudFunctionsServiceProvider); }
+  // The failure text of a call that must fail.
+  QString failure(QCoro::Task<QVariantMap>&& call) {
+    try {
+      await(std::move(call));
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return "(succeeded)";
+  }
+  bool hasLogin(const QString& uid) { return cloudApp->identityAdmin()->findByUid(uid).has_value(); }
+
+  AppUser principal, teacher, farTeacher;
+};
+
+}  // namespace
+
+TEST_F(AdminCallablesTest, ClaimsAreResyncedOnlyForOneselfOrAManagedUser) {
+  signInAs(teacher);
+  QVariantMap request{{"uid", farTeacher.uid}};
+  EXPECT_TRUE(failure(functions()._callCallable("syncUserClaims", request))
+                  .contains("Not authorized to manage Asha"));
+  EXPECT_TRUE(cloudApp->identityAdmin()->findByUid(farTeacher.uid)->claims.isEmpty());
+
+  await(functions().syncUserClaims(teacher.uid));
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(teacher.uid)->claims.value("schoolId").toString(), "s1");
+
+  signInAs(principal);
+  await(cloudApp->firestore().doc("users/" + teacher.uid).update({{"status", "suspended"}}));
+  await(functions().syncUserClaims(teacher.uid));
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(teacher.uid)->claims.value("status").toString(),
+            "suspended");
+}
+
+TEST_F(AdminCallablesTest, DeletingAUserRemovesLoginAndProfileWithinTheCallersReach) {
+  signInAs(principal);
+  EXPECT_TRUE(
+      failure(functions().deleteUserByEmail(farTeacher.email)).contains("Not authorized to manage Asha"));
+  EXPECT_TRUE(
+      failure(functions().deleteUserAccount(principal.uid)).contains("Not authorized to manage Meena"));
+  EXPECT_TRUE(failure(functions().deleteUserByEmail("ghost@school.in")).contains("No such user"));
+  EXPECT_TRUE(hasLogin(farTeacher.uid));
+  EXPECT_TRUE(exists("users/" + principal.uid));
+
+  EXPECT_EQ(await(functions().deleteUserByEmail("  RAVI@school.in ")).value("deleted"), true);
+  EXPECT_FALSE(hasLogin(teacher.uid));
+  EXPECT_FALSE(exists("users/" + teacher.uid));
+
+  const AppUser student = addUser("Kiran", UserRole::student);
+  EXPECT_EQ(await(functions().deleteUserAccount(student.uid)).value("uid"), student.uid);
+  EXPECT_FALSE(hasLogin(student.uid));
+
+  // A login without a profile or a role claim is left to a super administrator.
+  const QString loose = await(cloudApp->identityAdmin()->createAccount("loose@school.in", "secret1"));
+  EXPECT_TRUE(failure(functions().deleteUserAccount(loose)).contains("Not authorized"));
+  EXPECT_TRUE(hasLogin(loose));
+}
+
+TEST_F(AdminCallablesTest, OrphanCleanupRemovesMembersOfDeletedSchoolsForSuperAdministratorsOnly) {
+  await(cloudApp->firestore().doc("schools/s1").set({{"name", "One"}}));
+  const AppUser open = addUser("Pooja", UserRole::publicUser, "lumora_open");
+  const AppUser farParent = addUser("Gita", UserRole::parent, "s2");
+  const AppUser root = addUser("Root", UserRole::superAdmin, "hq");
+
+  signInAs(principal);
+  EXPECT_TRUE(failure(functions().cleanupOrphanUsers()).contains("Only a super administrator"));
+  EXPECT_TRUE(exists("users/" + farTeacher.uid));
+
+  signInAs(root);
+  const QVariantMap answer = await(functions().cleanupOrphanUsers());
+  EXPECT_EQ(answer.value("usersDeleted").toLongLong(), 2);
+  EXPECT_EQ(answer.value("schoolsPurged").toLongLong(), 1);
+  EXPECT_FALSE(exists("users/" + farTeacher.uid));
+  EXPECT_FALSE(hasLogin(farParent.uid));
+  for (const AppUser& kept : {principal, teacher, open, root}) EXPECT_TRUE(exists("users/" + kept.uid));
+}
+
+TEST_F(AdminCallablesTest, TeacherAccountsAreMadeInTheCallersSchoolWithAOneTimePassword) {
+  signInAs(teacher);
+  EXPECT_TRUE(failure(functions().createTeacherAccount("Nina", "nina@school.in")).contains("Not authorized"));
+
+  signInAs(principal);
+  const QVariantMap answer =
+      await(functions().createTeacherAccount("Nina", "Nina@School.in", QString("Maths")));
+  const QString uid = answer.value("uid").toString();
+  const QString password = answer.value("temporaryPassword").toString();
+  EXPECT_EQ(answer.value("email").toString(), "nina@school.in");
+  const cloud::Map profile = doc("users/" + uid);
+  EXPECT_EQ(profile.value("role").toString(), "teacher");
+  EXPECT_EQ(profile.value("schoolId").toString(), "s1");
+  EXPECT_EQ(profile.value("subject").toString(), "Maths");
+  EXPECT_EQ(profile.value("mustChangePassword").toBool(), true);
+  EXPECT_EQ(await(cloudApp->identityAdmin()->signIn("nina@school.in", password)).user.uid, uid);
+
+  EXPECT_TRUE(failure(functions().createTeacherAccount("Nina", "nina@school.in")).contains("already exists"));
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/admin/domain/state_error.h"
+#include "core/auth/domain/app_user.h"
+#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/cloud/cloud_app_provider.h"
+#include "core/config/deployment_settings.h"
+#include "core/functions/embedded_callables.h"
+#include "core/security/secure_store_provider.h"
+#include "kit/secure_store.h"
+
+#include "support/app_fixture.h"
+#include "support/cloud_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace admin_test {
+
+using lumora::test::await;
+
+// One school office: an embedded cloud with the server handlers, the settings box, and a
+// provider container over both.
+class AdminFixture : public lumora::test::BoxesFixture {
+ protected:
+  void SetUp() override {
+    BoxesFixture::SetUp();
+    registerEmbeddedCallables(*cloudApp);
+    container = std::make_unique<kit::ProviderContainer>(std::vector<kit::Override>{
+        cloudAppProvider.overrideWithValue(cloudApp),
+        secureStoreProvider.overrideWithValue(std::make_shared<kit::MemorySecureStore>()),
+        deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>())});
+  }
+  void TearDown() override {
+    container.reset();
+    BoxesFixture::TearDown();
+  }
+
+  template <class T>
+  T& read(const kit::Provider<T>& p) {
+    return container->read(p);
+  }
+
+  // A user with a login and a profile document.
+  AppUser addUser(const QString& name, UserRole role, const QString& school = "s1",
+                  std::optional<QString> ngo = std::nullopt, cloud::Map extra = {}) {
+    const QString email = name.toLower() + "@school.in";
+    AppUser u;
+    u.uid = await(cloudApp->identityAdmin()->createAccount(email, "secret1"));
+    u.name = name;
+    u.email = email;
+    u.role = role;
+    u.schoolId = school;
+    u.ngoId = ngo;
+    u.status = UserAccountStatus::approved;
+    cloud::Map doc{{"name", name},
+                   {"email", email},
+                   {"role", UserRoleX::name(role)},
+                   {"status", "approved"},
+                   {"schoolId", school}};
+    if (ngo) doc.insert("ngoId", *ngo);
+    for (const auto& [k, v] : extra) doc.insert(k, v);
+    await(cloudApp->firestore().doc("users/" + u.uid).set(doc));
+    return u;
+  }
+
+  // The cloud identity the callables see, as the session would have signed it in.
+  void signInAs(const AppUser& u) { await(cloudApp->auth().signInWithEmailAndPassword(u.email, "secret1")); }
+
+  cloud::Map doc(const QString& path) { return await(cloudApp->firestore().doc(path).get()).data(); }
+  bool exists(const QString& path) { return await(cloudApp->firestore().doc(path).get()).exists(); }
+  int count(const QString& collection) {
+    return await(cloudApp->firestore().collection(collection).get()).size();
+  }
+  int auditCount(const QString& action) {
+    return await(cloudApp->firestore().collection("audit_logs").whereEqualTo("action", action).get()).size();
+  }
+
+  // The refusal text of a change that must be refused.
+  template <class Task>
+  QString refusal(Task&& task) {
+    try {
+      await(std::forward<Task>(task));
+    } catch (const StateError& e) {
+      return e.message();
+    } catch (const ArgumentError& e) {
+      return "argument: " + e.message();
+    }
+    return "(not refused)";
+  }
+
+  std::shared_ptr<cloud::CloudApp> cloudApp = lumora::test::makeEmbeddedCloud();
+  std::unique_ptr<kit::ProviderContainer> container;
+};
+
+}  // namespace admin_test
