@@ -15,7 +15,6 @@ constexpr int kPadX = 16;
 constexpr int kPadY = 14;
 constexpr int kMaxWidth = 640;
 constexpr int kMaxLines = 4;
-const char* const kProperty = "appSnackBar";
 
 QFont snackFont(const QWidget* w) {
   return BrandPaint::font(w, UiScale::fontSize(w, 14), 500);
@@ -25,17 +24,22 @@ QFont snackFont(const QWidget* w) {
 AppSnackBar* AppSnackBar::show(QWidget* context, const QString& text, QColor background) {
   if (!context) return nullptr;
   QWidget* window = context->window();
-  if (AppSnackBar* old = current(window)) old->deleteLater();
-  auto* bar = new AppSnackBar(window, text, std::move(background));
-  window->setProperty(kProperty, QVariant::fromValue<QObject*>(bar));
-  return bar;
+  for (AppSnackBar* old : window->findChildren<AppSnackBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    old->m_timer.stop();
+    old->hide();
+    old->deleteLater();
+  }
+  return new AppSnackBar(window, text, std::move(background));
 }
 
 AppSnackBar* AppSnackBar::current(const QWidget* context) {
   if (!context) return nullptr;
-  auto* bar = qobject_cast<AppSnackBar*>(context->window()->property(kProperty).value<QObject*>());
-  // A bar already on its way out no longer counts as shown.
-  return bar && !bar->m_timer.isActive() ? nullptr : bar;
+  // A bar already on its way out (replaced or timed out) no longer counts as shown.
+  for (AppSnackBar* bar :
+       context->window()->findChildren<AppSnackBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (bar->m_timer.isActive()) return bar;
+  }
+  return nullptr;
 }
 
 AppSnackBar::AppSnackBar(QWidget* window, QString text, QColor background)

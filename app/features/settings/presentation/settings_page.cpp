@@ -9,6 +9,7 @@
 #include "core/theme/app_colors.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/ui_scale_wrapper.h"
+#include "core/ui/window_resize_watcher.h"
 #include "features/settings/presentation/segmented_choice.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
@@ -243,6 +244,9 @@ QWidget* SettingsPage::_displaySection() {
                             if (const auto mode = uiDisplayModeFromName(name)) chooseDisplayMode(*mode);
                           });
   choice->setObjectName(QStringLiteral("displayChoice"));
+  // Without a stored mode the window width decides, so the selection follows the window.
+  new WindowResizeWatcher(choice,
+                          [this, choice] { choice->setSelected(uiDisplayModeName(UiScale::modeOf(this))); });
   return new BrandSection(BiText("Display", "प्रदर्शन"), kTvIcon, choice);
 }
 

@@ -1,0 +1,202 @@
+#include "features/settings/presentation/settings_page.h"
+
+#include "core/l10n/locale_notifier.h"
+#include "core/navigation/app_page_scaffold.h"
+#include "core/security/secure_settings_service.h"
+#include "core/ui/ui_scale.h"
+#include "features/settings/presentation/segmented_choice.h"
+#include "shared/widgets/action_button.h"
+#include "shared/widgets/app_snack_bar.h"
+
+#include "app/features/page_test_device.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using lumora::test::await;
+using lumora::test::spinUntil;
+
+namespace {
+
+class SettingsPageTest : public lumora::test::PageTestDevice {
+ protected:
+  std::unique_ptr<SettingsPage> open() {
+    auto page = std::make_unique<SettingsPage>(*container);
+    page->resize(1280, 720);
+    page->show();
+    EXPECT_TRUE(spinUntil([&] { return !page->isLoadingKey(); }));
+    return page;
+  }
+  template <class T>
+  static T* find(const QWidget* page, const QString& name) {
+    T* found = nullptr;
+    // The sections are rebuilt: skip the old ones that are only waiting to be deleted.
+    for (T* w : page->findChildren<T*>(name)) {
+      if (!w->isHidden() || !found) found = w;
+    }
+    return found;
+  }
+  static void click(const QWidget* page, const QString& name) {
+    auto* button = find<QAbstractButton>(page, name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+};
+
+}  // namespace
+
+TEST_F(SettingsPageTest, SectionsByRole) {
+  const QStringList everyone{"भाषा", "सुरक्षा", "लुमोरा के बारे में"};
+  const QStringList staff{
+      "भाषा", "प्रदर्शन", "AI Teacher — Gemini API", "सुरक्षा", "Cloud Sync / Firestore", "लुमोरा के बारे में"};
+  {
+    auto page = open();
+    EXPECT_FALSE(page->isStaff());
+    EXPECT_EQ(page->sectionTitles(), everyone);  // signed out
+  }
+  struct Case {
+    const char* role;
+    bool staff;
+  };
+  const Case cases[] = {{"student", false}, {"parent", false},   {"publicUser", false},
+                        {"teacher", true},  {"principal", true}, {"superAdmin", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    signInAs(c.role, QStringLiteral("user%1@school.in").arg(n++));
+    auto page = open();
+    EXPECT_EQ(page->isStaff(), c.staff) << c.role;
+    EXPECT_EQ(page->sectionTitles(), c.staff ? staff : everyone) << c.role;
+    const int rows = find<QWidget>(page.get(), "aboutRows")->findChildren<QLabel*>().size() / 2;
+    EXPECT_EQ(rows, c.staff ? 6 : 1) << c.role;
+    await(container->read(authSessionProvider).signOut());
+    // Signing out while the page is open turns it into the short form at once.
+    if (c.staff) EXPECT_EQ(page->sectionTitles(), everyone);
+  }
+}
+
+TEST_F(SettingsPageTest, LanguageSwitchChangesEveryTextAtOnce) {
+  signInAs("teacher");
+  auto page = open();
+  click(page.get(), "segment_en");
+  EXPECT_EQ(container->read(localeProvider).languageCode(), "en");
+  EXPECT_FALSE(AppLocale::isHindi());
+  EXPECT_EQ(page->sectionTitles(), (QStringList{"Language", "Display", "AI Teacher — Gemini API", "Security",
+                                                "Cloud Sync / Firestore", "About Lumora"}));
+  EXPECT_EQ(find<SegmentedChoice>(page.get(), "languageChoice")->selected(), "en");
+  EXPECT_EQ(find<ActionButton>(page.get(), "logoutButton")->label(), "Logout");
+  EXPECT_EQ(find<ActionButton>(page.get(), "syncNowButton")->label(), "Sync Now");
+  EXPECT_EQ(find<QLabel>(page.get(), "lastSyncLine")->text(), "Not synced yet");
+  EXPECT_EQ(AppPageScaffold::of(find<QWidget>(page.get(), "settingsScroll"))->title(), "Settings");
+
+  click(page.get(), "segment_hi");
+  EXPECT_TRUE(AppLocale::isHindi());
+  EXPECT_EQ(find<ActionButton>(page.get(), "logoutButton")->label(), "लॉगआउट");
+  EXPECT_EQ(find<ActionButton>(page.get(), "syncNowButton")->label(), "अभी Sync करें");
+  EXPECT_EQ(find<QLabel>(page.get(), "lastSyncLine")->text(), "अभी sync नहीं हुआ");
+  EXPECT_EQ(find<SegmentedChoice>(page.get(), "languageChoice")->selected(), "hi");
+  EXPECT_EQ(settings().get("app_locale").toString(), "hi");
+}
+
+TEST_F(SettingsPageTest, LastSyncLine) {
+  EXPECT_EQ(SettingsPage::lastSyncText(kit::LocalDateTime(2026, 3, 5, 9, 7)), "Last sync: 5/3/2026 9:07");
+  EXPECT_EQ(SettingsPage::lastSyncText(kit::LocalDateTime(2026, 12, 25, 23, 59, 30)),
+            "Last sync: 25/12/2026 23:59");
+  AppLocale::setHindi(false);
+  EXPECT_EQ(SettingsPage::lastSyncText(std::nullopt), "Not synced yet");
+
+  EXPECT_EQ(SettingsPage::lastSyncTime(), std::nullopt);
+  settings().put("last_firestore_sync", "not a time");
+  EXPECT_EQ(SettingsPage::lastSyncTime(), std::nullopt);
+  settings().put("last_firestore_sync", "2026-03-05T09:07:41.512");
+  EXPECT_EQ(SettingsPage::lastSyncTime(), kit::LocalDateTime(2026, 3, 5, 9, 7, 41, 512));
+
+  signInAs("teacher");
+  auto page = open();
+  EXPECT_EQ(find<QLabel>(page.get(), "lastSyncLine")->text(), "Last sync: 5/3/2026 9:07");
+  // The sync run itself is not part of the program yet: the button offers nothing to press.
+  EXPECT_FALSE(find<ActionButton>(page.get(), "syncNowButton")->isEnabled());
+}
+
+TEST_F(SettingsPageTest, DisplayModeIsStoredAndShownAtOnce) {
+  signInAs("teacher");
+  auto page = open();
+  page->resize(1920, 1080);
+  EXPECT_EQ(find<SegmentedChoice>(page.get(), "displayChoice")->selected(), "smartBoard");  // by width
+  click(page.get(), "segment_standard");
+  ASSERT_TRUE(spinUntil([&] { return settings().get("ui_display_mode").toString() == "standard"; }));
+  ASSERT_TRUE(spinUntil(
+      [&] { return find<SegmentedChoice>(page.get(), "displayChoice")->selected() == "standard"; }));
+  click(page.get(), "segment_largeAccessibility");
+  ASSERT_TRUE(spinUntil([&] {
+    return find<SegmentedChoice>(page.get(), "displayChoice")->selected() == "largeAccessibility";
+  }));
+  EXPECT_EQ(settings().get("ui_display_mode").toString(), "largeAccessibility");
+}
+
+TEST_F(SettingsPageTest, ApiKeyLoadsIntoTheFieldAndSavesTrimmed) {
+  await(container->read(secureSettingsServiceProvider).saveGeminiApiKey("AIza-old"));
+  signInAs("teacher");
+  auto page = open();
+  QLineEdit* field = page->keyField();
+  EXPECT_EQ(field->text(), "AIza-old");
+  EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(find<ActionButton>(page.get(), "saveKeyButton")->label(), "Save API Key");
+
+  field->clear();
+  QTest::keyClicks(field, "  AIza-new  ");
+  click(page.get(), "saveKeyButton");
+  ASSERT_TRUE(spinUntil([&] { return page->isSaved(); }));
+  EXPECT_EQ(await(container->read(secureSettingsServiceProvider).getGeminiApiKey()), "AIza-new");
+  EXPECT_EQ(find<ActionButton>(page.get(), "saveKeyButton")->label(), "Saved ✓");
+  AppSnackBar* bar = AppSnackBar::current(page.get());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->text(), "सुरक्षित रूप से save");
+  EXPECT_EQ(bar->background(), QColor(0xFF2E7D32));
+
+  // The typed text survives a rebuild of the sections (a language switch).
+  QTest::keyClicks(page->keyField(), "-draft");
+  AppLocale::setHindi(false);
+  EXPECT_EQ(page->keyField()->text(), "  AIza-new  -draft");
+}
+
+TEST_F(SettingsPageTest, LogoutAsksFirstAndCancelChangesNothing) {
+  signInAs("student");
+  auto page = open();
+  const auto answer = [&](const char* button) {
+    click(page.get(), "logoutButton");
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      dialog = page->window()->findChild<QDialog*>("logoutDialog");
+      return dialog && dialog->isVisible();
+    }));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+  };
+  answer("logoutCancel");
+  lumora::test::drainEvents();
+  EXPECT_EQ(container->read(authSessionProvider).state().phase, AuthPhase::authenticated);
+
+  answer("logoutConfirm");
+  ASSERT_TRUE(spinUntil(
+      [&] { return container->read(authSessionProvider).state().phase == AuthPhase::unauthenticated; }));
+}
+
+TEST_F(SettingsPageTest, Screenshots) {
+  signInAs("teacher");
+  settings().put("last_firestore_sync", "2026-03-05T09:07:00.000");
+  auto page = open();
+  for (const bool hindi : {true, false}) {
+    AppLocale::setHindi(hindi);
+    lumora::test::drainEvents();
+    EXPECT_TRUE(page->grab().save(
+        QDir(screenshotDir()).filePath(hindi ? "settings_teacher_hi.png" : "settings_teacher_en.png")));
+  }
+  // The whole column at once.
+  page->resize(1280, 1500);
+  lumora::test::drainEvents();
+  EXPECT_TRUE(page->grab().save(QDir(screenshotDir()).filePath("settings_teacher_full_en.png")));
+}
