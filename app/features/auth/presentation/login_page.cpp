@@ -156,8 +156,13 @@ void LoginPage::_build() {
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll->setStyleSheet(QStringLiteral(
+      "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+      " QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
+      " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px; min-height: "
+      "40px; }"
+      " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+      " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
   outer->addWidget(scroll);
 
   auto* content = new QWidget;
@@ -226,6 +231,8 @@ void LoginPage::_build() {
   m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   m_password = new QLineEdit;
   m_password->setEchoMode(QLineEdit::Password);
+  // The eye button sits in the padding: keep it vertically centred.
+  m_password->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 8px 0px 16px; }"));
   m_eye = m_password->addAction(eyeIcon(true), QLineEdit::TrailingPosition);
   m_eye->setObjectName(QStringLiteral("passwordEye"));
   connect(m_eye, &QAction::triggered, this, [this] { _togglePasswordShown(); });
