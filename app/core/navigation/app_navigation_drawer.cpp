@@ -361,8 +361,21 @@ DrawerMenu AppNavigationDrawer::menuFor(UserRole role) {
   return menu;
 }
 
+namespace {
+AppNavigationDrawer::RouteCheck& routeCheck() {
+  static AppNavigationDrawer::RouteCheck check;
+  return check;
+}
+}  // namespace
+
+void AppNavigationDrawer::setRouteCheck(RouteCheck check) {
+  routeCheck() = std::move(check);
+}
+
 bool AppNavigationDrawer::isShown(UserRole role, const QString& path) {
-  return RouteGuard::canOpen(role, path) && hasAppRoute(path);
+  if (!RouteGuard::canOpen(role, path)) return false;
+  const RouteCheck& check = routeCheck();
+  return check ? check(path) : hasAppRoute(path);
 }
 
 bool AppNavigationDrawer::isSelected(const QString& location, const QString& path) {

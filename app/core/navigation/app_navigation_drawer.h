@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 // One entry of the drawer: a label, the path it opens, its picture and colour, and whether it replaces
@@ -50,6 +51,10 @@ class AppNavigationDrawer : public QWidget {
   static DrawerMenu menuFor(UserRole role);
   // Whether a leaf of `path` is shown to `role`: the guard lets the role open it and a route exists.
   static bool isShown(UserRole role, const QString& path);
+  // Whether the route table has a page for a path; hasAppRoute unless replaced. Tests hand in the
+  // table of their own router; an empty function restores the default.
+  using RouteCheck = std::function<bool(const QString& path)>;
+  static void setRouteCheck(RouteCheck check);
   // The leaf of `path` is selected on `location`: the same path, or a location below it.
   static bool isSelected(const QString& location, const QString& path);
 

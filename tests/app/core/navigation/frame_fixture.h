@@ -1,0 +1,187 @@
+#pragma once
+
+#include "core/auth/domain/app_user.h"
+#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/cloud/cloud_app_provider.h"
+#include "core/config/deployment_settings.h"
+#include "core/functions/embedded_callables.h"
+#include "core/l10n/app_locale.h"
+#include "core/navigation/app_chrome_host.h"
+#include "core/navigation/app_page_scaffold.h"
+#include "core/navigation/common_app_bar.h"
+#include "core/network/network_info.h"
+#include "core/security/secure_store_provider.h"
+#include "core/theme/app_fonts.h"
+#include "kit/router.h"
+#include "kit/secure_store.h"
+
+#include "support/app_fixture.h"
+#include "support/cloud_fixture.h"
+#include "support/test_util.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace lumora::test {
+
+// A signed-in user of `role` for frame tests.
+inline AppUser userOf(UserRole role, const QString& name = QStringLiteral("Asha Verma")) {
+  AppUser u;
+  u.uid = QStringLiteral("u-") + UserRoleX::name(role);
+  u.name = name;
+  u.email = UserRoleX::name(role).toLower() + QStringLiteral("@school.in");
+  u.role = role;
+  u.schoolId = QStringLiteral("s1");
+  u.status = UserAccountStatus::approved;
+  return u;
+}
+
+// One device with a window showing a router of framed test pages. Each page is framed by the scaffold
+// with the options `optionsFor` gives for its path, and wrapped in the chrome host as every routed
+// page is. The reachability stream is a plain notifier the test sets.
+class FrameFixture : public BoxesFixture {
+ protected:
+  void SetUp() override {
+    BoxesFixture::SetUp();
+    AppFonts::ensureLoaded();
+    AppLocale::setHindi(false);
+    registerEmbeddedCallables(*cloudApp);
+    connectivity = std::make_shared<kit::AsyncNotifier<bool>>();
+    container = std::make_unique<kit::ProviderContainer>(std::vector<kit::Override>{
+        cloudAppProvider.overrideWithValue(cloudApp), secureStoreProvider.overrideWithValue(store),
+        deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>()),
+        connectivityStreamProvider.overrideWithValue(connectivity)});
+    kit::ProviderContainer::setCurrent(container.get());
+  }
+
+  void TearDown() override {
+    window.reset();
+    router.reset();
+    drainEvents();
+    kit::ProviderContainer::setCurrent(nullptr);
+    container.reset();
+    AppLocale::setHindi(true);
+    BoxesFixture::TearDown();
+  }
+
+  // Builds the router over the test pages and shows it in a window `width` logical pixels wide.
+  void showWindow(int width = 1200, int height = 800, const QString& initial = QStringLiteral("/login")) {
+    std::vector<kit::Route> routes;
+    for (const char* path : {"/", "/login", "/students", "/erp", "/public", "/principal", "/smart_board",
+                             "/ngo", "/admin", "/student", "/parent", "/settings", "/profile", "/test"}) {
+      routes.push_back(kit::Route{.path = QString::fromLatin1(path), .builder = pageBuilder()});
+    }
+    routes.push_back(
+        kit::Route{.path = QStringLiteral("/schools"),
+                   .builder = pageBuilder(),
+                   .routes = {kit::Route{.path = QStringLiteral("add"), .builder = pageBuilder()}}});
+    kit::RouterConfig config;
+    config.routes = std::move(routes);
+    config.initialLocation = initial;
+    if (leadSignedOutToLogin) {
+      // What the route guard does on sign-out, without the rest of its rules.
+      config.redirect = [this](const kit::RouterState& state) -> std::optional<QString> {
+        const bool signedIn = container->read(authSessionProvider).state().user.has_value();
+        if (signedIn || state.path == QStringLiteral("/login") || state.path == QStringLiteral("/"))
+          return std::nullopt;
+        return QStringLiteral("/login");
+      };
+    }
+    router = std::make_unique<kit::AppRouter>(std::move(config));
+    if (leadSignedOutToLogin)
+      router->refreshOn(&container->read(authSessionProvider), &kit::NotifierBase::changed);
+    router->setAnimationsEnabled(false);
+    window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(router->view());
+    window->resize(width, height);
+    window->show();
+    drainEvents();
+  }
+
+  kit::PageBuilder pageBuilder() {
+    return [this](const kit::RouterState& state) -> QWidget* {
+      auto* page = new QWidget;
+      auto* body = new QLabel(QStringLiteral("Body of ") + state.path);
+      body->setObjectName(QStringLiteral("testBody"));
+      body->setAlignment(Qt::AlignCenter);
+      const auto it = optionsFor.find(state.path);
+      AppPageScaffold::fill(page,
+                            BiText(QStringLiteral("Page ") + state.path, QStringLiteral("पृष्ठ ") + state.path),
+                            body, it == optionsFor.end() ? AppPageScaffoldOptions{} : it->second());
+      return new AppChromeHost(page);
+    };
+  }
+
+  void signIn(UserRole role, const QString& name = QStringLiteral("Asha Verma")) {
+    container->read(authSessionProvider)
+        .setState(AuthSessionState{AuthPhase::authenticated, userOf(role, name), false});
+    drainEvents();
+  }
+
+  void go(const QString& location) {
+    router->go(location);
+    drainEvents();
+  }
+  void push(const QString& location) {
+    router->push(location);
+    drainEvents();
+  }
+
+  // The frame of the page on top.
+  AppPageScaffold* frame() const {
+    QWidget* page = router->currentPage();
+    return page ? page->findChild<AppPageScaffold*>() : nullptr;
+  }
+
+  template <class T = QWidget>
+  T* inBar(const QString& name) const {
+    AppPageScaffold* f = frame();
+    if (!f || !f->appBar()) return nullptr;
+    return f->appBar()->template findChild<T*>(name);
+  }
+
+  // Whether the bar's control `name` exists and is shown.
+  bool shown(const QString& name) const {
+    QWidget* w = inBar(name);
+    return w && w->isVisibleTo(window.get());
+  }
+
+  // Saves a picture of the window under the run's temporary folder, and into LUMORA_SCREENS_DIR too
+  // when that is set; returns the saved path.
+  QString saveScreenshot(const QString& name) {
+    drainEvents();
+    const QString dir = QDir(qEnvironmentVariable("LUMORA_HOME")).filePath(QStringLiteral("screens"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    window->grab().save(path);
+    const QString copyTo = qEnvironmentVariable("LUMORA_SCREENS_DIR");
+    if (!copyTo.isEmpty()) {
+      QDir().mkpath(copyTo);
+      const QString target = QDir(copyTo).filePath(name + QStringLiteral(".png"));
+      QFile::remove(target);
+      QFile::copy(path, target);
+    }
+    return path;
+  }
+
+  std::shared_ptr<cloud::CloudApp> cloudApp = makeEmbeddedCloud();
+  std::shared_ptr<kit::MemorySecureStore> store = std::make_shared<kit::MemorySecureStore>();
+  std::shared_ptr<kit::AsyncNotifier<bool>> connectivity;
+  std::unique_ptr<kit::ProviderContainer> container;
+  std::map<QString, std::function<AppPageScaffoldOptions()>> optionsFor;
+  // Whether the router sends a signed-out user to "/login", as the route guard does.
+  bool leadSignedOutToLogin = false;
+  std::unique_ptr<kit::AppRouter> router;
+  std::unique_ptr<QWidget> window;
+};
+
+}  // namespace lumora::test
