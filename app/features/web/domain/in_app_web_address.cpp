@@ -55,7 +55,10 @@ QString steeringScript(const QString& appUrl, const QString& siteHost) {
 QString siteHostOf(const QString& siteAddress) {
   const QUrl url(siteAddress);
   if (url.host().isEmpty()) return {};
-  return url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+  // A page reports no port when it is the scheme's own.
+  const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+  const bool ownPort = port == (url.scheme() == QLatin1String("https") ? 443 : 80);
+  return ownPort ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(port);
 }
 
 }  // namespace in_app_web

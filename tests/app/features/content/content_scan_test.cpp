@@ -70,11 +70,22 @@ TEST_F(ContentScanTest, ClassLabelsAreNormalisedOnlyForClassAndANumber) {
   EXPECT_EQ(labels, QStringList({"Class 8", "Class 9", "Class-8", "Grade 5"}));
 }
 
-TEST_F(ContentScanTest, NaturalOrderComparesFirstNumbersThenNames) {
-  QStringList parts{"Part 10.mp4", "Part 2.mp4", "part 1.MKV", "Intro.mp4", "Part 1b.mp4", "Part 1a.mp4"};
-  std::stable_sort(parts.begin(), parts.end(), &ContentScannerService::natLess);
-  EXPECT_EQ(parts, QStringList({"Intro.mp4", "part 1.MKV", "Part 1a.mp4", "Part 1b.mp4", "Part 2.mp4",
-                                "Part 10.mp4"}));
+TEST(ContentScannerNaturalOrder, ComparesFirstNumbersThenNamesWithoutCase) {
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"Chapter 2", "Chapter 10"},
+      {"part 1.MKV", "Part 2.mp4"},
+      {"Part 2.mp4", "Part 10.mp4"},
+      {"Part 1a.mp4", "Part 1b.mp4"},  // equal numbers: the names decide
+      {"Intro", "Part 1"},             // only one number: the names decide
+      {"/x/Class 8 Books", "/a/Class_8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(ContentScannerService::natLess(c.before, c.after)) << c.before << " < " << c.after;
+    EXPECT_FALSE(ContentScannerService::natLess(c.after, c.before)) << c.after << " < " << c.before;
+  }
 }
 
 TEST_F(ContentScanTest, ScanWithoutRootWritesTheDemoChapterAndRecordsTheResult) {

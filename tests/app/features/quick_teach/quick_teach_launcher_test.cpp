@@ -140,10 +140,13 @@ TEST_F(QuickTeachLauncherTest, AClassTheSourceDoesNotHaveShowsTheClassHint) {
 }
 
 TEST_F(QuickTeachLauncherTest, NothingAnywhereOffersTheAiTeacherAndScansAfterTheFirstFrame) {
-  QuickTeachLauncher* launcher = showLauncher();
-  EXPECT_TRUE(launcher->sourceChoice().empty);
-  EXPECT_NE(launcher->findChild<AiGlowButton*>("aiTeacher"), nullptr);
-  EXPECT_NE(child("scan"), nullptr);
+  QuickTeachLauncher launcher(*m_container);
+  EXPECT_TRUE(launcher.sourceChoice().empty);
+  EXPECT_NE(launcher.findChild<AiGlowButton*>("aiTeacher"), nullptr);
+  EXPECT_NE(launcher.findChild<QAbstractButton*>("scan"), nullptr);
+  EXPECT_EQ(m_container->read(contentScanProvider).state().status, ScanStatus::idle);
+
+  launcher.show();
 
   // The first frame started a scan; with no content root the demo chapter is written and found.
   lumora::test::spinUntil(

@@ -96,7 +96,7 @@ TEST_F(InAppWebPageEngineTest, LoadsTheMarkedAddressFromLoopbackAndShowsIt) {
 
   // Nothing to step back to: back closes the page.
   page->goBack();
-  lumora::test::spinUntil([&] { return page.isNull(); }, 2000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(page.isNull());
 }
 

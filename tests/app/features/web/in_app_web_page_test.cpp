@@ -108,7 +108,7 @@ TEST_F(InAppWebPageTest, BackStepsThroughTheWebHistoryBeforeClosingThePage) {
   EXPECT_EQ(view->history.size(), 1);
 
   page->goBack();
-  lumora::test::spinUntil([&] { return page.isNull(); }, 1000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(page.isNull());
   // Once closed, the page no longer takes back requests.
   EXPECT_FALSE(RemoteController::instance().dispatch(RemoteAction::back));
@@ -130,7 +130,7 @@ TEST(InAppWebPageWithoutWebView, SaysSoAndStillCloses) {
       new InAppWebPage(container, "https://lumora.example/", BiText("Free e-books", "मुफ़्त ई-बुक"), &window);
   EXPECT_EQ(page->webView(), nullptr);
   page->goBack();
-  lumora::test::spinUntil([&] { return page.isNull(); }, 1000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(page.isNull());
 }
 
