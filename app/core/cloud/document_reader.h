@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cloud/value.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// Typed reads of one document's fields. A missing key and an explicit null both read as "not set";
+// a value of another kind is a type error (std::invalid_argument naming the key), so a record built
+// from a malformed document fails instead of silently taking defaults.
+class DocumentReader {
+ public:
+  explicit DocumentReader(const cloud::Map& data) : m_data(data) {}
+
+  std::optional<QString> text(const QString& key) const;
+  QString text(const QString& key, const QString& fallback) const { return text(key).value_or(fallback); }
+  std::optional<bool> boolean(const QString& key) const;
+  std::optional<qint64> integer(const QString& key) const;  // a whole double counts
+  // A cloud timestamp as local date and time.
+  std::optional<QDateTime> dateTime(const QString& key) const;
+
+ private:
+  const cloud::Value* present(const QString& key) const;  // null when missing or null
+  [[noreturn]] static void typeError(const QString& key, const char* expected);
+
+  const cloud::Map& m_data;
+};
