@@ -1,0 +1,139 @@
+#include "core/routing/app_router.h"
+
+#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/routing/route_guard.h"
+#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_icon.h"
+#include "shared/widgets/app_button.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+kit::Route page(QString path, QString name, kit::PageBuilder builder, std::vector<kit::Route> children,
+                kit::Transition transition) {
+  return kit::Route{.path = std::move(path),
+                    .name = std::move(name),
+                    .builder = std::move(builder),
+                    .transition = transition,
+                    .routes = std::move(children)};
+}
+
+SelectedSchoolState selectedSchoolState(kit::ProviderContainer& container) {
+  const auto& value = container.read(selectedSchoolProvider).state();
+  if (value.isLoading()) return SelectedSchoolState::loading();
+  const std::optional<School>* school = value.value();
+  if (school && *school) return SelectedSchoolState::selected((*school)->id);
+  return SelectedSchoolState::none();  // no school, or a failed load: both mean none chosen
+}
+
+// A large glyph of the icon font.
+class IconGlyph : public QWidget {
+ public:
+  IconGlyph(AppIcon icon, int size, QColor color, QWidget* parent = nullptr)
+      : QWidget(parent), m_icon(icon), m_size(size), m_color(color) {
+    setFixedSize(size, size);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    m_icon.paint(p, rect(), m_size, m_color);
+  }
+
+ private:
+  AppIcon m_icon;
+  int m_size;
+  QColor m_color;
+};
+
+}  // namespace
+
+kit::Route slidePage(QString path, QString name, kit::PageBuilder builder, std::vector<kit::Route> children) {
+  return page(std::move(path), std::move(name), std::move(builder), std::move(children), kit::Transition::slide());
+}
+
+kit::Route fadePage(QString path, QString name, kit::PageBuilder builder, std::vector<kit::Route> children) {
+  return page(std::move(path), std::move(name), std::move(builder), std::move(children), kit::Transition::fade());
+}
+
+QString schoolSelectReturnLocation(const kit::RouterState& state) {
+  if (const auto ret = state.queryParameter(QStringLiteral("return"))) return *ret;
+  if (state.extra.typeId() == QMetaType::QString) return state.extra.toString();
+  return QStringLiteral("/login");
+}
+
+std::optional<QString> appRedirect(kit::ProviderContainer& container, const kit::RouterState& state) {
+  const AuthSessionState& session = container.read(authSessionProvider).state();
+  const std::optional<UserRole> role = session.user ? std::optional<UserRole>(session.user->role) : std::nullopt;
+  return RouteGuard::redirect(session.phase, role, selectedSchoolState(container), state.path);
+}
+
+QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterState& state) {
+  auto* pageWidget = new QWidget;
+  pageWidget->setObjectName(QStringLiteral("pageNotFound"));
+  pageWidget->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(pageWidget);
+  layout->setSpacing(16);
+  layout->addStretch(1);
+
+  auto* icon = new IconGlyph(AppIcons::error, 80, QColor::fromRgba(AppColors::error), pageWidget);
+  layout->addWidget(icon, 0, Qt::AlignHCenter);
+
+  auto* title = new QLabel(QStringLiteral("Page not found"), pageWidget);
+  title->setFont(AppFonts::font(24, 400));
+  title->setAlignment(Qt::AlignCenter);
+  layout->addWidget(title);
+
+  auto* where = new QLabel(state.uri, pageWidget);
+  where->setObjectName(QStringLiteral("failedLocation"));
+  where->setAlignment(Qt::AlignCenter);
+  where->setTextFormat(Qt::PlainText);
+  where->setWordWrap(true);
+  layout->addWidget(where);
+
+  QPointer<QWidget> guard(pageWidget);
+  kit::ProviderContainer* c = &container;
+  auto* home = new AppButton(
+      BiText(QStringLiteral("Go Home")),
+      [guard, c] {
+        if (!guard) return;
+        const AuthSessionState& session = c->read(authSessionProvider).state();
+        const QString target = session.user ? RouteGuard::homeFor(session.user->role) : QStringLiteral("/login");
+        if (auto* router = kit::AppRouter::of(guard)) router->go(target);
+      },
+      false, false, AppButtonVariant::filled, AppIcons::home, pageWidget);
+  home->setObjectName(QStringLiteral("goHomeButton"));
+  layout->addWidget(home, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return pageWidget;
+}
+
+RouterRefreshNotifier::RouterRefreshNotifier(kit::ProviderContainer& container, QObject* parent)
+    : QObject(parent) {
+  container.listen(authSessionProvider, this, [this] { emit refreshRequested(); });
+  container.listen(selectedSchoolProvider, this, [this] { emit refreshRequested(); });
+}
+
+std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& container, std::vector<kit::Route> routes) {
+  kit::ProviderContainer* c = &container;
+  kit::RouterConfig config;
+  config.routes = std::move(routes);
+  config.redirect = [c](const kit::RouterState& state) { return appRedirect(*c, state); };
+  config.errorBuilder = [c](const kit::RouterState& state) { return buildPageNotFound(*c, state); };
+  config.redirectLimit = 5;
+  // The refresh notifier must exist before the first navigation, so build it apart and hand it over.
+  auto* refresh = new RouterRefreshNotifier(container);
+  auto router = std::make_shared<kit::AppRouter>(std::move(config));
+  refresh->setParent(router.get());
+  router->refreshOn(refresh, &RouterRefreshNotifier::refreshRequested);
+  return router;
+}
+
+const kit::Provider<kit::AppRouter> appRouterProvider{
+    "appRouterProvider", [](kit::Ref& ref) { return createAppRouter(ref.container(), buildAppRoutes()); }};
