@@ -1,25 +1,19 @@
-// The application's entry, called by the engine once the host has registered
-// its plugins. Start-up proper (boxes, cloud, splash, router) grows from
-// startApplication; the exported entry itself stays this small.
+// The application's entry, called by the engine once the host has registered its plugins. It shows
+// the start-up screen at once and schedules start-up; nothing waits for it here.
+#include "core/startup/app_startup.h"
+#include "core/startup/error_guard.h"
+#include "core/theme/app_fonts.h"
 #include "engine/app_entry.h"
-
-#include <QColor>
-#include <QPalette>
-#include <QWidget>
 
 namespace {
 
-// The root window's background until the first page is shown.
-constexpr QRgb kRootBackground = 0xFF232C5E;
-
 void startApplication(engine::AppEntryContext& context) {
-  auto* root = new QWidget;
-  root->setAutoFillBackground(true);
-  QPalette palette = root->palette();
-  palette.setColor(QPalette::Window, QColor::fromRgba(kRootBackground));
-  root->setPalette(palette);
+  ErrorGuard::install();
+  AppFonts::ensureLoaded();
+  auto* root = new AppStartup(&context.plugins());
   context.showRootWidget(root);
   context.reportFrameDrawn();
+  root->start();
 }
 
 }  // namespace

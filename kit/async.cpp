@@ -52,4 +52,26 @@ QCoro::Task<> delay(std::chrono::milliseconds d, Clock& clock) {
   co_await done;
 }
 
+namespace {
+QCoro::Task<Unit> asUnit(QCoro::Task<> task) {
+  co_await std::move(task);
+  co_return Unit{};
+}
+}  // namespace
+
+QCoro::Task<> whenAll(std::vector<QCoro::Task<>> tasks) {
+  std::vector<Future<Unit>> running;
+  running.reserve(tasks.size());
+  for (auto& t : tasks) running.push_back(Future<Unit>::fromTask(asUnit(std::move(t))));
+  std::exception_ptr first;
+  for (auto& f : running) {
+    try {
+      co_await f;
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
 }  // namespace kit

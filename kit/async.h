@@ -135,6 +135,10 @@ class Future {
 // Completes after `delay` on the clock (the injectable one by default).
 QCoro::Task<> delay(std::chrono::milliseconds delay, Clock& clock = Clock::instance());
 
+// Starts every task at once and completes once all of them have; then rethrows the first failure
+// (in the given order), so no task is left running unobserved when another fails early.
+QCoro::Task<> whenAll(std::vector<QCoro::Task<>> tasks);
+
 struct TimeoutError : std::runtime_error {
   TimeoutError() : std::runtime_error("timed out") {}
 };

@@ -1,0 +1,50 @@
+#include "core/startup/tessaro_app.h"
+
+#include "core/l10n/locale_notifier.h"
+#include "core/remote/remote_key_listener.h"
+#include "core/routing/app_router.h"
+#include "core/startup/bootstrap_splash.h"
+#include "core/theme/app_theme.h"
+#include "core/ui/ui_scale_wrapper.h"
+
+#include <QApplication>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+  setObjectName(QStringLiteral("tessaroApp"));
+  setWindowTitle(QStringLiteral("Lumora"));
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) AppTheme::light().apply(*app);
+  container.read(localeProvider);  // loads the stored language before the first page is built
+
+  auto* backdrop = new QWidget;
+  backdrop->setObjectName(QStringLiteral("rootBackdrop"));
+  backdrop->setAutoFillBackground(true);
+  QPalette palette = backdrop->palette();
+  palette.setColor(QPalette::Window, QColor::fromRgba(kBackdrop));
+  backdrop->setPalette(palette);
+  m_column = new QVBoxLayout(backdrop);
+  m_column->setContentsMargins(0, 0, 0, 0);
+  m_column->setSpacing(0);
+
+  m_pageArea = new QStackedWidget(backdrop);
+  m_missingPage = new BootstrapSplash(m_pageArea);
+  m_pageArea->addWidget(m_missingPage);
+  m_router = &container.read(appRouterProvider);
+  m_pageArea->addWidget(m_router->view());
+  m_column->addWidget(m_pageArea, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new RemoteKeyListener(new UiScaleWrapper(backdrop)));
+
+  connect(m_router, &kit::AppRouter::stackChanged, this, [this] { _syncPageArea(); });
+  _syncPageArea();
+}
+
+bool TessaroApp::showsMissingPage() const { return m_pageArea->currentWidget() == m_missingPage; }
+
+void TessaroApp::_syncPageArea() {
+  m_pageArea->setCurrentWidget(m_router->currentPage() ? m_router->view() : m_missingPage);
+}

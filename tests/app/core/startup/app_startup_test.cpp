@@ -1,0 +1,110 @@
+#include "core/logging/console.h"
+#include "core/platform/app_plugins.h"
+#include "core/startup/app_bootstrap.h"
+#include "core/startup/app_startup.h"
+#include "core/startup/tessaro_app.h"
+#include "kit/box_store.h"
+#include "kit/provider.h"
+#include "kit/router.h"
+#include "support/test_util.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumora::test::await;
+
+QCoro::Task<> failing(QString why) {
+  throw std::runtime_error(why.toStdString());
+  co_return;
+}
+
+QCoro::Task<> succeeding() { co_return; }
+
+TEST(AppBootstrapTest, AFailingStepFailsStartUpOnlyAfterAllThreeFinished) {
+  kit::ProviderContainer container;
+  bool boxesDone = false;
+  AppBootstrap::Steps steps{
+      [](kit::ProviderContainer&) { return succeeding(); },
+      [&boxesDone]() -> QCoro::Task<> {
+        co_await kit::delay(std::chrono::milliseconds(30));
+        boxesDone = true;
+      },
+      [] { return failing("location list unreadable"); },
+  };
+  try {
+    await(AppBootstrap::run(container, steps));
+    FAIL() << "start-up must fail";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "location list unreadable");
+  }
+  EXPECT_TRUE(boxesDone) << "the other steps are awaited, not abandoned";
+}
+
+TEST(AppBootstrapTest, OpensTheFiveBoxesAgainOnARetry) {
+  const QString dir = lumora::test::freshDir("startup-boxes");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    await(AppBootstrap::openStartupBoxes(dir));
+    for (const char* name : kStartupBoxes) EXPECT_TRUE(kit::BoxStore::instance().isBoxOpen(name)) << name;
+  }
+  kit::BoxStore::instance().closeAll();
+}
+
+class AppStartupTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    m_startup.reset();
+    lumora::test::drainEvents();
+    kit::BoxStore::instance().closeAll();
+  }
+  std::unique_ptr<AppStartup> m_startup;
+};
+
+TEST_F(AppStartupTest, StartsIntoTheRootApplicationTitledLumora) {
+  m_startup = std::make_unique<AppStartup>(nullptr);
+  m_startup->resize(1280, 720);
+  m_startup->show();
+  EXPECT_EQ(m_startup->currentWidget()->objectName(), "bootstrapSplash");
+  m_startup->start();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return m_startup->currentWidget()->objectName() == "tessaroApp"; },
+                                      20000));
+  auto* app = static_cast<TessaroApp*>(m_startup->currentWidget());
+  EXPECT_EQ(app->windowTitle(), "Lumora");
+  EXPECT_EQ(m_startup->windowTitle(), "Lumora");
+  EXPECT_EQ(app->router().currentLocation(), "/");
+  EXPECT_FALSE(app->showsMissingPage());
+  EXPECT_EQ(app->router().currentPage()->objectName(), "splashPage");
+  for (const char* name : kStartupBoxes) EXPECT_TRUE(kit::BoxStore::instance().isBoxOpen(name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppStartupTest, AFailedStartUpIsPrintedAndOffersRetry) {
+  ConsoleCapture console;
+  int attempts = 0;
+  AppBootstrap::Steps steps = AppBootstrap::defaultSteps();
+  steps.loadLocations = [&attempts]() -> QCoro::Task<> {
+    if (attempts++ == 0) throw std::runtime_error("location list unreadable");
+    co_return;
+  };
+  m_startup = std::make_unique<AppStartup>(nullptr);
+  m_startup->setBootstrapSteps(steps);
+  m_startup->show();
+  m_startup->start();
+  ASSERT_TRUE(lumora::test::spinUntil(
+      [&] { return m_startup->currentWidget()->objectName() == "bootstrapErrorScreen"; }, 20000));
+  EXPECT_TRUE(console.contains("Uncaught zone error: location list unreadable"));
+  EXPECT_EQ(m_startup->currentWidget()->findChild<QLabel*>("bootstrapFailure")->text(), "location list unreadable");
+
+  m_startup->currentWidget()->findChild<QWidget*>("retryButton")->findChild<QAbstractButton*>()->click();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return m_startup->currentWidget()->objectName() == "tessaroApp"; },
+                                      20000));
+  EXPECT_EQ(attempts, 2);
+}
+
+}  // namespace
