@@ -1,6 +1,7 @@
 #include "core/routing/app_router.h"
 
 #include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/navigation/app_chrome_host.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/presentation/providers/selected_school_provider.h"
 #include "core/theme/app_colors.h"
@@ -51,6 +52,19 @@ class IconGlyph : public QWidget {
   int m_size;
   QColor m_color;
 };
+
+// Every routed page is shown inside the chrome host, which gives it the common back handling.
+void wrapPages(std::vector<kit::Route>& routes) {
+  for (kit::Route& r : routes) {
+    if (r.builder) {
+      r.builder = [build = std::move(r.builder)](const kit::RouterState& state) -> QWidget* {
+        QWidget* pageWidget = build(state);
+        return pageWidget ? new AppChromeHost(pageWidget) : nullptr;
+      };
+    }
+    wrapPages(r.routes);
+  }
+}
 
 }  // namespace
 
@@ -123,6 +137,7 @@ RouterRefreshNotifier::RouterRefreshNotifier(kit::ProviderContainer& container, 
 std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& container, std::vector<kit::Route> routes) {
   kit::ProviderContainer* c = &container;
   kit::RouterConfig config;
+  wrapPages(routes);
   config.routes = std::move(routes);
   config.redirect = [c](const kit::RouterState& state) { return appRedirect(*c, state); };
   config.errorBuilder = [c](const kit::RouterState& state) { return buildPageNotFound(*c, state); };

@@ -2,6 +2,12 @@
 // here when the page itself lands; until then its location shows "Page not found".
 #include "core/routing/app_router.h"
 
+#include "features/auth/presentation/login_page.h"
+#include "features/profile/presentation/profile_page.h"
+#include "features/school_selection/presentation/public_school_finder_page.h"
+#include "features/school_selection/presentation/school_preview_page.h"
+#include "features/school_selection/presentation/school_selection_wizard_page.h"
+#include "features/settings/presentation/settings_page.h"
 #include "features/splash/presentation/splash_page.h"
 #include "kit/router_location.h"
 #include "kit/router_matcher.h"
@@ -10,6 +16,14 @@ std::vector<kit::Route> buildAppRoutes() {
   std::vector<kit::Route> routes{
       // Shell, identity and school choice.
       fadePage("/", "splash", [](const kit::RouterState&) { return new SplashPage; }),
+      fadePage("/login", "login", [](const kit::RouterState&) { return new LoginPage; }),
+      fadePage("/profile", "profile", [](const kit::RouterState&) { return new ProfilePage; }),
+      fadePage("/school_select", "schoolSelect",
+               [](const kit::RouterState& s) -> QWidget* { return SchoolSelectionWizardPage::fromRoute(s); }),
+      fadePage("/school_preview", "schoolPreview",
+               [](const kit::RouterState& s) -> QWidget* { return SchoolPreviewPage::fromRoute(s); }),
+      fadePage("/school_finder", "schoolFinder", [](const kit::RouterState&) { return new PublicSchoolFinderPage; }),
+      slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
   };
   return routes;
 }

@@ -1,6 +1,9 @@
 #include "core/startup/tessaro_app.h"
 
 #include "core/l10n/locale_notifier.h"
+#include "core/offers/offer_banner.h"
+#include "core/update/force_update_gate.h"
+#include "core/update/update_banner.h"
 #include "core/remote/remote_key_listener.h"
 #include "core/routing/app_router.h"
 #include "core/startup/bootstrap_splash.h"
@@ -33,7 +36,12 @@ TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
   m_pageArea->addWidget(m_missingPage);
   m_router = &container.read(appRouterProvider);
   m_pageArea->addWidget(m_router->view());
-  m_column->addWidget(m_pageArea, 1);
+  // Offer, update and (once offline sync exists) sync status stand above every page, in that order;
+  // each takes no height while it has nothing to show. The gate replaces the page area when an
+  // update is mandatory.
+  m_column->addWidget(new OfferBanner(container, backdrop));
+  m_column->addWidget(new UpdateBanner(container, backdrop));
+  m_column->addWidget(new ForceUpdateGate(container, m_pageArea, backdrop), 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/navigation/app_chrome_host.h"
 #include "core/routing/app_router.h"
 #include "core/school_context/domain/school_context_guard.h"
 #include "core/school_context/presentation/providers/selected_school_provider.h"
@@ -92,6 +93,11 @@ class AppRouterTest : public lumora::test::BoxesFixture {
     lumora::test::drainEvents();
   }
   QString location() const { return m_router->currentLocation(); }
+  // The routed page inside the chrome host every page is wrapped in.
+  QWidget* shown() const {
+    auto* host = qobject_cast<AppChromeHost*>(m_router->currentPage());
+    return host ? host->page() : nullptr;
+  }
   QStringList stackPatterns() const {
     QStringList out;
     for (const auto& s : m_router->stack()) out << s.fullPath;
@@ -108,7 +114,7 @@ TEST_F(AppRouterTest, ChildRoutesStackAndAddIsMatchedBeforeTheId) {
   session(AuthPhase::authenticated, UserRole::superAdmin);
   m_router->go("/schools/x/edit");
   EXPECT_EQ(stackPatterns(), QStringList({"/schools", "/schools/:id", "/schools/:id/edit"}));
-  EXPECT_EQ(m_router->currentPage()->property("id").toString(), "x");
+  EXPECT_EQ(shown()->property("id").toString(), "x");
 
   m_router->pop();
   EXPECT_EQ(location(), "/schools/x");
@@ -164,13 +170,13 @@ TEST_F(AppRouterTest, SchoolSelectionRedirectCarriesTheReturnLocationBothWays) {
   selected(Selected::data(std::nullopt));
   m_router->go("/attendance?class=Class_8");
   EXPECT_EQ(m_router->currentState().uri, "/school_select?return=%2Fattendance");
-  EXPECT_EQ(m_router->currentPage()->property("return").toString(), "/attendance");
+  EXPECT_EQ(shown()->property("return").toString(), "/attendance");
 
   // A text navigation object is the fallback, then "/login".
   m_router->go("/school_select", QStringLiteral("/principal"));
-  EXPECT_EQ(m_router->currentPage()->property("return").toString(), "/principal");
+  EXPECT_EQ(shown()->property("return").toString(), "/principal");
   m_router->go("/school_select");
-  EXPECT_EQ(m_router->currentPage()->property("return").toString(), "/login");
+  EXPECT_EQ(shown()->property("return").toString(), "/login");
 
   // The encoded form decodes back, spaces and non-ASCII included.
   const QString odd = QStringLiteral("/attendance?class=कक्षा 8&x=a~b");
@@ -178,7 +184,7 @@ TEST_F(AppRouterTest, SchoolSelectionRedirectCarriesTheReturnLocationBothWays) {
   EXPECT_TRUE(redirect.contains("+")) << redirect.toStdString();
   EXPECT_FALSE(redirect.contains(QRegularExpression("%[0-9A-F]?[a-f]"))) << "escapes are upper-case hex";
   m_router->go(redirect);
-  EXPECT_EQ(m_router->currentPage()->property("return").toString(), odd);
+  EXPECT_EQ(shown()->property("return").toString(), odd);
 }
 
 TEST_F(AppRouterTest, ChangingTheSelectedSchoolReRunsTheGuardOnTheCurrentPage) {

@@ -1,4 +1,5 @@
 #include "core/logging/console.h"
+#include "core/navigation/app_chrome_host.h"
 #include "core/platform/app_plugins.h"
 #include "core/startup/app_bootstrap.h"
 #include "core/startup/app_startup.h"
@@ -76,7 +77,9 @@ TEST_F(AppStartupTest, StartsIntoTheRootApplicationTitledLumora) {
   EXPECT_EQ(m_startup->windowTitle(), "Lumora");
   EXPECT_EQ(app->router().currentLocation(), "/");
   EXPECT_FALSE(app->showsMissingPage());
-  EXPECT_EQ(app->router().currentPage()->objectName(), "splashPage");
+  auto* host = qobject_cast<AppChromeHost*>(app->router().currentPage());
+  ASSERT_NE(host, nullptr) << "every routed page sits in the chrome host";
+  EXPECT_EQ(host->page()->objectName(), "splashPage");
   for (const char* name : kStartupBoxes) EXPECT_TRUE(kit::BoxStore::instance().isBoxOpen(name)) << name;
 }
 
