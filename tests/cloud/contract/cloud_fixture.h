@@ -28,6 +28,15 @@ class CloudTest : public ::testing::TestWithParam<BackendKind> {
     app = makeApp();
   }
 
+  // Work the client posted to the event loop (a waiter resumed by a finished flush, say) runs before
+  // the next test, so nothing is left suspended.
+  void TearDown() override {
+    app.reset();
+    drainEvents();
+    m_server.reset();
+    drainEvents();
+  }
+
   cloud::CloudOptions options() const {
     cloud::CloudOptions o;
     o.dataFolder = m_folder;
