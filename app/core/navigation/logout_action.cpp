@@ -19,12 +19,12 @@ namespace {
 const QString kTag = QStringLiteral("LogoutAction");
 
 // The confirmation dialog; answers true only through its "Logout" button.
-QDialog* buildDialog(QWidget* parent) {
+QDialog* buildDialog(QWidget* parent, const QString& titleText) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("logoutDialog"));
   dialog->setModal(true);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(::tr("Logout?", "लॉगआउट"));
+  dialog->setWindowTitle(titleText);
   dialog->setStyleSheet(
       QStringLiteral("QDialog { background: white; }"
                      "QLabel#logoutTitle { color: #15233D; font-size: 20px; font-weight: 700; }"
@@ -39,7 +39,7 @@ QDialog* buildDialog(QWidget* parent) {
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 16);
   layout->setSpacing(16);
-  auto* title = new QLabel(::tr("Logout?", "लॉगआउट"), dialog);
+  auto* title = new QLabel(titleText, dialog);
   title->setObjectName(QStringLiteral("logoutTitle"));
   title->setTextFormat(Qt::PlainText);
   auto* text = new QLabel(::tr("Do you want to logout?", "क्या आप लॉगआउट करना चाहते हैं?"), dialog);
@@ -69,12 +69,12 @@ QDialog* buildDialog(QWidget* parent) {
 
 }  // namespace
 
-QCoro::Task<> LogoutAction::confirmAndLogout(QWidget* context) {
+QCoro::Task<> LogoutAction::confirmAndLogout(QWidget* context, std::optional<QString> title) {
   QPointer<QWidget> caller = context;
   if (!caller) co_return;
 
   kit::Future<bool> answer;
-  QDialog* dialog = buildDialog(caller->window());
+  QDialog* dialog = buildDialog(caller->window(), title ? *title : ::tr("Logout?", "लॉगआउट"));
   QObject::connect(dialog, &QDialog::finished, dialog,
                    [answer](int result) mutable { answer.complete(result == QDialog::Accepted); });
   // A dialog that goes away without an answer (its window closed) counts as no.

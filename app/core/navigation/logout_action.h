@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -12,6 +15,7 @@ class LogoutAction {
 
   // Asks for confirmation in a modal dialog over `context`'s window; only on "Logout", and only while
   // `context` still exists, waits for the session's sign-out and then goes to "/login" when `context`
-  // is still there (otherwise the route guard has already moved on). Never fails.
-  static QCoro::Task<> confirmAndLogout(QWidget* context);
+  // is still there (otherwise the route guard has already moved on). Never fails. `title` replaces the
+  // dialog's bilingual title where a page fixes its own (the settings page's is English only).
+  static QCoro::Task<> confirmAndLogout(QWidget* context, std::optional<QString> title = std::nullopt);
 };

@@ -390,5 +390,5 @@ QCoro::Task<> SettingsPage::_saveKey(QPointer<SettingsPage> page, QString key) {
 }
 
 void SettingsPage::logout() {
-  kit::detached(LogoutAction::confirmAndLogout(this), kTag);
+  kit::detached(LogoutAction::confirmAndLogout(this, QStringLiteral("Logout?")), kTag);
 }

@@ -165,6 +165,7 @@ TEST_F(SettingsPageTest, ApiKeyLoadsIntoTheFieldAndSavesTrimmed) {
 }
 
 TEST_F(SettingsPageTest, LogoutAsksFirstAndCancelChangesNothing) {
+  AppLocale::setHindi(true);
   signInAs("student");
   auto page = open();
   const auto answer = [&](const char* button) {
@@ -174,6 +175,8 @@ TEST_F(SettingsPageTest, LogoutAsksFirstAndCancelChangesNothing) {
       dialog = page->window()->findChild<QDialog*>("logoutDialog");
       return dialog && dialog->isVisible();
     }));
+    // The page's own dialog title is English in both languages.
+    EXPECT_EQ(dialog->findChild<QLabel*>("logoutTitle")->text(), "Logout?");
     QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
   };
   answer("logoutCancel");
