@@ -76,8 +76,14 @@ void Auth::_setSession(std::optional<AuthSession> session) {
   });
   const std::optional<User> after = currentUser();
   if (before != after) {
+    ++m_changesPosted;
     QMetaObject::invokeMethod(
-        m_context.get(), [this, after] { m_changes.add(after); }, Qt::QueuedConnection);
+        m_context.get(),
+        [this, after] {
+          ++m_changesDelivered;
+          m_changes.add(after);
+        },
+        Qt::QueuedConnection);
   }
 }
 
@@ -150,13 +156,16 @@ void Auth::signOut() {
 
 kit::Subscription Auth::listenAuthState(std::function<void(const std::optional<User>&)> fn) {
   auto alive = std::make_shared<bool>(true);
-  auto sub = std::make_shared<kit::Subscription>(m_changes.listen([fn, alive](const std::optional<User>& u) {
-    if (*alive) fn(u);
-  }));
+  const quint64 since = m_changesPosted;
+  auto sub = std::make_shared<kit::Subscription>(
+      m_changes.listen([this, fn, alive, since](const std::optional<User>& u) {
+        if (*alive && m_changesDelivered > since) fn(u);
+      }));
   QMetaObject::invokeMethod(
       m_context.get(),
-      [this, fn, alive] {
-        if (*alive) fn(currentUser());
+      // The user as of subscribing: later changes follow it in order.
+      [fn, alive, now = currentUser()] {
+        if (*alive) fn(now);
       },
       Qt::QueuedConnection);
   return kit::Subscription([sub, alive] {

@@ -80,6 +80,10 @@ class Auth {
   kit::sql::Database& m_local;
   std::optional<AuthSession> m_session;
   kit::BroadcastStream<std::optional<User>> m_changes;
+  // Changes are delivered from the event loop; a listener must not see one that was
+  // made before it subscribed (it already gets the current user first).
+  quint64 m_changesPosted = 0;
+  quint64 m_changesDelivered = 0;
   std::unique_ptr<QObject> m_context;
 };
 

@@ -67,6 +67,20 @@ TEST_P(ServicesContract, PasswordChangeAndDeletion) {
   EXPECT_EQ(failureOf([&] { return app->auth().idToken(); }), "no-current-user");
 }
 
+TEST_P(ServicesContract, AListenerStartsWithTheCurrentUserAndMissesNoLaterChange) {
+  // The sign-in's own change is still queued when the listener subscribes: it must not
+  // reach the listener as a second, stale state.
+  settle(app->auth().createUserWithEmailAndPassword("l@school.in", "first-pass"));
+  std::vector<std::optional<User>> states;
+  kit::Subscription sub =
+      app->auth().listenAuthState([&](const std::optional<User>& u) { states.push_back(u); });
+  app->auth().signOut();
+  lumora::test::drainEvents();
+  ASSERT_EQ(states.size(), 2U);
+  EXPECT_TRUE(states[0]);
+  EXPECT_FALSE(states[1]);
+}
+
 TEST_P(ServicesContract, OfflineIdentityCallsFailAsANetworkFailure) {
   app->faults().setOffline(true);
   EXPECT_EQ(failureOf([&] { return app->auth().signInWithEmailAndPassword("a@b.in", "secret12"); }),
