@@ -1,8 +1,12 @@
 #include "host/plugin_registrant.h"
 
 #include "engine/engine.h"
+#include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 #include "plugins/connectivity/connectivity_plugin.h"
 #include "plugins/file_selector/file_selector_plugin.h"
+#include "plugins/fire_auth/fire_auth_plugin.h"
+#include "plugins/fire_core/fire_core_plugin.h"
+#include "plugins/fire_storage/fire_storage_plugin.h"
 #include "plugins/html_webview/html_webview_plugin.h"
 #include "plugins/keystore/keystore_plugin.h"
 #include "plugins/local_auth/local_auth_plugin.h"
@@ -16,12 +20,12 @@ namespace host {
 
 const std::vector<PluginSlot>& PluginSlots() {
   static const std::vector<PluginSlot> table = {
-      {"cloud document database", "cloud_firestore", nullptr},
+      {"cloud document database", "cloud_firestore", &RegisterCloudFirestorePlugin},
       {"connectivity status", "connectivity", &RegisterConnectivityPlugin},
       {"file selection", "file_selector", &RegisterFileSelectorPlugin},
-      {"cloud authentication", "fire_auth", nullptr},
-      {"cloud app core", "fire_core", nullptr},
-      {"cloud file storage", "fire_storage", nullptr},
+      {"cloud authentication", "fire_auth", &RegisterFireAuthPlugin},
+      {"cloud app core", "fire_core", &RegisterFireCorePlugin},
+      {"cloud file storage", "fire_storage", &RegisterFireStoragePlugin},
       {"embedded web view", "html_webview", &RegisterHtmlWebviewPlugin},
       {"secure storage", "keystore", &RegisterKeystorePlugin},
       {"text-to-speech", "language_tts", nullptr},

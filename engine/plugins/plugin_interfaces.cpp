@@ -1,5 +1,6 @@
 // One out-of-line destructor per interface gives each its type information in
 // the engine alone, so lookups by interface work across the host and the app.
+#include "engine/plugins/cloud_services.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/file_selector.h"
 #include "engine/plugins/html_webview.h"
@@ -13,6 +14,10 @@
 
 namespace engine {
 
+CloudAppCore::~CloudAppCore() = default;
+CloudDocumentDatabase::~CloudDocumentDatabase() = default;
+CloudAuthentication::~CloudAuthentication() = default;
+CloudFileStorage::~CloudFileStorage() = default;
 ConnectivityStatus::~ConnectivityStatus() = default;
 FileSelector::~FileSelector() = default;
 HtmlWebview::~HtmlWebview() = default;

@@ -13,15 +13,12 @@ namespace {
 
 // The plugin names of this build, alphabetical; kinds that are not built yet stay out.
 const std::vector<std::string> kRegisteredNames = {
-    "connectivity",       "file_selector", "html_webview", "keystore",     "local_auth",
-    "permission_handler", "printing",      "share",        "url_launcher", "volume_control",
+    "cloud_firestore", "connectivity", "file_selector",      "fire_auth", "fire_core",
+    "fire_storage",    "html_webview", "keystore",           "local_auth", "permission_handler",
+    "printing",        "share",        "url_launcher",       "volume_control",
 };
 
 const std::vector<std::string> kAbsentKinds = {
-    "cloud document database",
-    "cloud authentication",
-    "cloud app core",
-    "cloud file storage",
     "text-to-speech",
     "media player libraries",
     "video output for the media player",
@@ -36,7 +33,9 @@ TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
   std::set<std::string> kinds;
   for (size_t i = 0; i < table.size(); ++i) {
     kinds.insert(table[i].kind);
-    if (i > 0) EXPECT_LT(table[i - 1].name, table[i].name) << table[i].name;
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].name, table[i].name) << table[i].name;
+    }
   }
   EXPECT_EQ(kinds.size(), 20u);
 }

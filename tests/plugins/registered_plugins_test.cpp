@@ -3,6 +3,8 @@
 #include "plugins/url_recorder.h"
 
 #include "engine/plugin_registry.h"
+#include "cloud/cloud_app.h"
+#include "engine/plugins/cloud_services.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/file_selector.h"
 #include "engine/plugins/local_auth.h"
@@ -55,10 +57,42 @@ Dialog* openDialog() {
   return found;
 }
 
+TEST_F(RegisteredPluginsTest, CloudKindsHandOutOneClientAndItsServices) {
+  auto& core = plugin<engine::CloudAppCore>();
+  EXPECT_EQ(core.defaultApp(), nullptr);
+  cloud::CloudOptions options;
+  options.dataFolder = lumora::test::freshDir(QStringLiteral("plugin-cloud"));
+  options.passwordHashIterations = 1000;
+  options.printFirstAdminPassword = false;
+  options.storagePort = 0;
+  const std::shared_ptr<cloud::CloudApp> app = core.initializeApp(options);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(core.initializeApp(cloud::CloudOptions{}), app);
+  EXPECT_EQ(core.defaultApp(), app);
+  EXPECT_EQ(app->dataFolder(), options.dataFolder);
+
+  cloud::Firestore& db = plugin<engine::CloudDocumentDatabase>().instanceFor(*app);
+  lumora::test::await(db.doc(QStringLiteral("probe/one")).set(cloud::Map{{"n", 1}}));
+  EXPECT_EQ(lumora::test::await(app->firestore().doc(QStringLiteral("probe/one")).get()).data().value("n"),
+            cloud::Value(1));
+
+  cloud::Auth& auth = plugin<engine::CloudAuthentication>().instanceFor(*app);
+  const cloud::User user =
+      lumora::test::await(auth.createUserWithEmailAndPassword(QStringLiteral("p@school.in"), "secret12"));
+  EXPECT_EQ(app->auth().currentUser(), user);
+
+  cloud::Storage& storage = plugin<engine::CloudFileStorage>().instanceFor(*app);
+  lumora::test::await(storage.putBytes(QStringLiteral("probe/a.txt"), QByteArray("abc")));
+  EXPECT_EQ(lumora::test::await(app->storage().getBytes(QStringLiteral("probe/a.txt"))), QByteArray("abc"));
+  lumora::test::drainEvents();
+}
+
 TEST_F(RegisteredPluginsTest, ConnectivityReportsTheActiveKinds) {
   const auto kinds = plugin<engine::ConnectivityStatus>().checkConnectivity();
   ASSERT_FALSE(kinds.isEmpty());
-  if (kinds.contains(engine::ConnectionKind::none)) EXPECT_EQ(kinds.size(), 1);
+  if (kinds.contains(engine::ConnectionKind::none)) {
+    EXPECT_EQ(kinds.size(), 1);
+  }
 }
 
 TEST_F(RegisteredPluginsTest, FileSelectionAnswersWithTheChosenFileOrNothing) {

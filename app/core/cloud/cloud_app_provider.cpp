@@ -2,11 +2,18 @@
 
 #include "core/config/deployment_settings.h"
 #include "core/functions/embedded_callables.h"
+#include "core/platform/app_plugins.h"
+#include "engine/plugins/cloud_services.h"
 
 const kit::Provider<cloud::CloudApp> cloudAppProvider{
     "cloudAppProvider", [](kit::Ref& ref) {
       const auto& settings = ref.read(deploymentSettingsProvider);
-      auto app = std::make_shared<cloud::CloudApp>(cloudOptionsFor(settings));
+      const cloud::CloudOptions options = cloudOptionsFor(settings);
+      // The host's cloud core keeps the run's one client; without it (tests, tools) the app
+      // makes its own.
+      auto* core = ref.read(appPluginsProvider).find<engine::CloudAppCore>();
+      std::shared_ptr<cloud::CloudApp> app =
+          core ? core->initializeApp(options) : std::make_shared<cloud::CloudApp>(options);
       registerEmbeddedCallables(*app);
       return app;
     }};
