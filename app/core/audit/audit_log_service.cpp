@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_app.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 
 #include <stdexcept>
 
@@ -10,32 +11,6 @@ const kit::Provider<AuditLogService> auditLogServiceProvider{
     [](kit::Ref& ref) { return std::make_shared<AuditLogService>(ref.read(cloudAppProvider).firestore()); }};
 
 namespace {
-
-QString textOrEmpty(const cloud::Map& data, const char* key) {
-  const cloud::Value* v = data.find(QString::fromLatin1(key));
-  if (!v || v->isNull()) return {};
-  if (!v->isString()) throw std::runtime_error(std::string("audit field ") + key + " is not a text");
-  return v->toString();
-}
-
-std::optional<QString> optionalText(const cloud::Map& data, const char* key) {
-  const cloud::Value* v = data.find(QString::fromLatin1(key));
-  if (!v || v->isNull()) return std::nullopt;
-  if (!v->isString()) throw std::runtime_error(std::string("audit field ") + key + " is not a text");
-  return v->toString();
-}
-
-void requireTextWhenPresent(const cloud::Map& data, const char* key) {
-  (void)optionalText(data, key);
-}
-
-std::optional<QDateTime> readCreatedAt(const cloud::Map& data) {
-  const cloud::Value* v = data.find(QStringLiteral("createdAt"));
-  if (!v || v->isNull()) return std::nullopt;
-  const auto ts = v->toTimestamp();
-  if (!ts) throw std::runtime_error("audit field createdAt is not a timestamp");
-  return ts->toDateTime().toLocalTime();
-}
 
 template <class Entry>
 kit::BroadcastStream<AuditFeed<Entry>> watch(cloud::Firestore& db, int limit) {
@@ -71,21 +46,21 @@ kit::BroadcastStream<AuditFeed<Entry>> watch(cloud::Firestore& db, int limit) {
 
 AuditEntry AuditEntry::fromDocument(const cloud::DocumentSnapshot& doc) {
   const cloud::Map& d = doc.data();
-  requireTextWhenPresent(d, "actorUid");
+  const DocumentReader in(d);
+  (void)in.text("actorUid");
   if (const cloud::Value* m = d.find(QStringLiteral("metadata")); m && !m->isNull() && !m->isMap()) {
-    throw std::runtime_error("audit field metadata is not a map");
+    throw std::invalid_argument("field \"metadata\" is not a map");
   }
-  return AuditEntry{textOrEmpty(d, "actorName"), textOrEmpty(d, "action"), textOrEmpty(d, "entityType"),
-                    textOrEmpty(d, "entityId"), readCreatedAt(d)};
+  return AuditEntry{in.text("actorName", {}), in.text("action", {}), in.text("entityType", {}),
+                    in.text("entityId", {}), in.dateTime("createdAt")};
 }
 
 ExtendedAuditEntry ExtendedAuditEntry::fromDocument(const cloud::DocumentSnapshot& doc) {
-  const cloud::Map& d = doc.data();
-  requireTextWhenPresent(d, "actorUid");
-  requireTextWhenPresent(d, "entityId");
-  return ExtendedAuditEntry{textOrEmpty(d, "actorName"),  textOrEmpty(d, "action"),
-                            textOrEmpty(d, "entityType"), optionalText(d, "deviceInfo"),
-                            optionalText(d, "ipAddress"), readCreatedAt(d)};
+  const DocumentReader in(doc.data());
+  (void)in.text("actorUid");
+  (void)in.text("entityId");
+  return ExtendedAuditEntry{in.text("actorName", {}), in.text("action", {}), in.text("entityType", {}),
+                            in.text("deviceInfo"),    in.text("ipAddress"),  in.dateTime("createdAt")};
 }
 
 QCoro::Task<> AuditLogService::log(QString action, QString actorName, QString actorUid, QString entityId,

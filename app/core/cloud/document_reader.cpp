@@ -37,10 +37,35 @@ std::optional<qint64> DocumentReader::integer(const QString& key) const {
   typeError(key, "a whole number");
 }
 
-std::optional<QDateTime> DocumentReader::dateTime(const QString& key) const {
+QStringList DocumentReader::textList(const QString& key) const {
+  const cloud::Value* v = present(key);
+  if (!v) return {};
+  if (!v->isArray()) typeError(key, "a list of texts");
+  QStringList out;
+  for (const cloud::Value& item : v->toArray()) {
+    if (!item.isString()) typeError(key, "a list of texts");
+    out << item.toString();
+  }
+  return out;
+}
+
+std::optional<cloud::Timestamp> DocumentReader::timestamp(const QString& key) const {
   const cloud::Value* v = present(key);
   if (!v) return std::nullopt;
   const auto ts = v->toTimestamp();
   if (!ts) typeError(key, "a timestamp");
-  return ts->toDateTime().toLocalTime();
+  return ts;
+}
+
+std::optional<QDateTime> DocumentReader::dateTime(const QString& key) const {
+  const cloud::Value* v = present(key);
+  if (!v) return std::nullopt;
+  return timestamp(key)->toDateTime().toLocalTime();
+}
+
+cloud::Array textArray(const QStringList& texts) {
+  cloud::Array out;
+  out.reserve(texts.size());
+  for (const QString& t : texts) out.emplace_back(t);
+  return out;
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,9 @@ class DocumentReader {
   QString text(const QString& key, const QString& fallback) const { return text(key).value_or(fallback); }
   std::optional<bool> boolean(const QString& key) const;
   std::optional<qint64> integer(const QString& key) const;  // a whole double counts
+  // A list of texts; missing reads as empty, and any item of another kind is a type error.
+  QStringList textList(const QString& key) const;
+  std::optional<cloud::Timestamp> timestamp(const QString& key) const;
   // A cloud timestamp as local date and time.
   std::optional<QDateTime> dateTime(const QString& key) const;
 
@@ -28,3 +32,6 @@ class DocumentReader {
 
   const cloud::Map& m_data;
 };
+
+// The stored form of a list of texts, as textList reads it back.
+cloud::Array textArray(const QStringList& texts);

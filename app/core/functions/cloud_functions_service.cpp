@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_app.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 #include "core/logging/console.h"
 #include "kit/clock.h"
 
@@ -22,12 +23,6 @@ bool isTransportFailure(const cloud::CloudException& e) {
 cloud::Value listValue(const QVariantList& items) {
   cloud::Array out;
   for (const QVariant& v : items) out.push_back(cloud::Value::fromVariant(v));
-  return cloud::Value(out);
-}
-
-cloud::Value textList(const QStringList& items) {
-  cloud::Array out;
-  for (const QString& s : items) out.push_back(cloud::Value(s));
   return cloud::Value(out);
 }
 
@@ -287,7 +282,7 @@ QCoro::Task<> CloudFunctionsService::rollbackParentBulkImport(QString schoolId, 
 QCoro::Task<SendMessageResult> CloudFunctionsService::sendParentMessage(QString schoolId, QString title,
                                                                         QString body, QStringList channels,
                                                                         std::optional<QString> targetClass) {
-  cloud::Map req{{"schoolId", schoolId}, {"title", title}, {"body", body}, {"channels", textList(channels)}};
+  cloud::Map req{{"schoolId", schoolId}, {"title", title}, {"body", body}, {"channels", textArray(channels)}};
   if (targetClass) req.insert("targetClass", *targetClass);
   try {
     const QVariantMap answer = co_await _send("sendParentMessage", req, Identity::Required);
@@ -355,7 +350,7 @@ QCoro::Task<> CloudFunctionsService::sendAiSecurityAlert(QString schoolId, QStri
                          {"title", title},
                          {"message", message},
                          {"severity", severity},
-                         {"channels", textList({"push", "sms", "whatsapp", "email"})}};
+                         {"channels", textArray({"push", "sms", "whatsapp", "email"})}};
     co_await _send("sendAiSecurityAlert", req, Identity::Required);
   } catch (...) {
   }

@@ -2,6 +2,7 @@
 
 #include "cloud/firestore.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 #include "kit/box_store.h"
 #include "kit/date_time.h"
 #include "kit/provider.h"
@@ -31,16 +32,6 @@ QFont badgeFont(const QWidget* w) {
 }
 QFont lineFont(const QWidget* w) {
   return BrandPaint::font(w, 13, 700);
-}
-
-// A text field of the web site document; missing and null read as absent, another kind is a failure.
-std::optional<QString> optionalText(const cloud::Map& data, const QString& key) {
-  const cloud::Value* v = data.find(key);
-  if (!v || v->isNull()) return std::nullopt;
-  if (!v->isString()) {
-    throw std::invalid_argument(QStringLiteral("field \"%1\" is not a text").arg(key).toStdString());
-  }
-  return v->toString();
 }
 
 // A cached value; anything but a text counts as absent.
@@ -79,8 +70,10 @@ void OfferBanner::_loadCached() {
 QCoro::Task<> OfferBanner::_refresh(QPointer<OfferBanner> self, cloud::Firestore& db) {
   try {
     const cloud::DocumentSnapshot snap = co_await db.doc(kConfigPath).get();
-    const auto announcement = optionalText(snap.data(), QStringLiteral("announcement"));
-    const auto endText = optionalText(snap.data(), QStringLiteral("freeUntil"));
+    const cloud::Map data = snap.data();
+    const DocumentReader in(data);
+    const auto announcement = in.text(QStringLiteral("announcement"));
+    const auto endText = in.text(QStringLiteral("freeUntil"));
     kit::Box& settings = kit::BoxStore::instance().box(kSettingsBox);
     settings.put(kTextKey, announcement.value_or(QString()));
     settings.put(kUntilKey, endText.value_or(QString()));

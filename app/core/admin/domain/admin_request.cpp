@@ -1,10 +1,8 @@
 #include "core/admin/domain/admin_request.h"
 
-#include "core/admin/domain/document_fields.h"
+#include "core/cloud/document_reader.h"
 
 #include "cloud/value.h"
-
-using namespace document_fields;
 
 QString AdminRequestStatusX::name(AdminRequestStatus status) {
   switch (status) {
@@ -27,32 +25,33 @@ AdminRequestStatus AdminRequestStatusX::fromString(const std::optional<QString>&
 namespace {
 
 UserRole roleOr(const cloud::Map& d, const QString& key, UserRole fallback) {
-  const auto text = optionalText(d, key);
+  const auto text = DocumentReader(d).text(key);
   return text ? UserRoleX::tryFromName(*text).value_or(fallback) : fallback;
 }
 
 }  // namespace
 
 AdminRequest AdminRequest::fromFirestore(const QString& id, const cloud::Map& d) {
+  const DocumentReader in(d);
   AdminRequest r;
   r.id = id;
-  r.targetName = optionalText(d, "targetName").value_or(QString());
-  r.targetEmail = optionalText(d, "targetEmail").value_or(QString());
+  r.targetName = in.text("targetName").value_or(QString());
+  r.targetEmail = in.text("targetEmail").value_or(QString());
   r.requestedRole = roleOr(d, "requestedRole", UserRole::teacher);
-  r.schoolId = optionalText(d, "schoolId").value_or(QString());
-  r.ngoId = optionalText(d, "ngoId");
-  r.className = optionalText(d, "className");
-  r.assignedClasses = textList(d, "assignedClasses");
-  r.requestedByUid = optionalText(d, "requestedByUid").value_or(QString());
-  r.requestedByName = optionalText(d, "requestedByName").value_or(QString());
+  r.schoolId = in.text("schoolId").value_or(QString());
+  r.ngoId = in.text("ngoId");
+  r.className = in.text("className");
+  r.assignedClasses = in.textList("assignedClasses");
+  r.requestedByUid = in.text("requestedByUid").value_or(QString());
+  r.requestedByName = in.text("requestedByName").value_or(QString());
   r.requestedByRole = roleOr(d, "requestedByRole", UserRole::principal);
-  r.status = AdminRequestStatusX::fromString(optionalText(d, "status"));
-  r.reviewedByUid = optionalText(d, "reviewedByUid");
-  r.reviewedByName = optionalText(d, "reviewedByName");
-  r.reviewNote = optionalText(d, "reviewNote");
-  r.targetUid = optionalText(d, "targetUid");
-  (void)optionalTimestamp(d, "createdAt");
-  (void)optionalTimestamp(d, "reviewedAt");
+  r.status = AdminRequestStatusX::fromString(in.text("status"));
+  r.reviewedByUid = in.text("reviewedByUid");
+  r.reviewedByName = in.text("reviewedByName");
+  r.reviewNote = in.text("reviewNote");
+  r.targetUid = in.text("targetUid");
+  (void)in.timestamp("createdAt");
+  (void)in.timestamp("reviewedAt");
   return r;
 }
 

@@ -43,7 +43,7 @@ struct AdminRequest {
 
   bool operator==(const AdminRequest&) const = default;
 
-  // Throws std::runtime_error when a field holds a value of another type.
+  // Throws std::invalid_argument when a field holds a value of another type.
   static AdminRequest fromFirestore(const QString& id, const cloud::Map& data);
   // The stored keys; "createdAt" is the server's time of the write.
   cloud::Map toFirestore() const;

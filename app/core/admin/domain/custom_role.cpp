@@ -1,22 +1,19 @@
 #include "core/admin/domain/custom_role.h"
 
-#include "core/admin/domain/document_fields.h"
+#include "core/cloud/document_reader.h"
 
 #include "cloud/value.h"
 
-using namespace document_fields;
-
 CustomRole CustomRole::fromFirestore(const cloud::Map& d) {
+  const DocumentReader in(d);
   CustomRole r;
-  r.schoolId = optionalText(d, "schoolId").value_or(QString());
-  r.name = optionalText(d, "name").value_or(QString());
-  r.nameHi = optionalText(d, "nameHi");
-  r.description = optionalText(d, "description");
-  r.permissions = PermissionSet::fromList(textList(d, "permissions"));
-  r.createdByUid = optionalText(d, "createdByUid").value_or(QString());
-  if (const cloud::Value* v = d.find("createdAt"); v && !v->isNull() && !v->toTimestamp()) {
-    throw std::runtime_error("custom role field createdAt has the wrong type");
-  }
+  r.schoolId = in.text("schoolId").value_or(QString());
+  r.name = in.text("name").value_or(QString());
+  r.nameHi = in.text("nameHi");
+  r.description = in.text("description");
+  r.permissions = PermissionSet::fromList(in.textList("permissions"));
+  r.createdByUid = in.text("createdByUid").value_or(QString());
+  (void)in.timestamp("createdAt");  // a damaged date fails the record like any other field
   return r;
 }
 

@@ -21,7 +21,7 @@ struct CustomRole {
 
   bool operator==(const CustomRole&) const = default;
 
-  // Throws std::runtime_error when a field holds a value of another type.
+  // Throws std::invalid_argument when a field holds a value of another type.
   static CustomRole fromFirestore(const cloud::Map& data);
   // The stored keys; "createdAt" is the server's time of the write.
   cloud::Map toFirestore() const;

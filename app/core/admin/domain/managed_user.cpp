@@ -1,19 +1,17 @@
 #include "core/admin/domain/managed_user.h"
 
-#include "core/admin/domain/document_fields.h"
 #include "core/auth/domain/app_user.h"
+#include "core/cloud/document_reader.h"
 
 #include <QVariantList>
 
 #include <algorithm>
 #include <stdexcept>
 
-using namespace document_fields;
-
 namespace {
 
 QString textOr(const cloud::Map& d, const QString& key, const QString& fallback) {
-  return optionalText(d, key).value_or(fallback);
+  return DocumentReader(d).text(key).value_or(fallback);
 }
 
 std::optional<kit::LocalDateTime> createdAtOf(const cloud::Map& d) {
@@ -23,7 +21,7 @@ std::optional<kit::LocalDateTime> createdAtOf(const cloud::Map& d) {
   if (v->isString()) {
     if (auto parsed = kit::LocalDateTime::parseLenient(v->toString())) return parsed;
   }
-  throw std::runtime_error("user field createdAt has the wrong type");
+  throw std::invalid_argument("field \"createdAt\" is not a timestamp");
 }
 
 QVariant nullable(const std::optional<QString>& v) {
@@ -33,18 +31,19 @@ QVariant nullable(const std::optional<QString>& v) {
 }  // namespace
 
 ManagedUser ManagedUser::fromFirestore(const QString& uid, const cloud::Map& d) {
+  const DocumentReader in(d);
   ManagedUser u;
   u.uid = uid;
   u.name = textOr(d, "name", QStringLiteral("User"));
   u.email = textOr(d, "email", {});
-  u.role = roleFromDocument(optionalText(d, "role"));
-  u.status = UserAccountStatusX::fromFirestore(optionalText(d, "status"));
+  u.role = roleFromDocument(in.text("role"));
+  u.status = UserAccountStatusX::fromFirestore(in.text("status"));
   u.schoolId = textOr(d, "schoolId", QStringLiteral("school_001"));
-  u.ngoId = optionalText(d, "ngoId");
-  u.className = optionalText(d, "className");
-  u.assignedClasses = textList(d, "assignedClasses");
-  u.approvedBy = optionalText(d, "approvedBy");
-  u.createdByUid = optionalText(d, "createdByUid");
+  u.ngoId = in.text("ngoId");
+  u.className = in.text("className");
+  u.assignedClasses = in.textList("assignedClasses");
+  u.approvedBy = in.text("approvedBy");
+  u.createdByUid = in.text("createdByUid");
   u.createdAt = createdAtOf(d);
   u.mobile = textOr(d, "mobile", {});
   return u;

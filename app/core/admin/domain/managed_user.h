@@ -33,7 +33,7 @@ struct ManagedUser {
   bool operator==(const ManagedUser&) const = default;
 
   // A user document or a cache entry ("createdAt" a timestamp or ISO-8601 text). Throws
-  // std::runtime_error when a field holds a value of another type.
+  // std::invalid_argument when a field holds a value of another type.
   static ManagedUser fromFirestore(const QString& uid, const cloud::Map& data);
   // The cache form, members in their fixed order, absent optionals as null.
   kit::OrderedMap toJson() const;

@@ -1,11 +1,9 @@
 #include "core/admin/domain/temporary_access_grant.h"
 
-#include "core/admin/domain/document_fields.h"
 #include "core/admin/domain/permission_templates.h"
+#include "core/cloud/document_reader.h"
 
 #include "cloud/value.h"
-
-using namespace document_fields;
 
 const QList<TemporaryRoleType>& TemporaryRoleTypeX::values() {
   static const QList<TemporaryRoleType> all{
@@ -97,7 +95,7 @@ int TempAccessDurationX::days(TempAccessDuration duration) {
 namespace {
 
 kit::LocalDateTime dateOr(const cloud::Map& d, const QString& key) {
-  const auto ts = optionalTimestamp(d, key);
+  const auto ts = DocumentReader(d).timestamp(key);
   return ts ? kit::LocalDateTime::fromMicrosSinceEpoch(ts->micros) : kit::LocalDateTime::now();
 }
 
@@ -108,24 +106,25 @@ cloud::Value stamp(const kit::LocalDateTime& t) {
 }  // namespace
 
 TemporaryAccessGrant TemporaryAccessGrant::fromFirestore(const QString& id, const cloud::Map& d) {
+  const DocumentReader in(d);
   TemporaryAccessGrant g;
   g.id = id;
-  g.schoolId = optionalText(d, "schoolId").value_or(QString());
-  g.targetUid = optionalText(d, "targetUid").value_or(QString());
-  g.targetName = optionalText(d, "targetName").value_or(QString());
-  g.grantedByUid = optionalText(d, "grantedByUid").value_or(QString());
-  g.grantedByName = optionalText(d, "grantedByName").value_or(QString());
-  g.roleType = TemporaryRoleTypeX::fromName(optionalText(d, "roleType").value_or(QString()));
-  g.permissions = PermissionSet::fromList(textList(d, "permissions"));
+  g.schoolId = in.text("schoolId").value_or(QString());
+  g.targetUid = in.text("targetUid").value_or(QString());
+  g.targetName = in.text("targetName").value_or(QString());
+  g.grantedByUid = in.text("grantedByUid").value_or(QString());
+  g.grantedByName = in.text("grantedByName").value_or(QString());
+  g.roleType = TemporaryRoleTypeX::fromName(in.text("roleType").value_or(QString()));
+  g.permissions = PermissionSet::fromList(in.textList("permissions"));
   g.startDate = dateOr(d, "startDate");
   g.endDate = dateOr(d, "endDate");
-  g.status = TemporaryAccessStatusX::fromName(optionalText(d, "status").value_or(QString()));
-  g.requiresApproval = optionalBool(d, "requiresApproval").value_or(false);
-  g.approvedByUid = optionalText(d, "approvedByUid");
-  g.revokedByUid = optionalText(d, "revokedByUid");
-  g.deviceInfo = optionalText(d, "deviceInfo");
-  g.ipAddress = optionalText(d, "ipAddress");
-  (void)optionalTimestamp(d, "createdAt");
+  g.status = TemporaryAccessStatusX::fromName(in.text("status").value_or(QString()));
+  g.requiresApproval = in.boolean("requiresApproval").value_or(false);
+  g.approvedByUid = in.text("approvedByUid");
+  g.revokedByUid = in.text("revokedByUid");
+  g.deviceInfo = in.text("deviceInfo");
+  g.ipAddress = in.text("ipAddress");
+  (void)in.timestamp("createdAt");
   return g;
 }
 

@@ -72,7 +72,7 @@ struct TemporaryAccessGrant {
 
   bool operator==(const TemporaryAccessGrant&) const = default;
 
-  // Missing dates read as the current time. Throws std::runtime_error on a value of another type.
+  // Missing dates read as the current time. Throws std::invalid_argument on a value of another type.
   static TemporaryAccessGrant fromFirestore(const QString& id, const cloud::Map& data);
   // The stored keys; "createdAt" is the server's time of the write.
   cloud::Map toFirestore() const;

@@ -1,10 +1,10 @@
 #include "core/admin/server/embedded_admin_callables.h"
 
 #include "core/admin/domain/admin_access.h"
-#include "core/admin/domain/document_fields.h"
 #include "core/admin/domain/managed_user.h"
 #include "core/admin/services/granular_permission_service.h"
 #include "core/auth/domain/role_hierarchy.h"
+#include "core/cloud/document_reader.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/crypto_util.h"
@@ -86,15 +86,15 @@ std::optional<ManagedUser> targetFromClaims(const cloud::User& account) {
 }
 
 Map claimsFor(const Map& data) {
-  const auto role = document_fields::optionalText(data, "role").value_or(QStringLiteral("student"));
-  const auto base = document_fields::optionalText(data, "baseRole").value_or(role);
+  const auto role = DocumentReader(data).text("role").value_or(QStringLiteral("student"));
+  const auto base = DocumentReader(data).text("baseRole").value_or(role);
   Map claims{{"role", UserRoleX::name(roleFromDocument(role))},
-             {"schoolId", document_fields::optionalText(data, "schoolId").value_or(QString())},
-             {"status", UserAccountStatusX::name(UserAccountStatusX::fromFirestore(
-                            document_fields::optionalText(data, "status")))}};
-  if (const auto ngo = document_fields::optionalText(data, "ngoId")) claims.insert("ngoId", *ngo);
+             {"schoolId", DocumentReader(data).text("schoolId").value_or(QString())},
+             {"status", UserAccountStatusX::name(
+                            UserAccountStatusX::fromFirestore(DocumentReader(data).text("status")))}};
+  if (const auto ngo = DocumentReader(data).text("ngoId")) claims.insert("ngoId", *ngo);
   const PermissionSet keys = GranularPermissionService::effectivePermissionsOf(roleFromDocument(base), data);
-  claims.insert("permissions", document_fields::textArray(keys.keys()));
+  claims.insert("permissions", textArray(keys.keys()));
   return claims;
 }
 
@@ -203,7 +203,7 @@ QCoro::Task<Map> cleanupOrphanUsers(const CallContext& ctx, const Value&) {
   for (const cloud::DocumentSnapshot& doc : users.docs()) {
     const QString schoolId = doc.data().value("schoolId").toString();
     if (doc.id() == caller.uid || schoolId.trimmed().isEmpty() || schoolId == kOpenSchool) continue;
-    if (!isSchoolRole(roleFromDocument(document_fields::optionalText(doc.data(), "role")))) continue;
+    if (!isSchoolRole(roleFromDocument(DocumentReader(doc.data()).text("role")))) continue;
     if (!schoolExists.contains(schoolId)) {
       const cloud::DocumentSnapshot school = co_await db.collection("schools").doc(schoolId).get();
       schoolExists.insert(schoolId, school.exists());

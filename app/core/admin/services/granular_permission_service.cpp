@@ -1,8 +1,8 @@
 #include "core/admin/services/granular_permission_service.h"
 
-#include "core/admin/domain/document_fields.h"
 #include "core/admin/domain/permission_templates.h"
 #include "core/admin/domain/state_error.h"
+#include "core/admin/services/admin_feed.h"
 #include "core/admin/services/user_management_service.h"
 #include "core/audit/audit_log_service.h"
 #include "core/auth/domain/rbac/permission_resolver.h"
@@ -10,13 +10,12 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/auth/presentation/providers/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 #include "core/functions/cloud_functions_service.h"
 
 #include "cloud/firestore.h"
 
 #include <memory>
-
-using namespace document_fields;
 
 const kit::Provider<GranularPermissionService> granularPermissionServiceProvider{
     "granularPermissionServiceProvider", [](kit::Ref& ref) {
@@ -33,9 +32,9 @@ QCoro::Task<PermissionSet> signedInUserKeys(AppUser user, bool signedIn, cloud::
   if (!doc.exists()) co_return RoleInheritance::permissionsForRole(user.role);
   const cloud::Map& data = doc.data();
   QString roleText = UserRoleX::name(user.role);
-  if (auto base = optionalText(data, "baseRole")) {
+  if (auto base = DocumentReader(data).text("baseRole")) {
     roleText = *base;
-  } else if (auto role = optionalText(data, "role")) {
+  } else if (auto role = DocumentReader(data).text("role")) {
     roleText = *role;
   }
   const UserRole role = UserRoleX::tryFromName(roleText).value_or(user.role);
@@ -66,13 +65,13 @@ const kit::Provider<PermissionSet> effectivePermissionsProvider{
 
 PermissionSet GranularPermissionService::effectivePermissionsOf(UserRole role, const cloud::Map& data) {
   PermissionExtras extras;
-  extras.templateKeys = nonEmpty(textList(data, "templatePermissions"));
-  extras.customKeys = nonEmpty(textList(data, "customPermissions"));
-  extras.overrideKeys = nonEmpty(textList(data, "permissionOverrides"));
+  extras.templateKeys = nonEmpty(DocumentReader(data).textList("templatePermissions"));
+  extras.customKeys = nonEmpty(DocumentReader(data).textList("customPermissions"));
+  extras.overrideKeys = nonEmpty(DocumentReader(data).textList("permissionOverrides"));
   // A lent bundle ends exactly at its stored end, with no grace period.
-  const auto expiresAt = optionalTimestamp(data, "tempExpiresAt");
+  const auto expiresAt = DocumentReader(data).timestamp("tempExpiresAt");
   if (!expiresAt || cloud::Timestamp::now() < *expiresAt) {
-    extras.temporaryKeys = nonEmpty(textList(data, "tempPermissions"));
+    extras.temporaryKeys = nonEmpty(DocumentReader(data).textList("tempPermissions"));
   }
   return PermissionResolver::resolve(role, extras);
 }
@@ -100,33 +99,9 @@ QCoro::Task<> GranularPermissionService::assignTemplateToUser(AppUser actor, QSt
 }
 
 kit::BroadcastStream<AdminFeed<CustomRole>> GranularPermissionService::watchCustomRoles(QString schoolId) {
-  kit::BroadcastStream<AdminFeed<CustomRole>> stream;
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  auto publish = stream.sink();
-  cloud::Firestore* db = &m_db;
-  stream.setHooks(
-      [db, schoolId, registration, publish] {
-        *registration = db->collection("schools")
-                            .doc(schoolId)
-                            .collection("custom_roles")
-                            .orderBy("name")
-                            .snapshots(
-                                [publish](const cloud::QuerySnapshot& snap) {
-                                  AdminFeed<CustomRole> feed;
-                                  try {
-                                    for (const auto& doc : snap.docs())
-                                      feed.items << CustomRole::fromFirestore(doc.data());
-                                  } catch (const std::exception& e) {
-                                    feed = {{}, QString::fromUtf8(e.what())};
-                                  }
-                                  publish(feed);
-                                },
-                                [publish](const cloud::CloudException& e) {
-                                  publish({{}, e.message()});
-                                });
-      },
-      [registration] { registration->remove(); });
-  return stream;
+  return watchAdminFeed<CustomRole>(
+      m_db.collection("schools").doc(schoolId).collection("custom_roles").orderBy("name"),
+      [](const cloud::DocumentSnapshot& doc) { return CustomRole::fromFirestore(doc.data()); });
 }
 
 QCoro::Task<QString> GranularPermissionService::createCustomRole(AppUser actor, QString name,

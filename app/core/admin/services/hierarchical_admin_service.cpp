@@ -1,6 +1,7 @@
 #include "core/admin/services/hierarchical_admin_service.h"
 
 #include "core/admin/domain/state_error.h"
+#include "core/admin/services/admin_feed.h"
 #include "core/admin/services/user_management_service.h"
 #include "core/audit/audit_log_service.h"
 #include "core/auth/domain/role_hierarchy.h"
@@ -82,34 +83,15 @@ QCoro::Task<QString> HierarchicalAdminService::createAdminRequest(AppUser actor,
 
 kit::BroadcastStream<AdminFeed<AdminRequest>> HierarchicalAdminService::watchPendingRequests(
     AppUser reviewer) {
-  kit::BroadcastStream<AdminFeed<AdminRequest>> stream;
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  auto publish = stream.sink();
-  const cloud::Query query =
+  return watchAdminFeed<AdminRequest>(
       m_db.collection("admin_requests")
           .whereEqualTo("status", AdminRequestStatusX::name(AdminRequestStatus::pending))
-          .orderBy("createdAt", /*descending=*/true);
-  stream.setHooks(
-      [query, reviewer, registration, publish] {
-        *registration = query.snapshots(
-            [reviewer, publish](const cloud::QuerySnapshot& snap) {
-              AdminFeed<AdminRequest> feed;
-              try {
-                for (const auto& doc : snap.docs()) {
-                  AdminRequest request = AdminRequest::fromFirestore(doc.id(), doc.data());
-                  if (_canReview(reviewer, request)) feed.items << std::move(request);
-                }
-              } catch (const std::exception& e) {
-                feed = {{}, QString::fromUtf8(e.what())};
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) {
-              publish({{}, e.message()});
-            });
-      },
-      [registration] { registration->remove(); });
-  return stream;
+          .orderBy("createdAt", /*descending=*/true),
+      [reviewer](const cloud::DocumentSnapshot& doc) -> std::optional<AdminRequest> {
+        AdminRequest request = AdminRequest::fromFirestore(doc.id(), doc.data());
+        if (!_canReview(reviewer, request)) return std::nullopt;
+        return request;
+      });
 }
 
 QCoro::Task<ManagedUser> HierarchicalAdminService::_currentTarget(QString uid) {

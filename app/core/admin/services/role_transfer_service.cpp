@@ -1,12 +1,12 @@
 #include "core/admin/services/role_transfer_service.h"
 
-#include "core/admin/domain/document_fields.h"
 #include "core/admin/domain/managed_user.h"
 #include "core/admin/domain/state_error.h"
 #include "core/admin/services/user_management_service.h"
 #include "core/audit/audit_log_service.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 
 #include "cloud/firestore.h"
 
@@ -29,13 +29,13 @@ QCoro::Task<> RoleTransferService::transferPrincipalRights(AppUser actor, QStrin
   const cloud::DocumentReference schoolRef = m_db.collection("schools").doc(schoolId);
   const cloud::DocumentSnapshot school = co_await schoolRef.get();
   if (!school.exists()) throw StateError(QStringLiteral("School not found"));
-  const std::optional<QString> schoolNgo = document_fields::optionalText(school.data(), "ngoId");
+  const std::optional<QString> schoolNgo = DocumentReader(school.data()).text("ngoId");
   if (!RoleHierarchy::canAccessSchool(actor.ngoId, actor.role, actor.schoolId, schoolId, schoolNgo)) {
     throw StateError(QStringLiteral("Not authorized for principal transfer"));
   }
 
   const std::optional<ManagedUser> from = co_await m_users.fetchUser(fromUid);
-  const std::optional<QString> principalUid = document_fields::optionalText(school.data(), "principalUid");
+  const std::optional<QString> principalUid = DocumentReader(school.data()).text("principalUid");
   const bool isCurrentPrincipal =
       from && from->schoolId == schoolId &&
       (principalUid ? *principalUid == fromUid : from->role == UserRole::principal);

@@ -1,19 +1,18 @@
 #include "core/admin/services/temporary_access_service.h"
 
-#include "core/admin/domain/document_fields.h"
 #include "core/admin/domain/state_error.h"
+#include "core/admin/services/admin_feed.h"
 #include "core/admin/services/user_management_service.h"
 #include "core/audit/audit_log_service.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 #include "core/functions/cloud_functions_service.h"
 
 #include "cloud/firestore.h"
 
 #include <chrono>
 #include <memory>
-
-using namespace document_fields;
 
 const kit::Provider<TemporaryAccessService> temporaryAccessServiceProvider{
     "temporaryAccessServiceProvider", [](kit::Ref& ref) {
@@ -51,37 +50,19 @@ kit::LocalDateTime TemporaryAccessService::endDateFromDuration(TempAccessDuratio
 
 kit::BroadcastStream<AdminFeed<TemporaryAccessGrant>> TemporaryAccessService::watchSchoolGrants(
     QString schoolId) {
-  kit::BroadcastStream<AdminFeed<TemporaryAccessGrant>> stream;
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  auto publish = stream.sink();
-  const cloud::Query query = _grants(schoolId).orderBy("createdAt", /*descending=*/true).limit(kListLimit);
-  stream.setHooks(
-      [query, registration, publish] {
-        *registration = query.snapshots(
-            [publish](const cloud::QuerySnapshot& snap) {
-              AdminFeed<TemporaryAccessGrant> feed;
-              try {
-                for (const auto& doc : snap.docs())
-                  feed.items << TemporaryAccessGrant::fromFirestore(doc.id(), doc.data());
-              } catch (const std::exception& e) {
-                feed = {{}, QString::fromUtf8(e.what())};
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) {
-              publish({{}, e.message()});
-            });
-      },
-      [registration] { registration->remove(); });
-  return stream;
+  return watchAdminFeed<TemporaryAccessGrant>(
+      _grants(schoolId).orderBy("createdAt", /*descending=*/true).limit(kListLimit),
+      [](const cloud::DocumentSnapshot& doc) {
+        return TemporaryAccessGrant::fromFirestore(doc.id(), doc.data());
+      });
 }
 
 void TemporaryAccessService::_activateGrant(cloud::WriteBatch& batch, const QString& grantId,
                                             const TemporaryAccessGrant& grant,
                                             const std::optional<cloud::Map>& userData) const {
   cloud::Map change;
-  const std::optional<QString> role = userData ? optionalText(*userData, "role") : std::nullopt;
-  const bool hasBaseRole = userData && optionalText(*userData, "baseRole").has_value();
+  const std::optional<QString> role = userData ? DocumentReader(*userData).text("role") : std::nullopt;
+  const bool hasBaseRole = userData && DocumentReader(*userData).text("baseRole").has_value();
   if (role && !hasBaseRole) change.insert("baseRole", *role);
   change.insert("activeTempGrantId", grantId);
   change.insert("tempPermissions", textArray(grant.permissions.keys()));
@@ -94,13 +75,13 @@ void TemporaryAccessService::_deactivateUserTempAccess(cloud::WriteBatch& batch,
                                                        const QString& grantId,
                                                        const std::optional<cloud::Map>& userData) const {
   // Keys lent by a later grant stay until that grant itself ends.
-  if (!userData || optionalText(*userData, "activeTempGrantId") != grantId) return;
+  if (!userData || DocumentReader(*userData).text("activeTempGrantId") != grantId) return;
   cloud::Map change{{"activeTempGrantId", cloud::FieldValue::deleteField()},
                     {"tempPermissions", cloud::FieldValue::deleteField()},
                     {"tempRoleType", cloud::FieldValue::deleteField()},
                     {"tempExpiresAt", cloud::FieldValue::deleteField()},
                     {"baseRole", cloud::FieldValue::deleteField()}};
-  if (const auto baseRole = optionalText(*userData, "baseRole")) change.insert("role", *baseRole);
+  if (const auto baseRole = DocumentReader(*userData).text("baseRole")) change.insert("role", *baseRole);
   batch.update(m_db.collection("users").doc(targetUid), change);
 }
 

@@ -1,9 +1,9 @@
 #include "core/admin/services/user_management_service.h"
 
-#include "core/admin/domain/document_fields.h"
 #include "core/admin/domain/state_error.h"
 #include "core/auth/services/firebase_auth_service.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 #include "kit/box_store.h"
 #include "kit/json.h"
 
@@ -102,7 +102,7 @@ QList<ManagedUser> UserManagementService::_loadCachedUsers() {
     for (const QVariant& entry : kit::fromOrderedJson(*json).toList()) {
       if (entry.typeId() != QMetaType::QVariantMap) return {};
       const cloud::Map data = cloud::Map::fromVariantMap(entry.toMap());
-      const QString uid = document_fields::optionalText(data, "uid").value_or(QString());
+      const QString uid = DocumentReader(data).text("uid").value_or(QString());
       users << ManagedUser::fromFirestore(uid, data);
     }
     return users;
@@ -246,7 +246,7 @@ void UserManagementService::approveUserIn(cloud::WriteBatch& batch, const QStrin
   if (ngoId) data.insert("ngoId", *ngoId);
   if (className) data.insert("className", *className);
   if (createdByUid) data.insert("createdByUid", *createdByUid);
-  if (!assignedClasses.isEmpty()) data.insert("assignedClasses", document_fields::textArray(assignedClasses));
+  if (!assignedClasses.isEmpty()) data.insert("assignedClasses", textArray(assignedClasses));
   data.insert("approvedAt", cloud::FieldValue::serverTimestamp());
   data.insert("updatedAt", cloud::FieldValue::serverTimestamp());
   batch.set(userDoc(m_db, userId), data, cloud::SetOptions::merged());

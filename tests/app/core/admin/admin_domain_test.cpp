@@ -109,7 +109,7 @@ TEST(AdminDomain, StoredNamesThatNameNoMemberFallBack) {
   EXPECT_EQ(request.status, AdminRequestStatus::pending);
   EXPECT_TRUE(request.assignedClasses.isEmpty());
 
-  EXPECT_THROW(AdminRequest::fromFirestore("r2", {{"targetName", 5}}), std::runtime_error);
+  EXPECT_THROW(AdminRequest::fromFirestore("r2", {{"targetName", 5}}), std::invalid_argument);
 }
 
 TEST(AdminDomain, ManagedUserReadsRolesWithoutCaseAndFillsDefaults) {

@@ -18,12 +18,11 @@
 #include "support/app_fixture.h"
 #include "support/cloud_fixture.h"
 #include "support/test_util.h"
+#include "support/window_util.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -98,12 +97,7 @@ class FrameFixture : public BoxesFixture {
     if (leadSignedOutToLogin)
       router->refreshOn(&container->read(authSessionProvider), &kit::NotifierBase::changed);
     router->setAnimationsEnabled(false);
-    window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(router->view());
-    window->resize(width, height);
-    window->show();
+    window = showInWindow(router->view(), width, height);
     drainEvents();
   }
 
@@ -159,18 +153,7 @@ class FrameFixture : public BoxesFixture {
   // when that is set; returns the saved path.
   QString saveScreenshot(const QString& name) {
     drainEvents();
-    const QString dir = QDir(qEnvironmentVariable("LUMORA_HOME")).filePath(QStringLiteral("screens"));
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    window->grab().save(path);
-    const QString copyTo = qEnvironmentVariable("LUMORA_SCREENS_DIR");
-    if (!copyTo.isEmpty()) {
-      QDir().mkpath(copyTo);
-      const QString target = QDir(copyTo).filePath(name + QStringLiteral(".png"));
-      QFile::remove(target);
-      QFile::copy(path, target);
-    }
-    return path;
+    return savePicture(*window, QDir(qEnvironmentVariable("LUMORA_HOME")).filePath(QStringLiteral("screens")), name);
   }
 
   std::shared_ptr<cloud::CloudApp> cloudApp = makeEmbeddedCloud();

@@ -19,12 +19,12 @@
 #include "support/app_fixture.h"
 #include "support/cloud_fixture.h"
 #include "support/test_util.h"
+#include "support/window_util.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -134,12 +134,7 @@ class SelectionFixture : public BoxesFixture {
     config.routes = std::move(routes);
     router = std::make_unique<kit::AppRouter>(std::move(config));
     router->setAnimationsEnabled(false);
-    window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(router->view());
-    window->resize(width, height);
-    window->show();
+    window = showInWindow(router->view(), width, height);
     router->go(initial, extra);
     drainEvents();
   }
@@ -153,16 +148,7 @@ class SelectionFixture : public BoxesFixture {
   // A picture of the window under the run's folder, copied into LUMORA_SCREENS_DIR when that is set.
   void saveScreenshot(const QString& name) {
     drainEvents(10);
-    const QString dir = freshDir(QStringLiteral("screens-") + name);
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    window->grab().save(path);
-    const QString copyTo = qEnvironmentVariable("LUMORA_SCREENS_DIR");
-    if (!copyTo.isEmpty()) {
-      QDir().mkpath(copyTo);
-      const QString target = QDir(copyTo).filePath(name + QStringLiteral(".png"));
-      QFile::remove(target);
-      QFile::copy(path, target);
-    }
+    savePicture(*window, freshDir(QStringLiteral("screens-") + name), name);
   }
 
   std::shared_ptr<cloud::CloudApp> cloudApp = makeEmbeddedCloud();
