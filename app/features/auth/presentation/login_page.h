@@ -14,11 +14,11 @@
 class ActionButton;
 class BrandText;
 class LoginModeChip;
-class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kit {
@@ -91,7 +91,7 @@ class LoginPage : public QWidget {
   QLineEdit* m_mobile = nullptr;
   QLineEdit* m_email = nullptr;
   QLineEdit* m_password = nullptr;
-  QAction* m_eye = nullptr;
+  QToolButton* m_eye = nullptr;
   QComboBox* m_class = nullptr;
   ActionButton* m_mainButton = nullptr;
   QPushButton* m_forgot = nullptr;

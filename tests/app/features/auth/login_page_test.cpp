@@ -9,6 +9,7 @@
 #include "app/features/page_test_device.h"
 #include "support/http_test_server.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -250,11 +251,16 @@ TEST_F(LoginPageTest, APageGoneBeforeTheAnswerIsLeftAlone) {
 TEST_F(LoginPageTest, PasswordEyeShowsAndHidesTheText) {
   QLineEdit* password = edit("passwordField");
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-  auto* eye = page->findChild<QAction*>("passwordEye");
+  auto* eye = page->findChild<QAbstractButton*>("passwordEye");
   ASSERT_NE(eye, nullptr);
-  eye->trigger();
+  // It sits inside the field's right end, centred on its height.
+  const QRect inField = eye->geometry();
+  EXPECT_GE(inField.left(), password->width() / 2);
+  EXPECT_LE(inField.right(), password->width());
+  EXPECT_NEAR(inField.center().y(), password->height() / 2, 2);
+  eye->click();
   EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
-  eye->trigger();
+  eye->click();
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 }
 
