@@ -5,23 +5,56 @@
 #include "cloud/value_codec.h"
 #include "kit/sqlite.h"
 
+#include <cstdio>
+
 namespace cloud {
 
 PendingWrites::PendingWrites(DocumentStore& cache, QString root)
     : m_cache(cache), m_db(cache.database()), m_root(std::move(root)) {
   m_db.execScript(
       QStringLiteral("CREATE TABLE IF NOT EXISTS pending_writes(id INTEGER PRIMARY KEY AUTOINCREMENT, writes "
+                     "TEXT NOT NULL);"
+                     "CREATE TABLE IF NOT EXISTS pending_writes_unreadable(id INTEGER PRIMARY KEY, writes "
                      "TEXT NOT NULL);"));
-  // Entries left by an earlier run are still owed to the service.
-  kit::sql::Statement st(m_db, QStringLiteral("SELECT writes FROM pending_writes ORDER BY id"));
-  while (st.step()) {
-    const std::optional<codec::Json> list = codec::parse(st.blob(0));
-    if (!list || !list->is_array()) continue;
-    std::vector<Write> writes;
-    for (const codec::Json& w : *list) writes.push_back(rest::decodeWrite(w, m_root));
-    _countPaths(writes, 1);
-    ++m_count;
+  // Entries left by an earlier run are still owed to the service. One that no longer reads (a
+  // damaged file) cannot be sent: it is kept aside, so that neither it nor the start is lost.
+  std::vector<qint64> unreadable;
+  {
+    kit::sql::Statement st(m_db, QStringLiteral("SELECT id, writes FROM pending_writes ORDER BY id"));
+    while (st.step()) {
+      const std::optional<std::vector<Write>> writes = _decode(st.blob(1));
+      if (!writes) {
+        unreadable.push_back(st.integer(0));
+        continue;
+      }
+      _countPaths(*writes, 1);
+      ++m_count;
+    }
   }
+  for (const qint64 id : unreadable) {
+    m_db.transaction([&] {
+      m_db.exec(
+          QStringLiteral("INSERT OR REPLACE INTO pending_writes_unreadable(id, writes) SELECT id, writes "
+                         "FROM pending_writes WHERE id = ?"),
+          {id});
+      m_db.exec(QStringLiteral("DELETE FROM pending_writes WHERE id = ?"), {id});
+    });
+    std::fprintf(stderr,
+                 "[cloud] queued write %lld cannot be read; kept aside in pending_writes_unreadable\n",
+                 static_cast<long long>(id));
+  }
+}
+
+std::optional<std::vector<Write>> PendingWrites::_decode(const QByteArray& text) const {
+  const std::optional<codec::Json> list = codec::parse(text);
+  if (!list || !list->is_array()) return std::nullopt;
+  std::vector<Write> writes;
+  try {
+    for (const codec::Json& w : *list) writes.push_back(rest::decodeWrite(w, m_root));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return writes;
 }
 
 std::set<QString> PendingWrites::touched(const std::vector<QString>& paths) const {
@@ -71,10 +104,7 @@ std::optional<PendingWrites::Entry> PendingWrites::first() const {
   if (!st.step()) return std::nullopt;
   Entry e;
   e.id = st.integer(0);
-  const std::optional<codec::Json> list = codec::parse(st.blob(1));
-  if (list && list->is_array()) {
-    for (const codec::Json& w : *list) e.writes.push_back(rest::decodeWrite(w, m_root));
-  }
+  e.writes = _decode(st.blob(1)).value_or(std::vector<Write>{});
   return e;
 }
 
@@ -83,12 +113,7 @@ void PendingWrites::remove(qint64 id) {
       m_db.scalar(QStringLiteral("SELECT writes FROM pending_writes WHERE id = ?"), {id});
   if (!text) return;
   m_db.exec(QStringLiteral("DELETE FROM pending_writes WHERE id = ?"), {id});
-  const std::optional<codec::Json> list = codec::parse(text->toByteArray());
-  std::vector<Write> writes;
-  if (list && list->is_array()) {
-    for (const codec::Json& w : *list) writes.push_back(rest::decodeWrite(w, m_root));
-  }
-  _countPaths(writes, -1);
+  _countPaths(_decode(text->toByteArray()).value_or(std::vector<Write>{}), -1);
   --m_count;
 }
 
@@ -97,9 +122,9 @@ void PendingWrites::reapply(const std::set<QString>& paths) {
   kit::sql::Statement st(m_db, QStringLiteral("SELECT writes FROM pending_writes ORDER BY id"));
   std::vector<Write> all;
   while (st.step()) {
-    const std::optional<codec::Json> list = codec::parse(st.blob(0));
-    if (!list || !list->is_array()) continue;
-    for (const codec::Json& w : *list) all.push_back(rest::decodeWrite(w, m_root));
+    if (std::optional<std::vector<Write>> writes = _decode(st.blob(0))) {
+      all.insert(all.end(), std::make_move_iterator(writes->begin()), std::make_move_iterator(writes->end()));
+    }
   }
   _applyLocally(all, &paths);
 }

@@ -2,6 +2,7 @@
 
 #include "cloud/document_model.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
@@ -51,6 +52,8 @@ class PendingWrites {
  private:
   void _applyLocally(const std::vector<Write>& writes, const std::set<QString>* only);
   void _countPaths(const std::vector<Write>& writes, int delta);
+  // The writes of one stored entry; nullopt when it does not read.
+  std::optional<std::vector<Write>> _decode(const QByteArray& text) const;
 
   DocumentStore& m_cache;
   kit::sql::Database& m_db;

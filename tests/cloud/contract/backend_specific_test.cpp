@@ -3,7 +3,9 @@
 #include "cloud/embedded/embedded_identity.h"
 #include "cloud/rest/rest_document_backend.h"
 #include "kit/clock.h"
+#include "kit/sqlite.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace cloud;
@@ -228,6 +230,28 @@ TEST_P(RestBackend, QueuedWritesOutliveARestart) {
   app = makeApp();
   ASSERT_TRUE(spinUntil([&] { return m_server->store().get("att/today").has_value(); }));
   EXPECT_EQ(m_server->store().get("att/today")->fields.value("present"), Value(31));
+}
+
+TEST_P(RestBackend, AQueuedWriteThatNoLongerReadsIsKeptAsideAndTheOthersAreStillSent) {
+  app->faults().setOffline(true);
+  auto first = lumora::test::start(db().doc("att/monday").set(Map{{"present", 30}}));
+  auto second = lumora::test::start(db().doc("att/tuesday").set(Map{{"present", 31}}));
+  ASSERT_TRUE(spinUntil([&] { return settle(db().doc("att/tuesday").get(Source::Cache)).exists(); }));
+  app.reset();
+  ASSERT_TRUE(spinUntil([&] { return first->done && second->done; }));
+  {
+    // A damaged file: the first entry no longer reads as writes.
+    kit::sql::Database local(QDir(m_folder).filePath(QStringLiteral("local.db")));
+    local.exec(
+        QStringLiteral("UPDATE pending_writes SET writes = '[{\"update\": {}}]' WHERE id = (SELECT MIN(id) "
+                       "FROM pending_writes)"));
+  }
+
+  app = makeApp();
+  ASSERT_TRUE(spinUntil([&] { return m_server->store().get("att/tuesday").has_value(); }));
+  EXPECT_FALSE(m_server->store().get("att/monday"));
+  kit::sql::Database local(QDir(m_folder).filePath(QStringLiteral("local.db")));
+  EXPECT_EQ(local.scalar(QStringLiteral("SELECT COUNT(*) FROM pending_writes_unreadable"))->toInt(), 1);
 }
 
 TEST_P(RestBackend, AQueuedWriteTheServiceRefusesFailsAndTheLocalCopyTakesTheServicesVersion) {
