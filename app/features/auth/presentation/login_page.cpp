@@ -13,6 +13,7 @@
 #include "shared/widgets/brand_mark.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/line_edit_side.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -71,29 +72,6 @@ QIcon eyeIcon(bool hidden) {
   icon.paint(p, QRectF(0, 0, 48, 48), 40, AppColors::color(AppColors::secondaryText));
   return QIcon(pixmap);
 }
-
-// Keeps a button at the right end of a line edit, square and vertically centred, whatever size the
-// edit takes. (The edit's own trailing actions are placed only on a resize while visible, so an edit
-// laid out before it was shown kept its eye in the corner.)
-class TrailingButtonPlacer final : public QObject {
- public:
-  TrailingButtonPlacer(QLineEdit* edit, QAbstractButton* button) : QObject(edit), m_button(button) {
-    edit->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-      const auto* edit = static_cast<QWidget*>(watched);
-      const int side = std::max(0, edit->height() - 8);
-      m_button->setGeometry(edit->width() - side - 8, (edit->height() - side) / 2, side, side);
-      m_button->setIconSize(QSize(side * 3 / 5, side * 3 / 5));
-    }
-    return false;
-  }
-
- private:
-  QAbstractButton* m_button;
-};
 
 QLabel* plainLabel(QWidget* parent = nullptr) {
   auto* label = new QLabel(parent);
@@ -254,15 +232,9 @@ void LoginPage::_build() {
   m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   m_password = new QLineEdit;
   m_password->setEchoMode(QLineEdit::Password);
-  // The eye button sits in the right padding, so typed text never runs under it.
-  m_password->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 52px 0px 16px; }"));
-  m_eye = new QToolButton(m_password);
+  m_password->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 8px 0px 16px; }"));
+  m_eye = addLineEditSideButton(m_password, eyeIcon(true), LineEditSide::trailing);
   m_eye->setObjectName(QStringLiteral("passwordEye"));
-  m_eye->setIcon(eyeIcon(true));
-  m_eye->setCursor(Qt::PointingHandCursor);
-  m_eye->setFocusPolicy(Qt::NoFocus);
-  m_eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-  new TrailingButtonPlacer(m_password, m_eye);
   connect(m_eye, &QToolButton::clicked, this, [this] { _togglePasswordShown(); });
   m_class = new QComboBox;
   for (const QString& value : classValues()) m_class->addItem(QString(), value);

@@ -23,6 +23,7 @@
 #include "shared/widgets/brand_text.h"
 #include "shared/widgets/clock_ticker.h"
 #include "shared/widgets/common_primary_button.h"
+#include "shared/widgets/line_edit_side.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -139,7 +140,8 @@ SettingsPage::SettingsPage(kit::ProviderContainer& container, QWidget* parent)
   m_keyField->setEchoMode(QLineEdit::Password);
   // Every character of the key shows as the same dot.
   m_keyField->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-  m_keyField->addAction(iconPixmap(kKeyIcon, AppColors::secondaryText), QLineEdit::LeadingPosition);
+  addLineEditSideButton(m_keyField, iconPixmap(kKeyIcon, AppColors::secondaryText), LineEditSide::leading,
+                        /*clickable=*/false);
   m_keyField->setPlaceholderText(QStringLiteral("Paste your key from ") + kStudioUrl);
   m_keyField->setMinimumHeight(50);
   m_keyField->hide();
