@@ -65,6 +65,9 @@ class LoginPageTest : public lumora::test::PageTestDevice {
     return spinUntil([this] { return !page->isBusy(); }, 15000);
   }
   AuthSessionNotifier& session() { return container->read(authSessionProvider); }
+  // The embedded service can answer before the click returns (its password check may finish on
+  // another thread first); a short delay keeps the page busy long enough to look at.
+  void answerAfterAWhile() { cloudApp->faults().setDelay(std::chrono::milliseconds(200)); }
 
   // The identity REST service: it accepts every password-reset request.
   lumora::test::HttpTestServer identity{[](const lumora::test::HttpRequestRecord& r) {
@@ -87,6 +90,7 @@ TEST_F(LoginPageTest, FirstStartSuperAdministratorTypesIntoTheFormAndSignsIn) {
 
   type("identifierField", "admin@lumora.local");
   type("passwordField", "not-the-password");
+  answerAfterAWhile();
   pressMain();
   EXPECT_TRUE(page->isBusy());
   EXPECT_TRUE(find<ActionButton>("mainButton")->isLoading());
@@ -199,6 +203,7 @@ TEST_F(LoginPageTest, WhileBusyOnlyTheChipsRespondAndTheAnswerLandsInTheOtherMod
   AppLocale::setHindi(false);
   type("identifierField", "admin@lumora.local");
   type("passwordField", "secret1");
+  answerAfterAWhile();
   pressMain();
   ASSERT_TRUE(page->isBusy());
   const quint64 epoch = session().epoch();
