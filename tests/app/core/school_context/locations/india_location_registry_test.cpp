@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 
@@ -192,13 +193,18 @@ TEST_F(IndiaLocationRegistryTest, OverlappingFirstCallsShareOneLoadAndLaterCalls
 }
 
 TEST_F(IndiaLocationRegistryTest, TheBundledAssetLoadsQuicklyAndEveryStateHasDistricts) {
+  // The budget is checked against the processor time the load takes: wall time also counts the
+  // waits of a machine busy with other tests.
   QElapsedTimer timer;
   timer.start();
+  const std::clock_t cpuStart = std::clock();
   await(IndiaLocationRegistry::ensureLoaded());
+  const qint64 cpuMs = static_cast<qint64>((std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC);
   const qint64 elapsed = timer.elapsed();
   RecordProperty("load_ms", static_cast<int>(elapsed));
-  std::printf("bundled India locations loaded in %lld ms\n", static_cast<long long>(elapsed));
-  EXPECT_LT(elapsed, kLoadBudgetMs);
+  std::printf("bundled India locations loaded in %lld ms (%lld ms of processor time)\n",
+              static_cast<long long>(elapsed), static_cast<long long>(cpuMs));
+  EXPECT_LT(cpuMs, kLoadBudgetMs);
 
   const QStringList states = IndiaLocationRegistry::states();
   EXPECT_EQ(states.size(), 36);  // 28 states and 8 union territories
