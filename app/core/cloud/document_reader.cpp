@@ -58,9 +58,9 @@ std::optional<cloud::Timestamp> DocumentReader::timestamp(const QString& key) co
 }
 
 std::optional<QDateTime> DocumentReader::dateTime(const QString& key) const {
-  const cloud::Value* v = present(key);
-  if (!v) return std::nullopt;
-  return timestamp(key)->toDateTime().toLocalTime();
+  const std::optional<cloud::Timestamp> ts = timestamp(key);
+  if (!ts) return std::nullopt;
+  return ts->toDateTime().toLocalTime();
 }
 
 cloud::Array textArray(const QStringList& texts) {

@@ -70,8 +70,7 @@ void OfferBanner::_loadCached() {
 QCoro::Task<> OfferBanner::_refresh(QPointer<OfferBanner> self, cloud::Firestore& db) {
   try {
     const cloud::DocumentSnapshot snap = co_await db.doc(kConfigPath).get();
-    const cloud::Map data = snap.data();
-    const DocumentReader in(data);
+    const DocumentReader in(snap.data());
     const auto announcement = in.text(QStringLiteral("announcement"));
     const auto endText = in.text(QStringLiteral("freeUntil"));
     kit::Box& settings = kit::BoxStore::instance().box(kSettingsBox);
