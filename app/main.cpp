@@ -1,6 +1,6 @@
 // The application's entry, called by the engine once the host has registered its plugins. It shows
 // the start-up screen at once and schedules start-up; nothing waits for it here.
-#include "core/startup/app_startup.h"
+#include "root/app_startup.h"
 #include "core/startup/error_guard.h"
 #include "core/theme/app_fonts.h"
 #include "engine/app_entry.h"

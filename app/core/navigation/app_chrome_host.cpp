@@ -1,6 +1,6 @@
 #include "core/navigation/app_chrome_host.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/back_request.h"
 #include "core/navigation/common_back_button.h"

@@ -1,9 +1,9 @@
 #include "core/navigation/app_navigation_drawer.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/common_logout_button.h"
-#include "core/routing/app_router.h"
+#include "core/routing/presentation/app_router.h"
 #include "core/routing/route_guard.h"
 #include "kit/provider.h"
 #include "kit/router.h"

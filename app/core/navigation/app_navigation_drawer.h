@@ -2,7 +2,7 @@
 
 #include "core/auth/domain/user_role.h"
 #include "core/theme/app_icon.h"
-#include "shared/widgets/bi_text.h"
+#include "core/l10n/bi_text.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/navigation/common_app_bar.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/app_bar_actions.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -9,7 +9,7 @@
 #include "core/navigation/connectivity_dot.h"
 #include "core/navigation/profile_menu_button.h"
 #include "core/routing/route_guard.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/contrast_utils.h"
 #include "core/ui/ui_scale.h"

@@ -1,6 +1,6 @@
 #include "core/navigation/logout_action.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "kit/async.h"

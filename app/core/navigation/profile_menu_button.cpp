@@ -1,6 +1,6 @@
 #include "core/navigation/profile_menu_button.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/routing/route_guard.h"
 #include "kit/async.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/platform_screen.h"
+#include "core/ui/platform_screen.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
 

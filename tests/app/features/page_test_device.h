@@ -3,7 +3,7 @@
 // One device for the tests of the first screens: the start-up boxes, an embedded cloud with its
 // first-start administrator, a memory secure store, the light theme, and a provider container
 // that is also the application's current one.
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/config/deployment_settings.h"
 #include "core/functions/embedded_callables.h"

@@ -8,7 +8,7 @@
 #include "core/auth/domain/rbac/permission_resolver.h"
 #include "core/auth/domain/rbac/role_inheritance.h"
 #include "core/auth/domain/role_hierarchy.h"
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
 #include "core/functions/cloud_functions_service.h"

@@ -1,7 +1,7 @@
 #include "core/school_context/presentation/selected_school_banner.h"
 
 #include "core/school_context/domain/school_context_guard.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"

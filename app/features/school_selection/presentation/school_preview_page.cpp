@@ -3,7 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/school_context/domain/school_context_guard.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"

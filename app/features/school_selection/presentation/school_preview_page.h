@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/theme/app_icon.h"
-#include "features/schools/domain/school.h"
-#include "shared/widgets/bi_text.h"
+#include "core/school_context/domain/school.h"
+#include "core/l10n/bi_text.h"
 
 #include <QCoroTask>
 #include <QString>

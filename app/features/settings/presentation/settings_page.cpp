@@ -1,6 +1,6 @@
 #include "features/settings/presentation/settings_page.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"

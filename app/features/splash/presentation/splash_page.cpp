@@ -1,8 +1,8 @@
 #include "features/splash/presentation/splash_page.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/messaging/fcm_service.h"
-#include "core/startup/bootstrap_splash.h"
+#include "core/startup/presentation/bootstrap_splash.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "kit/async.h"

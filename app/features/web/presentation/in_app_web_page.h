@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/plugins/html_webview.h"
-#include "shared/widgets/bi_text.h"
+#include "core/l10n/bi_text.h"
 
 #include <QPointer>
 #include <QString>

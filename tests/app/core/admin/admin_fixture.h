@@ -2,7 +2,7 @@
 
 #include "core/admin/domain/state_error.h"
 #include "core/auth/domain/app_user.h"
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/config/deployment_settings.h"
 #include "core/functions/embedded_callables.h"

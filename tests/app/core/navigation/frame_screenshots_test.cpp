@@ -2,7 +2,7 @@
 // window and the open drawer.
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_navigation_drawer.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/ui/ui_scale.h"
 
 #include "frame_fixture.h"

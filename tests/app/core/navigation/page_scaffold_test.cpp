@@ -5,7 +5,7 @@
 #include "core/navigation/connectivity_dot.h"
 #include "core/navigation/profile_menu_button.h"
 #include "core/l10n/locale_notifier.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/ui/ui_scale.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/brand_text.h"

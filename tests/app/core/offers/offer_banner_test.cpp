@@ -1,4 +1,4 @@
-#include "core/offers/offer_banner.h"
+#include "core/offers/presentation/offer_banner.h"
 
 #include "cloud/cloud_app.h"
 #include "core/cloud/cloud_app_provider.h"

@@ -1,7 +1,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/remote/remote_controller.h"
-#include "core/remote/remote_key_listener.h"
-#include "core/remote/volume_control.h"
+#include "core/remote/presentation/remote_key_listener.h"
+#include "core/remote/presentation/volume_control.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "core/l10n/app_locale.h"
-#include "core/update/force_update_gate.h"
-#include "core/update/update_banner.h"
+#include "core/update/presentation/force_update_gate.h"
+#include "core/update/presentation/update_banner.h"
 
 #include "update_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "features/auth/presentation/login_page.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/ui_scale.h"
 #include "shared/widgets/action_button.h"

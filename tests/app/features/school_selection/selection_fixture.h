@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/auth/domain/app_user.h"
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/config/deployment_settings.h"
 #include "core/l10n/app_locale.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/data/india_location_registry.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/security/secure_store_provider.h"
 #include "core/theme/app_theme.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/bi_text.h"
+#include "core/l10n/bi_text.h"
 
 #include <QString>
 #include <QStringList>

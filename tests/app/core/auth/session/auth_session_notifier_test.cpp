@@ -1,4 +1,4 @@
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/auth/services/user_profile_service.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/config/deployment_settings.h"

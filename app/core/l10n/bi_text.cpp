@@ -1,4 +1,4 @@
-#include "shared/widgets/bi_text.h"
+#include "core/l10n/bi_text.h"
 
 #include <QWidget>
 

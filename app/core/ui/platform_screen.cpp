@@ -1,4 +1,4 @@
-#include "core/platform/platform_screen.h"
+#include "core/ui/platform_screen.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // The route table: every location a screen can be reached at, in match order. A page's row is added
 // here when the page itself lands; until then its location shows "Page not found".
-#include "core/routing/app_router.h"
+#include "core/routing/presentation/app_router.h"
 
 #include "features/auth/presentation/login_page.h"
 #include "features/profile/presentation/profile_page.h"

@@ -1,4 +1,4 @@
-#include "core/startup/bootstrap_splash.h"
+#include "core/startup/presentation/bootstrap_splash.h"
 
 #include "shared/widgets/circular_progress.h"
 

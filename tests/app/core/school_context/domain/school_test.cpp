@@ -1,4 +1,4 @@
-#include "features/schools/domain/school.h"
+#include "core/school_context/domain/school.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/schools/data/school_firestore_service.h"
+#include "core/school_context/data/school_firestore_service.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/firestore.h"

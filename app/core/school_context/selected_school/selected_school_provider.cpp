@@ -1,7 +1,7 @@
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
-#include "features/schools/data/school_firestore_service.h"
+#include "core/auth/session/auth_session_notifier.h"
+#include "core/school_context/data/school_firestore_service.h"
 #include "kit/async.h"
 #include "kit/preferences.h"
 

@@ -1,4 +1,4 @@
-#include "core/update/update_banner.h"
+#include "core/update/presentation/update_banner.h"
 
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_icon.h"

@@ -1,4 +1,4 @@
-#include "core/update/force_update_gate.h"
+#include "core/update/presentation/force_update_gate.h"
 
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_icon.h"

@@ -1,4 +1,4 @@
-#include "core/remote/remote_key_listener.h"
+#include "core/remote/presentation/remote_key_listener.h"
 
 #include "core/remote/remote_action.h"
 #include "core/remote/remote_controller.h"

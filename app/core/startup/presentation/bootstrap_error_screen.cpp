@@ -1,7 +1,7 @@
-#include "core/startup/bootstrap_error_screen.h"
+#include "core/startup/presentation/bootstrap_error_screen.h"
 
 #include "core/l10n/app_locale.h"
-#include "core/startup/bootstrap_splash.h"
+#include "core/startup/presentation/bootstrap_splash.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"

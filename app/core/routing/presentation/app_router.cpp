@@ -1,9 +1,9 @@
-#include "core/routing/app_router.h"
+#include "core/routing/presentation/app_router.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_chrome_host.h"
 #include "core/routing/route_guard.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"

@@ -1,4 +1,4 @@
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 
 #include "core/admin/services/user_management_service.h"
 #include "core/auth/services/firebase_auth_service.h"

@@ -1,4 +1,4 @@
-#include "core/remote/volume_control.h"
+#include "core/remote/presentation/volume_control.h"
 
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_colors.h"
