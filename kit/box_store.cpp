@@ -1,6 +1,7 @@
 #include "kit/box_store.h"
 
 #include "kit/json.h"
+#include "kit/private_files.h"
 #include "kit/sqlite.h"
 
 #include <QDir>
@@ -220,8 +221,9 @@ BoxStore& BoxStore::instance() {
 void BoxStore::init(const QString& directory) {
   if (directory.isEmpty()) throw StoreError(QStringLiteral("the box store needs a folder"));
   const QString absolute = QDir(directory).absolutePath();
-  if (!QDir().mkpath(absolute)) {
-    throw StoreError(QStringLiteral("cannot create the box store folder %1").arg(quoted(absolute)));
+  // The boxes hold the user's settings and cached records: the folder is the user's alone.
+  if (auto err = privatefiles::ensurePrivateDir(absolute)) {
+    throw StoreError(QStringLiteral("cannot create the box store folder %1: %2").arg(quoted(absolute), *err));
   }
   std::unique_ptr<sql::Database> db;
   try {

@@ -1,5 +1,5 @@
 #include "kit/secure_store.h"
-#include "kit/secure_store_private_files.h"
+#include "kit/private_files.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -17,7 +17,7 @@ namespace kit {
 
 namespace {
 
-using securefiles::FileContent;
+using privatefiles::FileContent;
 
 constexpr int kKeyBytes = 32;
 constexpr int kNonceBytes = 12;
@@ -116,7 +116,7 @@ struct Entries {
 
 Entries loadEntries(const Paths& p) {
   Entries e;
-  const FileContent file = securefiles::readPrivateFile(p.data);
+  const FileContent file = privatefiles::readPrivateFile(p.data);
   if (file.status == FileContent::Status::Missing) return e;
   if (file.status == FileContent::Status::Error) {
     e.error = file.error;
@@ -136,7 +136,7 @@ Entries loadEntries(const Paths& p) {
 
 std::optional<QString> saveEntries(const Paths& p, const QJsonObject& map) {
   const QJsonObject root{{"version", kFormatVersion}, {"entries", map}};
-  return securefiles::writePrivateFile(p.data, QJsonDocument(root).toJson(QJsonDocument::Compact));
+  return privatefiles::writePrivateFile(p.data, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 std::optional<QString> checkKey(const Paths& p, const QByteArray& bytes) {
@@ -145,7 +145,7 @@ std::optional<QString> checkKey(const Paths& p, const QByteArray& bytes) {
 }
 
 std::optional<QString> loadKey(const Paths& p, KeyBytes& key) {
-  const FileContent file = securefiles::readPrivateFile(p.key);
+  const FileContent file = privatefiles::readPrivateFile(p.key);
   if (file.status == FileContent::Status::Missing) {
     return QStringLiteral("the secure store key file %1 is missing").arg(p.key);
   }
@@ -157,7 +157,7 @@ std::optional<QString> loadKey(const Paths& p, KeyBytes& key) {
 // Only a missing key file is replaced; one that cannot be read is an error, as a fresh key
 // would make every stored value unreadable.
 std::optional<QString> loadOrCreateKey(const Paths& p, KeyBytes& key) {
-  const FileContent file = securefiles::readPrivateFile(p.key);
+  const FileContent file = privatefiles::readPrivateFile(p.key);
   if (file.status == FileContent::Status::Error) return file.error;
   if (file.status == FileContent::Status::Ok) {
     key.bytes = file.bytes;
@@ -168,7 +168,7 @@ std::optional<QString> loadOrCreateKey(const Paths& p, KeyBytes& key) {
   if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.bytes.data()), kKeyBytes) != 1) {
     return QStringLiteral("no random bytes for a new secure store key");
   }
-  const securefiles::CreateOutcome made = securefiles::createPrivateFileOnce(p.key, fresh.bytes);
+  const privatefiles::CreateOutcome made = privatefiles::createPrivateFileOnce(p.key, fresh.bytes);
   if (made.error) return made.error;
   if (made.created) {
     key.bytes = fresh.bytes;
@@ -195,8 +195,8 @@ SecureResult readNow(const Paths& p, const QString& name) {
 }
 
 std::optional<QString> writeNow(const Paths& p, const QString& name, const QString& value) {
-  if (auto err = securefiles::ensurePrivateDir(p.folder)) return err;
-  securefiles::FileLock lock(p.lock);
+  if (auto err = privatefiles::ensurePrivateDir(p.folder)) return err;
+  privatefiles::FileLock lock(p.lock);
   if (lock.error()) return lock.error();
   Entries entries = loadEntries(p);
   if (entries.error) return entries.error;  // rewriting would drop every other entry
@@ -212,7 +212,7 @@ std::optional<QString> writeNow(const Paths& p, const QString& name, const QStri
 
 std::optional<QString> removeNow(const Paths& p, const QString& name) {
   if (!QFileInfo::exists(p.folder)) return std::nullopt;
-  securefiles::FileLock lock(p.lock);
+  privatefiles::FileLock lock(p.lock);
   if (lock.error()) return lock.error();
   Entries entries = loadEntries(p);
   if (entries.error) return entries.error;

@@ -1,6 +1,6 @@
 #include "kit/secure_store.h"
 #include "kit/async.h"
-#include "kit/secure_store_private_files.h"
+#include "kit/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -76,20 +76,20 @@ class Markers {
   explicit Markers(const QString& dir) : m_dir(dir) {}
 
   Check check(const QString& key) const {
-    const securefiles::FileContent f = securefiles::readPrivateFile(pathOf(key));
+    const privatefiles::FileContent f = privatefiles::readPrivateFile(pathOf(key));
     switch (f.status) {
-      case securefiles::FileContent::Status::Ok: return {State::Set, {}};
-      case securefiles::FileContent::Status::Missing: return {State::Unset, {}};
-      case securefiles::FileContent::Status::Error: break;
+      case privatefiles::FileContent::Status::Ok: return {State::Set, {}};
+      case privatefiles::FileContent::Status::Missing: return {State::Unset, {}};
+      case privatefiles::FileContent::Status::Error: break;
     }
     return {State::Unknown, QStringLiteral("cannot tell whether \"%1\" was stored: %2").arg(key, f.error)};
   }
   std::optional<QString> set(const QString& key) const {
-    if (auto err = securefiles::ensurePrivateDir(m_dir)) return err;
-    return securefiles::writePrivateFile(pathOf(key), key.toUtf8());
+    if (auto err = privatefiles::ensurePrivateDir(m_dir)) return err;
+    return privatefiles::writePrivateFile(pathOf(key), key.toUtf8());
   }
   std::optional<QString> clear(const QString& key) const {
-    return securefiles::removePrivateFile(pathOf(key));
+    return privatefiles::removePrivateFile(pathOf(key));
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "kit/sqlite.h"
 
+#include "kit/private_files.h"
+
 #include <sqlite3.h>
 
 namespace kit::sql {
@@ -9,6 +11,16 @@ namespace {
   QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
   if (!context.isEmpty()) msg = context + QStringLiteral(": ") + msg;
   throw SqlError(rc, msg);
+}
+
+// A database holds the user's records: owner-only. SQLite creates its -wal, -shm and -journal files
+// with the database file's mode, so only ones an older version left behind need tightening.
+void makePrivate(const QString& path) {
+  std::optional<QString> err = privatefiles::ensurePrivateFile(path);
+  for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    if (!err) err = privatefiles::tightenIfPresent(path + QLatin1String(companion));
+  }
+  if (err) throw SqlError(SQLITE_CANTOPEN, QStringLiteral("open ") + path + QStringLiteral(": ") + *err);
 }
 }  // namespace
 
@@ -138,6 +150,7 @@ bool Statement::isNull(int i) const {
 Database::Database(const QString& path) : Database(path, Options{}) {}
 
 Database::Database(const QString& path, Options options) : m_path(path) {
+  if (!options.readOnly && !path.isEmpty() && path != QLatin1String(":memory:")) makePrivate(path);
   const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
                     SQLITE_OPEN_FULLMUTEX;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);

@@ -74,7 +74,8 @@ class Database {
     bool readOnly = false;
   };
 
-  // Opens (creating) the file; ":memory:" for a private in-memory database.
+  // Opens (creating) the file; ":memory:" for a private in-memory database. A file opened for writing
+  // is made owner-only (0600), and so are the files SQLite keeps beside it.
   explicit Database(const QString& path);
   Database(const QString& path, Options options);
   ~Database();

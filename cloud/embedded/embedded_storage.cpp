@@ -3,11 +3,11 @@
 #include "cloud/cloud_exception.h"
 #include "cloud/crypto_util.h"
 #include "kit/clock.h"
+#include "kit/private_files.h"
 #include "kit/sqlite.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrent>
 #include <qcoro/qcorofuture.h>
@@ -26,7 +26,7 @@ CloudException notFound(const QString& path) {
 
 EmbeddedStorage::EmbeddedStorage(kit::sql::Database& db, QString folder, FaultInjector& faults, quint16 port)
     : m_db(db), m_folder(std::move(folder)), m_faults(faults), m_wantedPort(port) {
-  QDir().mkpath(m_folder);
+  (void)kit::privatefiles::ensurePrivateDir(m_folder);  // a failure shows on the first upload
   m_db.execScript(
       QStringLiteral("CREATE TABLE IF NOT EXISTS storage_objects(path TEXT PRIMARY KEY, file TEXT NOT NULL, "
                      "content_type TEXT NOT NULL, "
@@ -57,10 +57,8 @@ QCoro::Task<StorageMetadata> EmbeddedStorage::put(QString path, QByteArray bytes
   co_await m_faults.beforeCall(FaultInjector::Service::Storage);
   const QString file = _fileFor(path);
   auto errorFuture = QtConcurrent::run([file, bytes] {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-      return f.errorString();
-    return QString();
+    // Uploads are the school's files: owner-only, like everything under the data root.
+    return kit::privatefiles::writePrivateFile(file, bytes).value_or(QString());
   });
   const QString error = co_await errorFuture;
   if (!error.isEmpty())

@@ -1,5 +1,6 @@
 #include "plugins/keystore/keystore_plugin.h"
 
+#include "kit/private_files.h"
 #include "kit/secure_store.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ QString KeystoreFolder() {
 KeystorePlugin::KeystorePlugin()
     : KeystorePlugin([] {
         const QString folder = KeystoreFolder();
-        QDir().mkpath(folder);
+        (void)kit::privatefiles::ensurePrivateDir(folder);  // the store reports a folder it cannot use
         return kit::createDefaultSecureStore(folder);
       }) {}
 

@@ -99,7 +99,7 @@ QCoro::Task<QString> ErpExportService::saveExcel(XlsxWorkbook workbook, QString 
   const auto [bytes, why] = co_await pending;
   if (bytes.isEmpty()) {
     AppLogger::error(QStringLiteral("Excel encode failed"), kTag, why);
-    throw std::runtime_error("Excel encode failed");
+    throw std::runtime_error(QStringLiteral("Excel encode failed: %1").arg(why).toStdString());
   }
   co_return co_await write(bytes, std::move(fileName));
 }

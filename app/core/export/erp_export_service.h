@@ -48,7 +48,8 @@ class ErpExportService {
   // name. Gives the written path; failures (a refused name, a write error) arrive as exceptions.
   static QCoro::Task<QString> savePdf(PdfDocument& document, const QString& fileName);
   static QCoro::Task<QString> savePdfBytes(QByteArray bytes, QString fileName);
-  // As savePdf, for a workbook; "Excel encode failed" when it cannot be encoded (nothing is written).
+  // As savePdf, for a workbook; "Excel encode failed: " and the reason (naming the sheet and cell) when
+  // it cannot be encoded, and nothing is written.
   static QCoro::Task<QString> saveExcel(XlsxWorkbook workbook, QString fileName);
 
   // A workbook holding the blank "Sheet1" and, unless that is the name, a sheet `sheetName` with the

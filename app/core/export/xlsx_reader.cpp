@@ -42,6 +42,14 @@ class Package {
     if (m_zip) zip_discard(m_zip);
   }
 
+  const XlsxLimits& limits() const { return m_limits; }
+  // Counts one more cell with a value against the workbook's limit.
+  void countCell(const QString& part) {
+    if (++m_cells > m_limits.maxCells)
+      throw ReadError(
+          ("more cells than allowed (" + QString::number(m_limits.maxCells) + ") in " + part).toStdString());
+  }
+
   bool has(const QString& name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
 
   // The part's bytes, read no further than the limits allow whatever its header claims.
@@ -71,6 +79,7 @@ class Package {
   XlsxLimits m_limits;
   zip_t* m_zip = nullptr;
   qint64 m_total = 0;
+  qint64 m_cells = 0;
 };
 
 QString attribute(const QXmlStreamReader& xml, QStringView localName) {
@@ -110,7 +119,11 @@ QStringList sharedStrings(Package& package) {
   QXmlStreamReader xml(package.read(part));
   while (!xml.atEnd()) {
     xml.readNext();
-    if (xml.isStartElement() && xml.name() == u"si") strings << textOf(xml);
+    if (xml.isStartElement() && xml.name() == u"si") {
+      if (strings.size() >= package.limits().maxCells)
+        throw ReadError(("more shared strings than allowed in " + part).toStdString());
+      strings << textOf(xml);
+    }
   }
   check(xml, part);
   return strings;
@@ -211,6 +224,7 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
       const double number = raw.trimmed().toDouble(&ok);
       value = ok ? QVariant(number) : QVariant(raw);
     }
+    package.countCell(part);
     sheet.setCell(r, c, value);
   }
   check(xml, part);
@@ -219,11 +233,13 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
 }  // namespace
 
 XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
+  if (bytes.isEmpty()) return {std::nullopt, QStringLiteral("empty file")};
   try {
     Package package(bytes, limits);
-    const QStringList strings = sharedStrings(package);
     const QHash<QString, QString> targets = workbookTargets(package);
-    XlsxWorkbook workbook;
+    // Every sheet's part first, so that a shared one is refused before any sheet is read.
+    std::vector<std::pair<QString, QString>> sheets;  // name, part
+    QHash<QString, QString> sheetOfPart;
     const QString part = QStringLiteral("xl/workbook.xml");
     QXmlStreamReader xml(package.read(part));
     while (!xml.atEnd()) {
@@ -234,10 +250,20 @@ XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
       if (target.isEmpty() || !package.has(target)) {
         throw ReadError(("sheet " + name + " has no part").toStdString());
       }
+      if (sheetOfPart.contains(target)) {
+        throw ReadError(("sheets " + sheetOfPart.value(target) + " and " + name + " share the part " + target)
+                            .toStdString());
+      }
+      sheetOfPart.insert(target, name);
+      sheets.emplace_back(name, target);
+    }
+    check(xml, part);
+    const QStringList strings = sharedStrings(package);
+    XlsxWorkbook workbook;
+    for (const auto& [name, target] : sheets) {
       workbook.sheets().emplace_back(name);
       readSheet(package, target, strings, workbook.sheets().back());
     }
-    check(xml, part);
     return {std::move(workbook), {}};
   } catch (const ReadError& e) {
     return {std::nullopt, QString::fromUtf8(e.what())};

@@ -12,6 +12,10 @@ struct XlsxLimits {
   int maxEntries = 10'000;
   qint64 maxEntryBytes = 64ll << 20;   // uncompressed, per part read
   qint64 maxTotalBytes = 256ll << 20;  // uncompressed, all parts read together
+  // Cells holding a value, all sheets together (and entries of the shared string table): room for the
+  // largest bulk import (5,000 rows of 40 columns) five times over. Tiny cells inside the byte limits
+  // would otherwise cost far more memory than their bytes.
+  qint64 maxCells = 1'000'000;
 };
 
 struct XlsxReadResult {
@@ -21,5 +25,7 @@ struct XlsxReadResult {
 
 // Reads an .xlsx package: its sheets in workbook order with their cells (numbers as double, shared and
 // inline strings as text, booleans as bool, formula cells as their cached value). Never evaluates formulas.
+// Refuses, with the reason as the error, an empty file, damage, anything beyond the limits and two sheets
+// that share one part (a way to multiply one part's cells).
 XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits = {});
 XlsxReadResult readXlsxFile(const QString& path, const XlsxLimits& limits = {});

@@ -8,6 +8,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
+
 QVariant xlsxCellValue(const QVariant& value) {
   switch (value.typeId()) {
     case QMetaType::Int:
@@ -62,6 +64,13 @@ QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error) {
     for (const auto& [at, value] : sheet.cells()) {
       lxw_error result = LXW_NO_ERROR;
       if (value.typeId() == QMetaType::Double) {
+        // The writer would put "nan" or "inf" in the file, which no spreadsheet program opens.
+        if (!std::isfinite(value.toDouble())) {
+          problem = QStringLiteral("cell %1 of sheet %2 holds %3, which is not a finite number")
+                        .arg(xlsxCellReference(at.first, at.second), sheet.name(),
+                             QString::number(value.toDouble()));
+          break;
+        }
         result = worksheet_write_number(ws, at.first, static_cast<lxw_col_t>(at.second), value.toDouble(),
                                         nullptr);
       } else {
@@ -72,7 +81,7 @@ QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error) {
                                         nullptr);
       }
       if (result != LXW_NO_ERROR) {
-        problem = QStringLiteral("cell %1 of %2: %3")
+        problem = QStringLiteral("cell %1 of sheet %2: %3")
                       .arg(xlsxCellReference(at.first, at.second), sheet.name(),
                            QString::fromUtf8(lxw_strerror(result)));
         break;

@@ -14,6 +14,7 @@ QVariant xlsxCellValue(const QVariant& value);
 bool looksLikeFormula(const QString& text);
 
 // The workbook as an Office Open XML spreadsheet; empty when it cannot be encoded (a sheet name a
-// spreadsheet refuses, a text longer than a cell holds, a cell beyond the sheet's limits).
+// spreadsheet refuses, a text longer than a cell holds, a cell beyond the sheet's limits, a number that
+// is NaN or infinite), with `error` naming the sheet and cell.
 // Text cells are always written as strings, never as formulas; an empty text leaves its cell empty.
 QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error = nullptr);

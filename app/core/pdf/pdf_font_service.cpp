@@ -3,11 +3,11 @@
 #include "core/logging/app_logger.h"
 #include "core/pdf/pdf_font_registry.h"
 #include "kit/paths.h"
+#include "kit/private_files.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtConcurrent>
 
 #include <fontconfig/fontconfig.h>
@@ -79,8 +79,7 @@ std::optional<LoadedFace> inspect(const QByteArray& bytes, const QString& faceNa
 QString keepFetched(const QString& faceName, const QByteArray& bytes) {
   const QString path =
       QDir(kit::dataPath(QStringLiteral("fonts"))).filePath(faceName + QStringLiteral(".ttf"));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return {};
+  if (kit::privatefiles::writePrivateFile(path, bytes)) return {};
   return path;
 }
 

@@ -1,25 +1,18 @@
 #pragma once
 
 #include "kit/secure_store.h"
+#include "support/file_modes.h"
 #include "support/test_util.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace securestore_test {
 
 using lumora::test::await;
+using lumora::test::modeOf;
 using Status = kit::SecureResult::Status;
-
-// Permission bits of a file or folder, -1 when it cannot be inspected.
-inline int modeOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-  return static_cast<int>(st.st_mode & 07777);
-}
 
 inline QByteArray contentOf(const QString& path) {
   QFile f(path);

@@ -6,10 +6,16 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <zip.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -66,8 +72,43 @@ TEST(ErpExportServiceTest, UnencodableWorkbookWritesNothing) {
   XlsxWorkbook book;
   book.sheet("bad/name");
   const QString before = QDir(kit::documentsFolder()).filePath("bad.xlsx");
-  EXPECT_EQ(QCoro::waitFor(failureOf(ErpExportService::saveExcel(book, "bad.xlsx"))), "Excel encode failed");
+  EXPECT_EQ(QCoro::waitFor(failureOf(ErpExportService::saveExcel(book, "bad.xlsx"))),
+            "Excel encode failed: sheet name refused: bad/name");
   EXPECT_FALSE(QFile::exists(before));
+}
+
+TEST(ErpExportServiceTest, NonFiniteNumbersAreRefusedNamingSheetAndCell) {
+  const struct {
+    double value;
+    const char* shown;
+  } cases[] = {{std::numeric_limits<double>::quiet_NaN(), "nan"},
+               {std::numeric_limits<double>::infinity(), "inf"},
+               {-std::numeric_limits<double>::infinity(), "-inf"}};
+  for (const auto& c : cases) {
+    const XlsxWorkbook book =
+        ErpExportService::tableExcel("Marks", {"Name", "Score"}, {{"Asha", 7}, {"Ravi", c.value}});
+    QString why;
+    EXPECT_TRUE(encodeXlsx(book, &why).isEmpty()) << c.shown;
+    const QString expected = QStringLiteral("cell B3 of sheet Marks holds %1, which is not a finite number")
+                                 .arg(QLatin1String(c.shown));
+    EXPECT_EQ(why, expected);
+    const QString path = QDir(kit::documentsFolder()).filePath("marks_nan.xlsx");
+    EXPECT_EQ(QCoro::waitFor(failureOf(ErpExportService::saveExcel(book, "marks_nan.xlsx"))),
+              "Excel encode failed: " + expected);
+    EXPECT_FALSE(QFile::exists(path)) << "nothing is written";
+  }
+  // A previous report of that name is kept, not replaced by a broken one.
+  const QString kept = QCoro::waitFor(ErpExportService::saveExcel(
+      ErpExportService::tableExcel("Marks", {"Score"}, {{1.5}}), "marks_nan.xlsx"));
+  const QByteArray before = [&] {
+    QFile f(kept);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  QCoro::waitFor(failureOf(ErpExportService::saveExcel(
+      ErpExportService::tableExcel("Marks", {"Score"}, {{std::nan("")}}), "marks_nan.xlsx")));
+  QFile f(kept);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
 }
 
 TEST(ErpExportServiceTest, FileNames) {
@@ -77,8 +118,12 @@ TEST(ErpExportServiceTest, FileNames) {
   };
   const std::vector<Case> cases{
       {"report.pdf", "report.pdf"},
-      {"रिपोर्ट.pdf", "_______.pdf"},
+      {"रिपोर्ट.pdf", "रिपोर्ट.pdf"},
+      {"छात्र सूची.xlsx", "छात्र_सूची.xlsx"},
       {"fees list.pdf", "fees_list.pdf"},
+      {"CON.pdf", "CON_.pdf"},
+      {"fees:march?.pdf", "fees_march_.pdf"},
+      {"fees.", "fees_"},
       {"../escape.pdf", ""},
       {"/etc/passwd", ""},
       {"a\\b.pdf", ""},
@@ -94,12 +139,27 @@ TEST(ErpExportServiceTest, FileNames) {
   }
 }
 
-TEST(ErpExportServiceTest, SavingTwiceOverwrites) {
+QByteArray contentOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(ErpExportServiceTest, SavingTwiceOverwritesAndDifferentHindiNamesStayApart) {
   QCoro::waitFor(ErpExportService::savePdfBytes("first", "twice.pdf"));
   const QString path = QCoro::waitFor(ErpExportService::savePdfBytes("second", "twice.pdf"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "second");
+  EXPECT_EQ(contentOf(path), "second");
+
+  // Two names of one length in Devanagari: two reports, each replaced only by its own name.
+  ASSERT_EQ(QString("छात्र").size(), QString("कक्षा").size());
+  const QString students = QCoro::waitFor(ErpExportService::savePdfBytes("students", "छात्र.pdf"));
+  const QString classes = QCoro::waitFor(ErpExportService::savePdfBytes("classes", "कक्षा.pdf"));
+  EXPECT_NE(students, classes);
+  EXPECT_EQ(QFileInfo(students).fileName(), "छात्र.pdf");
+  EXPECT_EQ(contentOf(students), "students");
+  EXPECT_EQ(contentOf(classes), "classes");
+  EXPECT_EQ(QCoro::waitFor(ErpExportService::savePdfBytes("students again", "छात्र.pdf")), students);
+  EXPECT_EQ(contentOf(students), "students again");
+  EXPECT_EQ(contentOf(classes), "classes");
 }
 
 struct RecordingTarget : ReportShareTarget {
@@ -204,6 +264,103 @@ TEST(XlsxReaderTest, RefusesDamageAndOversizedPackages) {
              {"xl/s.xml",
               R"(<worksheet><sheetData><row><c r="ZZZZ1"><v>1</v></c></row></sheetData></worksheet>)"}});
   EXPECT_FALSE(readXlsx(badRef).workbook);
+}
+
+// A workbook whose sheets (named S1, S2, ...) point at the given parts; `parts` holds each part once.
+QByteArray workbookOf(const QStringList& sheetParts,
+                      const std::vector<std::pair<QString, QByteArray>>& parts) {
+  QByteArray workbook = R"(<workbook xmlns:r="r"><sheets>)";
+  QByteArray rels = "<Relationships>";
+  for (int i = 0; i < sheetParts.size(); ++i) {
+    const QByteArray n = QByteArray::number(i + 1);
+    workbook += R"(<sheet name="S)" + n + R"(" sheetId=")" + n + R"(" r:id="rId)" + n + R"("/>)";
+    rels += R"(<Relationship Id="rId)" + n + R"(" Target=")" + sheetParts[i].toUtf8() + R"("/>)";
+  }
+  std::vector<std::pair<QString, QByteArray>> entries{
+      {"xl/workbook.xml", workbook + "</sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", rels + "</Relationships>"}};
+  entries.insert(entries.end(), parts.begin(), parts.end());
+  return zipOf(entries);
+}
+
+// A sheet of `cells` one-digit numbers, 1,000 to a row.
+QByteArray tinyCells(int cells) {
+  QByteArray xml = "<worksheet><sheetData>";
+  xml.reserve(cells * 15 + 100);
+  for (int i = 0; i < cells; ++i) {
+    if (i % 1000 == 0) xml += i == 0 ? "<row>" : "</row><row>";
+    xml += "<c><v>1</v></c>";
+  }
+  return xml + "</row></sheetData></worksheet>";
+}
+
+long peakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(XlsxReaderTest, SheetsSharingOnePartAreRefusedAtOnce) {
+  // Four sheets over one part of 1.2 million tiny cells: small packed, each cell a map entry in memory.
+  const QByteArray crafted = workbookOf({"worksheets/big.xml", "worksheets/big.xml", "/xl/worksheets/big.xml",
+                                         "worksheets/../worksheets/big.xml"},
+                                        {{"xl/worksheets/big.xml", tinyCells(1'200'000)}});
+  EXPECT_LT(crafted.size(), 1 << 20);
+  const long before = peakResidentKb();
+  QElapsedTimer timer;
+  timer.start();
+  const XlsxReadResult read = readXlsx(crafted);
+  EXPECT_LT(timer.elapsed(), 2000);
+  EXPECT_LT(peakResidentKb() - before, 100 * 1024) << "no sheet is read";
+  EXPECT_FALSE(read.workbook);
+  EXPECT_EQ(read.error, "sheets S1 and S2 share the part xl/worksheets/big.xml");
+}
+
+TEST(XlsxReaderTest, CellsAndSharedStringsAreCappedPerWorkbook) {
+  XlsxLimits limits;
+  limits.maxCells = 1000;
+  const std::vector<std::pair<QString, QByteArray>> parts{
+      {"xl/a.xml", tinyCells(400)}, {"xl/b.xml", tinyCells(400)}, {"xl/c.xml", tinyCells(400)}};
+  const XlsxReadResult two = readXlsx(workbookOf({"a.xml", "b.xml"}, parts), limits);
+  ASSERT_TRUE(two.workbook) << two.error.toStdString();
+  EXPECT_EQ(two.workbook->sheets()[1].cells().size(), 400u);
+  const XlsxReadResult three = readXlsx(workbookOf({"a.xml", "b.xml", "c.xml"}, parts), limits);
+  EXPECT_FALSE(three.workbook);
+  EXPECT_EQ(three.error, "more cells than allowed (1000) in xl/c.xml");
+
+  QByteArray strings = "<sst>";
+  for (int i = 0; i < 1001; ++i) strings += "<si><t>x</t></si>";
+  const XlsxReadResult manyStrings =
+      readXlsx(workbookOf({"a.xml"}, {parts[0], {"xl/sharedStrings.xml", strings + "</sst>"}}), limits);
+  EXPECT_FALSE(manyStrings.workbook);
+  EXPECT_EQ(manyStrings.error, "more shared strings than allowed in xl/sharedStrings.xml");
+}
+
+TEST(XlsxReaderTest, DefaultCellLimitRefusesTheCraftedSheetQuicklyWithBoundedMemory) {
+  // The same 1.2 million cells in one sheet pass the byte limits; the cell limit stops them.
+  const QByteArray crafted =
+      workbookOf({"worksheets/big.xml"}, {{"xl/worksheets/big.xml", tinyCells(1'200'000)}});
+  const long before = peakResidentKb();
+  QElapsedTimer timer;
+  timer.start();
+  const XlsxReadResult read = readXlsx(crafted);
+  const qint64 ms = timer.elapsed();
+  const long grownMb = (peakResidentKb() - before) / 1024;
+  EXPECT_FALSE(read.workbook);
+  EXPECT_EQ(read.error, "more cells than allowed (1000000) in xl/worksheets/big.xml");
+  std::printf("refused in %lld ms, peak memory grew by %ld MB\n", static_cast<long long>(ms), grownMb);
+  EXPECT_LT(grownMb, 600);
+}
+
+TEST(XlsxReaderTest, AnEmptyFileIsCalledOne) {
+  EXPECT_EQ(readXlsx(QByteArray()).error, "empty file");
+  const QString path = QDir(qEnvironmentVariable("LUMORA_HOME")).filePath("empty.xlsx");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const XlsxReadResult read = readXlsxFile(path);
+  EXPECT_FALSE(read.workbook);
+  EXPECT_EQ(read.error, "empty file");
 }
 
 }  // namespace

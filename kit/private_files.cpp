@@ -1,4 +1,4 @@
-#include "kit/secure_store_private_files.h"
+#include "kit/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kit::securefiles {
+namespace kit::privatefiles {
 
 namespace {
 
@@ -149,11 +149,42 @@ std::optional<QString> removePrivateFile(const QString& path) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr mode_t kOpenToOthers = S_IRWXG | S_IRWXO;
+
+// Drops the group and other rights of an object of ours; someone else's is left to its owner.
+std::optional<QString> tighten(int fd, const struct stat& st, const QString& path) {
+  if (st.st_uid != ::geteuid() || (st.st_mode & kOpenToOthers) == 0) return std::nullopt;
+  if (::fchmod(fd, (st.st_mode & 07777) & ~kOpenToOthers) != 0)
+    return describe(QStringLiteral("cannot make private"), path, errno);
+  return std::nullopt;
+}
+
+std::optional<QString> tightenPath(const QString& path, bool mustExist) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT && !mustExist) return std::nullopt;
+    return describe(QStringLiteral("cannot open"), path, errno);
+  }
+  struct stat st {};
+  std::optional<QString> err;
+  if (::fstat(fd, &st) != 0) {
+    err = describe(QStringLiteral("cannot inspect"), path, errno);
+  } else {
+    err = tighten(fd, st, path);
+  }
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
 std::optional<QString> ensurePrivateDir(const QString& path) {
   const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  if (QFileInfo(clean).isDir()) return std::nullopt;
+  if (QFileInfo(clean).isDir()) return tightenPath(clean, true);
   const QString parent = QFileInfo(clean).absolutePath();
-  if (parent != clean) {
+  if (parent != clean && !QFileInfo(parent).isDir()) {
     if (auto err = ensurePrivateDir(parent)) return err;
   }
   if (::mkdir(native(clean).constData(), S_IRWXU) != 0 && errno != EEXIST) {
@@ -161,7 +192,26 @@ std::optional<QString> ensurePrivateDir(const QString& path) {
   }
   if (!QFileInfo(clean).isDir())
     return QStringLiteral("cannot create the folder %1: a file has its name").arg(clean);
-  return std::nullopt;
+  // EEXIST: another process made it meanwhile, perhaps with looser rights.
+  return tightenPath(clean, true);
+}
+
+std::optional<QString> ensurePrivateFile(const QString& path) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) {
+    // The umask may have taken the owner's own rights too.
+    const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) return describe(QStringLiteral("cannot make private"), path, err);
+    return std::nullopt;
+  }
+  if (errno != EEXIST) return describe(QStringLiteral("cannot create"), path, errno);
+  return tightenPath(path, true);
+}
+
+std::optional<QString> tightenIfPresent(const QString& path) {
+  return tightenPath(path, false);
 }
 
 FileLock::FileLock(const QString& path) {
@@ -185,4 +235,4 @@ FileLock::~FileLock() {
   if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
 }
 
-}  // namespace kit::securefiles
+}  // namespace kit::privatefiles

@@ -5,9 +5,11 @@
 
 #include <optional>
 
-// Owner-only files for the secure stores: written whole through a temporary file and a
-// rename (a crash leaves the old file or the new one, never half of one), mode 0600.
-namespace kit::securefiles {
+// Owner-only files and folders: everything the program keeps under its data root (the secure stores,
+// databases, cached files) is for the signed-in user of this machine alone: folders 0700, files 0600.
+// Whole-file writes go through a temporary file and a rename (a crash leaves the old file or the new
+// one, never half of one).
+namespace kit::privatefiles {
 
 struct FileContent {
   enum class Status { Ok, Missing, Error } status = Status::Error;
@@ -26,8 +28,15 @@ struct CreateOutcome {
 CreateOutcome createPrivateFileOnce(const QString& path, const QByteArray& bytes);
 // A missing file counts as removed.
 std::optional<QString> removePrivateFile(const QString& path);
-// Creates missing folders with mode 0700; existing ones are left as they are.
+// Creates missing folders with mode 0700. The folder itself, when it exists already and is ours, loses
+// its group and other rights (a folder an older version or the umask left open); existing folders above
+// it are left as they are.
 std::optional<QString> ensurePrivateDir(const QString& path);
+// Creates an empty file of mode 0600 when none exists; an existing file of ours loses its group and
+// other rights. For files another library opens by name (a database), so it never creates them open.
+std::optional<QString> ensurePrivateFile(const QString& path);
+// As ensurePrivateFile for a file that may be absent: a missing file is left missing.
+std::optional<QString> tightenIfPresent(const QString& path);
 
 // Holds an exclusive lock on `path` (created 0600) for its lifetime, across processes too.
 class FileLock {
@@ -43,4 +52,4 @@ class FileLock {
   std::optional<QString> m_error;
 };
 
-}  // namespace kit::securefiles
+}  // namespace kit::privatefiles
