@@ -1,6 +1,7 @@
 #include "cloud/value_codec.h"
 
 #include "cloud/cloud_exception.h"
+#include "kit/json.h"
 
 #include <cmath>
 #include <limits>
@@ -115,7 +116,7 @@ QString restName(const QString& path, const QString& root) {
 }  // namespace
 
 std::string encodeStored(const Map& fields) {
-  return storedValue(Value(fields)).dump();
+  return kit::compactJson(storedValue(Value(fields))).toStdString();
 }
 
 Map decodeStored(const std::string& text) {
@@ -294,13 +295,11 @@ Value fromPlain(const Json& j) {
 }
 
 std::optional<Json> parse(const QByteArray& text) {
-  Json j = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
+  return kit::parseJson(text);
 }
 
 QByteArray dump(const Json& j) {
-  return QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return kit::compactJson(j);
 }
 
 }  // namespace cloud::codec

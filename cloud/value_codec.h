@@ -6,7 +6,8 @@
 
 #include <string>
 
-// Text forms of document values: the lossless stored form, the REST typed form and plain JSON.
+// Text forms of document values: the lossless stored form, the REST typed form and plain JSON, all
+// written and read as kit's JSON text.
 namespace cloud::codec {
 
 using Json = nlohmann::ordered_json;
@@ -27,7 +28,7 @@ Map fromRestFields(const Json& fields, const QString& databaseRoot);
 Json toPlain(const Value& v);
 Value fromPlain(const Json& j);
 
-// Parses text as JSON; nullopt when it is not JSON.
+// kit's JSON text: parse (nullopt when it is not JSON) and compact dump.
 std::optional<Json> parse(const QByteArray& text);
 QByteArray dump(const Json& j);
 

@@ -1,6 +1,5 @@
 #include "kit/http.h"
 
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,16 +8,22 @@
 
 #include <QCoroNetworkReply>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
+#include <vector>
 
 namespace kit::http {
 
-std::optional<QJsonObject> Response::jsonObject() const {
+std::optional<OrderedJson> Response::json() const {
   if (transportError) return std::nullopt;
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-  return doc.object();
+  return parseJson(body);
+}
+
+std::optional<QVariantMap> Response::jsonObject() const {
+  const std::optional<OrderedJson> parsed = json();
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return fromOrderedJson(*parsed).toMap();
 }
 
 bool Response::isJsonContent() const {
@@ -26,7 +31,8 @@ bool Response::isJsonContent() const {
 }
 
 namespace {
-QNetworkAccessManager& manager() {
+
+QNetworkAccessManager& threadManager() {
   // One manager per thread: QNetworkAccessManager must be used on the thread that owns it.
   thread_local auto* nam = [] {
     auto* m = new QNetworkAccessManager();
@@ -35,36 +41,78 @@ QNetworkAccessManager& manager() {
   }();
   return *nam;
 }
+
+const QString kClosing = QStringLiteral("the client is closing");
+
+Response closingResponse() {
+  Response out;
+  out.transportError = true;
+  out.error = kClosing;
+  return out;
+}
+
 }  // namespace
 
-QCoro::Task<Response> send(Request request) {
+Client::Client(QNetworkAccessManager* network) : m_network(network) {}
+
+Client::~Client() {
+  *m_alive = false;
+  close();
+}
+
+void Client::close() {
+  m_closed = true;
+  // Aborting finishes a reply at once and its request leaves the set meanwhile: walk a copy.
+  std::vector<QPointer<QNetworkReply>> open;
+  for (QNetworkReply* r : m_inFlight) open.emplace_back(r);
+  for (const QPointer<QNetworkReply>& r : open) {
+    if (r) r->abort();
+  }
+}
+
+QCoro::Task<Response> Client::send(Request request) {
+  const std::shared_ptr<bool> alive = m_alive;
+  if (m_beforeSend) {
+    const BeforeSend hook = m_beforeSend;
+    co_await hook(request);
+    if (!*alive) co_return closingResponse();
+  }
+  if (m_closed) co_return closingResponse();
+
   QNetworkRequest req(request.url);
   for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
-  QNetworkReply* raw = manager().sendCustomRequest(req, request.method, request.body);
+  QNetworkAccessManager& network = m_network ? *m_network : threadManager();
+  QNetworkReply* raw = network.sendCustomRequest(req, request.method, request.body);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw,
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
 
   auto timedOut = std::make_shared<bool>(false);
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, raw, [raw, timedOut] {
+  const auto expire = [raw, timedOut] {
     *timedOut = true;
     raw->abort();
-  });
-  if (request.connectTimeout.count() > 0) timer.start(request.connectTimeout);
-  const auto receive = request.receiveTimeout;
-  auto restartReceive = [&timer, receive] {
-    if (receive.count() > 0) {
-      timer.start(receive);
-    } else {
-      timer.stop();
-    }
   };
-  QObject::connect(raw, &QNetworkReply::metaDataChanged, &timer, restartReceive);
-  QObject::connect(raw, &QNetworkReply::downloadProgress, &timer, restartReceive);
+  QTimer connectTimer;
+  connectTimer.setSingleShot(true);
+  QObject::connect(&connectTimer, &QTimer::timeout, raw, expire);
+  QTimer receiveTimer;
+  receiveTimer.setSingleShot(true);
+  QObject::connect(&receiveTimer, &QTimer::timeout, raw, expire);
+  if (request.connectTimeout.count() > 0) connectTimer.start(request.connectTimeout);
+  const auto receive = request.receiveTimeout;
+  auto restartReceive = [&receiveTimer, receive] {
+    if (receive.count() > 0) receiveTimer.start(receive);
+  };
+  restartReceive();
+  QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+  QObject::connect(raw, &QNetworkReply::metaDataChanged, &receiveTimer, restartReceive);
+  QObject::connect(raw, &QNetworkReply::downloadProgress, &receiveTimer, restartReceive);
+  QObject::connect(raw, &QNetworkReply::uploadProgress, &receiveTimer, restartReceive);
 
+  m_inFlight.insert(raw);
   if (!raw->isFinished()) co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
-  timer.stop();
+  if (*alive) m_inFlight.erase(raw);
+  connectTimer.stop();
+  receiveTimer.stop();
 
   Response out;
   out.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -77,6 +125,10 @@ QCoro::Task<Response> send(Request request) {
     out.transportError = true;
     out.timedOut = true;
     out.error = QStringLiteral("timed out");
+  } else if (err == QNetworkReply::OperationCanceledError) {
+    // Only the timers and close() abort a request.
+    out.transportError = true;
+    out.error = kClosing;
   } else if (err != QNetworkReply::NoError && !httpLevel) {
     out.transportError = true;
     out.error = raw->errorString();
@@ -84,7 +136,18 @@ QCoro::Task<Response> send(Request request) {
   co_return out;
 }
 
-QCoro::Task<Response> postJson(QUrl url, QJsonObject body, std::chrono::milliseconds connectTimeout,
+namespace {
+Client& defaultClient() {
+  thread_local Client client;
+  return client;
+}
+}  // namespace
+
+QCoro::Task<Response> send(Request request) {
+  return defaultClient().send(std::move(request));
+}
+
+QCoro::Task<Response> postJson(QUrl url, QVariantMap body, std::chrono::milliseconds connectTimeout,
                                std::chrono::milliseconds receiveTimeout,
                                QList<QPair<QByteArray, QByteArray>> headers) {
   Request r;
@@ -92,7 +155,7 @@ QCoro::Task<Response> postJson(QUrl url, QJsonObject body, std::chrono::millisec
   r.url = std::move(url);
   r.headers = std::move(headers);
   r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-  r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  r.body = compactJson(toOrderedJson(body));
   r.connectTimeout = connectTimeout;
   r.receiveTimeout = receiveTimeout;
   co_return co_await send(std::move(r));

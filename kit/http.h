@@ -1,16 +1,24 @@
 #pragma once
 
+#include "kit/json.h"
+
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
+
+class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace kit::http {
 
@@ -19,10 +27,13 @@ struct Request {
   QUrl url;
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
-  // Zero means no limit. The connect limit runs until the server's first answer bytes,
-  // the receive limit then restarts on every chunk that arrives.
+  // Zero means no limit. The connect limit runs from the start until the server's first answer bytes;
+  // the receive limit is the longest silence allowed, restarted by every chunk sent or received.
   std::chrono::milliseconds connectTimeout{0};
   std::chrono::milliseconds receiveTimeout{0};
+  // The caller's own kind of request, handed to the client's before-send hook (the cloud client tells its
+  // services apart by it).
+  int channel = 0;
 };
 
 // Every HTTP status is an answer; only transport failures and time-outs are errors.
@@ -35,15 +46,49 @@ struct Response {
   QString error;  // transport failure text
 
   bool answered() const { return !transportError; }
-  // The body as a JSON object, or nullopt for anything else (an HTML page, an array, garbage).
-  std::optional<QJsonObject> jsonObject() const;
+  // The body as JSON, or nullopt when it is no JSON at all (an HTML page, garbage) or nothing came back.
+  std::optional<OrderedJson> json() const;
+  // The body as a JSON object, or nullopt for anything else (an array, an HTML page, garbage).
+  std::optional<QVariantMap> jsonObject() const;
   bool isJsonContent() const;
 };
 
+// An HTTP client: the time limits of each request, a hook before every request, and the requests in flight,
+// so that closing the client ends them instead of leaving their callers waiting.
+class Client {
+ public:
+  // `network` must outlive the client; none: the calling thread's shared manager.
+  explicit Client(QNetworkAccessManager* network = nullptr);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // Awaited before every request; it may wait (a test delay) or throw, and its exception reaches the caller
+  // of send() (a test fault).
+  using BeforeSend = std::function<QCoro::Task<>(const Request&)>;
+  void setBeforeSend(BeforeSend hook) { m_beforeSend = std::move(hook); }
+
+  // Ends every request in flight and refuses new ones: both come back as transport errors ("the client is
+  // closing"). Called while those who wait on them still exist.
+  void close();
+  bool isClosed() const { return m_closed; }
+
+  QCoro::Task<Response> send(Request request);
+
+ private:
+  QNetworkAccessManager* m_network;
+  BeforeSend m_beforeSend;
+  bool m_closed = false;
+  std::set<QNetworkReply*> m_inFlight;
+  // Tells requests still running that the client is gone.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The process's default client (the calling thread's manager, no hook).
 QCoro::Task<Response> send(Request request);
 
-// Convenience: a JSON POST of `body` with the given limits.
-QCoro::Task<Response> postJson(QUrl url, QJsonObject body, std::chrono::milliseconds connectTimeout,
+// Convenience: a JSON POST of `body` (compact kit JSON) with the given limits, through the default client.
+QCoro::Task<Response> postJson(QUrl url, QVariantMap body, std::chrono::milliseconds connectTimeout,
                                std::chrono::milliseconds receiveTimeout,
                                QList<QPair<QByteArray, QByteArray>> headers = {});
 

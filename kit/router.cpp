@@ -1,5 +1,6 @@
 #include "kit/router.h"
 
+#include "kit/async.h"
 #include "kit/router_transitions.h"
 
 #include <QLabel>
@@ -14,23 +15,13 @@ namespace {
 
 constexpr char kRouterProperty[] = "kitAppRouter";
 
-QString describe(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown exception");
-  }
-}
-
 // Calls a builder or hook; a thrown exception becomes `failure` instead of escaping into Qt.
 template <class Fn>
 auto guarded(Fn&& call, QString& failure) -> decltype(call()) {
   try {
     return call();
   } catch (...) {
-    failure = describe(std::current_exception());
+    failure = describeException(std::current_exception());
     return {};
   }
 }

@@ -35,6 +35,34 @@ QString percentDecode(const QString& text, bool plusIsSpace) {
   return QString::fromUtf8(out);
 }
 
+bool isUnreserved(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// A segment in its one spelling: an escaped unreserved character ("%61" for "a") is written plainly, as it
+// means the same; every other escape stays as written.
+QString canonicalSegment(const QString& segment) {
+  if (!segment.contains(QLatin1Char('%'))) return segment;
+  QString out;
+  out.reserve(segment.size());
+  for (qsizetype i = 0; i < segment.size(); ++i) {
+    const QChar c = segment.at(i);
+    if (c == QLatin1Char('%') && i + 2 < segment.size() && segment.at(i + 1).unicode() < 0x80 &&
+        segment.at(i + 2).unicode() < 0x80) {
+      const int hi = hexValue(char(segment.at(i + 1).unicode()));
+      const int lo = hexValue(char(segment.at(i + 2).unicode()));
+      if (hi >= 0 && lo >= 0 && isUnreserved(hi * 16 + lo)) {
+        out.append(QChar(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.append(c);
+  }
+  return out;
+}
+
 bool hasControlCharacter(const QString& text) {
   for (const QChar c : text) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
@@ -73,8 +101,9 @@ std::optional<RouteLocation> RouteLocation::parse(const QString& location, QStri
       segments.removeLast();
     }
   }
-  for (const QString& segment : segments) {
+  for (QString& segment : segments) {
     if (segment.isEmpty()) return refuse(error, QStringLiteral("location has an empty path segment"));
+    segment = canonicalSegment(segment);
     const QString decoded = decodePathSegment(segment);
     if (decoded == QLatin1String(".") || decoded == QLatin1String("..")) {
       return refuse(error, QStringLiteral("location has a \".\" or \"..\" segment"));

@@ -17,18 +17,19 @@ class RouteLocation {
   // Longest location accepted; anything longer is refused rather than matched.
   static constexpr int kMaxLength = 8192;
 
-  // Parses and normalises `location`: "" reads as "/", and one trailing "/" is dropped ("/schools/" is
-  // "/schools"). A location that is not a clean absolute path gives nullopt and `error` says why: no
-  // leading "/", an empty segment ("//", "/a//b"), a "." or ".." segment (also when percent-encoded), a
-  // segment that decodes to a "/" or a control character, a control character anywhere, or more than
-  // kMaxLength characters. Dot segments are refused rather than resolved so that a location never
-  // reads as one path to a prefix check and as another to the matcher.
+  // Parses and normalises `location`: "" reads as "/", one trailing "/" is dropped ("/schools/" is
+  // "/schools"), and an escaped letter, digit or "-._~" is written plainly ("/%61dmin" is "/admin"). A
+  // location that is not a clean absolute path gives nullopt and `error` says why: no leading "/", an empty
+  // segment ("//", "/a//b"), a "." or ".." segment (also when percent-encoded), a segment that decodes to a
+  // "/" or a control character, a control character anywhere, or more than kMaxLength characters. Dot
+  // segments are refused rather than resolved so that a location never reads as one path to a prefix check
+  // and as another to the matcher.
   static std::optional<RouteLocation> parse(const QString& location, QString* error = nullptr);
 
   const QString& path() const { return m_path; }
   const QString& query() const { return m_query; }  // raw, without "?"; empty when there is none
   QString uri() const;                              // path, then "?" and the query when there is one
-  const QStringList& segments() const { return m_segments; }  // raw path segments; "/" has none
+  const QStringList& segments() const { return m_segments; }  // path segments, still escaped; "/" has none
 
   // Decoded query parameters in the usual form encoding: "&" separates pairs, the first "=" splits key
   // and value, "+" is a space, %XX are UTF-8 bytes. A key without "=" maps to "", an empty key is

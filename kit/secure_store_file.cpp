@@ -1,13 +1,16 @@
 #include "kit/secure_store.h"
 #include "kit/private_files.h"
 
+#include "kit/json.h"
+
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QMetaType>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
+
+#include <nlohmann/json.hpp>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -110,7 +113,7 @@ std::optional<QByteArray> unseal(const QByteArray& key, const QString& name, con
 }
 
 struct Entries {
-  QJsonObject map;
+  QVariantMap map;
   std::optional<QString> error;
 };
 
@@ -122,21 +125,25 @@ Entries loadEntries(const Paths& p) {
     e.error = file.error;
     return e;
   }
-  QJsonParseError parse{};
-  const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &parse);
-  const QJsonObject root = doc.object();
-  if (parse.error != QJsonParseError::NoError || !doc.isObject() || !root.value("entries").isObject() ||
-      root.value("version").toInt() != kFormatVersion) {
+  const std::optional<OrderedJson> parsed = parseJson(file.bytes);
+  const std::optional<QVariant> doc =
+      parsed ? std::optional<QVariant>(fromOrderedJson(*parsed)) : std::nullopt;
+  const QVariantMap root = doc ? doc->toMap() : QVariantMap();
+  const QVariant version = root.value("version");
+  const bool numeric = version.typeId() == QMetaType::LongLong || version.typeId() == QMetaType::Double;
+  if (!doc || doc->typeId() != QMetaType::QVariantMap ||
+      root.value("entries").typeId() != QMetaType::QVariantMap || !numeric ||
+      version.toDouble() != kFormatVersion) {
     e.error = QStringLiteral("the secure store file %1 is damaged").arg(p.data);
     return e;
   }
-  e.map = root.value("entries").toObject();
+  e.map = root.value("entries").toMap();
   return e;
 }
 
-std::optional<QString> saveEntries(const Paths& p, const QJsonObject& map) {
-  const QJsonObject root{{"version", kFormatVersion}, {"entries", map}};
-  return privatefiles::writePrivateFile(p.data, QJsonDocument(root).toJson(QJsonDocument::Compact));
+std::optional<QString> saveEntries(const Paths& p, const QVariantMap& map) {
+  const QVariantMap root{{"entries", map}, {"version", kFormatVersion}};
+  return privatefiles::writePrivateFile(p.data, encodeJson(root).toUtf8());
 }
 
 std::optional<QString> checkKey(const Paths& p, const QByteArray& bytes) {
@@ -182,8 +189,8 @@ SecureResult readNow(const Paths& p, const QString& name) {
   if (entries.error) return SecureResult::failure(*entries.error);
   if (!entries.map.contains(name)) return SecureResult::absent();
   const QString undecryptable = QStringLiteral("the secure value \"%1\" cannot be decrypted").arg(name);
-  const QJsonValue stored = entries.map.value(name);
-  if (!stored.isString()) return SecureResult::failure(undecryptable);
+  const QVariant stored = entries.map.value(name);
+  if (stored.typeId() != QMetaType::QString) return SecureResult::failure(undecryptable);
   KeyBytes key;
   if (auto err = loadKey(p, key)) return SecureResult::failure(*err);
   std::optional<QByteArray> plain =

@@ -2,65 +2,44 @@
 
 #include "cloud/cloud_exception.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
-#include <qcoro/qcoronetworkreply.h>
-
-#include <memory>
+#include <chrono>
 
 namespace cloud {
+
+HttpClient::HttpClient(QNetworkAccessManager& network, FaultInjector& faults, int connectMs, int receiveMs)
+    : m_client(&network), m_connectMs(connectMs), m_receiveMs(receiveMs) {
+  m_client.setBeforeSend([&faults](const kit::http::Request& request) {
+    return faults.beforeCall(static_cast<FaultInjector::Service>(request.channel));
+  });
+}
 
 QCoro::Task<HttpResult> HttpClient::send(QByteArray method, QUrl url, QByteArray body,
                                          QMap<QByteArray, QByteArray> headers, FaultInjector::Service service,
                                          int receiveMs) {
-  co_await m_faults.beforeCall(service);
-  if (m_closed) {
-    throw CloudException(FaultInjector::offlineCode(service),
-                         QStringLiteral("The service cannot be reached: the client is closing"));
-  }
-  QNetworkRequest request(url);
-  request.setTransferTimeout(receiveMs > 0 ? receiveMs : m_receiveMs);
-  for (auto it = headers.begin(); it != headers.end(); ++it) request.setRawHeader(it.key(), it.value());
-  std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
-  auto timedOut = std::make_shared<bool>(false);
-  QTimer connectTimer;
-  connectTimer.setSingleShot(true);
-  QPointer<QNetworkReply> guard(reply.get());
-  QObject::connect(&connectTimer, &QTimer::timeout, [guard, timedOut] {
-    *timedOut = true;
-    if (guard) guard->abort();
-  });
-  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
-  connectTimer.start(m_connectMs);
-  m_inFlight.insert(reply.get());
-  co_await reply.get();
-  m_inFlight.erase(reply.get());  // the client is still there: close() aborts before it goes
-  connectTimer.stop();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (status == 0) {
-    const QString why = *timedOut || reply->error() == QNetworkReply::OperationCanceledError
-                            ? QStringLiteral("the request timed out")
-                            : reply->errorString();
+  kit::http::Request request;
+  request.method = std::move(method);
+  request.url = std::move(url);
+  request.body = std::move(body);
+  for (auto it = headers.begin(); it != headers.end(); ++it) request.headers.append({it.key(), it.value()});
+  request.channel = static_cast<int>(service);
+  const int receive = receiveMs > 0 ? receiveMs : m_receiveMs;
+  request.receiveTimeout = std::chrono::milliseconds(receive);
+  request.connectTimeout = std::chrono::milliseconds(m_connectMs);
+  const kit::http::Response r = co_await m_client.send(std::move(request));
+  if (!r.answered()) {
+    const QString why = r.timedOut ? QStringLiteral("the request timed out") : r.error;
     throw CloudException(FaultInjector::offlineCode(service),
                          QStringLiteral("The service cannot be reached: %1").arg(why));
   }
-  HttpResult r;
-  r.status = status;
-  r.body = reply->readAll();
-  r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-  co_return r;
+  HttpResult out;
+  out.status = r.status;
+  out.body = r.body;
+  out.contentType = r.contentType;
+  co_return out;
 }
 
 void HttpClient::close() {
-  m_closed = true;
-  std::vector<QPointer<QNetworkReply>> open;
-  for (QNetworkReply* r : m_inFlight) open.emplace_back(r);
-  for (const QPointer<QNetworkReply>& r : open) {
-    if (r) r->abort();
-  }
+  m_client.close();
 }
 
 QCoro::Task<std::pair<int, codec::Json>> HttpClient::sendJson(QByteArray method, QUrl url,

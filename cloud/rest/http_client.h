@@ -2,16 +2,14 @@
 
 #include "cloud/fault_injector.h"
 #include "cloud/value_codec.h"
+#include "kit/http.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QMap>
 #include <QUrl>
 
-#include <set>
-
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace cloud {
 
@@ -21,14 +19,13 @@ struct HttpResult {
   QByteArray contentType;
 };
 
-// HTTP for the REST backend: every request has a connect limit (until the answer begins) and
-// a receive limit (longest silence while it arrives). A transport failure or time-out fails
-// with the service's offline code ("unavailable" or "network-request-failed"); every HTTP
-// status is handed back.
+// HTTP for the REST backend, over kit's client: every request has a connect limit (until the
+// answer begins) and a receive limit (longest silence while it arrives), and passes the test
+// faults of its service first. A transport failure or time-out fails with the service's offline
+// code ("unavailable" or "network-request-failed"); every HTTP status is handed back.
 class HttpClient {
  public:
-  HttpClient(QNetworkAccessManager& network, FaultInjector& faults, int connectMs, int receiveMs)
-      : m_network(network), m_faults(faults), m_connectMs(connectMs), m_receiveMs(receiveMs) {}
+  HttpClient(QNetworkAccessManager& network, FaultInjector& faults, int connectMs, int receiveMs);
 
   // Ends every request in flight (they fail as unreachable) and refuses new ones: called while
   // the services that wait on them still exist, so that none waits forever on a gone client.
@@ -46,12 +43,9 @@ class HttpClient {
                                                     int receiveMs = 0);
 
  private:
-  QNetworkAccessManager& m_network;
-  FaultInjector& m_faults;
+  kit::http::Client m_client;
   int m_connectMs;
   int m_receiveMs;
-  bool m_closed = false;
-  std::set<QNetworkReply*> m_inFlight;
 };
 
 // "NOT_FOUND" -> "not-found"; falls back to the HTTP status.

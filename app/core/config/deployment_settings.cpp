@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "kit/json.h"
+
+#include <QMetaType>
+
+#include <nlohmann/json.hpp>
 
 const kit::Provider<DeploymentSettings> deploymentSettingsProvider{
     "deploymentSettingsProvider",
@@ -37,17 +39,28 @@ QString DeploymentSettings::defaultFilePath() {
 
 DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString* error) {
   DeploymentSettings s;
-  QJsonParseError perr{};
-  const QJsonDocument doc = QJsonDocument::fromJson(json, &perr);
-  if (!doc.isObject()) {
-    if (error) *error = QStringLiteral("not a JSON object: ") + perr.errorString();
+  const std::optional<kit::OrderedJson> doc = kit::parseJson(json);
+  if (!doc || !doc->is_object()) {
+    if (error) *error = QStringLiteral("not a JSON object");
     return s;
   }
-  const QJsonObject o = doc.object();
+  const QVariantMap o = kit::fromOrderedJson(*doc).toMap();
+  const auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString; };
   auto text = [&](const char* key, QString& into) {
-    if (o.value(QLatin1String(key)).isString()) into = o.value(QLatin1String(key)).toString();
+    if (isText(o.value(QLatin1String(key)))) into = o.value(QLatin1String(key)).toString();
   };
-  if (o.value("backend").toString().compare(QLatin1String("rest"), Qt::CaseInsensitive) == 0)
+  // The trimmed non-empty texts of a list; nullopt when the key holds no list.
+  auto texts = [&](const char* key) -> std::optional<QStringList> {
+    const QVariant v = o.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
+    QStringList out;
+    for (const QVariant& item : v.toList()) {
+      if (isText(item) && !item.toString().trimmed().isEmpty()) out << item.toString().trimmed();
+    }
+    return out;
+  };
+  const QVariant backend = o.value("backend");
+  if (isText(backend) && backend.toString().compare(QLatin1String("rest"), Qt::CaseInsensitive) == 0)
     s.backend = Backend::Rest;
   text("apiKey", s.apiKey);
   text("appId", s.appId);
@@ -64,19 +77,10 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("apiServer", s.apiServer);
   text("publicWebsite", s.publicWebsite);
   text("latencyProbeUrl", s.latencyProbeUrl);
-  if (o.value("reachabilityProbeUrls").isArray()) {
-    s.reachabilityProbeUrls.clear();
-    for (const QJsonValue& v : o.value("reachabilityProbeUrls").toArray()) {
-      if (v.isString() && !v.toString().trimmed().isEmpty())
-        s.reachabilityProbeUrls << v.toString().trimmed();
-    }
-  }
-  if (o.value("masterSuperAdminEmails").isArray()) {
+  if (const auto urls = texts("reachabilityProbeUrls")) s.reachabilityProbeUrls = *urls;
+  if (const auto emails = texts("masterSuperAdminEmails")) {
     s.masterSuperAdminEmails.clear();
-    for (const QJsonValue& v : o.value("masterSuperAdminEmails").toArray()) {
-      if (v.isString() && !v.toString().trimmed().isEmpty())
-        s.masterSuperAdminEmails << v.toString().trimmed().toLower();
-    }
+    for (const QString& e : *emails) s.masterSuperAdminEmails << e.toLower();
   }
   if (s.backend == Backend::Rest) {
     // A real project's REST endpoints default to the service's public ones.

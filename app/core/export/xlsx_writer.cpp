@@ -1,9 +1,10 @@
 #include "core/export/xlsx_writer.h"
 
+#include "kit/json.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -27,8 +28,11 @@ QVariant xlsxCellValue(const QVariant& value) {
     case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODateWithMs);
     case QMetaType::QVariantList:
     case QMetaType::QVariantMap:
-    case QMetaType::QStringList:
-      return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    case QMetaType::QStringList: try { return kit::encodeJson(value);
+      } catch (const kit::JsonError&) {
+        // A list or map holding a value with no JSON form (a date, bytes) is shown as Qt writes it.
+        return value.toString();
+      }
     default:
       // A missing value is an empty cell's text, not the word "null".
       return value.isValid() ? value.toString() : QString();

@@ -3,7 +3,7 @@
 #include "cloud/cloud_app.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 #include "kit/clock.h"
 
 const kit::Provider<CloudFunctionsService> cloudFunctionsServiceProvider{
@@ -61,10 +61,10 @@ QCoro::Task<QVariantMap> CloudFunctionsService::_send(QString name, cloud::Map r
     co_return result.toVariantMap();
   } catch (const cloud::CloudException& e) {
     if (isTransportFailure(e)) throw;
-    consolePrint(QStringLiteral("[CloudFunctions] ") +
-                 (withIdentity ? QStringLiteral("HTTP callable ") : QStringLiteral("Public callable ")) +
-                 name + QStringLiteral(" failed: ") + e.message() + QStringLiteral(" (") + e.body() +
-                 QStringLiteral(")"));
+    AppLogger::warning(
+        (withIdentity ? QStringLiteral("HTTP callable ") : QStringLiteral("Public callable ")) + name +
+            QStringLiteral(" failed: ") + e.message() + QStringLiteral(" (") + e.body() + QStringLiteral(")"),
+        QStringLiteral("CloudFunctions"));
     throw CallableException(name + QStringLiteral(" failed: ") + e.message());
   }
 }

@@ -3,7 +3,7 @@
 #include "cloud/cloud_app.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/functions/cloud_functions_service.h"
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 #include "kit/async.h"
 
 #include <stdexcept>
@@ -57,6 +57,7 @@ QCoro::Task<> FcmService::registerForUser(QString uid) {
     };
     m_subscriptions.push_back(std::make_unique<kit::Subscription>(refreshes.listen(onToken)));
   } catch (const std::exception& e) {
-    consolePrint(QStringLiteral("FCM register error: ") + QString::fromUtf8(e.what()));
+    AppLogger::warning(QStringLiteral("register error: ") + QString::fromUtf8(e.what()),
+                       QStringLiteral("FcmService"));
   }
 }

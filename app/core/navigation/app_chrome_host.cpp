@@ -4,6 +4,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/back_request.h"
 #include "core/navigation/common_back_button.h"
+#include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -32,10 +33,7 @@ bool AppChromeHost::handleBackRequest() {
     router->pop();
     return true;
   }
-  // The session of this moment, not of when the page was built.
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  const AuthSessionState* session = container ? &container->read(authSessionProvider).state() : nullptr;
-  if (session && session->user) router->go(RouteGuard::homeFor(session->user->role));
+  goToSignedInHome(this);
   return true;
 }
 

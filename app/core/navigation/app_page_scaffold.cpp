@@ -5,6 +5,7 @@
 #include "core/navigation/back_request.h"
 #include "core/navigation/common_app_bar.h"
 #include "core/navigation/common_back_button.h"
+#include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -21,10 +22,6 @@ constexpr int kFabMargin = 16;
 constexpr int kDrawerEdgeRoom = 56;
 constexpr QRgb kScrim = 0x8A000000;
 
-const AuthSessionState* sessionState() {
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  return container ? &container->read(authSessionProvider).state() : nullptr;
-}
 }  // namespace
 
 std::optional<QString> resolveAppRouteLocation(const QWidget* context) {
@@ -202,9 +199,9 @@ void AppPageScaffold::_goHomeOfLastUser() {
 void AppPageScaffold::refresh() {
   const QString location = resolveAppRouteLocation(this).value_or(QStringLiteral("/"));
   const bool chrome = shouldUseChrome(location) && !m_options.embedded;
-  const AuthSessionState* session = sessionState();
+  const AuthSessionState* session = currentSessionState();
   const bool signedIn = session && session->user.has_value();
-  m_lastHome = signedIn ? RouteGuard::homeFor(session->user->role) : QString();
+  m_lastHome = signedInHome(session).value_or(QString());
   _watchRouter();
 
   const bool changed = !m_built || location != m_location || chrome != m_chrome || signedIn != m_signedIn;

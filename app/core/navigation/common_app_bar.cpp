@@ -8,6 +8,7 @@
 #include "core/navigation/common_logout_button.h"
 #include "core/navigation/connectivity_dot.h"
 #include "core/navigation/profile_menu_button.h"
+#include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_fonts.h"
@@ -34,13 +35,8 @@ constexpr int kOuterGap = 6;
 constexpr int kTrailingGap = 4;
 constexpr int kTitleGap = 16;
 
-const AuthSessionState* sessionState() {
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  return container ? &container->read(authSessionProvider).state() : nullptr;
-}
-
 bool signedIn() {
-  const AuthSessionState* session = sessionState();
+  const AuthSessionState* session = currentSessionState();
   return session && session->user.has_value();
 }
 
@@ -72,12 +68,7 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
   backLayout->addWidget(m_backButton, 0, Qt::AlignCenter);
   m_leadingLayout->addWidget(m_backSlot);
   m_homeButton = new AppBarIconButton(
-      AppIcons::home,
-      [this] {
-        const AuthSessionState* session = sessionState();
-        kit::AppRouter* router = kit::AppRouter::of(this);
-        if (session && session->user && router) router->go(RouteGuard::homeFor(session->user->role));
-      },
+      AppIcons::home, [this] { goToSignedInHome(this); },
       BiText(QStringLiteral("Dashboard"), QStringLiteral("डैशबोर्ड")), m_leading);
   m_homeButton->setObjectName(QStringLiteral("homeButton"));
   m_leadingLayout->addWidget(m_homeButton);

@@ -2,6 +2,7 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -21,11 +22,6 @@ constexpr AppIcon kAccountIcon{0xe853};
 constexpr QRgb kLogoutColor = 0xFFC62828;
 constexpr QRgb kTextColor = 0xFF15233D;
 constexpr QRgb kHoverFill = 0xFFE8F0FB;
-
-const AuthSessionState* sessionState() {
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  return container ? &container->read(authSessionProvider).state() : nullptr;
-}
 
 // One row of the menu; a click triggers its action and closes the menu.
 class MenuRow : public QWidget {
@@ -93,7 +89,7 @@ QMenu* ProfileMenuButton::buildMenu() {
   auto* menu = new QMenu;
   menu->setObjectName(QStringLiteral("profileMenu"));
   menu->setStyleSheet(QStringLiteral("QMenu { background: white; border-radius: 8px; padding: 4px 0; }"));
-  const AuthSessionState* session = sessionState();
+  const AuthSessionState* session = currentSessionState();
   const bool signedIn = session && session->user;
   addRow(menu, signedIn ? session->user->name : QStringLiteral("User"), {}, QColor::fromRgba(kTextColor),
          true);
@@ -125,8 +121,7 @@ void ProfileMenuButton::choose(const QString& value) {
   kit::ProviderContainer* container = kit::ProviderContainer::current();
   kit::AppRouter* router = kit::AppRouter::of(this);
   if (value == QStringLiteral("home")) {
-    const AuthSessionState* session = sessionState();
-    if (session && session->user && router) router->go(RouteGuard::homeFor(session->user->role));
+    goToSignedInHome(this);
   } else if (value == QStringLiteral("lang")) {
     if (container)
       kit::detached(container->read(localeProvider).toggleLocale(), QStringLiteral("ProfileMenu"));

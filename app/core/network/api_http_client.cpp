@@ -3,72 +3,28 @@
 #include "core/config/deployment_settings.h"
 #include "core/logging/app_logger.h"
 
-#include <algorithm>
-#include <vector>
+struct ApiHttpClient::Shared {
+  Config config;
+  kit::Log* log = nullptr;
 
-namespace {
-
-// One step every request, answer and failure passes through, in the client's order.
-class HttpInterceptor {
- public:
-  virtual ~HttpInterceptor() = default;
-  virtual void onRequest(kit::http::Request& request) = 0;
-  virtual void onResponse(const kit::http::Request& request, kit::http::Response& response) = 0;
-  virtual void onError(const kit::http::Request& request, kit::http::Response& failure) = 0;
-};
-
-// Writes one debug record per event, titled with the full address. Logging never fails a request.
-class RequestLogInterceptor final : public HttpInterceptor {
- public:
-  explicit RequestLogInterceptor(kit::Log* log) : m_log(log) {}
-
-  void onRequest(kit::http::Request& request) override {
-    write(QStringLiteral("request %1 %2").arg(QString::fromLatin1(request.method), address(request)));
-  }
-  void onResponse(const kit::http::Request& request, kit::http::Response& response) override {
-    write(QStringLiteral("response %1 %2 (%3 bytes)")
-              .arg(address(request))
-              .arg(response.status)
-              .arg(response.body.size()));
-  }
-  void onError(const kit::http::Request& request, kit::http::Response& failure) override {
-    write(QStringLiteral("error %1: %2").arg(address(request), failure.error));
-  }
-
- private:
-  static QString address(const kit::http::Request& request) {
-    return request.url.toString(QUrl::FullyEncoded);
-  }
-  void write(const QString& text) {
+  // One debug record per event, titled with the full address. Logging never fails a request.
+  void write(const QString& text) const {
+    if (!log) return;
     try {
-      m_log->debug(AppLogger::_tagged(text, QStringLiteral("ApiHttpClient")));
+      log->debug(AppLogger::_tagged(text, QStringLiteral("ApiHttpClient")));
     } catch (...) {
     }
   }
-  kit::Log* m_log;
-};
-
-// The place where an authorisation header would be added; the API server asks for none yet,
-// so requests and failures pass on unchanged.
-class AuthInterceptor final : public HttpInterceptor {
- public:
-  void onRequest(kit::http::Request&) override {}
-  void onResponse(const kit::http::Request&, kit::http::Response&) override {}
-  void onError(const kit::http::Request&, kit::http::Response&) override {}
-};
-
-}  // namespace
-
-struct ApiHttpClient::Shared {
-  Config config;
-  std::vector<std::unique_ptr<HttpInterceptor>> interceptors;
 };
 
 namespace {
 
-// The transport times the wait for the first answer byte as one span and cannot tell connecting
-// from waiting for the server, so that span is bounded by the shorter of the two limits; the
-// receive limit then runs again between chunks. Bodies are small, the upload is not timed apart.
+QString addressOf(const kit::http::Request& request) {
+  return request.url.toString(QUrl::FullyEncoded);
+}
+
+// kit's client bounds the wait for the first answer byte by both limits (the connect limit and the
+// receive limit's longest silence), then the receive limit alone between chunks.
 QCoro::Task<kit::http::Response> sendThrough(std::shared_ptr<const ApiHttpClient::Shared> shared,
                                              kit::http::Request request, ApiRequestOptions options) {
   const ApiHttpClient::Config& config = shared->config;
@@ -84,18 +40,17 @@ QCoro::Task<kit::http::Response> sendThrough(std::shared_ptr<const ApiHttpClient
   request.headers = headers;
   const std::chrono::milliseconds receive = options.receiveTimeout.value_or(config.receiveTimeout);
   request.receiveTimeout = receive;
-  request.connectTimeout = receive.count() > 0 && config.connectTimeout.count() > 0
-                               ? std::min(receive, config.connectTimeout)
-                               : std::max(receive, config.connectTimeout);
+  request.connectTimeout = config.connectTimeout;
 
-  for (const auto& step : shared->interceptors) step->onRequest(request);
+  shared->write(QStringLiteral("request %1 %2").arg(QString::fromLatin1(request.method), addressOf(request)));
   kit::http::Response response = co_await kit::http::send(request);
-  for (const auto& step : shared->interceptors) {
-    if (response.answered()) {
-      step->onResponse(request, response);
-    } else {
-      step->onError(request, response);
-    }
+  if (response.answered()) {
+    shared->write(QStringLiteral("response %1 %2 (%3 bytes)")
+                      .arg(addressOf(request))
+                      .arg(response.status)
+                      .arg(response.body.size()));
+  } else {
+    shared->write(QStringLiteral("error %1: %2").arg(addressOf(request), response.error));
   }
   co_return response;
 }
@@ -105,8 +60,7 @@ QCoro::Task<kit::http::Response> sendThrough(std::shared_ptr<const ApiHttpClient
 ApiHttpClient::ApiHttpClient(QUrl baseAddress, kit::Log* logger) {
   auto shared = std::make_shared<Shared>();
   shared->config.baseAddress = std::move(baseAddress);
-  if (logger) shared->interceptors.push_back(std::make_unique<RequestLogInterceptor>(logger));
-  shared->interceptors.push_back(std::make_unique<AuthInterceptor>());
+  shared->log = logger;
   m_shared = std::move(shared);
 }
 

@@ -22,9 +22,9 @@ struct ApiRequestOptions {
   std::optional<std::chrono::milliseconds> receiveTimeout;
 };
 
-// The HTTP client for the program's own API server, configured once: base address, time
-// limits, JSON headers, request logging (when given a logger) and the authorisation step.
-// Copies share one configuration.
+// The HTTP client for the program's own API server: a thin layer over kit's client that adds the
+// base address, time limits, JSON headers and request logging (when given a logger). Copies share
+// one configuration.
 class ApiHttpClient {
  public:
   struct Config {

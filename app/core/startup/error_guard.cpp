@@ -1,6 +1,6 @@
 #include "core/startup/error_guard.h"
 
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 #include "kit/async.h"
 
 void ErrorGuard::install() {
@@ -8,9 +8,9 @@ void ErrorGuard::install() {
 }
 
 void ErrorGuard::report(const QString& what, const QString& where) {
-  consolePrint(QStringLiteral("Uncaught zone error: ") + what);
   // C++ exceptions carry no stack trace; the task or step it escaped from is the best pointer.
-  consolePrint(QStringLiteral("  at ") + (where.isEmpty() ? QStringLiteral("<unknown>") : where));
+  AppLogger::error(QStringLiteral("Uncaught zone error: ") + what, QStringLiteral("ErrorGuard"), {},
+                   QStringLiteral("at ") + (where.isEmpty() ? QStringLiteral("<unknown>") : where));
 }
 
 void ErrorGuard::report(std::exception_ptr error, const QString& where) {

@@ -1,4 +1,4 @@
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 #include "core/navigation/app_chrome_host.h"
 #include "core/platform/app_plugins.h"
 #include "core/startup/app_bootstrap.h"
@@ -7,6 +7,7 @@
 #include "kit/box_store.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "support/log_capture.h"
 #include "support/test_util.h"
 
 #include <QAbstractButton>
@@ -88,7 +89,7 @@ TEST_F(AppStartupTest, StartsIntoTheRootApplicationTitledLumora) {
 namespace {
 
 TEST_F(AppStartupTest, AFailedStartUpIsPrintedAndOffersRetry) {
-  ConsoleCapture console;
+  lumora::test::LogCapture console(AppLogger::instance());
   int attempts = 0;
   AppBootstrap::Steps steps = AppBootstrap::defaultSteps();
   steps.loadLocations = [&attempts]() -> QCoro::Task<> {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
+
 using namespace std::chrono_literals;
 using lumora::test::HttpReply;
 using lumora::test::HttpTestServer;
@@ -50,4 +53,53 @@ TEST(Http, TransportFailuresAndTimeoutsAreErrors) {
       lumora::test::await(kit::http::send({"GET", QUrl(QString("http://127.0.0.1:%1/").arg(closedPort))}));
   EXPECT_FALSE(refused.answered());
   EXPECT_FALSE(refused.error.isEmpty());
+}
+
+TEST(HttpClient, ClosingEndsRequestsInFlightAndRefusesNewOnes) {
+  HttpTestServer server([](const auto&) { return HttpReply{200, "application/json", "{}", 3000}; });
+  kit::http::Client client;
+  std::optional<kit::http::Response> late;
+  auto waiting = [](kit::http::Client& c, QUrl url, std::optional<kit::http::Response>& out) -> QCoro::Task<> {
+    out = co_await c.send({"GET", std::move(url)});
+  };
+  QCoro::Task<> pending = waiting(client, QUrl(server.baseUrl() + "/slow"), late);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !server.requests().isEmpty(); }));
+  client.close();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return late.has_value(); }, 1000));
+  EXPECT_FALSE(late->answered());
+  EXPECT_FALSE(late->timedOut);
+  EXPECT_EQ(late->error, "the client is closing");
+
+  auto refused = lumora::test::await(client.send({"GET", QUrl(server.baseUrl() + "/again")}));
+  EXPECT_FALSE(refused.answered());
+  EXPECT_EQ(refused.error, "the client is closing");
+  EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(HttpClient, TheBeforeSendHookSeesEveryRequestAndItsFailureReachesTheCaller) {
+  HttpTestServer server([](const auto&) { return HttpReply{204, "text/plain", ""}; });
+  kit::http::Client client;
+  QList<int> channels;
+  client.setBeforeSend([&channels](const kit::http::Request& r) -> QCoro::Task<> {
+    channels.append(r.channel);
+    if (r.channel == 2) throw std::runtime_error("injected fault");
+    co_return;
+  });
+  kit::http::Request first{"GET", QUrl(server.baseUrl() + "/a")};
+  first.channel = 1;
+  EXPECT_EQ(lumora::test::await(client.send(first)).status, 204);
+  kit::http::Request second{"GET", QUrl(server.baseUrl() + "/b")};
+  second.channel = 2;
+  EXPECT_THROW(lumora::test::await(client.send(second)), std::runtime_error);
+  EXPECT_EQ(channels, QList<int>({1, 2}));
+  EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(HttpClient, TheReceiveLimitAlsoBoundsTheWaitForTheFirstAnswer) {
+  HttpTestServer server([](const auto&) { return HttpReply{200, "application/json", "{}", 3000}; });
+  kit::http::Request slow{"GET", QUrl(server.baseUrl() + "/slow")};
+  slow.receiveTimeout = 200ms;
+  auto late = lumora::test::await(kit::http::send(slow));
+  EXPECT_TRUE(late.timedOut);
+  EXPECT_FALSE(late.answered());
 }

@@ -20,6 +20,8 @@ TEST(RouteLocationTest, NormalisesOrRefuses) {
       {"/schools/42/edit?x=1#top", "/schools/42/edit?x=1"},
       {"/schools#frag?no=query", "/schools"},
       {"/school%20list", "/school%20list"},
+      {"/%61dmin/fe%65s%2D%7e%5F%2e?x=%61", "/admin/fees-~_.?x=%61"},
+      {"/schools/%E0%A4%95%zz%4", "/schools/%E0%A4%95%zz%4"},
       {"admin", std::nullopt},
       {"schools/42", std::nullopt},
       {"//", std::nullopt},

@@ -1,96 +1,109 @@
 #include "core/auth/domain/app_user.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QMetaType>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
 
-QJsonValue optionalText(const std::optional<QString>& v) {
-  return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+bool isText(const QVariant& v) {
+  return v.typeId() == QMetaType::QString;
 }
 
-std::optional<QString> readOptional(const QJsonObject& o, const char* key) {
-  const QJsonValue v = o.value(QLatin1String(key));
-  if (v.isString()) return v.toString();
+QVariant optionalText(const std::optional<QString>& v) {
+  return v ? QVariant(*v) : QVariant::fromValue(nullptr);
+}
+
+QString readText(const QVariantMap& o, const char* key) {
+  const QVariant v = o.value(QLatin1String(key));
+  return isText(v) ? v.toString() : QString();
+}
+
+std::optional<QString> readOptional(const QVariantMap& o, const char* key) {
+  const QVariant v = o.value(QLatin1String(key));
+  if (isText(v)) return v.toString();
   return std::nullopt;
 }
 
-QStringList readList(const QJsonObject& o, const char* key) {
+QStringList readList(const QVariantMap& o, const char* key) {
   QStringList out;
-  for (const QJsonValue& v : o.value(QLatin1String(key)).toArray()) {
-    if (v.isString()) out << v.toString();
+  const QVariant v = o.value(QLatin1String(key));
+  if (v.typeId() != QMetaType::QVariantList) return out;
+  for (const QVariant& item : v.toList()) {
+    if (isText(item)) out << item.toString();
   }
   return out;
 }
 
 }  // namespace
 
-QJsonObject AppUser::toJson() const {
-  QJsonObject o;
-  o.insert("uid", uid);
-  o.insert("name", name);
-  o.insert("email", email);
-  o.insert("role", UserRoleX::name(role));
-  o.insert("schoolId", schoolId);
-  o.insert("className", optionalText(className));
-  o.insert("ngoId", optionalText(ngoId));
-  o.insert("assignedClasses", QJsonArray::fromStringList(assignedClasses));
-  o.insert("createdByUid", optionalText(createdByUid));
-  o.insert("status", UserAccountStatusX::name(status));
-  o.insert("approvedBy", optionalText(approvedBy));
-  o.insert("mustChangePassword", mustChangePassword);
-  o.insert("linkedStudentIds", QJsonArray::fromStringList(linkedStudentIds));
-  o.insert("mobile", mobile);
-  return o;
+kit::OrderedMap AppUser::toJson() const {
+  return kit::OrderedMap{
+      {"uid", uid},
+      {"name", name},
+      {"email", email},
+      {"role", UserRoleX::name(role)},
+      {"schoolId", schoolId},
+      {"className", optionalText(className)},
+      {"ngoId", optionalText(ngoId)},
+      {"assignedClasses", assignedClasses},
+      {"createdByUid", optionalText(createdByUid)},
+      {"status", UserAccountStatusX::name(status)},
+      {"approvedBy", optionalText(approvedBy)},
+      {"mustChangePassword", mustChangePassword},
+      {"linkedStudentIds", linkedStudentIds},
+      {"mobile", mobile},
+  };
 }
 
-AppUser AppUser::fromJson(const QJsonObject& o) {
-  if (!o.value("uid").isString() || !o.value("name").isString()) {
+AppUser AppUser::fromJson(const QVariantMap& o) {
+  if (!isText(o.value("uid")) || !isText(o.value("name"))) {
     throw std::invalid_argument("profile copy without uid or name");
   }
   AppUser u;
   u.uid = o.value("uid").toString();
   u.name = o.value("name").toString();
-  u.email = o.value("email").toString();
-  const QJsonValue role = o.value("role");
-  if (role.isDouble()) {
+  u.email = readText(o, "email");
+  const QVariant role = o.value("role");
+  const int roleType = role.typeId();
+  if (roleType == QMetaType::LongLong || roleType == QMetaType::ULongLong || roleType == QMetaType::Double) {
+    // A role kept by its position in the list; a position with a fraction names none.
     const double d = role.toDouble();
-    const auto r = d == static_cast<double>(static_cast<qint64>(d))
-                       ? UserRoleX::fromIndex(static_cast<qint64>(d))
-                       : std::nullopt;
+    const auto r = roleType != QMetaType::Double ? UserRoleX::fromIndex(role.toLongLong())
+                                                 : (std::isfinite(d) && d == std::trunc(d)
+                                                        ? UserRoleX::fromIndex(static_cast<qint64>(d))
+                                                        : std::nullopt);
     if (!r) throw std::invalid_argument("profile copy with a role position outside the list");
     u.role = *r;
-  } else if (role.isString()) {
+  } else if (isText(role)) {
     u.role = UserRoleX::fromName(role.toString());
   } else {
     u.role = UserRole::student;
   }
-  u.schoolId = o.contains("schoolId") && o.value("schoolId").isString() ? o.value("schoolId").toString()
-                                                                        : QStringLiteral("school_001");
+  u.schoolId = isText(o.value("schoolId")) ? o.value("schoolId").toString() : QStringLiteral("school_001");
   u.className = readOptional(o, "className");
   u.ngoId = readOptional(o, "ngoId");
   u.assignedClasses = readList(o, "assignedClasses");
   u.createdByUid = readOptional(o, "createdByUid");
   u.status = UserAccountStatusX::fromFirestore(readOptional(o, "status"));
   u.approvedBy = readOptional(o, "approvedBy");
-  u.mustChangePassword = o.value("mustChangePassword").toBool(false);
+  const QVariant mustChange = o.value("mustChangePassword");
+  u.mustChangePassword = mustChange.typeId() == QMetaType::Bool && mustChange.toBool();
   u.linkedStudentIds = readList(o, "linkedStudentIds");
-  u.mobile = o.value("mobile").toString();
+  u.mobile = readText(o, "mobile");
   return u;
 }
 
 QString AppUser::toJsonText() const {
-  return QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+  return kit::encodeJson(QVariant::fromValue(toJson()));
 }
 
 std::optional<AppUser> AppUser::fromJsonText(const QString& text) {
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
   try {
-    return fromJson(doc.object());
+    const std::optional<QVariant> parsed = kit::decodeJson(text);
+    if (!parsed || parsed->typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return fromJson(parsed->toMap());
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -3,9 +3,11 @@
 #include "core/auth/domain/user_account_status.h"
 #include "core/auth/domain/user_role.h"
 
-#include <QJsonObject>
+#include "kit/json.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -29,9 +31,9 @@ struct AppUser {
   bool operator==(const AppUser&) const = default;
 
   // The local copy's form: the 14 fields in order, enums by name, absent optionals as null.
-  QJsonObject toJson() const;
+  kit::OrderedMap toJson() const;
   // Throws std::invalid_argument when "uid" or "name" is not a text or a role index is out of range.
-  static AppUser fromJson(const QJsonObject& json);
+  static AppUser fromJson(const QVariantMap& json);
   QString toJsonText() const;
   static std::optional<AppUser> fromJsonText(const QString& text);
 

@@ -2,12 +2,10 @@
 
 #include "core/cloud/cloud_app_provider.h"
 #include "core/l10n/app_locale.h"
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 #include "kit/async.h"
 #include "kit/http.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrl>
 
 #include <stdexcept>
@@ -21,6 +19,8 @@ const kit::Provider<FirebaseAuthService> firebaseAuthServiceProvider{
     }};
 
 namespace {
+
+const QString kTag = QStringLiteral("Auth");
 
 QString unreachableMessage() {
   return ::tr("Could not reach the server. Check your internet connection.",
@@ -36,8 +36,38 @@ QCoro::Task<T> limited(QCoro::Task<T> task, std::chrono::milliseconds limit, kit
   co_return std::move(*outcome);
 }
 
-QString describe(std::exception_ptr e) {
-  return kit::describeException(e);
+// The text at `key` of a JSON object; none when it is missing or not a text.
+std::optional<QString> textAt(const cloud::codec::Json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return std::nullopt;
+  return QString::fromStdString(object[key].get<std::string>());
+}
+
+// The message of a REST error answer ({"error": {"message": "..."}}); empty when there is none.
+QString errorMessageOf(const cloud::codec::Json& answer) {
+  if (!answer.is_object() || !answer.contains("error")) return {};
+  return textAt(answer["error"], "message").value_or(QString());
+}
+
+QVariant plainOf(const cloud::Value& value) {
+  using Type = cloud::Value::Type;
+  switch (value.type()) {
+    case Type::String: return value.toString();
+    case Type::Boolean: return value.toBool();
+    case Type::Integer: return QVariant::fromValue<qint64>(value.toInt());
+    case Type::Double: return value.toDouble();
+    case Type::Timestamp: return value.toTimestamp()->toString();
+    case Type::Map: {
+      QVariantMap out;
+      for (const auto& [key, item] : value.toMap()) out.insert(key, plainOf(item));
+      return out;
+    }
+    case Type::Array: {
+      QVariantList out;
+      for (const cloud::Value& item : value.toArray()) out << plainOf(item);
+      return out;
+    }
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -69,7 +99,7 @@ QCoro::Task<cloud::User> FirebaseAuthService::signInWithEmail(QString email, QSt
                                  "signInWithEmail");
     } catch (...) {
       last = std::current_exception();
-      const QString text = describe(last).toLower();
+      const QString text = kit::describeException(last).toLower();
       const bool transient =
           text.contains("internal") || text.contains("channel") || text.contains("timeout");
       if (!transient) std::rethrow_exception(last);
@@ -78,17 +108,20 @@ QCoro::Task<cloud::User> FirebaseAuthService::signInWithEmail(QString email, QSt
   std::rethrow_exception(last);
 }
 
-QCoro::Task<std::optional<QJsonObject>> FirebaseAuthService::_httpPost(QString url, QJsonObject body) {
+QCoro::Task<std::optional<cloud::codec::Json>> FirebaseAuthService::_httpPost(QString url, QVariantMap body) {
   if (m_settings.identityRestEndpoint.isEmpty()) {
-    consolePrint(QStringLiteral("[Auth] REST _httpPost failed: no identity REST endpoint is configured"));
+    AppLogger::warning(QStringLiteral("REST _httpPost failed: no identity REST endpoint is configured"),
+                       kTag);
     co_return std::nullopt;
   }
   const kit::http::Response r = co_await kit::http::postJson(QUrl(url), body, 10s, 10s);
   if (!r.answered()) {
-    consolePrint(QStringLiteral("[Auth] REST _httpPost failed: ") + r.error);
+    AppLogger::warning(QStringLiteral("REST _httpPost failed: ") + r.error, kTag);
     co_return std::nullopt;
   }
-  co_return r.jsonObject();
+  std::optional<cloud::codec::Json> answer = r.json();
+  if (!answer || !answer->is_object()) co_return std::nullopt;
+  co_return answer;
 }
 
 QCoro::Task<std::optional<QString>> FirebaseAuthService::restVerifyCredentials(QString email,
@@ -100,7 +133,7 @@ QCoro::Task<std::optional<QString>> FirebaseAuthService::restVerifyCredentials(Q
                       QStringLiteral("/v1/accounts:signInWithPassword?key=") +
                       QString::fromLatin1(QUrl::toPercentEncoding(m_settings.apiKey));
   // Built apart from the co_await: GCC 12 cannot place a braced list inside an awaited expression.
-  const QJsonObject body{{"email", email}, {"password", password}, {"returnSecureToken", true}};
+  const QVariantMap body{{"email", email}, {"password", password}, {"returnSecureToken", true}};
   const auto answer = co_await _httpPost(url, body);
   if (!answer) {
     lastRestError = unreachableMessage();
@@ -108,15 +141,10 @@ QCoro::Task<std::optional<QString>> FirebaseAuthService::restVerifyCredentials(Q
   }
   restAnswered = true;
   if (!answer->contains("error")) {
-    if (answer->value("idToken").isString()) restIdToken = answer->value("idToken").toString();
-    if (answer->value("localId").isString()) co_return answer->value("localId").toString();
-    co_return std::nullopt;
+    restIdToken = textAt(*answer, "idToken");
+    co_return textAt(*answer, "localId");
   }
-  const QJsonValue error = answer->value("error");
-  const QString message = error.isObject() && error.toObject().value("message").isString()
-                              ? error.toObject().value("message").toString()
-                              : QString();
-  lastRestError = _mapIdentityToolkitError(message);
+  lastRestError = _mapIdentityToolkitError(errorMessageOf(*answer));
   co_return std::nullopt;
 }
 
@@ -134,48 +162,19 @@ QString FirebaseAuthService::_mapIdentityToolkitError(const QString& text) {
   return ::tr(QStringLiteral("Login failed: ") + text, QStringLiteral("लॉगिन विफल: ") + text);
 }
 
-QVariant FirebaseAuthService::_decodeFirestoreValue(const QJsonValue& value) {
-  if (!value.isObject()) return {};
-  const QJsonObject o = value.toObject();
-  if (o.contains("stringValue")) return o.value("stringValue").toString();
-  if (o.contains("booleanValue")) return o.value("booleanValue").toBool();
-  if (o.contains("integerValue")) {
-    const QJsonValue iv = o.value("integerValue");
-    bool ok = false;
-    const qint64 n = iv.isString() ? iv.toString().toLongLong(&ok) : 0;
-    if (iv.isDouble()) return QVariant::fromValue<qint64>(iv.toInteger());
-    return ok ? QVariant::fromValue<qint64>(n) : QVariant();
+QVariant FirebaseAuthService::_decodeFirestoreValue(const cloud::codec::Json& value) {
+  try {
+    return plainOf(cloud::codec::fromRest(value, QString()));
+  } catch (const cloud::CloudException&) {
+    return {};
   }
-  if (o.contains("doubleValue")) {
-    const QJsonValue dv = o.value("doubleValue");
-    // The REST interface writes the special values as text.
-    if (dv.isString()) return dv.toString().toDouble();
-    return dv.toDouble();
-  }
-  if (o.contains("nullValue")) return {};
-  if (o.contains("timestampValue")) return o.value("timestampValue").toString();
-  if (o.contains("mapValue")) {
-    QVariantMap out;
-    const QJsonObject fields = o.value("mapValue").toObject().value("fields").toObject();
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-      out.insert(it.key(), _decodeFirestoreValue(it.value()));
-    return out;
-  }
-  if (o.contains("arrayValue")) {
-    QVariantList out;
-    for (const QJsonValue& v : o.value("arrayValue").toObject().value("values").toArray()) {
-      out << _decodeFirestoreValue(v);
-    }
-    return out;
-  }
-  return {};
 }
 
 QCoro::Task<std::optional<QVariantMap>> FirebaseAuthService::fetchFirestoreDocumentViaRest(QString idToken,
                                                                                            QString path) {
   if (m_settings.documentRestEndpoint.isEmpty()) {
-    consolePrint(
-        QStringLiteral("[Auth] Firestore REST read exception: no document REST endpoint is configured"));
+    AppLogger::warning(
+        QStringLiteral("Firestore REST read exception: no document REST endpoint is configured"), kTag);
     co_return std::nullopt;
   }
   // Each path segment is encoded: a uid must never change which document is read.
@@ -190,22 +189,22 @@ QCoro::Task<std::optional<QVariantMap>> FirebaseAuthService::fetchFirestoreDocum
   req.receiveTimeout = 10s;
   const kit::http::Response r = co_await kit::http::send(req);
   if (!r.answered()) {
-    consolePrint(QStringLiteral("[Auth] Firestore REST read exception: ") + r.error);
+    AppLogger::warning(QStringLiteral("Firestore REST read exception: ") + r.error, kTag);
     co_return std::nullopt;
   }
   if (r.status == 404) co_return std::nullopt;
-  const auto body = r.jsonObject();
-  if (r.status != 200 || !body) {
-    consolePrint(QStringLiteral("[Auth] Firestore REST read failed: %1 %2")
-                     .arg(r.status)
-                     .arg(QString::fromUtf8(r.body)));
+  const std::optional<cloud::codec::Json> body = r.json();
+  if (r.status != 200 || !body || !body->is_object()) {
+    AppLogger::warning(
+        QStringLiteral("Firestore REST read failed: %1 %2").arg(r.status).arg(QString::fromUtf8(r.body)),
+        kTag);
     co_return std::nullopt;
   }
-  if (!body->value("fields").isObject()) co_return std::nullopt;
+  if (!body->contains("fields") || !(*body)["fields"].is_object()) co_return std::nullopt;
+  // Field by field, so that one value of unknown shape leaves only that field empty.
   QVariantMap out;
-  const QJsonObject fields = body->value("fields").toObject();
-  for (auto it = fields.begin(); it != fields.end(); ++it)
-    out.insert(it.key(), _decodeFirestoreValue(it.value()));
+  for (const auto& [key, value] : (*body)["fields"].items())
+    out.insert(QString::fromStdString(key), _decodeFirestoreValue(value));
   co_return out;
 }
 
@@ -217,19 +216,19 @@ QCoro::Task<std::optional<QString>> FirebaseAuthService::sendPasswordReset(QStri
                    "इस लॉगिन में ईमेल नहीं है। पासवर्ड रीसेट के लिए प्रिंसिपल/एडमिन से कहें।");
   }
   if (m_settings.identityRestEndpoint.isEmpty()) {
-    consolePrint(
-        QStringLiteral("[Auth] password reset REST failed: no identity REST endpoint is configured"));
+    AppLogger::warning(QStringLiteral("password reset REST failed: no identity REST endpoint is configured"),
+                       kTag);
   } else {
     const QString url = m_settings.identityRestEndpoint + QStringLiteral("/v1/accounts:sendOobCode?key=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(m_settings.apiKey));
-    const QJsonObject body{{"requestType", "PASSWORD_RESET"}, {"email", e}};
+    const QVariantMap body{{"requestType", "PASSWORD_RESET"}, {"email", e}};
     const kit::http::Response r = co_await kit::http::postJson(QUrl(url), body, 12s, 12s);
     if (!r.answered()) {
-      consolePrint(QStringLiteral("[Auth] password reset REST failed: ") + r.error);
+      AppLogger::warning(QStringLiteral("password reset REST failed: ") + r.error, kTag);
     } else {
-      const QJsonObject body = r.jsonObject().value_or(QJsonObject{});
-      if (r.status == 200 && body.contains("email")) co_return std::nullopt;
-      const QString message = body.value("error").toObject().value("message").toString();
+      const cloud::codec::Json answer = r.json().value_or(cloud::codec::Json::object());
+      if (r.status == 200 && answer.is_object() && answer.contains("email")) co_return std::nullopt;
+      const QString message = errorMessageOf(answer);
       if (message.contains("EMAIL_NOT_FOUND")) {
         co_return ::tr("No account found with this email.", "इस ईमेल का कोई खाता नहीं मिला।");
       }

@@ -2,12 +2,12 @@
 
 #include "cloud/auth.h"
 #include "cloud/cloud_exception.h"
+#include "cloud/value_codec.h"
 #include "core/config/deployment_settings.h"
 #include "kit/clock.h"
 #include "kit/provider.h"
 
 #include <QCoroTask>
-#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -44,8 +44,9 @@ class FirebaseAuthService {
 
   static QString firebaseErrorMessage(const IdentityException& e);
   static QString _mapIdentityToolkitError(const QString& text);
-  // Typed REST value -> plain value; a null QVariant for none.
-  static QVariant _decodeFirestoreValue(const QJsonValue& value);
+  // Typed REST value (read by the cloud client's decoder) -> plain value: timestamps as their text,
+  // a null QVariant for null, for a geo point, bytes or a reference, and for a value of unknown shape.
+  static QVariant _decodeFirestoreValue(const cloud::codec::Json& value);
 
   std::optional<QString> lastRestError;
   std::optional<QString> restIdToken;
@@ -55,7 +56,8 @@ class FirebaseAuthService {
   const DeploymentSettings& settings() const { return m_settings; }
 
  private:
-  QCoro::Task<std::optional<QJsonObject>> _httpPost(QString url, QJsonObject body);
+  // The answer when it is a JSON object; none when the server could not be reached or sent anything else.
+  QCoro::Task<std::optional<cloud::codec::Json>> _httpPost(QString url, QVariantMap body);
 
   cloud::Auth& m_auth;
   DeploymentSettings m_settings;

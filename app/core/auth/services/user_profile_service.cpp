@@ -3,7 +3,7 @@
 #include "cloud/cloud_app.h"
 #include "core/auth/services/firebase_auth_service.h"
 #include "core/cloud/cloud_app_provider.h"
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 #include "core/security/secure_store_provider.h"
 #include "kit/async.h"
 
@@ -97,12 +97,13 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
     co_return cached;
   }
 
-  consolePrint(QStringLiteral("[Auth] fetchProfile: trying Firestore REST (getIdToken)..."));
+  AppLogger::info(QStringLiteral("fetchProfile: trying Firestore REST (getIdToken)..."),
+                  QStringLiteral("Auth"));
   try {
     const auto token = co_await kit::withTimeout(m_auth.idToken(false), 8s, clock);
     if (!alive) co_return std::nullopt;
     if (!token || token->isEmpty()) {
-      consolePrint(QStringLiteral("[Auth] fetchProfile: getIdToken() returned null"));
+      AppLogger::info(QStringLiteral("fetchProfile: getIdToken() returned null"), QStringLiteral("Auth"));
     } else {
       const auto fields =
           co_await m_auth.fetchFirestoreDocumentViaRest(*token, QStringLiteral("users/") + user.uid);
@@ -110,14 +111,17 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
       if (fields) {
         const AppUser profile = _userFromUidDoc(user.uid, *fields);
         co_await _cacheUser(profile, generation);
-        consolePrint(QStringLiteral("[Auth] fetchProfile: Firestore REST succeeded (") + user.uid + ")");
+        AppLogger::info(QStringLiteral("fetchProfile: Firestore REST succeeded (") + user.uid + ")",
+                        QStringLiteral("Auth"));
         co_return profile;
       }
-      consolePrint(QStringLiteral("[Auth] fetchProfile: Firestore REST returned no document"));
+      AppLogger::info(QStringLiteral("fetchProfile: Firestore REST returned no document"),
+                      QStringLiteral("Auth"));
     }
   } catch (const std::exception& e) {
-    consolePrint(QStringLiteral("[Auth] fetchProfile: Firestore REST attempt failed: ") +
-                 QString::fromUtf8(e.what()));
+    AppLogger::warning(
+        QStringLiteral("fetchProfile: Firestore REST attempt failed: ") + QString::fromUtf8(e.what()),
+        QStringLiteral("Auth"));
   }
 
   for (int attempt = 1; attempt <= 6; ++attempt) {

@@ -1,13 +1,14 @@
 #include "core/auth/session/auth_session_notifier.h"
 
 #include "core/admin/services/user_management_service.h"
+#include "core/auth/domain/sign_up_rules.h"
 #include "core/auth/services/firebase_auth_service.h"
 #include "core/auth/services/pin_auth_service.h"
 #include "core/auth/services/user_profile_service.h"
 #include "core/config/deployment_settings.h"
 #include "core/functions/cloud_functions_service.h"
 #include "core/l10n/app_locale.h"
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 #include "core/messaging/fcm_service.h"
 #include "core/security/secure_store_provider.h"
 #include "kit/async.h"
@@ -45,23 +46,6 @@ AuthSessionState AuthSessionState::copyWith(std::optional<AuthPhase> p, std::opt
   if (offline) next.isOfflineSession = *offline;
   return next;
 }
-
-namespace {
-
-QString errorText(std::exception_ptr e) {
-  return kit::describeException(e);
-}
-
-// The decimal digits of a typed number, without blanks, dashes or brackets.
-QString decimalDigits(const QString& text) {
-  QString digits;
-  for (const QChar c : text) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  return digits;
-}
-
-}  // namespace
 
 AuthSessionNotifier::AuthSessionNotifier(kit::ProviderContainer& container, kit::Clock* clock)
     : kit::Notifier<AuthSessionState>(AuthSessionState::initial()), m_container(container), m_clock(clock) {}
@@ -139,11 +123,12 @@ QCoro::Task<> AuthSessionNotifier::initialize() {
   try {
     done = (co_await kit::withTimeout(restore, 8s, _clock())).has_value();
   } catch (...) {
-    why = errorText(std::current_exception());
+    why = kit::describeException(std::current_exception());
   }
   if (!alive || done) co_return;
-  consolePrint(QStringLiteral("[Auth] initialize failed (") + why +
-               QStringLiteral(") — falling back to cache"));
+  AppLogger::warning(
+      QStringLiteral("initialize failed (") + why + QStringLiteral(") — falling back to cache"),
+      QStringLiteral("Auth"));
   co_await _restoreFromCacheOnly(epoch);
 }
 
@@ -158,14 +143,18 @@ QCoro::Task<> AuthSessionNotifier::_restore(quint64 epoch) {
   std::optional<QString> token;
   try {
     token = co_await kit::withTimeout(firebase.idToken(false), 6s, _clock());
-    if (!token) consolePrint(QStringLiteral("[Auth] currentUser है पर token नहीं मिला: timeout"));
+    if (!token)
+      AppLogger::info(QStringLiteral("currentUser present but no token: timeout"), QStringLiteral("Auth"));
   } catch (...) {
-    consolePrint(QStringLiteral("[Auth] currentUser है पर token नहीं मिला: ") +
-                 errorText(std::current_exception()));
+    AppLogger::warning(QStringLiteral("currentUser present but no token: ") +
+                           kit::describeException(std::current_exception()),
+                       QStringLiteral("Auth"));
   }
   if (!alive || !_current(epoch)) co_return;
   if (!token || token->isEmpty()) {
-    consolePrint(QStringLiteral("[Auth] token बेकार — offline session मानकर असली login दोबारा"));
+    AppLogger::info(
+        QStringLiteral("token unusable — treating it as an offline session and signing in for real again"),
+        QStringLiteral("Auth"));
     co_await _restoreFromCacheOnly(epoch);
     co_return;
   }
@@ -224,10 +213,12 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
         const auto user = co_await kit::withTimeout(firebase.signInWithEmail(mail, pw), 12s, self->_clock());
         if (!alive) co_return;
         if (!user) {
-          consolePrint(QStringLiteral("[Auth] plugin retry %1 failed: timeout").arg(attempt));
+          AppLogger::warning(QStringLiteral("plugin retry %1 failed: timeout").arg(attempt),
+                             QStringLiteral("Auth"));
           continue;
         }
-        consolePrint(QStringLiteral("[Auth] real Firebase session established (try %1)").arg(attempt));
+        AppLogger::info(QStringLiteral("real Firebase session established (try %1)").arg(attempt),
+                        QStringLiteral("Auth"));
         if (!belongs()) {
           // The offline session ended meanwhile: never undo a sign-out with a late identity session.
           try {
@@ -242,11 +233,13 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
         co_return;
       } catch (...) {
         if (!alive) co_return;
-        consolePrint(QStringLiteral("[Auth] plugin retry %1 failed: ").arg(attempt) +
-                     errorText(std::current_exception()));
+        AppLogger::warning(QStringLiteral("plugin retry %1 failed: ").arg(attempt) +
+                               kit::describeException(std::current_exception()),
+                           QStringLiteral("Auth"));
       }
     }
-    consolePrint(QStringLiteral("[Auth] plugin never recovered — staying on REST/offline data"));
+    AppLogger::warning(QStringLiteral("plugin never recovered — staying on REST/offline data"),
+                       QStringLiteral("Auth"));
   };
   m_tasks.spawn(run(this, m_tasks.alive(), std::move(email), std::move(password), epoch), QStringLiteral("Auth"));
 }
@@ -264,7 +257,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signIn(QString identifi
   if (id.contains('@')) {
     email = id.toLower();
   } else {
-    const QString digits = decimalDigits(id);
+    const QString digits = SignUpRules::mobileDigits(id);
     if (digits.size() != 10) {
       setState(state().copyWith(AuthPhase::unauthenticated));
       co_return ::tr("Enter your mobile number or email.", "अपना मोबाइल नंबर या ईमेल लिखें।");
@@ -286,14 +279,16 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_emailForMobile(QString
   try {
     const auto answer = co_await kit::withTimeout(fn.resolveLoginEmail(digits), 8s, _clock());
     if (!answer) {
-      consolePrint(QStringLiteral("[Auth] resolveLoginEmail failed: timeout"));
+      AppLogger::warning(QStringLiteral("resolveLoginEmail failed: timeout"), QStringLiteral("Auth"));
       co_return std::nullopt;
     }
     const QVariant email = answer->value("email");
     if (email.typeId() != QMetaType::QString || email.toString().trimmed().isEmpty()) co_return std::nullopt;
     co_return email.toString().trimmed();
   } catch (...) {
-    consolePrint(QStringLiteral("[Auth] resolveLoginEmail failed: ") + errorText(std::current_exception()));
+    AppLogger::warning(
+        QStringLiteral("resolveLoginEmail failed: ") + kit::describeException(std::current_exception()),
+        QStringLiteral("Auth"));
     co_return std::nullopt;
   }
 }
@@ -333,12 +328,14 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_signInWithEmail(QStrin
   } catch (const IdentityException& e) {
     if (!alive || !_current(epoch)) co_return std::nullopt;
     if (_isCredentialError(e.code())) co_return fail(FirebaseAuthService::firebaseErrorMessage(e));
-    consolePrint(QStringLiteral("[Auth] plugin login failed (") + e.code() +
-                 QStringLiteral(") — trying REST"));
+    AppLogger::warning(QStringLiteral("plugin login failed (") + e.code() + QStringLiteral(") — trying REST"),
+                       QStringLiteral("Auth"));
   } catch (...) {
     if (!alive || !_current(epoch)) co_return std::nullopt;
-    consolePrint(QStringLiteral("[Auth] plugin login threw (") + errorText(std::current_exception()) +
-                 QStringLiteral(") — trying REST"));
+    AppLogger::warning(QStringLiteral("plugin login threw (") +
+                           kit::describeException(std::current_exception()) +
+                           QStringLiteral(") — trying REST"),
+                       QStringLiteral("Auth"));
   }
   (void)needRest;
 
@@ -393,12 +390,14 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
                                                                 QString mobile, QString name,
                                                                 QString password, bool retryAfterRelease) {
   const QString trimmedName = name.trimmed();
-  const QString digits = decimalDigits(mobile);
+  const QString digits = SignUpRules::mobileDigits(mobile);
   const QString mail = email.trimmed().toLower();
-  if (trimmedName.size() < 2) co_return ::tr("Enter your name.", "अपना नाम लिखें।");
-  if (digits.size() != 10) co_return ::tr("Enter a 10-digit mobile number.", "10 अंकों का मोबाइल नंबर लिखें।");
-  if (!mail.contains('@') || !mail.contains('.')) co_return ::tr("Enter a valid email.", "सही ईमेल लिखें।");
-  if (password.size() < 6) {
+  if (!SignUpRules::isName(trimmedName)) co_return ::tr("Enter your name.", "अपना नाम लिखें।");
+  if (!SignUpRules::isMobile(digits)) {
+    co_return ::tr("Enter a 10-digit mobile number.", "10 अंकों का मोबाइल नंबर लिखें।");
+  }
+  if (!SignUpRules::isEmail(mail)) co_return ::tr("Enter a valid email.", "सही ईमेल लिखें।");
+  if (!SignUpRules::isPassword(password)) {
     co_return ::tr("Password must be at least 6 characters.", "पासवर्ड कम से कम 6 अक्षर का रखें।");
   }
   // An address of the master list always gets the super-administrator profile: a public
@@ -460,7 +459,9 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
     if (!answer) throw std::runtime_error("timeout");
     released = answer->value("released").typeId() == QMetaType::Bool && answer->value("released").toBool();
   } catch (...) {
-    consolePrint(QStringLiteral("[Auth] releaseOrphanEmail failed: ") + errorText(std::current_exception()));
+    AppLogger::warning(
+        QStringLiteral("releaseOrphanEmail failed: ") + kit::describeException(std::current_exception()),
+        QStringLiteral("Auth"));
   }
   if (!alive || !_current(epoch)) co_return std::nullopt;
   if (!released) co_return fail(taken);

@@ -2,6 +2,7 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_chrome_host.h"
+#include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_colors.h"
@@ -76,12 +77,6 @@ kit::Route fadePage(QString path, QString name, kit::PageBuilder builder, std::v
   return page(std::move(path), std::move(name), std::move(builder), std::move(children), kit::Transition::fade());
 }
 
-QString schoolSelectReturnLocation(const kit::RouterState& state) {
-  if (const auto ret = state.queryParameter(QStringLiteral("return"))) return *ret;
-  if (state.extra.typeId() == QMetaType::QString) return state.extra.toString();
-  return QStringLiteral("/login");
-}
-
 std::optional<QString> appRedirect(kit::ProviderContainer& container, const kit::RouterState& state) {
   const AuthSessionState& session = container.read(authSessionProvider).state();
   const std::optional<UserRole> role = session.user ? std::optional<UserRole>(session.user->role) : std::nullopt;
@@ -116,10 +111,7 @@ QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterS
   auto* home = new AppButton(
       BiText(QStringLiteral("Go Home")),
       [guard, c] {
-        if (!guard) return;
-        const AuthSessionState& session = c->read(authSessionProvider).state();
-        const QString target = session.user ? RouteGuard::homeFor(session.user->role) : QStringLiteral("/login");
-        if (auto* router = kit::AppRouter::of(guard)) router->go(target);
+        if (guard) goToSignedInHome(guard, {.container = c, .signedOut = QStringLiteral("/login")});
       },
       false, false, AppButtonVariant::filled, AppIcons::home, pageWidget);
   home->setObjectName(QStringLiteral("goHomeButton"));

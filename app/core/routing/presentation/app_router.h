@@ -30,10 +30,6 @@ bool hasAppRoute(const QString& location);
 kit::Route slidePage(QString path, QString name, kit::PageBuilder builder, std::vector<kit::Route> children = {});
 kit::Route fadePage(QString path, QString name, kit::PageBuilder builder, std::vector<kit::Route> children = {});
 
-// Where the school selection continues once a school is chosen: the query "return", else a text
-// navigation object, else "/login".
-QString schoolSelectReturnLocation(const kit::RouterState& state);
-
 // The redirect the router asks before every navigation: the route guard over the session and the
 // selected school.
 std::optional<QString> appRedirect(kit::ProviderContainer& container, const kit::RouterState& state);

@@ -2,17 +2,16 @@
 
 #include "core/l10n/app_locale.h"
 #include "kit/async.h"
+#include "kit/json.h"
 
 #include <QFile>
 #include <QFuture>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -55,129 +54,26 @@ std::optional<kit::Future<kit::Unit>> g_pending;
 quint64 g_loadGeneration = 0;
 
 // Array elements become text: strings as they are, anything else as its JSON text.
-QString textOf(const QJsonValue& v) {
+QString textOf(const kit::OrderedJson& v) {
   switch (v.type()) {
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Double: return v.toVariant().toString();
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case kit::OrderedJson::value_t::string: return QString::fromStdString(v.get_ref<const std::string&>());
+    case kit::OrderedJson::value_t::number_integer:
+    case kit::OrderedJson::value_t::number_unsigned:
+    case kit::OrderedJson::value_t::number_float: return kit::fromOrderedJson(v).toString();
+    case kit::OrderedJson::value_t::boolean:
+      return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case kit::OrderedJson::value_t::array:
+    case kit::OrderedJson::value_t::object: return QString::fromUtf8(kit::compactJson(v));
     default: return QStringLiteral("null");
   }
 }
 
-QStringList textsOf(const QJsonArray& array) {
+QStringList textsOf(const kit::OrderedJson& array) {
   QStringList out;
-  out.reserve(array.size());
-  for (const QJsonValue& element : array) out.append(textOf(element));
+  out.reserve(static_cast<qsizetype>(array.size()));
+  for (const kit::OrderedJson& element : array) out.append(textOf(element));
   return out;
 }
-
-// Qt's JSON objects sort their members, but the file's district order decides which district keeps an
-// alias that two of them share. This walks the text (already checked to be valid JSON) once and gives
-// the district names of each state of "hierarchy" in file order.
-class DistrictOrderScanner {
- public:
-  explicit DistrictOrderScanner(const QByteArray& text) : m_p(text.constData()), m_end(m_p + text.size()) {}
-
-  QHash<QString, QStringList> scan() {
-    QHash<QString, QStringList> order;
-    forEachMember([&](const QString& top) {
-      if (top != QLatin1String("hierarchy") || peek() != '{') return skipValue();
-      forEachMember([&](const QString& state) {
-        if (peek() != '{') return skipValue();
-        QStringList& districts = order[state];
-        districts.clear();
-        forEachMember([&](const QString& district) {
-          districts.append(district);
-          skipValue();
-        });
-      });
-    });
-    return order;
-  }
-
- private:
-  char peek() {
-    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) ++m_p;
-    return m_p < m_end ? *m_p : '\0';
-  }
-
-  template <class Fn>
-  void forEachMember(Fn&& onMember) {
-    if (peek() != '{') return skipValue();
-    ++m_p;
-    while (peek() == '"') {
-      const QString key = string();
-      peek();
-      ++m_p;  // ':'
-      onMember(key);
-      if (peek() == ',') ++m_p;
-    }
-    if (peek() == '}') ++m_p;
-  }
-
-  QString string() {
-    ++m_p;  // opening quote
-    QByteArray raw;
-    QString out;
-    const auto flush = [&] {
-      out += QString::fromUtf8(raw);
-      raw.clear();
-    };
-    while (m_p < m_end && *m_p != '"') {
-      if (*m_p != '\\') {
-        raw.append(*m_p++);
-        continue;
-      }
-      ++m_p;
-      const char e = m_p < m_end ? *m_p++ : '\0';
-      switch (e) {
-        case 'b': raw.append('\b'); break;
-        case 'f': raw.append('\f'); break;
-        case 'n': raw.append('\n'); break;
-        case 'r': raw.append('\r'); break;
-        case 't': raw.append('\t'); break;
-        case 'u': {
-          flush();
-          out += QChar(QByteArray(m_p, std::min<qsizetype>(4, m_end - m_p)).toUShort(nullptr, 16));
-          m_p += std::min<qsizetype>(4, m_end - m_p);
-          break;
-        }
-        default: raw.append(e);
-      }
-    }
-    ++m_p;  // closing quote
-    flush();
-    return out;
-  }
-
-  void skipValue() {
-    const char c = peek();
-    if (c == '"') {
-      string();
-    } else if (c == '{' || c == '[') {
-      int depth = 0;
-      while (m_p < m_end) {
-        const char ch = *m_p;
-        if (ch == '"') {
-          string();
-          continue;
-        }
-        ++m_p;
-        if (ch == '{' || ch == '[') ++depth;
-        if ((ch == '}' || ch == ']') && --depth == 0) return;
-      }
-    } else {
-      while (m_p < m_end && *m_p != ',' && *m_p != '}' && *m_p != ']') ++m_p;
-    }
-  }
-
-  const char* m_p;
-  const char* m_end;
-};
 
 void buildAliases(Contents& c, const QHash<QString, QStringList>& districtOrder) {
   for (const QString& state : std::as_const(c.states)) {
@@ -208,33 +104,35 @@ LoadOutcome readAsset(const QString& path) {
   if (!file.open(QIODevice::ReadOnly))
     return failure(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
   const QByteArray bytes = file.readAll();
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-  if (parseError.error != QJsonParseError::NoError)
-    return failure(
-        QStringLiteral("not JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset));
-  if (!document.isObject()) return failure(QStringLiteral("the top-level value is not an object"));
-  const QJsonObject root = document.object();
-  if (!root.value(QLatin1String("states")).isArray()) return failure(QStringLiteral("no \"states\" array"));
-  if (!root.value(QLatin1String("hierarchy")).isObject())
+  const std::optional<kit::OrderedJson> document = kit::parseJson(bytes);
+  if (!document) return failure(QStringLiteral("not JSON"));
+  if (!document->is_object()) return failure(QStringLiteral("the top-level value is not an object"));
+  const kit::OrderedJson& root = *document;
+  if (!root.contains("states") || !root["states"].is_array())
+    return failure(QStringLiteral("no \"states\" array"));
+  if (!root.contains("hierarchy") || !root["hierarchy"].is_object())
     return failure(QStringLiteral("no \"hierarchy\" object"));
 
   auto c = std::make_shared<Contents>();
-  c->states = textsOf(root.value(QLatin1String("states")).toArray());
-  const QJsonObject hierarchy = root.value(QLatin1String("hierarchy")).toObject();
-  for (auto s = hierarchy.constBegin(); s != hierarchy.constEnd(); ++s) {
-    if (!s.value().isObject())
-      return failure(QStringLiteral("the districts of \"%1\" are not an object").arg(s.key()));
-    const QJsonObject districts = s.value().toObject();
-    QHash<QString, QStringList>& target = c->hierarchy[s.key()];
-    for (auto d = districts.constBegin(); d != districts.constEnd(); ++d) {
-      if (!d.value().isArray())
+  c->states = textsOf(root["states"]);
+  // The file's district order decides which district keeps an alias that two of them share.
+  QHash<QString, QStringList> districtOrder;
+  for (const auto& [stateKey, districts] : root["hierarchy"].items()) {
+    const QString state = QString::fromStdString(stateKey);
+    if (!districts.is_object())
+      return failure(QStringLiteral("the districts of \"%1\" are not an object").arg(state));
+    QHash<QString, QStringList>& target = c->hierarchy[state];
+    QStringList& order = districtOrder[state];
+    for (const auto& [districtKey, tehsils] : districts.items()) {
+      const QString district = QString::fromStdString(districtKey);
+      if (!tehsils.is_array())
         return failure(
-            QStringLiteral("the tehsils of \"%1\" in \"%2\" are not an array").arg(d.key(), s.key()));
-      target.insert(d.key(), textsOf(d.value().toArray()));
+            QStringLiteral("the tehsils of \"%1\" in \"%2\" are not an array").arg(district, state));
+      target.insert(district, textsOf(tehsils));
+      order.append(district);
     }
   }
-  buildAliases(*c, DistrictOrderScanner(bytes).scan());
+  buildAliases(*c, districtOrder);
   return {std::move(c), {}};
 }
 

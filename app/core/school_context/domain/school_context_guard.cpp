@@ -2,6 +2,7 @@
 
 #include "core/routing/admin_routes.h"
 #include "core/routing/route_path.h"
+#include "kit/router_state.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -92,4 +93,10 @@ bool SchoolContextGuard::requiresSchoolContext(const QString& route) {
 
 QString SchoolContextGuard::schoolSelectRedirect(const QString& route) {
   return QStringLiteral("/school_select?return=") + encodeQueryComponent(route);
+}
+
+QString SchoolContextGuard::returnLocation(const kit::RouterState& state) {
+  if (const auto ret = state.queryParameter(QStringLiteral("return"))) return *ret;
+  if (state.extra.typeId() == QMetaType::QString) return state.extra.toString();
+  return QStringLiteral("/login");
 }

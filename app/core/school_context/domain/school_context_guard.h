@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace kit {
+struct RouterState;
+}
+
 // Which routes cannot be shown without a chosen school, and the way to choose one.
 class SchoolContextGuard {
  public:
@@ -10,4 +14,7 @@ class SchoolContextGuard {
   // "/school_select?return=<route>", the route encoded as a query component, so that the
   // user comes back to it after choosing a school.
   static QString schoolSelectRedirect(const QString& route);
+  // Where the school selection continues once a school is chosen: the query "return" (as
+  // schoolSelectRedirect writes it), else a text navigation object, else "/login".
+  static QString returnLocation(const kit::RouterState& state);
 };

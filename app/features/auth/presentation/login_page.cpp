@@ -1,5 +1,6 @@
 #include "features/auth/presentation/login_page.h"
 
+#include "core/auth/domain/sign_up_rules.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/theme/app_colors.h"
@@ -330,15 +331,12 @@ bool LoginPage::_validate() {
     check(m_identifier, m_identifier->text().trimmed().size() >= 6,
           BiText("Enter your mobile number or email", "अपना मोबाइल नंबर या ईमेल लिखें"));
   } else {
-    static const QRegularExpression tenDigits(QStringLiteral("^\\d{10}$"));
-    const QString email = m_email->text().trimmed();
-    check(m_name, m_name->text().trimmed().size() >= 2, BiText("Enter your name", "अपना नाम लिखें"));
-    check(m_mobile, tenDigits.match(m_mobile->text()).hasMatch(),
+    check(m_name, SignUpRules::isName(m_name->text()), BiText("Enter your name", "अपना नाम लिखें"));
+    check(m_mobile, SignUpRules::isMobile(m_mobile->text()),
           BiText("Enter a 10-digit mobile number", "10 अंकों का मोबाइल नंबर लिखें"));
-    check(m_email, email.contains(QLatin1Char('@')) && email.contains(QLatin1Char('.')),
-          BiText("Enter a valid email", "सही ईमेल लिखें"));
+    check(m_email, SignUpRules::isEmail(m_email->text()), BiText("Enter a valid email", "सही ईमेल लिखें"));
   }
-  check(m_password, password.size() >= 6, BiText("At least 6 characters", "कम से कम 6 अक्षर"));
+  check(m_password, SignUpRules::isPassword(password), BiText("At least 6 characters", "कम से कम 6 अक्षर"));
   return ok;
 }
 

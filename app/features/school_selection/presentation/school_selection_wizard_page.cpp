@@ -3,10 +3,12 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/data/india_location_registry.h"
 #include "core/school_context/data/india_locations.h"
 #include "core/school_context/data/school_discovery_service.h"
+#include "core/school_context/domain/school_context_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
@@ -171,14 +173,8 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
   _refreshPlaces();
 }
 
-QString SchoolSelectionWizardPage::returnLocationOf(const kit::RouterState& state) {
-  if (const auto query = state.queryParameter(QStringLiteral("return"))) return *query;
-  if (state.extra.typeId() == QMetaType::QString) return state.extra.toString();
-  return QStringLiteral("/login");
-}
-
 SchoolSelectionWizardPage* SchoolSelectionWizardPage::fromRoute(const kit::RouterState& state) {
-  return new SchoolSelectionWizardPage(returnLocationOf(state));
+  return new SchoolSelectionWizardPage(SchoolContextGuard::returnLocation(state));
 }
 
 void SchoolSelectionWizardPage::_search() {
@@ -269,9 +265,7 @@ void SchoolSelectionWizardPage::_pickSchool(const School& school) {
 }
 
 void SchoolSelectionWizardPage::_goHome() {
-  const auto& session = container().read(authSessionProvider).state();
-  const QString home = session.user ? RouteGuard::homeFor(session.user->role) : QStringLiteral("/login");
-  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->go(home);
+  goToSignedInHome(this, {.signedOut = QStringLiteral("/login")});
 }
 
 void SchoolSelectionWizardPage::_continue() {

@@ -39,9 +39,6 @@ class SchoolSelectionWizardPage : public QWidget {
 
   // `returnLocation`: where to continue once a school is chosen.
   explicit SchoolSelectionWizardPage(QString returnLocation, QWidget* parent = nullptr);
-  // The return location of a route: the query parameter "return", else the navigation object when it
-  // is a text, else "/login".
-  static QString returnLocationOf(const kit::RouterState& state);
   static SchoolSelectionWizardPage* fromRoute(const kit::RouterState& state);
 
   QString returnLocation() const { return m_returnLocation; }

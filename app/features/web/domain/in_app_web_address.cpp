@@ -1,8 +1,10 @@
 #include "features/web/domain/in_app_web_address.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "kit/json.h"
+
 #include <QUrl>
+
+#include <nlohmann/json.hpp>
 
 namespace in_app_web {
 namespace {
@@ -15,8 +17,7 @@ QString withMark(const QString& part) {
 
 // A JavaScript string literal of `text`: JSON's string form is one.
 QString jsString(const QString& text) {
-  const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-  return QString::fromUtf8(array.mid(1, array.size() - 2));
+  return QString::fromUtf8(kit::compactJson(kit::OrderedJson(text.toStdString())));
 }
 
 }  // namespace

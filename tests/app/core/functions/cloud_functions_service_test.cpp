@@ -1,7 +1,8 @@
 #include "core/functions/cloud_functions_service.h"
 #include "core/functions/embedded_callables.h"
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 
+#include "support/log_capture.h"
 #include "support/cloud_fixture.h"
 #include "support/http_test_server.h"
 
@@ -80,7 +81,7 @@ TEST_F(GatewayTest, ServerFailuresNameTheCallable) {
   answers["deleteUserByEmail"] = json(200, R"({"result":5})");
   answers["cleanupOrphanUsers"] = json(500, R"({"error":{"message":"quota exceeded","status":"INTERNAL"}})");
   EXPECT_EQ(failureOf(service->deleteUserByEmail("x@y.in")), "deleteUserByEmail failed: HTTP 200");
-  ConsoleCapture console;
+  lumora::test::LogCapture console(AppLogger::instance());
   EXPECT_EQ(failureOf(service->cleanupOrphanUsers()), "cleanupOrphanUsers failed: quota exceeded");
   EXPECT_TRUE(console.contains("[CloudFunctions] HTTP callable cleanupOrphanUsers failed: quota exceeded ("));
   EXPECT_EQ(failureOf(service->repairPrincipalAccount("s1")), "repairPrincipalAccount failed: HTTP 404");

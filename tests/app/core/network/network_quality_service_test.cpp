@@ -3,6 +3,7 @@
 #include "kit/clock.h"
 #include "network_fixture.h"
 #include "support/http_test_server.h"
+#include "support/log_capture.h"
 #include "support/test_util.h"
 
 #include <QElapsedTimer>
@@ -42,24 +43,6 @@ class QualityFixture {
   int roundTripMs = 0;
   HttpReply reply{200, "application/json", "{}"};
   HttpTestServer server;
-};
-
-// Collects the logger's entries while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    m_id = AppLogger::instance().addSink([this](const kit::LogEntry& e) { entries.push_back(e); });
-  }
-  ~LogCapture() { AppLogger::instance().removeSink(m_id); }
-  bool has(kit::LogLevel level, const QString& prefix) const {
-    for (const auto& e : entries)
-      if (e.level == level && e.message.startsWith(prefix)) return true;
-    return false;
-  }
-  std::vector<kit::LogEntry> entries;
-
- private:
-  int m_id = 0;
 };
 
 struct GradeCase {
@@ -214,7 +197,7 @@ TEST(NetworkQualityServiceTest, AProbeThatFailsGradesVeryPoorWithoutLatencyAndLo
   QualityFixture probe;
   NetworkContainer net(probe.settings());
   auto& service = net.container->read(networkQualityServiceProvider);
-  LogCapture log;
+  lumora::test::LogCapture log(AppLogger::instance());
 
   probe.reply.hangUp = true;
   const NetworkQualitySnapshot hungUp = lumora::test::await(service.currentSnapshot());
@@ -241,7 +224,7 @@ TEST(NetworkQualityServiceTest, AnAnswerLaterThanFourSecondsIsATimeOut) {
   probe.reply.delayMs = 6000;
   NetworkContainer net(probe.settings());
   net.connectivity->kinds = {ConnectionKind::ethernet};
-  LogCapture log;
+  lumora::test::LogCapture log(AppLogger::instance());
   QElapsedTimer t;
   t.start();
   const NetworkQualitySnapshot snap =

@@ -22,7 +22,7 @@ QWidget* testPage(const kit::RouterState& state) {
   auto* w = new QLabel(state.fullPath);
   w->setObjectName(state.fullPath);
   w->setProperty("id", state.pathParameter("id").value_or(QString()));
-  w->setProperty("return", schoolSelectReturnLocation(state));
+  w->setProperty("return", SchoolContextGuard::returnLocation(state));
   return w;
 }
 

@@ -7,10 +7,13 @@
 #include "shared/widgets/brand_text.h"
 
 #include "selection_fixture.h"
+#include "support/http_test_server.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 
 namespace lumora::test {
 namespace {
@@ -92,6 +95,29 @@ TEST_F(SchoolPreviewPageTest, ShowsTheSchoolsDetailsAndOnlyTheRowsItHas) {
   for (BrandText* t : preview()->findChildren<BrandText*>()) codes << t->text();
   EXPECT_TRUE(codes.contains("ID: BARE"));
   EXPECT_TRUE(codes.contains("UDISE: "));
+}
+
+TEST_F(SchoolPreviewPageTest, AnHttpLogoArrivesThroughTheLogoService) {
+  QByteArray png;
+  {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
+  HttpTestServer server([&png](const HttpRequestRecord& r) {
+    return r.path == "/logo.png" ? HttpReply{200, "image/png", png} : HttpReply{404, "text/plain", "no"};
+  });
+  openPreview(schoolOf("logo", {{"name", "Logo School"}, {"logoUrl", server.baseUrl() + "/logo.png"}}), "/login");
+  EXPECT_TRUE(spinUntil([this] { return preview()->findChild<SchoolLogo*>("schoolLogo")->hasImage(); }));
+
+  router->pop();
+  openPreview(schoolOf("gone", {{"name", "Gone School"}, {"logoUrl", server.baseUrl() + "/missing.png"}}),
+              "/login");
+  ASSERT_TRUE(spinUntil([&server] { return server.requests().size() == 2; }));
+  drainEvents(10);
+  EXPECT_FALSE(preview()->findChild<SchoolLogo*>("schoolLogo")->hasImage());
 }
 
 TEST_F(SchoolPreviewPageTest, ConfirmingStoresTheSchoolAndTheGuardThenAdmitsSchoolRoutes) {

@@ -2,25 +2,12 @@
 
 #include "core/logging/app_logger.h"
 #include "features/content/data/content_scanner_service.h"
+#include "kit/async.h"
 #include "kit/box_store.h"
 
 #include <QPointer>
 
 #include <exception>
-
-namespace {
-
-QString describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
-}  // namespace
 
 ContentScanNotifier::ContentScanNotifier(ContentScannerService& scanner) : m_scanner(scanner) {}
 
@@ -41,7 +28,7 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
   }
   if (!self) co_return;
   if (failure) {
-    const QString message = QStringLiteral("Scan failed: ") + describe(failure);
+    const QString message = QStringLiteral("Scan failed: ") + kit::describeException(failure);
     AppLogger::error(message, QStringLiteral("ContentScanNotifier"));
     update([&](ScanState& s) {
       s.status = ScanStatus::error;

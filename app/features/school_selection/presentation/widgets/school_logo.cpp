@@ -2,27 +2,20 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icon.h"
+#include "core/school_context/data/school_logo_service.h"
 #include "kit/async.h"
-#include "kit/http.h"
+#include "kit/provider.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QUrl>
 
-#include <chrono>
-
-using namespace std::chrono_literals;
-
 struct SchoolLogoLoader {
-  static QCoro::Task<> fetch(QPointer<SchoolLogo> logo, QUrl url) {
-    kit::http::Request request;
-    request.url = std::move(url);
-    request.connectTimeout = 10s;
-    request.receiveTimeout = 10s;
-    const kit::http::Response response = co_await kit::http::send(request);
-    if (!logo || !response.answered() || response.status != 200) co_return;
-    logo->_setImage(response.body);
+  static QCoro::Task<> fetch(QPointer<SchoolLogo> logo, const SchoolLogoService& service, QUrl url) {
+    const std::optional<QByteArray> bytes = co_await service.fetch(std::move(url));
+    if (!logo || !bytes) co_return;
+    logo->_setImage(*bytes);
   }
 };
 
@@ -36,8 +29,11 @@ SchoolLogo::SchoolLogo(std::optional<QString> logoUrl, int size, qreal cornerRad
     return;
   }
   const QUrl parsed(url);
-  if (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https")) {
-    kit::detached(SchoolLogoLoader::fetch(QPointer<SchoolLogo>(this), parsed), QStringLiteral("SchoolLogo"));
+  kit::ProviderContainer* container = kit::ProviderContainer::current();
+  if (container && (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https"))) {
+    kit::detached(SchoolLogoLoader::fetch(QPointer<SchoolLogo>(this),
+                                          container->read(schoolLogoServiceProvider), parsed),
+                  QStringLiteral("SchoolLogo"));
   }
 }
 

@@ -1,7 +1,8 @@
 #include "core/auth/services/firebase_auth_service.h"
 #include "core/l10n/app_locale.h"
-#include "core/logging/console.h"
+#include "core/logging/app_logger.h"
 
+#include "support/log_capture.h"
 #include "support/cloud_fixture.h"
 #include "support/http_test_server.h"
 
@@ -60,7 +61,7 @@ TEST_F(FirebaseAuthServiceTest, IdentityToolkitErrorsMapToMessages) {
 
 TEST_F(FirebaseAuthServiceTest, TypedRestValuesDecode) {
   auto decode = [](const char* json) {
-    return FirebaseAuthService::_decodeFirestoreValue(QJsonDocument::fromJson(json).object());
+    return FirebaseAuthService::_decodeFirestoreValue(*cloud::codec::parse(json));
   };
   EXPECT_EQ(decode(R"({"integerValue":"42"})"), QVariant::fromValue<qint64>(42));
   EXPECT_FALSE(decode(R"({"integerValue":"x"})").isValid());
@@ -73,7 +74,7 @@ TEST_F(FirebaseAuthServiceTest, TypedRestValuesDecode) {
   EXPECT_EQ(decode(R"({"doubleValue":2.5})"), QVariant(2.5));
   EXPECT_EQ(decode(R"({"mapValue":{"fields":{"a":{"arrayValue":{"values":[{"stringValue":"x"}]}}}}})"),
             QVariant(QVariantMap{{"a", QVariantList{"x"}}}));
-  EXPECT_FALSE(FirebaseAuthService::_decodeFirestoreValue(QJsonValue(5)).isValid());
+  EXPECT_FALSE(FirebaseAuthService::_decodeFirestoreValue(cloud::codec::Json(5)).isValid());
 }
 
 TEST_F(FirebaseAuthServiceTest, RestSignInRecordsWhatTheServiceAnswered) {
@@ -110,7 +111,7 @@ TEST_F(FirebaseAuthServiceTest, RestSignInRecordsWhatTheServiceAnswered) {
 
 TEST_F(FirebaseAuthServiceTest, WithoutARestEndpointTheRestRoadIsUnreachableAtOnce) {
   FirebaseAuthService svc(cloudApp->auth(), DeploymentSettings{});
-  ConsoleCapture console;
+  lumora::test::LogCapture console(AppLogger::instance());
   EXPECT_EQ(await(svc.restVerifyCredentials("a@b.in", "pw")), std::nullopt);
   EXPECT_FALSE(svc.restAnswered);
   EXPECT_EQ(svc.lastRestError, QString("Could not reach the server. Check your internet connection."));
@@ -133,7 +134,7 @@ TEST_F(FirebaseAuthServiceTest, RestDocumentReadSendsTheTokenAndDecodesFields) {
   const auto& req = server.requests().back();
   EXPECT_EQ(req.headers.value("authorization"), "Bearer id-token");
   EXPECT_EQ(req.path, "/v1/projects/demo-project/databases/(default)/documents/users/u 1");
-  ConsoleCapture console;
+  lumora::test::LogCapture console(AppLogger::instance());
   EXPECT_EQ(await(svc.fetchFirestoreDocumentViaRest("t", "users/missing")), std::nullopt);
   EXPECT_EQ(await(svc.fetchFirestoreDocumentViaRest("t", "users/empty")), std::nullopt);
   EXPECT_EQ(await(svc.fetchFirestoreDocumentViaRest("t", "users/broken")), std::nullopt);
