@@ -5,7 +5,7 @@
 #include <QDir>
 
 using namespace cloud;
-using lumora::test::settle;
+using lumora::test::await;
 using lumora::test::spinUntil;
 
 namespace {
@@ -19,7 +19,7 @@ struct Outcome {
 
 Outcome outcomeOf(const std::function<QCoro::Task<>()>& step) {
   try {
-    settle(step());
+    await(step());
   } catch (const CloudException& e) {
     return {e.code().toStdString(), e.message()};
   } catch (const std::exception& e) {
@@ -115,14 +115,14 @@ class CloudFailures : public lumora::test::CloudTest {
   // The service's documents in a comparable form.
   std::vector<std::pair<QString, Map>> serviceState() {
     std::vector<std::pair<QString, Map>> out;
-    const QuerySnapshot all = settle(db().collection("t").get(Source::Server));
+    const QuerySnapshot all = await(db().collection("t").get(Source::Server));
     for (const DocumentSnapshot& d : all.docs()) out.emplace_back(d.path(), d.data());
     return out;
   }
 
   void seed() {
-    settle(db().doc("t/a").set(Map{{"n", 1}}));
-    settle(db().doc("t/b").set(Map{{"n", 1}}));
+    await(db().doc("t/a").set(Map{{"n", 1}}));
+    await(db().doc("t/b").set(Map{{"n", 1}}));
   }
 
   std::unique_ptr<kit::sql::Database> m_second;
@@ -174,11 +174,11 @@ TEST_P(CloudFailures, AListenerWhoseFirstRefreshFailsGetsOneErrorAndTheNextChang
   EXPECT_TRUE(queryEvents.empty());
   EXPECT_TRUE(docEvents.empty());
 
-  settle(db().doc("t/a").set(Map{{"n", 1}}));
+  await(db().doc("t/a").set(Map{{"n", 1}}));
   ASSERT_TRUE(spinUntil([&] { return queryEvents.size() == 1 && docEvents.size() == 1; }));
   EXPECT_EQ(queryEvents[0].size(), 1);
   EXPECT_TRUE(docEvents[0].exists());
-  settle(db().doc("t/other").set(Map{{"n", 2}}));
+  await(db().doc("t/other").set(Map{{"n", 2}}));
   ASSERT_TRUE(spinUntil([&] { return steady.size() == 2; }));
   EXPECT_TRUE(steady[1].exists());
 
@@ -209,13 +209,13 @@ TEST_P(CloudFailures, AQueryWithAHundredEqualityFiltersEqualsTheSameFiltersAppli
     batch.set(db().doc(QStringLiteral("wide/d%1").arg(d, 2, 10, QLatin1Char('0'))),
               wide(100 - d, differAt[d]));
   batch.set(db().doc("wide/short"), Map{{"rank", 0}, {"f0", 0}});  // lacks the other fields
-  settle(batch.commit());
+  await(batch.commit());
 
   Query filtered = db().collection("wide");
   for (int i = 0; i < kFilters; ++i) filtered = filtered.whereEqualTo(QStringLiteral("f%1").arg(i), i);
   auto inMemory = [&](const Query& all, std::optional<int> limit) {
     QStringList ids;
-    const QuerySnapshot snap = settle(all.get());
+    const QuerySnapshot snap = await(all.get());
     for (const DocumentSnapshot& d : snap.docs()) {
       bool match = true;
       for (int i = 0; i < kFilters && match; ++i) match = d.get(QStringLiteral("f%1").arg(i)) == Value(i);
@@ -231,17 +231,17 @@ TEST_P(CloudFailures, AQueryWithAHundredEqualityFiltersEqualsTheSameFiltersAppli
 
   const QStringList matching = inMemory(db().collection("wide"), std::nullopt);
   ASSERT_EQ(matching.size(), 6);
-  EXPECT_EQ(idsOf(settle(filtered.get())), matching);
-  EXPECT_EQ(idsOf(settle(filtered.orderBy("rank").limit(4).get())),
+  EXPECT_EQ(idsOf(await(filtered.get())), matching);
+  EXPECT_EQ(idsOf(await(filtered.orderBy("rank").limit(4).get())),
             inMemory(db().collection("wide").orderBy("rank"), 4));
-  EXPECT_EQ(idsOf(settle(filtered.orderBy("rank", true).get())),
+  EXPECT_EQ(idsOf(await(filtered.orderBy("rank", true).get())),
             inMemory(db().collection("wide").orderBy("rank", true), std::nullopt));
 
   std::vector<QuerySnapshot> events;
   ListenerRegistration reg = filtered.snapshots([&](const QuerySnapshot& s) { events.push_back(s); });
   ASSERT_TRUE(spinUntil([&] { return events.size() == 1; }));
   EXPECT_EQ(idsOf(events[0]), matching);
-  settle(db().doc("wide/d03").set(wide(97, -1)));  // now matches
+  await(db().doc("wide/d03").set(wide(97, -1)));  // now matches
   ASSERT_TRUE(spinUntil([&] { return events.size() == 2; }));
   EXPECT_EQ(events[1].size(), 7);
 }
@@ -264,7 +264,7 @@ class RestLocalCopyFailures : public lumora::test::CloudTest {
 };
 
 TEST_P(RestLocalCopyFailures, ReadsFailAsCloudErrorsWritesTheServiceTookStandAndUnqueuableWritesFail) {
-  settle(db().doc("t/a").set(Map{{"n", 1}}));
+  await(db().doc("t/a").set(Map{{"n", 1}}));
   localCopy().execScript(QString::fromUtf8(kTableGone.apply));
 
   Outcome read = outcomeOf([&] { return discard(db().doc("t/a").get()); });
@@ -285,9 +285,9 @@ TEST_P(RestLocalCopyFailures, ReadsFailAsCloudErrorsWritesTheServiceTookStandAnd
   EXPECT_EQ(queued.code, "internal") << queued.message.toStdString();
   localCopy().execScript(QString::fromUtf8(kTableGone.undo));
   app->faults().setOffline(false);
-  settle(db().doc("t/e").set(Map{{"n", 1}}));
+  await(db().doc("t/e").set(Map{{"n", 1}}));
   EXPECT_FALSE(m_server->store().get("t/d"));
-  EXPECT_EQ(*settle(db().doc("t/a").get()).get("n"), Value(2));
+  EXPECT_EQ(*await(db().doc("t/a").get()).get("n"), Value(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Only, RestLocalCopyFailures, ::testing::Values(lumora::test::BackendKind::Rest),

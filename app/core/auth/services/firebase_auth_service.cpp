@@ -20,7 +20,7 @@ const kit::Provider<FirebaseAuthService> firebaseAuthServiceProvider{
 
 namespace {
 
-const QString kTag = QStringLiteral("Auth");
+const QString kAuthTag = QStringLiteral("Auth");
 
 QString unreachableMessage() {
   return ::tr("Could not reach the server. Check your internet connection.",
@@ -111,12 +111,12 @@ QCoro::Task<cloud::User> FirebaseAuthService::signInWithEmail(QString email, QSt
 QCoro::Task<std::optional<cloud::codec::Json>> FirebaseAuthService::_httpPost(QString url, QVariantMap body) {
   if (m_settings.identityRestEndpoint.isEmpty()) {
     AppLogger::warning(QStringLiteral("REST _httpPost failed: no identity REST endpoint is configured"),
-                       kTag);
+                       kAuthTag);
     co_return std::nullopt;
   }
   const kit::http::Response r = co_await kit::http::postJson(QUrl(url), body, 10s, 10s);
   if (!r.answered()) {
-    AppLogger::warning(QStringLiteral("REST _httpPost failed: ") + r.error, kTag);
+    AppLogger::warning(QStringLiteral("REST _httpPost failed: ") + r.error, kAuthTag);
     co_return std::nullopt;
   }
   std::optional<cloud::codec::Json> answer = r.json();
@@ -174,7 +174,7 @@ QCoro::Task<std::optional<QVariantMap>> FirebaseAuthService::fetchFirestoreDocum
                                                                                            QString path) {
   if (m_settings.documentRestEndpoint.isEmpty()) {
     AppLogger::warning(
-        QStringLiteral("Firestore REST read exception: no document REST endpoint is configured"), kTag);
+        QStringLiteral("Firestore REST read exception: no document REST endpoint is configured"), kAuthTag);
     co_return std::nullopt;
   }
   // Each path segment is encoded: a uid must never change which document is read.
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<QVariantMap>> FirebaseAuthService::fetchFirestoreDocum
   req.receiveTimeout = 10s;
   const kit::http::Response r = co_await kit::http::send(req);
   if (!r.answered()) {
-    AppLogger::warning(QStringLiteral("Firestore REST read exception: ") + r.error, kTag);
+    AppLogger::warning(QStringLiteral("Firestore REST read exception: ") + r.error, kAuthTag);
     co_return std::nullopt;
   }
   if (r.status == 404) co_return std::nullopt;
@@ -197,7 +197,7 @@ QCoro::Task<std::optional<QVariantMap>> FirebaseAuthService::fetchFirestoreDocum
   if (r.status != 200 || !body || !body->is_object()) {
     AppLogger::warning(
         QStringLiteral("Firestore REST read failed: %1 %2").arg(r.status).arg(QString::fromUtf8(r.body)),
-        kTag);
+        kAuthTag);
     co_return std::nullopt;
   }
   if (!body->contains("fields") || !(*body)["fields"].is_object()) co_return std::nullopt;
@@ -217,14 +217,14 @@ QCoro::Task<std::optional<QString>> FirebaseAuthService::sendPasswordReset(QStri
   }
   if (m_settings.identityRestEndpoint.isEmpty()) {
     AppLogger::warning(QStringLiteral("password reset REST failed: no identity REST endpoint is configured"),
-                       kTag);
+                       kAuthTag);
   } else {
     const QString url = m_settings.identityRestEndpoint + QStringLiteral("/v1/accounts:sendOobCode?key=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(m_settings.apiKey));
     const QVariantMap body{{"requestType", "PASSWORD_RESET"}, {"email", e}};
     const kit::http::Response r = co_await kit::http::postJson(QUrl(url), body, 12s, 12s);
     if (!r.answered()) {
-      AppLogger::warning(QStringLiteral("password reset REST failed: ") + r.error, kTag);
+      AppLogger::warning(QStringLiteral("password reset REST failed: ") + r.error, kAuthTag);
     } else {
       const cloud::codec::Json answer = r.json().value_or(cloud::codec::Json::object());
       if (r.status == 200 && answer.is_object() && answer.contains("email")) co_return std::nullopt;

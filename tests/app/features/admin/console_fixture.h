@@ -9,7 +9,7 @@
 #include "kit/router.h"
 #include "root/super_admin_routes.h"
 
-#include "app/features/page_test_device.h"
+#include "support/app_test_device.h"
 #include "support/window_util.h"
 
 #include <QAbstractButton>
@@ -19,10 +19,10 @@ namespace admin_test {
 
 using namespace lumora::test;
 
-class ConsoleFixture : public PageTestDevice {
+class ConsoleFixture : public AppTestDevice {
  protected:
   void SetUp() override {
-    PageTestDevice::SetUp();
+    AppTestDevice::SetUp();
     AppFonts::ensureLoaded();
     await(IndiaLocationRegistry::ensureLoaded());
   }
@@ -30,7 +30,7 @@ class ConsoleFixture : public PageTestDevice {
     window.reset();
     router.reset();
     drainEvents();
-    PageTestDevice::TearDown();
+    AppTestDevice::TearDown();
   }
 
   // The console's routes and a plain page for each location outside it that the console opens.

@@ -44,7 +44,7 @@ TEST_F(ConsoleScreensTest, SavesPicturesOfEachConsoleScreen) {
         drainEvents(10);
         const QString name =
             QStringLiteral("console_%1_%2_%3").arg(screen[1], mode.name, hindi ? "hi" : "en");
-        EXPECT_FALSE(savePicture(*window, screenshotDir(), name).isEmpty());
+        EXPECT_FALSE(savePicture(*window, name).isEmpty());
       }
     }
   }
@@ -56,7 +56,7 @@ TEST_F(ConsoleScreensTest, SavesPicturesOfEachConsoleScreen) {
   drainEvents(10);
   shell()->openDrawer();
   drainEvents(10);
-  savePicture(*window, screenshotDir(), "console_drawer_standard_hi");
+  savePicture(*window, "console_drawer_standard_hi");
   shell()->closeDrawer();
   window->resize(1280, 720);
   go("/admin/settings");
@@ -65,5 +65,5 @@ TEST_F(ConsoleScreensTest, SavesPicturesOfEachConsoleScreen) {
   dialog->passwordField()->setText("12345");
   dialog->submit();
   drainEvents(10);
-  savePicture(*dialog, screenshotDir(), "console_password_dialog_hi");
+  savePicture(*dialog, "console_password_dialog_hi");
 }
