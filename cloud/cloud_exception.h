@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace cloud {
@@ -33,6 +34,20 @@ class CloudException : public std::runtime_error {
 
 [[noreturn]] inline void throwInvalid(const QString& message) {
   throw CloudException(QStringLiteral("invalid-argument"), message);
+}
+
+// A failure as callers of the cloud client see it: a CloudException as it is, any other
+// failure (a database error, a broken answer, no memory) as "internal" with its own text.
+inline CloudException asCloudException(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const CloudException& e) {
+    return e;
+  } catch (const std::exception& e) {
+    return CloudException(QStringLiteral("internal"), QString::fromUtf8(e.what()));
+  } catch (...) {
+    return CloudException(QStringLiteral("internal"), QStringLiteral("An unknown failure"));
+  }
 }
 
 }  // namespace cloud

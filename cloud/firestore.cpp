@@ -1,6 +1,7 @@
 #include "cloud/firestore.h"
 
 #include "cloud/field_path.h"
+#include "cloud/guarded_document_backend.h"
 #include "cloud/listener_hub.h"
 
 namespace cloud {
@@ -302,7 +303,7 @@ Transaction& Transaction::remove(const DocumentReference& ref) {
 // --- Firestore ---
 
 Firestore::Firestore(std::unique_ptr<DocumentBackend> backend)
-    : m_backend(std::move(backend)),
+    : m_backend(std::make_unique<GuardedDocumentBackend>(std::move(backend))),
       m_listeners(std::make_unique<ListenerHub>(*this, m_backend->pollIntervalMs())) {
   m_backend->setLocalChangeListener(
       [this](const std::vector<QString>& paths) { m_listeners->written(paths); });

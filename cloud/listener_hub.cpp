@@ -128,12 +128,15 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
   do {
     l->dirty = false;
     if (l->removed) break;
+    // Whatever a refresh fails with ends as one error for this listener only: the loop goes on
+    // and `running` is cleared below, so the next change refreshes it (and every other) again.
+    std::exception_ptr failure;
     try {
       std::string seen;
       std::function<void()> deliver;
       if (l->isQuery) {
         QueryResult r = co_await fs->backend().query(l->spec, Source::Default);
-        if (alive.expired() || l->removed) co_return;
+        if (alive.expired() || l->removed) break;
         seen = fingerprint(r.documents, r.fromCache, r.pendingPaths);
         std::vector<DocumentSnapshot> docs;
         for (DocumentData& d : r.documents) {
@@ -145,7 +148,7 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
         deliver = [l, snap] { l->onQuery(snap); };
       } else {
         ReadResult r = co_await fs->backend().get(l->path, Source::Default, nullptr);
-        if (alive.expired() || l->removed) co_return;
+        if (alive.expired() || l->removed) break;
         std::vector<DocumentData> one;
         if (r.document) one.push_back(*r.document);
         std::set<QString> pending;
@@ -164,16 +167,20 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
             },
             Qt::QueuedConnection);
       }
-    } catch (const CloudException& e) {
-      if (alive.expired() || l->removed) co_return;
-      if (l->onError) {
-        QMetaObject::invokeMethod(
-            m_context.get(),
-            [l, e] {
-              if (!l->removed) l->onError(e);
-            },
-            Qt::QueuedConnection);
-      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) continue;
+    if (alive.expired() || l->removed) break;
+    // After an error the next good read is shown even when it equals the last one shown.
+    l->emitted = false;
+    if (l->onError) {
+      QMetaObject::invokeMethod(
+          m_context.get(),
+          [l, e = asCloudException(failure)] {
+            if (!l->removed) l->onError(e);
+          },
+          Qt::QueuedConnection);
     }
   } while (l->dirty && !alive.expired());
   l->running = false;

@@ -12,6 +12,11 @@ namespace cloud {
 
 namespace {
 
+// SQLite joins at most 64 tables, and the time to plan a join grows steeply with its size
+// (some 20 ms for 62 filters, under 1 ms for 8): the equality filters past this many are left
+// to the check in memory that every row passes anyway.
+constexpr int kMaxJoinedFilters = 16;
+
 // Ranks whose stored index value orders exactly as the service orders them.
 bool isScalarRank(int rank) {
   return rank <= 5;
@@ -142,6 +147,7 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
   // Each equality filter only checks the row in hand: it must be looked up by document, or the
   // planner scans every document of that value once per outer row.
   for (const Filter& f : q.filters) {
+    if (alias >= kMaxJoinedFilters) break;
     if (f.op != Op::Equal || f.field.isDocumentId() || !pushable(f.value)) continue;
     const QString a = QStringLiteral("e%1").arg(alias++);
     from += QStringLiteral(

@@ -568,30 +568,36 @@ QCoro::Task<> RestDocumentBackend::_send(std::vector<Write> writes, TransactionS
   body["writes"] = list;
   if (tx && !tx->id.isEmpty()) body["transaction"] = tx->id.toStdString();
   co_await _call(QByteArrayLiteral("POST"), QStringLiteral(":commit"), body);
+  // The service took the writes: from here on a failure of the local copy must not report them
+  // as refused (a caller would repeat an increment). The copy is mended by the next read.
   std::vector<QString> changed;
   for (const Write& w : writes) {
-    if (w.kind == Write::Kind::Delete) {
-      m_cache.remove(w.path);
-    } else if (std::find(changed.begin(), changed.end(), w.path) == changed.end()) {
+    if (w.kind != Write::Kind::Delete && std::find(changed.begin(), changed.end(), w.path) == changed.end())
       changed.push_back(w.path);
-    }
   }
-  if (changed.empty()) co_return;
   bool refreshed = true;
   try {
+    for (const Write& w : writes) {
+      if (w.kind == Write::Kind::Delete) m_cache.remove(w.path);
+    }
     // The service computed transforms and times; read them back for the local copy.
-    co_await _refreshCache(changed);
-  } catch (const CloudException&) {
+    if (!changed.empty()) co_await _refreshCache(changed);
+  } catch (...) {
     refreshed = false;
   }
-  if (!refreshed) {
-    // The commit stands; until the next read the local copy shows it as this client sees it.
-    std::vector<Write> local;
-    for (const Write& w : writes) local.push_back(PendingWrites::localForm(w));
-    try {
-      m_cache.applyLocally(local);
-    } catch (const CloudException&) {
-      for (const QString& p : changed) m_cache.remove(p);
+  if (refreshed) co_return;
+  // The commit stands; until the next read the local copy shows it as this client sees it.
+  std::vector<Write> local;
+  for (const Write& w : writes) local.push_back(PendingWrites::localForm(w));
+  try {
+    m_cache.applyLocally(local);
+  } catch (...) {
+    for (const QString& p : pathsOf(writes)) {
+      try {
+        m_cache.remove(p);
+      } catch (...) {
+        // A local copy that cannot even drop the document shows the old one until the next read.
+      }
     }
   }
 }

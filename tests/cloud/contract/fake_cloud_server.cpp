@@ -78,6 +78,9 @@ HttpResponse FakeCloudServer::_handle(const HttpRequest& r) {
     return fromException(e);
   } catch (const Json::exception& e) {
     return rpcError(400, "INVALID_ARGUMENT", QString::fromUtf8(e.what()));
+  } catch (const std::exception& e) {
+    // The service's own faults (its database failing, say) answer 500 as the real one does.
+    return rpcError(500, "INTERNAL", QString::fromUtf8(e.what()));
   }
   return HttpResponse{404, "text/html", "<html>not found</html>", {}, false};
 }
