@@ -38,7 +38,8 @@ QCoro::Task<> runDetached(QCoro::Task<T> task, QString tag) {
 }  // namespace detail
 
 // Work started and not awaited: the coroutine keeps running to its end and an
-// exception that escapes it is reported, never lost.
+// exception that escapes it is reported, never lost. Work that touches its starter after a
+// co_await goes through the starter's `TaskScope` (a service) or checks a `QPointer` (a page).
 template <class T>
 void detached(QCoro::Task<T> task, QString tag = QStringLiteral("detached")) {
   auto keep = detail::runDetached(std::move(task), std::move(tag));

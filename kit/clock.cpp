@@ -58,16 +58,12 @@ TimerHandle SystemClock::periodic(std::chrono::milliseconds interval, std::funct
 
 FakeClock::FakeClock(qint64 startMicros) : m_now(startMicros) {}
 
-FakeClock::~FakeClock() {
-  *m_alive = false;
-}
-
 TimerHandle FakeClock::add(qint64 delayMicros, qint64 intervalMicros, std::function<void()> callback) {
   const quint64 id = m_nextId++;
   m_timers[id] = Entry{m_now + std::max<qint64>(0, delayMicros), intervalMicros, std::move(callback)};
-  std::weak_ptr<bool> alive = m_alive;
-  return TimerHandle([this, id, alive] {
-    if (auto a = alive.lock(); a && *a) m_timers.erase(id);
+  // A handle may outlive the clock (a test's clock ends before the service that started a timer).
+  return TimerHandle([this, id, alive = m_life.alive()] {
+    if (alive) m_timers.erase(id);
   });
 }
 

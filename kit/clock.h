@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/alive.h"
+
 #include <QDateTime>
 #include <QObject>
 
@@ -76,7 +78,6 @@ class SystemClock final : public Clock {
 class FakeClock final : public Clock {
  public:
   explicit FakeClock(qint64 startMicros = 1'767'225'600'000'000);  // 2026-01-01T00:00:00Z
-  ~FakeClock() override;
 
   qint64 nowMicros() const override { return m_now; }
   TimerHandle singleShot(std::chrono::milliseconds delay, std::function<void()> callback) override;
@@ -98,7 +99,7 @@ class FakeClock final : public Clock {
   qint64 m_now;
   quint64 m_nextId = 1;
   std::map<quint64, Entry> m_timers;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  Lifetime m_life;
 };
 
 // Installs a FakeClock as the process clock for the lifetime of the guard.

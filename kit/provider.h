@@ -263,6 +263,9 @@ T& Ref::watch(const Family<T, A>& f, const A& arg) {
 
 // A provider whose value is the outcome of asynchronous work: loading, then data or error.
 // Recreated (and so fetched again) when a provider it watched changes.
+// `work` may read and watch through its `Ref&` only before its first suspension: the Ref lives
+// on the creating call's stack. It passes on values (a user, a client, a service pointer it
+// uses before it suspends) to whatever it awaits.
 template <class T>
 Provider<AsyncNotifier<T>> futureProvider(QString name, std::function<QCoro::Task<T>(Ref&)> work) {
   return Provider<AsyncNotifier<T>>(std::move(name), [work](Ref& ref) {
