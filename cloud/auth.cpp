@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_exception.h"
 #include "cloud/value_codec.h"
+#include "kit/alive.h"
 #include "kit/clock.h"
 #include "kit/sqlite.h"
 
@@ -155,21 +156,23 @@ void Auth::signOut() {
 }
 
 kit::Subscription Auth::listenAuthState(std::function<void(const std::optional<User>&)> fn) {
-  auto alive = std::make_shared<bool>(true);
+  // Ends with the subscription: a queued delivery finds it cancelled and drops.
+  auto subscribed = std::make_shared<kit::Lifetime>();
+  const kit::Alive alive = subscribed->alive();
   const quint64 since = m_changesPosted;
   auto sub = std::make_shared<kit::Subscription>(
       m_changes.listen([this, fn, alive, since](const std::optional<User>& u) {
-        if (*alive && m_changesDelivered > since) fn(u);
+        if (alive && m_changesDelivered > since) fn(u);
       }));
   QMetaObject::invokeMethod(
       m_context.get(),
       // The user as of subscribing: later changes follow it in order.
       [fn, alive, now = currentUser()] {
-        if (*alive) fn(now);
+        if (alive) fn(now);
       },
       Qt::QueuedConnection);
-  return kit::Subscription([sub, alive] {
-    *alive = false;
+  return kit::Subscription([sub, subscribed] {
+    subscribed->end();
     sub->cancel();
   });
 }

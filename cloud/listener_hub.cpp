@@ -46,7 +46,6 @@ std::string fingerprint(const std::vector<DocumentData>& docs, bool fromCache,
 ListenerHub::ListenerHub(Firestore& fs, int pollIntervalMs) : m_fs(fs), m_pollMs(pollIntervalMs) {}
 
 ListenerHub::~ListenerHub() {
-  *m_alive = false;
   for (auto& [id, l] : m_items) l->removed = true;
 }
 
@@ -56,9 +55,8 @@ ListenerRegistration ListenerHub::_add(std::shared_ptr<Listener> l) {
   m_items[l->id] = l;
   _startPolling();
   _refresh(l);
-  std::weak_ptr<bool> alive = m_alive;
-  return ListenerRegistration([this, alive, id = l->id] {
-    if (alive.expired()) return;
+  return ListenerRegistration([this, alive = m_tasks.alive(), id = l->id] {
+    if (!alive) return;
     auto it = m_items.find(id);
     if (it == m_items.end()) return;
     it->second->removed = true;
@@ -107,9 +105,9 @@ void ListenerHub::refreshAll() {
 void ListenerHub::_startPolling() {
   if (m_pollMs <= 0 || m_poll) return;
   m_poll = std::make_unique<Poll>();
-  std::weak_ptr<bool> alive = m_alive;
-  m_poll->timer = kit::Clock::instance().periodic(std::chrono::milliseconds(m_pollMs), [this, alive] {
-    if (!alive.expired()) refreshAll();
+  m_poll->timer = kit::Clock::instance().periodic(std::chrono::milliseconds(m_pollMs),
+                                                  [this, alive = m_tasks.alive()] {
+    if (alive) refreshAll();
   });
 }
 
@@ -119,11 +117,11 @@ void ListenerHub::_refresh(const std::shared_ptr<Listener>& l) {
     return;
   }
   l->running = true;
-  kit::detached(_run(l), QStringLiteral("cloud.listener"));
+  m_tasks.spawn(_run(l), QStringLiteral("cloud.listener"));
 }
 
 QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
-  std::weak_ptr<bool> alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   Firestore* fs = &m_fs;
   do {
     l->dirty = false;
@@ -136,7 +134,7 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
       std::function<void()> deliver;
       if (l->isQuery) {
         QueryResult r = co_await fs->backend().query(l->spec, Source::Default);
-        if (alive.expired() || l->removed) break;
+        if (!alive || l->removed) break;
         seen = fingerprint(r.documents, r.fromCache, r.pendingPaths);
         std::vector<DocumentSnapshot> docs;
         for (DocumentData& d : r.documents) {
@@ -148,7 +146,7 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
         deliver = [l, snap] { l->onQuery(snap); };
       } else {
         ReadResult r = co_await fs->backend().get(l->path, Source::Default, nullptr);
-        if (alive.expired() || l->removed) break;
+        if (!alive || l->removed) break;
         std::vector<DocumentData> one;
         if (r.document) one.push_back(*r.document);
         std::set<QString> pending;
@@ -171,7 +169,7 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
       failure = std::current_exception();
     }
     if (!failure) continue;
-    if (alive.expired() || l->removed) break;
+    if (!alive || l->removed) break;
     // After an error the next good read is shown even when it equals the last one shown.
     l->emitted = false;
     if (l->onError) {
@@ -182,7 +180,7 @@ QCoro::Task<> ListenerHub::_run(std::shared_ptr<Listener> l) {
           },
           Qt::QueuedConnection);
     }
-  } while (l->dirty && !alive.expired());
+  } while (l->dirty && alive);
   l->running = false;
 }
 

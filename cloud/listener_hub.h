@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/firestore.h"
+#include "kit/task_scope.h"
 
 #include <QObject>
 
@@ -36,10 +37,10 @@ class ListenerHub {
   int m_pollMs;
   quint64 m_nextId = 1;
   std::map<quint64, std::shared_ptr<Listener>> m_items;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
   struct Poll;
   std::unique_ptr<Poll> m_poll;
+  kit::TaskScope m_tasks;
 };
 
 }  // namespace cloud

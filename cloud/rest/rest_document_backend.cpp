@@ -475,8 +475,8 @@ QCoro::Task<> RestDocumentBackend::commit(std::vector<Write> writes, Transaction
   } else {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this, alive = std::weak_ptr<bool>(m_alive)] {
-          if (!alive.expired()) kit::detached(_flush(), QStringLiteral("cloud.pending-writes"));
+        [this, alive = m_tasks.alive()] {
+          if (alive) m_tasks.spawn(_flush(), QStringLiteral("cloud.pending-writes"));
         },
         Qt::QueuedConnection);
   }
@@ -499,7 +499,7 @@ QCoro::Task<bool> RestDocumentBackend::_flush() {
 }
 
 QCoro::Task<bool> RestDocumentBackend::_flushRun() {
-  std::weak_ptr<bool> alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   for (;;) {
     const std::optional<PendingWrites::Entry> entry = m_pending.first();
     if (!entry) co_return true;
@@ -509,7 +509,7 @@ QCoro::Task<bool> RestDocumentBackend::_flushRun() {
       std::vector<Write> writes = entry->writes;
       co_await _send(std::move(writes), nullptr);
     } catch (const CloudException& e) {
-      if (alive.expired()) co_return false;
+      if (!alive) co_return false;
       if (e.code() == QLatin1String("unavailable")) {
         _scheduleRetry();
         co_return false;
@@ -518,7 +518,7 @@ QCoro::Task<bool> RestDocumentBackend::_flushRun() {
     } catch (const std::exception& e) {
       refused = CloudException(QStringLiteral("internal"), QString::fromUtf8(e.what()));
     }
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     m_pending.remove(entry->id);
     if (refused) {
       // The service's own version replaces what the local copy showed of the refused write.
@@ -527,7 +527,7 @@ QCoro::Task<bool> RestDocumentBackend::_flushRun() {
       } catch (const CloudException&) {
         // The next read of these documents brings them up to date.
       }
-      if (alive.expired()) co_return false;
+      if (!alive) co_return false;
     }
     m_pending.reapply(m_pending.touched(paths));
     const auto waiter = m_waiters.find(entry->id);
@@ -546,16 +546,16 @@ QCoro::Task<bool> RestDocumentBackend::_flushRun() {
 
 void RestDocumentBackend::_scheduleRetry() {
   if (m_retry.active()) return;
-  std::weak_ptr<bool> alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   m_retry = kit::Clock::instance().singleShot(std::chrono::milliseconds(m_retryMs), [this, alive] {
-    if (alive.expired()) return;
+    if (!alive) return;
     // Started from the event loop: the flush may schedule the next retry on this same handle.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [this, alive] {
-          if (alive.expired()) return;
+          if (!alive) return;
           m_retry = kit::TimerHandle();
-          kit::detached(_flush(), QStringLiteral("cloud.pending-writes"));
+          m_tasks.spawn(_flush(), QStringLiteral("cloud.pending-writes"));
         },
         Qt::QueuedConnection);
   });

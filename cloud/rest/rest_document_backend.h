@@ -6,6 +6,7 @@
 #include "cloud/rest/http_client.h"
 #include "cloud/rest/pending_writes.h"
 #include "kit/async.h"
+#include "kit/task_scope.h"
 
 #include <memory>
 
@@ -59,7 +60,7 @@ class RestDocumentBackend final : public DocumentBackend {
   std::map<qint64, kit::Future<kit::Unit>> m_waiters;  // queued entries whose task waits
   std::optional<kit::Future<bool>> m_flushing;
   kit::TimerHandle m_retry;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  kit::TaskScope m_tasks;
 };
 
 // Wire shapes of the document REST API, shared with the tests' fake service.

@@ -37,18 +37,23 @@ QCoro::Task<> FcmService::_merge(QString uid, QString token, bool withPlatform) 
 }
 
 QCoro::Task<> FcmService::registerForUser(QString uid) {
+  // Awaited from the session's background work: a disposed service is not touched.
+  const kit::Alive alive = m_tasks.alive();
   try {
     const QString token = co_await m_platform->getToken();
-    if (token.isEmpty()) co_return;
+    if (!alive || token.isEmpty()) co_return;
     co_await _merge(uid, token, true);
+    if (!alive) co_return;
     co_await m_functions.registerFcmToken(token, QStringLiteral("desktop"));
+    if (!alive) co_return;
     auto refreshes = m_platform->onTokenRefresh();
     auto onToken = [this, uid](const QString& fresh) {
-      auto update = [](FcmService* self, QString u, QString t) -> QCoro::Task<> {
+      auto update = [](kit::Alive alive, FcmService* self, QString u, QString t) -> QCoro::Task<> {
         co_await self->_merge(u, t, false);
+        if (!alive) co_return;
         co_await self->m_functions.registerFcmToken(t, QStringLiteral("desktop"));
       };
-      kit::detached(update(this, uid, fresh), QStringLiteral("FcmService"));
+      m_tasks.spawn(update(m_tasks.alive(), this, uid, fresh), QStringLiteral("FcmService"));
     };
     m_subscriptions.push_back(std::make_unique<kit::Subscription>(refreshes.listen(onToken)));
   } catch (const std::exception& e) {

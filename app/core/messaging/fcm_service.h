@@ -2,6 +2,7 @@
 
 #include "kit/provider.h"
 #include "kit/stream.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -45,6 +46,8 @@ class FcmService {
 
   bool initialized() const { return m_initialized; }
   int subscriptionCount() const { return static_cast<int>(m_subscriptions.size()); }
+  // The token updates started by refreshes (tests wait for it to be idle).
+  const kit::TaskScope& backgroundTasks() const { return m_tasks; }
 
  private:
   QCoro::Task<> _merge(QString uid, QString token, bool withPlatform);
@@ -54,6 +57,7 @@ class FcmService {
   CloudFunctionsService& m_functions;
   bool m_initialized = false;
   std::vector<std::unique_ptr<kit::Subscription>> m_subscriptions;
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<PushMessagingPlatform> pushMessagingPlatformProvider;

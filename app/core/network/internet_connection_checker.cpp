@@ -6,6 +6,7 @@
 #include "kit/async.h"
 #include "kit/clock.h"
 #include "kit/http.h"
+#include "kit/task_scope.h"
 
 #include <QPointer>
 
@@ -20,6 +21,8 @@ struct InternetConnectionChecker::State {
   // check that lands late never emits or schedules.
   quint64 generation = 0;
   bool listening = false;
+  // The stream's checks; each holds the state weakly and finds it gone when the checker is.
+  kit::TaskScope tasks;
 };
 
 namespace {
@@ -76,8 +79,8 @@ void runCheck(const std::shared_ptr<State>& s) {
   if (!s->listening) return;
   const quint64 generation = ++s->generation;
   s->nextCheck.cancel();
-  kit::detached(checkAndReport(s, s->options.addresses, s->options.timeout, generation),
-                QStringLiteral("InternetConnectionChecker"));
+  s->tasks.spawn(checkAndReport(s, s->options.addresses, s->options.timeout, generation),
+                 QStringLiteral("InternetConnectionChecker"));
 }
 
 void startListening(const std::shared_ptr<State>& s) {
@@ -135,6 +138,10 @@ std::optional<InternetStatus> InternetConnectionChecker::lastStatus() const {
 
 const InternetConnectionChecker::Options& InternetConnectionChecker::options() const {
   return m_state->options;
+}
+
+const kit::TaskScope& InternetConnectionChecker::backgroundTasks() const {
+  return m_state->tasks;
 }
 
 const kit::Provider<InternetConnectionChecker> internetConnectionCheckerProvider{

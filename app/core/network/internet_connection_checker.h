@@ -15,6 +15,9 @@
 namespace engine {
 class ConnectivityStatus;
 }
+namespace kit {
+class TaskScope;
+}
 
 enum class InternetStatus { connected, disconnected };
 
@@ -45,6 +48,8 @@ class InternetConnectionChecker {
   std::optional<InternetStatus> lastStatus() const;
 
   const Options& options() const;
+  // The checks the status stream started (tests wait for it to be idle).
+  const kit::TaskScope& backgroundTasks() const;
 
   struct State;
 

@@ -9,20 +9,24 @@ const kit::Provider<PinAuthService> pinAuthServiceProvider{
 QCoro::Task<> PinAuthService::saveCredentials(QString email, QString password) {
   // Two writes, not one step: a failed second write leaves the e-mail alone, which reads as no pair.
   // GCC 12 leaks the coroutine frame of a co_await inside a condition: await into a local first.
-  const auto failed = co_await m_store->write(kEmailKey, email);
+  // The store is held here: the session runs this in the background, past this service's end.
+  const std::shared_ptr<kit::SecureStore> store = m_store;
+  const auto failed = co_await store->write(kEmailKey, email);
   if (failed) co_return;
-  co_await m_store->write(kPasswordKey, password);
+  co_await store->write(kPasswordKey, password);
 }
 
 QCoro::Task<std::optional<SavedCredentials>> PinAuthService::readCredentials() {
-  const kit::SecureResult email = co_await m_store->read(kEmailKey);
+  const std::shared_ptr<kit::SecureStore> store = m_store;
+  const kit::SecureResult email = co_await store->read(kEmailKey);
   if (!email.isOk() || email.value.isEmpty()) co_return std::nullopt;
-  const kit::SecureResult password = co_await m_store->read(kPasswordKey);
+  const kit::SecureResult password = co_await store->read(kPasswordKey);
   if (!password.isOk() || password.value.isEmpty()) co_return std::nullopt;
   co_return SavedCredentials{email.value, password.value};
 }
 
 QCoro::Task<> PinAuthService::clearCredentials() {
-  co_await m_store->remove(kEmailKey);
-  co_await m_store->remove(kPasswordKey);
+  const std::shared_ptr<kit::SecureStore> store = m_store;
+  co_await store->remove(kEmailKey);
+  co_await store->remove(kPasswordKey);
 }

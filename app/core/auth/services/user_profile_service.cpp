@@ -81,6 +81,8 @@ AppUser UserProfileService::_userFromUidDoc(const QString& uid, const QVariantMa
 QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User user) {
   kit::Clock& clock = m_clock ? *m_clock : kit::Clock::instance();
   const quint64 generation = m_generation;
+  // The session awaits this from its own background work: a disposed service is not touched.
+  const kit::Alive alive = m_tasks.alive();
 
   if (_isMasterSuperAdminEmail(user.email)) {
     const AppUser master = _masterSuperAdminUser(user);
@@ -89,6 +91,7 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
   }
 
   const auto cached = co_await _readCache();
+  if (!alive) co_return std::nullopt;
   if (cached && cached->uid == user.uid) {
     _backgroundRefresh(user, generation);
     co_return cached;
@@ -97,11 +100,13 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
   consolePrint(QStringLiteral("[Auth] fetchProfile: trying Firestore REST (getIdToken)..."));
   try {
     const auto token = co_await kit::withTimeout(m_auth.idToken(false), 8s, clock);
+    if (!alive) co_return std::nullopt;
     if (!token || token->isEmpty()) {
       consolePrint(QStringLiteral("[Auth] fetchProfile: getIdToken() returned null"));
     } else {
       const auto fields =
           co_await m_auth.fetchFirestoreDocumentViaRest(*token, QStringLiteral("users/") + user.uid);
+      if (!alive) co_return std::nullopt;
       if (fields) {
         const AppUser profile = _userFromUidDoc(user.uid, *fields);
         co_await _cacheUser(profile, generation);
@@ -117,9 +122,11 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
 
   for (int attempt = 1; attempt <= 6; ++attempt) {
     if (attempt > 1) co_await kit::delay(std::chrono::milliseconds(700 * (attempt - 1)), clock);
+    if (!alive) co_return std::nullopt;
     try {
       const auto snap =
           co_await kit::withTimeout(m_db.doc(QStringLiteral("users/") + user.uid).get(), 8s, clock);
+      if (!alive) co_return std::nullopt;
       if (!snap) continue;  // the time limit: next try
       if (snap->exists() && !snap->data().isEmpty()) {
         const AppUser profile = _fromFirestore(snap->data(), user);
@@ -142,15 +149,16 @@ QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User
 }
 
 void UserProfileService::_backgroundRefresh(cloud::User user, quint64 generation) {
-  auto refresh = [](UserProfileService* self, cloud::User u, quint64 gen) -> QCoro::Task<> {
+  auto refresh = [](kit::Alive alive, UserProfileService* self, cloud::User u, quint64 gen) -> QCoro::Task<> {
     try {
       const auto snap = co_await self->m_db.doc(QStringLiteral("users/") + u.uid).get(cloud::Source::Server);
+      if (!alive) co_return;
       if (snap.exists() && !snap.data().isEmpty())
         co_await self->_cacheUser(_fromFirestore(snap.data(), u), gen);
     } catch (...) {
     }
   };
-  kit::detached(refresh(this, std::move(user), generation), QStringLiteral("UserProfileService"));
+  m_tasks.spawn(refresh(m_tasks.alive(), this, std::move(user), generation), QStringLiteral("UserProfileService"));
 }
 
 QCoro::Task<AppUser> UserProfileService::userFromRestDocument(QString uid, QVariantMap fields) {
@@ -166,7 +174,9 @@ QCoro::Task<> UserProfileService::_cacheUser(AppUser profile, quint64 generation
 }
 
 QCoro::Task<> UserProfileService::saveProfile(AppUser profile) {
+  const kit::Alive alive = m_tasks.alive();
   co_await _cacheUser(profile, m_generation);
+  if (!alive) co_return;
   try {
     const cloud::DocumentReference ref = m_db.doc(QStringLiteral("users/") + profile.uid);
     cloud::Map doc{{"uid", profile.uid},

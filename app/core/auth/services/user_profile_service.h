@@ -6,6 +6,7 @@
 #include "kit/clock.h"
 #include "kit/provider.h"
 #include "kit/secure_store.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
@@ -41,6 +42,9 @@ class UserProfileService {
   // The session calls it whenever a sign-in starts or a session ends.
   void beginGeneration() { ++m_generation; }
 
+  // The refreshes started behind a cached answer (tests wait for it to be idle).
+  const kit::TaskScope& backgroundTasks() const { return m_tasks; }
+
   AppUser _masterSuperAdminUser(const cloud::User& user) const;
   bool _isMasterSuperAdminEmail(const QString& email) const { return m_settings.isMasterSuperAdmin(email); }
   static AppUser _fromFirestore(const cloud::Map& data, const cloud::User& user);
@@ -56,6 +60,7 @@ class UserProfileService {
   DeploymentSettings m_settings;
   kit::Clock* m_clock;
   quint64 m_generation = 1;
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<UserProfileService> userProfileServiceProvider;

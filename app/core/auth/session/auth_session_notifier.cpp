@@ -67,7 +67,8 @@ AuthSessionNotifier::AuthSessionNotifier(kit::ProviderContainer& container, kit:
     : kit::Notifier<AuthSessionState>(AuthSessionState::initial()), m_container(container), m_clock(clock) {}
 
 AuthSessionNotifier::~AuthSessionNotifier() {
-  *m_alive = false;
+  // A background retry waiting out its pause wakes now and, its session gone, ends.
+  m_epochEnded.complete(kit::Unit{});
 }
 
 quint64 AuthSessionNotifier::_newEpoch() {
@@ -118,7 +119,7 @@ void AuthSessionNotifier::_registerFcmQuietly(const AppUser& profile) {
     } catch (...) {
     }
   };
-  kit::detached(run(&m_container.read(fcmServiceProvider), profile.uid), QStringLiteral("Auth"));
+  m_tasks.spawn(run(&m_container.read(fcmServiceProvider), profile.uid), QStringLiteral("Auth"));
 }
 
 // --- restore ---
@@ -126,7 +127,7 @@ void AuthSessionNotifier::_registerFcmQuietly(const AppUser& profile) {
 QCoro::Task<> AuthSessionNotifier::initialize() {
   setState(AuthSessionState::initial());
   const quint64 epoch = _newEpoch();
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   // The limit does not cancel the restore: whatever it reaches later is applied as well.
   auto restore =
       kit::Future<kit::Unit>::fromTask([](AuthSessionNotifier* self, quint64 e) -> QCoro::Task<kit::Unit> {
@@ -140,14 +141,14 @@ QCoro::Task<> AuthSessionNotifier::initialize() {
   } catch (...) {
     why = errorText(std::current_exception());
   }
-  if (!*alive || done) co_return;
+  if (!alive || done) co_return;
   consolePrint(QStringLiteral("[Auth] initialize failed (") + why +
                QStringLiteral(") — falling back to cache"));
   co_await _restoreFromCacheOnly(epoch);
 }
 
 QCoro::Task<> AuthSessionNotifier::_restore(quint64 epoch) {
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   auto& firebase = m_container.read(firebaseAuthServiceProvider);
   const auto user = firebase.currentUser();
   if (!user) {
@@ -162,14 +163,14 @@ QCoro::Task<> AuthSessionNotifier::_restore(quint64 epoch) {
     consolePrint(QStringLiteral("[Auth] currentUser है पर token नहीं मिला: ") +
                  errorText(std::current_exception()));
   }
-  if (!*alive || !_current(epoch)) co_return;
+  if (!alive || !_current(epoch)) co_return;
   if (!token || token->isEmpty()) {
     consolePrint(QStringLiteral("[Auth] token बेकार — offline session मानकर असली login दोबारा"));
     co_await _restoreFromCacheOnly(epoch);
     co_return;
   }
   const auto profile = co_await m_container.read(userProfileServiceProvider).fetchProfile(*user);
-  if (!*alive || !_current(epoch)) co_return;
+  if (!alive || !_current(epoch)) co_return;
   if (profile) {
     _enter(*profile, false, epoch);
     co_return;
@@ -178,14 +179,14 @@ QCoro::Task<> AuthSessionNotifier::_restore(quint64 epoch) {
     co_await firebase.signOut();
   } catch (...) {
   }
-  if (!*alive) co_return;
+  if (!alive) co_return;
   co_await _restoreFromCacheOnly(epoch);
 }
 
 QCoro::Task<> AuthSessionNotifier::_restoreFromCacheOnly(quint64 epoch) {
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   const auto cached = co_await m_container.read(userProfileServiceProvider)._readCache();
-  if (!*alive || !_current(epoch)) co_return;
+  if (!alive || !_current(epoch)) co_return;
   if (!cached) {
     setState(AuthSessionState::signedOut());
     co_return;
@@ -196,16 +197,16 @@ QCoro::Task<> AuthSessionNotifier::_restoreFromCacheOnly(quint64 epoch) {
   }
   setState(AuthSessionState{AuthPhase::authenticated, *cached, true});
   const auto pair = co_await m_container.read(pinAuthServiceProvider).readCredentials();
-  if (!*alive || !_current(epoch)) co_return;
+  if (!alive || !_current(epoch)) co_return;
   if (pair) _forceFirebaseAuth(pair->email, pair->password, epoch);
 }
 
 // --- background retry ---
 
 void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, quint64 epoch) {
-  auto run = [](AuthSessionNotifier* self, std::shared_ptr<bool> alive, QString mail, QString pw,
+  auto run = [](AuthSessionNotifier* self, kit::Alive alive, QString mail, QString pw,
                 quint64 e) -> QCoro::Task<> {
-    auto belongs = [&] { return *alive && self->_current(e) && self->state().isOfflineSession; };
+    auto belongs = [&] { return alive && self->_current(e) && self->state().isOfflineSession; };
     const kit::Future<kit::Unit> ended = self->m_epochEnded;
     for (int attempt = 1; attempt <= 5; ++attempt) {
       if (!belongs()) co_return;
@@ -221,7 +222,7 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
       }
       try {
         const auto user = co_await kit::withTimeout(firebase.signInWithEmail(mail, pw), 12s, self->_clock());
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!user) {
           consolePrint(QStringLiteral("[Auth] plugin retry %1 failed: timeout").arg(attempt));
           continue;
@@ -240,14 +241,14 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
         self->setState(self->state().copyWith(std::nullopt, profile ? profile : self->state().user, false));
         co_return;
       } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         consolePrint(QStringLiteral("[Auth] plugin retry %1 failed: ").arg(attempt) +
                      errorText(std::current_exception()));
       }
     }
     consolePrint(QStringLiteral("[Auth] plugin never recovered — staying on REST/offline data"));
   };
-  kit::detached(run(this, m_alive, std::move(email), std::move(password), epoch), QStringLiteral("Auth"));
+  m_tasks.spawn(run(this, m_tasks.alive(), std::move(email), std::move(password), epoch), QStringLiteral("Auth"));
 }
 
 // --- sign-in ---
@@ -255,7 +256,7 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::signIn(QString identifier, QString password) {
   const QString id = identifier.trimmed();
   if (id.isEmpty() || password.isEmpty()) co_return ::tr("Fill both boxes.", "दोनों खाने भरें।");
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   const quint64 epoch = _newEpoch();
   setState(state().copyWith(AuthPhase::loading));
 
@@ -269,7 +270,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signIn(QString identifi
       co_return ::tr("Enter your mobile number or email.", "अपना मोबाइल नंबर या ईमेल लिखें।");
     }
     const auto resolved = co_await _emailForMobile(digits);
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (!resolved) {
       setState(state().copyWith(AuthPhase::unauthenticated));
       co_return ::tr("No account for this mobile number — create a new one.",
@@ -299,43 +300,43 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_emailForMobile(QString
 
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::_signInWithEmail(QString email, QString password,
                                                                           quint64 epoch) {
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   auto& vault = m_container.read(pinAuthServiceProvider);
   auto& firebase = m_container.read(firebaseAuthServiceProvider);
   auto& profiles = m_container.read(userProfileServiceProvider);
   const auto saved = co_await vault.readCredentials();
-  if (!*alive || !_current(epoch)) co_return std::nullopt;
+  if (!alive || !_current(epoch)) co_return std::nullopt;
 
   auto fail = [&](const QString& message) -> std::optional<QString> {
     if (_current(epoch)) setState(state().copyWith(AuthPhase::unauthenticated));
     return message;
   };
-  auto saveQuietly = [&vault](QString e, QString p) {
-    kit::detached(vault.saveCredentials(std::move(e), std::move(p)), QStringLiteral("Auth"));
+  auto saveQuietly = [this, &vault](QString e, QString p) {
+    m_tasks.spawn(vault.saveCredentials(std::move(e), std::move(p)), QStringLiteral("Auth"));
   };
 
   // 1. The identity client.
   bool needRest = true;
   try {
     const auto user = co_await kit::withTimeout(firebase.signInWithEmail(email, password), 12s, _clock());
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (!user) throw std::runtime_error("sign-in timeout");
     saveQuietly(email, password);
     auto profile = co_await profiles.fetchProfile(*user);
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (!profile) {
       const auto cached = co_await profiles._readCache();
-      if (!*alive || !_current(epoch)) co_return std::nullopt;
+      if (!alive || !_current(epoch)) co_return std::nullopt;
       if (cached && cached->uid == user->uid) profile = cached;
     }
     if (profile) co_return _enter(*profile, false, epoch);
   } catch (const IdentityException& e) {
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (_isCredentialError(e.code())) co_return fail(FirebaseAuthService::firebaseErrorMessage(e));
     consolePrint(QStringLiteral("[Auth] plugin login failed (") + e.code() +
                  QStringLiteral(") — trying REST"));
   } catch (...) {
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     consolePrint(QStringLiteral("[Auth] plugin login threw (") + errorText(std::current_exception()) +
                  QStringLiteral(") — trying REST"));
   }
@@ -343,7 +344,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_signInWithEmail(QStrin
 
   // 2. The REST check.
   const auto accountId = co_await firebase.restVerifyCredentials(email, password);
-  if (!*alive || !_current(epoch)) co_return std::nullopt;
+  if (!alive || !_current(epoch)) co_return std::nullopt;
   if (accountId) {
     saveQuietly(email, password);
     std::optional<AppUser> profile;
@@ -351,15 +352,15 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_signInWithEmail(QStrin
       try {
         const auto fields = co_await firebase.fetchFirestoreDocumentViaRest(
             *firebase.restIdToken, QStringLiteral("users/") + *accountId);
-        if (!*alive || !_current(epoch)) co_return std::nullopt;
+        if (!alive || !_current(epoch)) co_return std::nullopt;
         if (fields) profile = co_await profiles.userFromRestDocument(*accountId, *fields);
       } catch (...) {
       }
-      if (!*alive || !_current(epoch)) co_return std::nullopt;
+      if (!alive || !_current(epoch)) co_return std::nullopt;
     }
     if (!profile) {
       const auto cached = co_await profiles._readCache();
-      if (!*alive || !_current(epoch)) co_return std::nullopt;
+      if (!alive || !_current(epoch)) co_return std::nullopt;
       if (cached && cached->uid == *accountId) profile = cached;
     }
     if (!profile) {
@@ -374,7 +375,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_signInWithEmail(QStrin
   // 3. Offline entry: only when the identity service could not be reached at all.
   if (!firebase.restAnswered) {
     const auto cached = co_await profiles._readCache();
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (cached && cached->email.toLower() == email && saved && saved->email.toLower() == email &&
         constantTimeEquals(saved->password, password)) {
       if (auto refused = _enter(*cached, true, epoch)) co_return refused;
@@ -406,7 +407,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
     co_return ::tr("This email cannot be used for a new account.", "इस ईमेल से नया खाता नहीं बन सकता।");
   }
 
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   const quint64 epoch = _newEpoch();
   setState(state().copyWith(AuthPhase::loading));
   auto& firebase = m_container.read(firebaseAuthServiceProvider);
@@ -421,13 +422,13 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
 
   try {
     const cloud::User user = co_await firebase.registerWithEmail(mail, password);
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (user.uid.isEmpty()) co_return fail(::tr("Could not create the account.", "खाता नहीं बन सका।"));
     try {
       co_await firebase.updateDisplayName(trimmedName);
     } catch (...) {
     }
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     AppUser profile;
     profile.uid = user.uid;
     profile.name = trimmedName;
@@ -438,16 +439,16 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
     profile.status = UserAccountStatus::approved;
     profile.mobile = digits;
     co_await m_container.read(userProfileServiceProvider).saveProfile(profile);
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     co_await m_container.read(pinAuthServiceProvider).saveCredentials(mail, password);
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     co_return _enter(profile, false, epoch);
   } catch (const IdentityException& e) {
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (e.code() != "email-already-in-use") co_return fail(FirebaseAuthService::firebaseErrorMessage(e));
     if (!retryAfterRelease) co_return fail(taken);
   } catch (...) {
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     co_return fail(::tr("Could not create the account. Check the internet.", "खाता नहीं बन सका — इंटरनेट जाँचें।"));
   }
 
@@ -461,7 +462,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
   } catch (...) {
     consolePrint(QStringLiteral("[Auth] releaseOrphanEmail failed: ") + errorText(std::current_exception()));
   }
-  if (!*alive || !_current(epoch)) co_return std::nullopt;
+  if (!alive || !_current(epoch)) co_return std::nullopt;
   if (!released) co_return fail(taken);
   co_return co_await signUp(chosenClass, email, mobile, name, password, false);
 }
@@ -469,7 +470,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
 // --- Google ---
 
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::signInWithGoogleReturning() {
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   const quint64 epoch = _newEpoch();
   setState(state().copyWith(AuthPhase::loading));
   auto& firebase = m_container.read(firebaseAuthServiceProvider);
@@ -479,9 +480,9 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signInWithGoogleReturni
   };
   try {
     const cloud::User user = co_await firebase.signInWithGoogle();
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     const auto profile = co_await m_container.read(userProfileServiceProvider).fetchProfile(user);
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     if (profile) co_return _enter(*profile, false, epoch);
     co_await firebase.signOut();
     co_return fail(
@@ -490,10 +491,10 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signInWithGoogleReturni
              "इस Google खाते की Lumora प्रोफ़ाइल नहीं है। इसी ईमेल से \"पासवर्ड भूल गए?\" दबाकर पासवर्ड बनाएँ, फिर "
              "लॉगिन करें।"));
   } catch (const IdentityException& e) {
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     co_return fail(FirebaseAuthService::firebaseErrorMessage(e));
   } catch (...) {
-    if (!*alive || !_current(epoch)) co_return std::nullopt;
+    if (!alive || !_current(epoch)) co_return std::nullopt;
     co_return fail(::tr("Google sign-in failed. Use your mobile number instead.",
                         "Google लॉगिन नहीं हुआ — अपने मोबाइल नंबर से लॉगिन करें।"));
   }
@@ -502,19 +503,19 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signInWithGoogleReturni
 // --- sign-out, password ---
 
 QCoro::Task<> AuthSessionNotifier::signOut() {
-  auto alive = m_alive;
+  const kit::Alive alive = m_tasks.alive();
   _newEpoch();  // every restore, sign-in and retry still under way is now stale
   m_container.read(fcmServiceProvider).cancelSubscriptions();
   try {
     co_await m_container.read(firebaseAuthServiceProvider).signOut();
   } catch (...) {
   }
-  if (!*alive) co_return;
+  if (!alive) co_return;
   co_await m_container.read(userProfileServiceProvider).clearCache();
-  if (!*alive) co_return;
+  if (!alive) co_return;
   UserManagementService::clearCachedUsers();  // other people's e-mails and mobiles
   co_await m_container.read(pinAuthServiceProvider).clearCredentials();
-  if (!*alive) co_return;
+  if (!alive) co_return;
   setState(AuthSessionState::signedOut());
 }
 

@@ -6,6 +6,7 @@
 #include "kit/clock.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -49,6 +50,7 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
   // Bumped by every sign-in, sign-up, restore and sign-out: work that began under an older
   // value finds its session gone and changes nothing.
   quint64 epoch() const { return m_epoch; }
+  const kit::TaskScope& backgroundTasks() const { return m_tasks; }
 
   static bool _isCredentialError(const QString& code);
   static QString blockedMessage(UserAccountStatus status);
@@ -63,7 +65,7 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
   std::optional<QString> _enter(const AppUser& profile, bool offline, quint64 epoch);
   void _registerFcmQuietly(const AppUser& profile);
   quint64 _newEpoch();
-  bool _current(quint64 epoch) const { return *m_alive && epoch == m_epoch; }
+  bool _current(quint64 epoch) const { return epoch == m_epoch; }
   kit::Clock& _clock() const { return m_clock ? *m_clock : kit::Clock::instance(); }
 
   kit::ProviderContainer& m_container;
@@ -71,7 +73,8 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
   quint64 m_epoch = 0;
   // Completed when the epoch ends, so a background retry stops waiting at once.
   kit::Future<kit::Unit> m_epochEnded;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  // The retries and registrations nobody awaits; its token also guards the awaited operations.
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<AuthSessionNotifier> authSessionProvider;

@@ -1,6 +1,7 @@
 #include "core/network/internet_connection_checker.h"
 #include "core/network/network_info.h"
 #include "kit/clock.h"
+#include "kit/task_scope.h"
 #include "network_fixture.h"
 #include "support/http_test_server.h"
 #include "support/test_util.h"
@@ -209,7 +210,8 @@ TEST_F(ReachabilityStream, LastListenerLeavingStopsChecksAndForgetsTheStatus) {
   EXPECT_EQ(fake.clock.pendingTimers(), 0);
   os.change({engine::ConnectionKind::ethernet});
   fake.clock.advance(60s);
-  lumora::test::spinUntil([] { return false; }, 200);
+  lumora::test::drainEvents();
+  EXPECT_TRUE(checker.backgroundTasks().idle()) << "nothing checks once nobody listens";
   EXPECT_EQ(server.hits(), 2);
 
   // A new subscription hears the first result again, though it did not change.
@@ -223,7 +225,7 @@ TEST_F(ReachabilityStream, ACheckLandingAfterTheListenerLeftEmitsNothing) {
   sub = checker.onStatusChange().listen([this](const InternetStatus& s) { seen.push_back(s); });
   ASSERT_TRUE(lumora::test::spinUntil([&] { return server.hits() == 1; }));
   sub.cancel();
-  lumora::test::spinUntil([] { return false; }, 600);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return checker.backgroundTasks().idle(); }));  // it has landed
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(fake.clock.pendingTimers(), 0);
 }
