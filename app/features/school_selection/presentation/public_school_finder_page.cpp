@@ -129,15 +129,14 @@ QList<School> PublicSchoolFinderPage::filterByBlock(QList<School> schools, const
 void PublicSchoolFinderPage::_search() {
   m_state.searching = true;
   _refreshResults();
-  kit::detached(_runSearch(m_name->text().trimmed(), m_state.state, m_state.district, m_state.blockFilter,
-                           m_state.villageFilter, ++m_request),
+  kit::detached(_runSearch(QPointer<PublicSchoolFinderPage>(this), m_name->text().trimmed(), m_state.state,
+                           m_state.district, m_state.blockFilter, m_state.villageFilter, ++m_request),
                 kTag);
 }
 
-QCoro::Task<> PublicSchoolFinderPage::_runSearch(QString name, std::optional<QString> state,
-                                                 std::optional<QString> district, QString block,
-                                                 QString village, quint64 request) {
-  QPointer<PublicSchoolFinderPage> self(this);
+QCoro::Task<> PublicSchoolFinderPage::_runSearch(QPointer<PublicSchoolFinderPage> page, QString name,
+                                                 std::optional<QString> state, std::optional<QString> district,
+                                                 QString block, QString village, quint64 request) {
   std::optional<QList<School>> found;
   try {
     const SchoolDiscoveryService& discovery =
@@ -154,7 +153,12 @@ QCoro::Task<> PublicSchoolFinderPage::_runSearch(QString name, std::optional<QSt
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kTag);
   }
-  if (!self || request != m_request) co_return;
+  if (!page) co_return;
+  page->_showResults(std::move(found), std::move(village), request);
+}
+
+void PublicSchoolFinderPage::_showResults(std::optional<QList<School>> found, QString village, quint64 request) {
+  if (request != m_request) return;
   if (found) {
     m_state.results = filterByVillage(std::move(*found), village);
   } else {

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -46,8 +47,10 @@ class PublicSchoolFinderPage : public QWidget {
   static QList<School> filterByBlock(QList<School> schools, const QString& filter);
 
  private:
-  QCoro::Task<> _runSearch(QString name, std::optional<QString> state, std::optional<QString> district,
-                           QString block, QString village, quint64 request);
+  static QCoro::Task<> _runSearch(QPointer<PublicSchoolFinderPage> page, QString name,
+                                  std::optional<QString> state, std::optional<QString> district, QString block,
+                                  QString village, quint64 request);
+  void _showResults(std::optional<QList<School>> found, QString village, quint64 request);
   void _refreshLists();
   void _refreshResults();
   void _open(const School& school);

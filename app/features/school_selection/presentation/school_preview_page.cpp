@@ -191,26 +191,28 @@ void SchoolPreviewPage::confirm() {
   if (!m_school || m_confirming) return;
   m_confirming = true;
   m_confirm->setLoading(true);
-  kit::detached(_confirm(), kTag);
+  kit::detached(_confirm(QPointer<SchoolPreviewPage>(this), *m_school), kTag);
 }
 
-QCoro::Task<> SchoolPreviewPage::_confirm() {
-  QPointer<SchoolPreviewPage> self(this);
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
+QCoro::Task<> SchoolPreviewPage::_confirm(QPointer<SchoolPreviewPage> page, School school) {
   std::optional<QString> failure;
   try {
-    co_await container->read(selectedSchoolProvider).select(*m_school);
+    co_await kit::ProviderContainer::current()->read(selectedSchoolProvider).select(school);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
-  if (!self) co_return;
+  if (!page) co_return;
+  page->_confirmed(std::move(failure));
+}
+
+void SchoolPreviewPage::_confirmed(std::optional<QString> failure) {
   m_confirming = false;
   m_confirm->setLoading(false);
   if (failure) {
     AppLogger::warning(QStringLiteral("Could not store the selected school: ") + *failure, kTag);
     AppSnackBar::show(this, ::tr("Could not save the school choice. Please try again.",
                                  "स्कूल का चुनाव सहेजा नहीं जा सका। कृपया फिर से कोशिश करें।"));
-    co_return;
+    return;
   }
   if (kit::AppRouter* router = kit::AppRouter::of(this)) router->go(m_returnRoute);
 }

@@ -5,6 +5,7 @@
 #include "core/l10n/bi_text.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -38,7 +39,8 @@ class SchoolPreviewPage : public QWidget {
   void changeSchool();
 
  private:
-  QCoro::Task<> _confirm();
+  static QCoro::Task<> _confirm(QPointer<SchoolPreviewPage> page, School school);
+  void _confirmed(std::optional<QString> failure);
   QWidget* _details(QWidget* parent);
   QWidget* _row(AppIcon icon, BiText text, QWidget* parent);
 

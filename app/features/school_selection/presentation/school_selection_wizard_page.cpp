@@ -186,19 +186,24 @@ void SchoolSelectionWizardPage::_search() {
   if (term.size() < 2) return;
   m_state.searching = true;
   _refreshSearch();
-  kit::detached(_runSearch(term, ++m_searchRequest), kTag);
+  kit::detached(_runSearch(QPointer<SchoolSelectionWizardPage>(this), term, ++m_searchRequest), kTag);
 }
 
-QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QString term, quint64 request) {
-  QPointer<SchoolSelectionWizardPage> self(this);
+QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QPointer<SchoolSelectionWizardPage> page, QString term,
+                                                    quint64 request) {
   std::optional<QList<School>> found;
   try {
-    found = co_await container().read(schoolDiscoveryServiceProvider).search(term);
+    found = co_await page->container().read(schoolDiscoveryServiceProvider).search(term);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kTag);
   }
+  if (!page) co_return;
+  page->_showSearch(std::move(found), request);
+}
+
+void SchoolSelectionWizardPage::_showSearch(std::optional<QList<School>> found, quint64 request) {
   // A newer search owns the page's results.
-  if (!self || request != m_searchRequest) co_return;
+  if (request != m_searchRequest) return;
   if (found) {
     m_state.searchResults = *found;
   } else {
@@ -212,22 +217,28 @@ void SchoolSelectionWizardPage::_loadSchools() {
   if (!m_state.state || !m_state.district || !m_state.tehsil || !m_state.block) return;
   m_state.loadingPlaces = true;
   _refreshPlaces();
-  kit::detached(
-      _runPlaces(*m_state.state, *m_state.district, *m_state.tehsil, *m_state.block, ++m_placeRequest), kTag);
+  kit::detached(_runPlaces(QPointer<SchoolSelectionWizardPage>(this), *m_state.state, *m_state.district,
+                           *m_state.tehsil, *m_state.block, ++m_placeRequest),
+                kTag);
 }
 
-QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QString state, QString district, QString tehsil,
-                                                    QString block, quint64 request) {
-  QPointer<SchoolSelectionWizardPage> self(this);
+QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QPointer<SchoolSelectionWizardPage> page, QString state,
+                                                    QString district, QString tehsil, QString block,
+                                                    quint64 request) {
   std::optional<QList<School>> found;
   try {
-    found =
-        co_await container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil, block);
+    found = co_await page->container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil,
+                                                                                       block);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Place query failed: ") + QString::fromUtf8(e.what()), kTag);
   }
+  if (!page) co_return;
+  page->_showPlaces(std::move(found), request);
+}
+
+void SchoolSelectionWizardPage::_showPlaces(std::optional<QList<School>> found, quint64 request) {
   // A step changed meanwhile: the answer belongs to another place.
-  if (!self || request != m_placeRequest) co_return;
+  if (request != m_placeRequest) return;
   if (found) {
     m_state.placeResults = *found;
   } else {

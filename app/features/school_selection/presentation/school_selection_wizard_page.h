@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -59,8 +60,11 @@ class SchoolSelectionWizardPage : public QWidget {
   void _pickSchool(const School& school);
 
  private:
-  QCoro::Task<> _runSearch(QString term, quint64 request);
-  QCoro::Task<> _runPlaces(QString state, QString district, QString tehsil, QString block, quint64 request);
+  static QCoro::Task<> _runSearch(QPointer<SchoolSelectionWizardPage> page, QString term, quint64 request);
+  void _showSearch(std::optional<QList<School>> found, quint64 request);
+  static QCoro::Task<> _runPlaces(QPointer<SchoolSelectionWizardPage> page, QString state, QString district,
+                                  QString tehsil, QString block, quint64 request);
+  void _showPlaces(std::optional<QList<School>> found, quint64 request);
   void _chooseStep(int step, const QString& value);
   void _goHome();
   void _continue();
