@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace lumora::test {
 
@@ -43,13 +44,19 @@ inline QString freshDir(const QString& name) {
 // failure. (QCoro::waitFor never returns when the task finishes before its loop starts.)
 template <class T>
 T await(QCoro::Task<T>&& task) {
-  std::optional<T> result;
+  using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
+  std::optional<Slot> result;
   std::exception_ptr error;
   bool done = false;
-  auto run = [](QCoro::Task<T> t, std::optional<T>* out, std::exception_ptr* err,
+  auto run = [](QCoro::Task<T> t, std::optional<Slot>* out, std::exception_ptr* err,
                 bool* finished) -> QCoro::Task<> {
     try {
-      out->emplace(co_await std::move(t));
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(t);
+        out->emplace(true);
+      } else {
+        out->emplace(co_await std::move(t));
+      }
     } catch (...) {
       *err = std::current_exception();
     }
@@ -58,23 +65,7 @@ T await(QCoro::Task<T>&& task) {
   auto waiter = run(std::move(task), &result, &error, &done);
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   if (error) std::rethrow_exception(error);
-  return std::move(*result);
-}
-
-inline void await(QCoro::Task<>&& task) {
-  std::exception_ptr error;
-  bool done = false;
-  auto run = [](QCoro::Task<> t, std::exception_ptr* err, bool* finished) -> QCoro::Task<> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      *err = std::current_exception();
-    }
-    *finished = true;
-  };
-  auto waiter = run(std::move(task), &error, &done);
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 }  // namespace lumora::test

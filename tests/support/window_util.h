@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,20 +24,32 @@ inline std::unique_ptr<QWidget> showInWindow(QWidget* content, int width, int he
   return window;
 }
 
-// Saves a picture of `widget` as `dir`/`name`.png, and copies it into LUMORA_SCREENS_DIR too when
-// that is set, for a person to look at; returns the saved path.
-inline QString savePicture(QWidget& widget, const QString& dir, const QString& name) {
+// The one folder of pictures that tests keep for a person to look at: "screenshots" in the build
+// folder (LUMORA_BUILD_DIR; the temporary folder when that is not set).
+inline QString screenshotDir() {
+  const QString dir =
+      QDir(qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath())).filePath(QStringLiteral("screenshots"));
   QDir().mkpath(dir);
-  const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-  widget.grab().save(path);
+  return dir;
+}
+
+// Saves `picture` as `name`.png in the screenshot folder, and copies it into LUMORA_SCREENS_DIR too
+// when that is set; returns the saved path, empty when it could not be written.
+inline QString savePicture(const QPixmap& picture, const QString& name) {
+  const QString path = QDir(screenshotDir()).filePath(name + QStringLiteral(".png"));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (!picture.save(path)) return {};
   const QString copyTo = qEnvironmentVariable("LUMORA_SCREENS_DIR");
   if (!copyTo.isEmpty()) {
-    QDir().mkpath(copyTo);
     const QString target = QDir(copyTo).filePath(name + QStringLiteral(".png"));
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QFile::remove(target);
     QFile::copy(path, target);
   }
   return path;
+}
+inline QString savePicture(QWidget& widget, const QString& name) {
+  return savePicture(widget.grab(), name);
 }
 
 }  // namespace lumora::test

@@ -10,7 +10,7 @@
 
 using namespace cloud;
 using lumora::test::failureOf;
-using lumora::test::settle;
+using lumora::test::await;
 using lumora::test::spinUntil;
 
 namespace {
@@ -31,7 +31,7 @@ TEST_P(EmbeddedBackend, FirstStartCreatesTheFirstAdministratorWithAPrivatePasswo
   const QString text = QString::fromUtf8(file.readAll());
   const QString password = text.section(QStringLiteral("password: "), 1).section(QLatin1Char('\n'), 0, 0);
   ASSERT_EQ(password.size(), 16);
-  EXPECT_EQ(settle(fresh->auth().signInWithEmailAndPassword("boss@lumora.local", password)).email,
+  EXPECT_EQ(await(fresh->auth().signInWithEmailAndPassword("boss@lumora.local", password)).email,
             "boss@lumora.local");
   EXPECT_EQ(fresh->identityAdmin()->accountCount(), 1);
 
@@ -54,14 +54,14 @@ TEST_P(EmbeddedBackend, FirstStartCreatesTheFirstAdministratorWithAPrivatePasswo
 
 TEST_P(EmbeddedBackend, IdTokensExpireAndAreRefreshed) {
   kit::ScopedFakeClock clock;
-  settle(app->auth().createUserWithEmailAndPassword("t@school.in", "secret12"));
-  const QString first = settle(app->auth().idToken());
+  await(app->auth().createUserWithEmailAndPassword("t@school.in", "secret12"));
+  const QString first = await(app->auth().idToken());
   ASSERT_TRUE(app->identityAdmin()->verifyIdToken(first));
-  EXPECT_EQ(settle(app->auth().idToken()), first);
+  EXPECT_EQ(await(app->auth().idToken()), first);
 
   clock.clock.advance(std::chrono::hours(2));
   EXPECT_FALSE(app->identityAdmin()->verifyIdToken(first));
-  const QString second = settle(app->auth().idToken());
+  const QString second = await(app->auth().idToken());
   EXPECT_NE(second, first);
   EXPECT_EQ(app->identityAdmin()->verifyIdToken(second)->uid, app->auth().currentUser()->uid);
 
@@ -73,16 +73,16 @@ TEST_P(EmbeddedBackend, IdTokensExpireAndAreRefreshed) {
 }
 
 TEST_P(EmbeddedBackend, CallableHandlersSeeTheCallersIdentityAndClaims) {
-  const QString uid = settle(app->identityAdmin()->createAccount("principal@school.in", "secret12"));
+  const QString uid = await(app->identityAdmin()->createAccount("principal@school.in", "secret12"));
   app->identityAdmin()->setCustomClaims(uid, Map{{"role", "principal"}});
-  settle(app->auth().signInWithEmailAndPassword("principal@school.in", "secret12"));
+  await(app->auth().signInWithEmailAndPassword("principal@school.in", "secret12"));
   app->functions().registerHandler("whoAmI", [](const CallContext& c, const Value&) -> QCoro::Task<Map> {
     Map out;
     out.insert(QStringLiteral("uid"), c.uid.value_or(QString()));
     out.insert(QStringLiteral("role"), c.claims.value(QStringLiteral("role")));
     co_return out;
   });
-  const Map answer = settle(app->functions().call("whoAmI", Value(Map{})));
+  const Map answer = await(app->functions().call("whoAmI", Value(Map{})));
   EXPECT_EQ(answer.value("uid"), Value(uid));
   EXPECT_EQ(answer.value("role"), Value("principal"));
 }
@@ -90,23 +90,23 @@ TEST_P(EmbeddedBackend, CallableHandlersSeeTheCallersIdentityAndClaims) {
 TEST_P(EmbeddedBackend, OfflineWritesFailAsTheServiceDoesAndWriteNothing) {
   // The embedded store is the service itself: there is no separate local copy to hold a write.
   const DocumentReference ref = db().doc("classes/c8");
-  settle(ref.set(Map{{"name", "Class 8"}}));
+  await(ref.set(Map{{"name", "Class 8"}}));
   app->faults().setOffline(true);
   EXPECT_EQ(failureOf([&] { return ref.set(Map{{"name", "x"}}); }), "unavailable");
-  EXPECT_EQ(*settle(ref.get()).get("name"), Value("Class 8"));
+  EXPECT_EQ(*await(ref.get()).get("name"), Value("Class 8"));
 }
 
 TEST_P(EmbeddedBackend, PasswordResetSaysClearlyThatNoMailCanBeSentAndChangesNothing) {
-  settle(app->auth().createUserWithEmailAndPassword("teacher@school.in", "secret12"));
+  await(app->auth().createUserWithEmailAndPassword("teacher@school.in", "secret12"));
   app->auth().signOut();
   try {
-    settle(app->auth().sendPasswordResetEmail("teacher@school.in"));
+    await(app->auth().sendPasswordResetEmail("teacher@school.in"));
     ADD_FAILURE() << "reported as sent";
   } catch (const CloudException& e) {
     EXPECT_EQ(e.code(), "operation-not-allowed");
     EXPECT_TRUE(e.message().contains("administrator")) << e.message().toStdString();
   }
-  EXPECT_EQ(settle(app->auth().signInWithEmailAndPassword("teacher@school.in", "secret12")).email,
+  EXPECT_EQ(await(app->auth().signInWithEmailAndPassword("teacher@school.in", "secret12")).email,
             "teacher@school.in");
 }
 
@@ -118,20 +118,20 @@ INSTANTIATE_TEST_SUITE_P(Only, EmbeddedBackend, ::testing::Values(lumora::test::
 class RestBackend : public lumora::test::CloudTest {};
 
 TEST_P(RestBackend, AnAnswerThatIsNotJsonIsAClearErrorAndChangesNothing) {
-  settle(db().doc("n/a").set(Map{{"v", 1}}));
+  await(db().doc("n/a").set(Map{{"v", 1}}));
   m_server->answerNextWith(HttpResponse{200, "text/html", "<html>proxy login</html>", {}, false});
   try {
-    settle(db().doc("n/a").get(Source::Server));
+    await(db().doc("n/a").get(Source::Server));
     ADD_FAILURE() << "no failure";
   } catch (const CloudException& e) {
     EXPECT_EQ(e.code(), "internal");
     EXPECT_TRUE(e.message().contains("not JSON")) << e.message().toStdString();
   }
-  EXPECT_EQ(*settle(db().doc("n/a").get(Source::Cache)).get("v"), Value(1));
+  EXPECT_EQ(*await(db().doc("n/a").get(Source::Cache)).get("v"), Value(1));
 }
 
 TEST_P(RestBackend, ANonJsonAnswerToAPostIsAClearErrorAndWritesNothing) {
-  settle(db().doc("n/p").set(Map{{"v", 1}}));
+  await(db().doc("n/p").set(Map{{"v", 1}}));
   struct Case {
     const char* what;
     int status;
@@ -155,15 +155,15 @@ TEST_P(RestBackend, ANonJsonAnswerToAPostIsAClearErrorAndWritesNothing) {
     SCOPED_TRACE(c.what);
     m_server->answerNextWith(HttpResponse{c.status, "text/html", "<html>proxy login</html>", {}, false});
     try {
-      settle(c.call());
+      await(c.call());
       ADD_FAILURE() << "no failure";
     } catch (const CloudException& e) {
       EXPECT_EQ(e.code(), "internal");
       EXPECT_TRUE(e.message().contains("not JSON")) << e.message().toStdString();
       EXPECT_EQ(e.httpStatus(), c.status);
     }
-    EXPECT_EQ(*settle(db().doc("n/p").get(Source::Cache)).get("v"), Value(1));
-    EXPECT_FALSE(settle(db().doc("n/q").get(Source::Cache)).exists());
+    EXPECT_EQ(*await(db().doc("n/p").get(Source::Cache)).get("v"), Value(1));
+    EXPECT_FALSE(await(db().doc("n/q").get(Source::Cache)).exists());
     EXPECT_EQ(m_server->store().get("n/p")->fields.value("v"), Value(1));
     EXPECT_FALSE(m_server->store().get("n/q"));
   }
@@ -174,7 +174,7 @@ TEST_P(RestBackend, ANonJsonAnswerToAPostIsAClearErrorAndWritesNothing) {
 
 TEST_P(RestBackend, OfflineWritesShowAtOnceAndReachTheServiceInOrderWhenItReturns) {
   const DocumentReference ref = db().doc("classes/c8");
-  settle(ref.set(Map{{"name", "Class 8"}, {"count", 1}}));
+  await(ref.set(Map{{"name", "Class 8"}, {"count", 1}}));
   std::vector<DocumentSnapshot> events;
   ListenerRegistration reg = ref.snapshots([&](const DocumentSnapshot& s) { events.push_back(s); });
   ASSERT_TRUE(spinUntil([&] { return events.size() == 1; }));
@@ -192,7 +192,7 @@ TEST_P(RestBackend, OfflineWritesShowAtOnceAndReachTheServiceInOrderWhenItReturn
   EXPECT_TRUE(shown.metadata().fromCache);
   EXPECT_EQ(*shown.get("name"), Value("Class 8B"));
   EXPECT_EQ(*shown.get("at"), Value());  // a server time reads as null until the service sets it
-  const QuerySnapshot local = settle(db().collection("classes").get());
+  const QuerySnapshot local = await(db().collection("classes").get());
   EXPECT_EQ(local.size(), 2);
   EXPECT_TRUE(local.metadata().hasPendingWrites);
   EXPECT_FALSE(first->done || second->done || created->done);
@@ -221,7 +221,7 @@ TEST_P(RestBackend, OfflineWritesShowAtOnceAndReachTheServiceInOrderWhenItReturn
 TEST_P(RestBackend, QueuedWritesOutliveARestart) {
   app->faults().setOffline(true);
   auto write = lumora::test::start(db().doc("att/today").set(Map{{"present", 31}}));
-  ASSERT_TRUE(spinUntil([&] { return settle(db().doc("att/today").get(Source::Cache)).exists(); }));
+  ASSERT_TRUE(spinUntil([&] { return await(db().doc("att/today").get(Source::Cache)).exists(); }));
   app.reset();
   ASSERT_TRUE(spinUntil([&] { return write->done; }));
   EXPECT_EQ(write->errorCode(), "unavailable");  // the waiting ended, the write did not
@@ -236,7 +236,7 @@ TEST_P(RestBackend, AQueuedWriteThatNoLongerReadsIsKeptAsideAndTheOthersAreStill
   app->faults().setOffline(true);
   auto first = lumora::test::start(db().doc("att/monday").set(Map{{"present", 30}}));
   auto second = lumora::test::start(db().doc("att/tuesday").set(Map{{"present", 31}}));
-  ASSERT_TRUE(spinUntil([&] { return settle(db().doc("att/tuesday").get(Source::Cache)).exists(); }));
+  ASSERT_TRUE(spinUntil([&] { return await(db().doc("att/tuesday").get(Source::Cache)).exists(); }));
   app.reset();
   ASSERT_TRUE(spinUntil([&] { return first->done && second->done; }));
   {
@@ -256,22 +256,22 @@ TEST_P(RestBackend, AQueuedWriteThatNoLongerReadsIsKeptAsideAndTheOthersAreStill
 
 TEST_P(RestBackend, AQueuedWriteTheServiceRefusesFailsAndTheLocalCopyTakesTheServicesVersion) {
   const DocumentReference ref = db().doc("fees/f1");
-  settle(ref.set(Map{{"due", 500}}));
+  await(ref.set(Map{{"due", 500}}));
   m_server->store().remove("fees/f1");  // deleted elsewhere meanwhile
   app->faults().setOffline(true);
   auto update = lumora::test::start(ref.update(Map{{"due", 400}}));
-  ASSERT_TRUE(spinUntil([&] { return settle(ref.get(Source::Cache)).get("due") == Value(400); }));
+  ASSERT_TRUE(spinUntil([&] { return await(ref.get(Source::Cache)).get("due") == Value(400); }));
   app->faults().setOffline(false);
   ASSERT_TRUE(spinUntil([&] { return update->done; }));
   EXPECT_EQ(update->errorCode(), "not-found");
-  EXPECT_FALSE(settle(ref.get(Source::Cache)).exists());
-  EXPECT_FALSE(settle(ref.get()).metadata().hasPendingWrites);
+  EXPECT_FALSE(await(ref.get(Source::Cache)).exists());
+  EXPECT_FALSE(await(ref.get()).metadata().hasPendingWrites);
 }
 
 TEST_P(RestBackend, ADroppedConnectionFallsBackToTheLocalCopy) {
-  settle(db().doc("n/b").set(Map{{"v", 1}}));
+  await(db().doc("n/b").set(Map{{"v", 1}}));
   m_server->answerNextWith(HttpResponse{200, {}, {}, {}, true}, 5);  // the client may retry a GET once
-  const DocumentSnapshot snap = settle(db().doc("n/b").get());
+  const DocumentSnapshot snap = await(db().doc("n/b").get());
   EXPECT_TRUE(snap.metadata().fromCache);
   EXPECT_EQ(*snap.get("v"), Value(1));
 }
@@ -284,7 +284,7 @@ TEST_P(RestBackend, ServiceErrorsKeepTheirCodeAndMessage) {
       {},
       false});
   try {
-    settle(db().doc("n/c").get());
+    await(db().doc("n/c").get());
     ADD_FAILURE() << "no failure";
   } catch (const CloudException& e) {
     EXPECT_EQ(e.code(), "permission-denied");
@@ -294,7 +294,7 @@ TEST_P(RestBackend, ServiceErrorsKeepTheirCodeAndMessage) {
 }
 
 TEST_P(RestBackend, ClaimsOfTheIdTokenReachTheUser) {
-  const User u = settle(app->auth().createUserWithEmailAndPassword("c@school.in", "secret12"));
+  const User u = await(app->auth().createUserWithEmailAndPassword("c@school.in", "secret12"));
   EXPECT_EQ(u.claims.value("role"), Value("teacher"));
 }
 

@@ -68,32 +68,6 @@ class CloudTest : public ::testing::TestWithParam<BackendKind> {
   QString m_folder;
 };
 
-// Awaits a task from test code. QCoro::waitFor never returns for a task that has already
-// failed before the wait starts, so this wraps the task and spins the event loop instead.
-template <class T>
-T settle(QCoro::Task<T>&& task) {
-  bool done = false;
-  std::exception_ptr error;
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-  auto runner = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await std::move(t);
-        value = true;
-      } else {
-        value = co_await std::move(t);
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
-    done = true;
-  };
-  auto keep = runner(std::move(task));
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  if (error) std::rethrow_exception(error);
-  if constexpr (!std::is_void_v<T>) return std::move(*value);
-}
-
 // A task started without waiting for it, to look at while it runs.
 struct Running {
   bool done = false;
@@ -133,7 +107,7 @@ QString failureOf(F&& fn) {
       fn();
     } else {
       auto r = fn();
-      if constexpr (requires { settle(std::move(r)); }) settle(std::move(r));
+      if constexpr (requires { await(std::move(r)); }) await(std::move(r));
     }
   } catch (const cloud::CloudException& e) {
     return e.code();

@@ -6,7 +6,7 @@
 
 using namespace cloud;
 using lumora::test::failureOf;
-using lumora::test::settle;
+using lumora::test::await;
 using lumora::test::spinUntil;
 
 namespace {
@@ -47,8 +47,8 @@ TEST_P(FirestoreContract, ValuesKeepTypesOrderAndNullApartFromMissing) {
                  {"raw", QByteArray("\x00\x01\xff", 3)},
                  {"list", Array{1, "two", 3.5}},
                  {"nested", Map{{"b", true}, {"a", Map{}}}}};
-  settle(db().doc("t/values").set(data));
-  const DocumentSnapshot snap = settle(db().doc("t/values").get(Source::Server));
+  await(db().doc("t/values").set(data));
+  const DocumentSnapshot snap = await(db().doc("t/values").get(Source::Server));
   ASSERT_TRUE(snap.exists());
   EXPECT_EQ(snap.data(), data);
   EXPECT_EQ(snap.data().keys(),
@@ -62,30 +62,30 @@ TEST_P(FirestoreContract, ValuesKeepTypesOrderAndNullApartFromMissing) {
 
 TEST_P(FirestoreContract, MergeKeepsOtherFieldsReplaceDropsThem) {
   const DocumentReference ref = db().doc("schools/s1");
-  settle(ref.set(Map{{"name", "One"}, {"address", Map{{"city", "Agra"}, {"pin", 282001}}}}));
-  settle(ref.set(Map{{"address", Map{{"city", "Delhi"}}}, {"gone", FieldValue::deleteField()}},
+  await(ref.set(Map{{"name", "One"}, {"address", Map{{"city", "Agra"}, {"pin", 282001}}}}));
+  await(ref.set(Map{{"address", Map{{"city", "Delhi"}}}, {"gone", FieldValue::deleteField()}},
                  SetOptions::merged()));
-  Map merged = settle(ref.get()).data();
+  Map merged = await(ref.get()).data();
   EXPECT_EQ(merged, (Map{{"name", "One"}, {"address", Map{{"city", "Delhi"}, {"pin", 282001}}}}));
 
-  settle(ref.set(Map{{"code", "S1"}}));
-  EXPECT_EQ(settle(ref.get()).data(), (Map{{"code", "S1"}}));
+  await(ref.set(Map{{"code", "S1"}}));
+  EXPECT_EQ(await(ref.get()).data(), (Map{{"code", "S1"}}));
 }
 
 TEST_P(FirestoreContract, UpdateChangesDottedFieldsAndFailsOnMissingDocument) {
   const DocumentReference ref = db().doc("users/u1");
   EXPECT_EQ(failureOf([&] { return ref.update(Map{{"role", "teacher"}}); }), "not-found");
-  EXPECT_FALSE(settle(ref.get(Source::Server)).exists());
+  EXPECT_FALSE(await(ref.get(Source::Server)).exists());
 
-  settle(ref.set(Map{{"profile", Map{{"name", "A"}, {"age", 30}}}, {"old", 1}}));
-  settle(ref.update(Map{{"profile.name", "B"}, {"old", FieldValue::deleteField()}}));
-  EXPECT_EQ(settle(ref.get()).data(), (Map{{"profile", Map{{"name", "B"}, {"age", 30}}}}));
+  await(ref.set(Map{{"profile", Map{{"name", "A"}, {"age", 30}}}, {"old", 1}}));
+  await(ref.update(Map{{"profile.name", "B"}, {"old", FieldValue::deleteField()}}));
+  EXPECT_EQ(await(ref.get()).data(), (Map{{"profile", Map{{"name", "B"}, {"age", 30}}}}));
 }
 
 TEST_P(FirestoreContract, ServerTimestampsResolveToTheCommitTime) {
   const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000 - 60'000'000;
-  settle(db().doc("logs/a").set(Map{{"at", FieldValue::serverTimestamp()}, {"n", 1}}));
-  const std::optional<Value> at = settle(db().doc("logs/a").get()).get("at");
+  await(db().doc("logs/a").set(Map{{"at", FieldValue::serverTimestamp()}, {"n", 1}}));
+  const std::optional<Value> at = await(db().doc("logs/a").get()).get("at");
   ASSERT_TRUE(at && at->toTimestamp());
   EXPECT_GT(at->toTimestamp()->micros, before);
   EXPECT_LT(at->toTimestamp()->micros, before + 180'000'000);
@@ -93,51 +93,51 @@ TEST_P(FirestoreContract, ServerTimestampsResolveToTheCommitTime) {
 
 TEST_P(FirestoreContract, IncrementsAndArrayOperationsApplyAtTheService) {
   const DocumentReference ref = db().doc("counters/c");
-  settle(ref.set(Map{{"n", 1}, {"tags", Array{"a", "b"}}}));
-  settle(ref.update(Map{{"n", FieldValue::increment(2)}, {"tags", FieldValue::arrayUnion({"b", "c"})}}));
-  settle(ref.set(Map{{"m", FieldValue::increment(4)}, {"tags", FieldValue::arrayRemove({"a"})}},
+  await(ref.set(Map{{"n", 1}, {"tags", Array{"a", "b"}}}));
+  await(ref.update(Map{{"n", FieldValue::increment(2)}, {"tags", FieldValue::arrayUnion({"b", "c"})}}));
+  await(ref.set(Map{{"m", FieldValue::increment(4)}, {"tags", FieldValue::arrayRemove({"a"})}},
                  SetOptions::merged()));
-  const DocumentSnapshot snap = settle(ref.get());
+  const DocumentSnapshot snap = await(ref.get());
   EXPECT_EQ(*snap.get("n"), Value(3));
   EXPECT_EQ(*snap.get("m"), Value(4));
   EXPECT_EQ(*snap.get("tags"), Value(Array{"b", "c"}));
 
-  settle(ref.update(Map{{"n", FieldValue::increment(0.5)}}));
-  EXPECT_EQ(*settle(ref.get()).get("n"), Value(3.5));
+  await(ref.update(Map{{"n", FieldValue::increment(0.5)}}));
+  EXPECT_EQ(*await(ref.get()).get("n"), Value(3.5));
 }
 
 TEST_P(FirestoreContract, QueriesFilterOrderLimitAndDropDocumentsLackingTheOrderedField) {
   const CollectionReference students = db().collection("schools/s1/students");
-  settle(students.doc("d").set(Map{{"cls", "8"}, {"name", "Dev"}}));
-  settle(students.doc("a").set(Map{{"cls", "8"}, {"name", "Asha"}}));
-  settle(students.doc("c").set(Map{{"cls", "9"}, {"name", "Chetan"}}));
-  settle(students.doc("b").set(Map{{"cls", "8"}}));  // no name
-  settle(students.doc("e").set(Map{{"cls", "8"}, {"name", "Ashok"}}));
+  await(students.doc("d").set(Map{{"cls", "8"}, {"name", "Dev"}}));
+  await(students.doc("a").set(Map{{"cls", "8"}, {"name", "Asha"}}));
+  await(students.doc("c").set(Map{{"cls", "9"}, {"name", "Chetan"}}));
+  await(students.doc("b").set(Map{{"cls", "8"}}));  // no name
+  await(students.doc("e").set(Map{{"cls", "8"}, {"name", "Ashok"}}));
 
   auto ids = [](const QuerySnapshot& s) {
     QStringList out;
     for (const DocumentSnapshot& d : s.docs()) out << d.id();
     return out;
   };
-  EXPECT_EQ(ids(settle(students.get())), (QStringList{"a", "b", "c", "d", "e"}));
-  EXPECT_EQ(ids(settle(students.whereEqualTo("cls", "8").orderBy("name").get())),
+  EXPECT_EQ(ids(await(students.get())), (QStringList{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(ids(await(students.whereEqualTo("cls", "8").orderBy("name").get())),
             (QStringList{"a", "e", "d"}));
-  EXPECT_EQ(ids(settle(students.whereEqualTo("cls", "8").orderBy("name", true).limit(2).get())),
+  EXPECT_EQ(ids(await(students.whereEqualTo("cls", "8").orderBy("name", true).limit(2).get())),
             (QStringList{"d", "e"}));
   EXPECT_EQ(
-      ids(settle(
+      ids(await(
           students.orderBy("name").startAt({"Ash"}).endAt({QStringLiteral("Ash") + QChar(0xf8ff)}).get())),
       (QStringList{"a", "e"}));
-  EXPECT_EQ(ids(settle(students.orderBy("name").startAfter({"Asha"}).limit(2).get())),
+  EXPECT_EQ(ids(await(students.orderBy("name").startAfter({"Asha"}).limit(2).get())),
             (QStringList{"e", "c"}));
-  EXPECT_EQ(ids(settle(students.orderBy("name").limitToLast(2).get())), (QStringList{"c", "d"}));
+  EXPECT_EQ(ids(await(students.orderBy("name").limitToLast(2).get())), (QStringList{"c", "d"}));
 
-  const QuerySnapshot first = settle(students.orderBy("name").limit(1).get());
-  EXPECT_EQ(ids(settle(students.orderBy("name").startAfter(first.docs().front()).limit(1).get())),
+  const QuerySnapshot first = await(students.orderBy("name").limit(1).get());
+  EXPECT_EQ(ids(await(students.orderBy("name").startAfter(first.docs().front()).limit(1).get())),
             (QStringList{"e"}));
 
-  settle(db().collection("schools/s2/students").doc("z").set(Map{{"cls", "8"}, {"name", "Zoya"}}));
-  EXPECT_EQ(settle(db().collectionGroup("students").whereEqualTo("cls", "8").get()).size(), 5);
+  await(db().collection("schools/s2/students").doc("z").set(Map{{"cls", "8"}, {"name", "Zoya"}}));
+  EXPECT_EQ(await(db().collectionGroup("students").whereEqualTo("cls", "8").get()).size(), 5);
 }
 
 TEST_P(FirestoreContract, ListenersEmitAtOnceAndOnEveryChange) {
@@ -153,14 +153,14 @@ TEST_P(FirestoreContract, ListenersEmitAtOnceAndOnEveryChange) {
   EXPECT_FALSE(docEvents[0].exists());
   EXPECT_TRUE(queryEvents[0].empty());
 
-  settle(db().doc("rooms/r1").set(Map{{"open", true}}));
+  await(db().doc("rooms/r1").set(Map{{"open", true}}));
   ASSERT_TRUE(spinUntil([&] { return docEvents.size() == 2 && queryEvents.size() == 2; }));
   EXPECT_TRUE(docEvents[1].exists());
   EXPECT_EQ(queryEvents[1].size(), 1);
 
-  settle(db().doc("rooms/other").set(Map{{"open", false}}));  // outside the query, another document
+  await(db().doc("rooms/other").set(Map{{"open", false}}));  // outside the query, another document
   docReg.remove();
-  settle(db().doc("rooms/r1").update(Map{{"open", false}}));
+  await(db().doc("rooms/r1").update(Map{{"open", false}}));
   ASSERT_TRUE(spinUntil([&] { return queryEvents.size() == 3; }));
   EXPECT_TRUE(queryEvents[2].empty());
   lumora::test::drainEvents();
@@ -170,31 +170,31 @@ TEST_P(FirestoreContract, ListenersEmitAtOnceAndOnEveryChange) {
 TEST_P(FirestoreContract, ABatchIsAllOrNothing) {
   WriteBatch ok = db().batch();
   ok.set(db().doc("b/one"), Map{{"v", 1}}).set(db().doc("b/two"), Map{{"v", 2}});
-  settle(ok.commit());
+  await(ok.commit());
 
   WriteBatch bad = db().batch();
   bad.set(db().doc("b/three"), Map{{"v", 3}})
       .remove(db().doc("b/one"))
       .update(db().doc("b/missing"), Map{{"v", 9}});
   EXPECT_EQ(failureOf([&] { return bad.commit(); }), "not-found");
-  EXPECT_FALSE(settle(db().doc("b/three").get(Source::Server)).exists());
-  EXPECT_TRUE(settle(db().doc("b/one").get(Source::Server)).exists());
+  EXPECT_FALSE(await(db().doc("b/three").get(Source::Server)).exists());
+  EXPECT_TRUE(await(db().doc("b/one").get(Source::Server)).exists());
 }
 
 TEST_P(FirestoreContract, AConflictingTransactionRetriesThenSucceeds) {
   const DocumentReference ref = db().doc("accounts/a");
-  settle(ref.set(Map{{"balance", 10}}));
+  await(ref.set(Map{{"balance", 10}}));
   int attempts = 0;
   const qint64 result =
-      settle(db().runTransaction<qint64>([&](Transaction& tx) { return addFive(tx, ref, attempts); }));
+      await(db().runTransaction<qint64>([&](Transaction& tx) { return addFive(tx, ref, attempts); }));
   EXPECT_EQ(attempts, 2);
   EXPECT_EQ(result, 105);
-  EXPECT_EQ(*settle(ref.get()).get("balance"), Value(105));
+  EXPECT_EQ(*await(ref.get()).get("balance"), Value(105));
 }
 
 TEST_P(FirestoreContract, ATransactionThatAlwaysConflictsGivesUpAborted) {
   const DocumentReference ref = db().doc("accounts/b");
-  settle(ref.set(Map{{"n", 0}}));
+  await(ref.set(Map{{"n", 0}}));
   int attempts = 0;
   const QString code = failureOf([&] {
     return db().runTransaction(std::function<QCoro::Task<>(Transaction&)>(
@@ -202,21 +202,21 @@ TEST_P(FirestoreContract, ATransactionThatAlwaysConflictsGivesUpAborted) {
   });
   EXPECT_EQ(code, "aborted");
   EXPECT_EQ(attempts, 5);
-  EXPECT_EQ(*settle(ref.get()).get("n"), Value(5));
+  EXPECT_EQ(*await(ref.get()).get("n"), Value(5));
 }
 
 TEST_P(FirestoreContract, OfflineReadsComeFromTheLocalCopyWhileServerReadsFail) {
   const DocumentReference ref = db().doc("classes/c8");
-  settle(ref.set(Map{{"name", "Class 8"}}));
-  settle(ref.get());
-  settle(db().collection("classes").get());
+  await(ref.set(Map{{"name", "Class 8"}}));
+  await(ref.get());
+  await(db().collection("classes").get());
 
   app->faults().setOffline(true);
-  const DocumentSnapshot local = settle(ref.get());
+  const DocumentSnapshot local = await(ref.get());
   EXPECT_TRUE(local.exists());
   EXPECT_TRUE(local.metadata().fromCache);
   EXPECT_EQ(*local.get("name"), Value("Class 8"));
-  EXPECT_EQ(settle(db().collection("classes").get()).size(), 1);
+  EXPECT_EQ(await(db().collection("classes").get()).size(), 1);
   EXPECT_EQ(failureOf([&] { return ref.get(Source::Server); }), "unavailable");
   EXPECT_EQ(failureOf([&] { return db().collection("classes").get(Source::Server); }), "unavailable");
   EXPECT_EQ(failureOf([&] {
@@ -233,7 +233,7 @@ TEST_P(FirestoreContract, OfflineReadsComeFromTheLocalCopyWhileServerReadsFail) 
   app->faults().setOffline(false);
   ASSERT_TRUE(spinUntil([&] { return events.size() == 2; }));
   EXPECT_FALSE(events[1].metadata().fromCache);
-  EXPECT_EQ(*settle(ref.get(Source::Server)).get("name"), Value("Class 8"));
+  EXPECT_EQ(*await(ref.get(Source::Server)).get("name"), Value("Class 8"));
 }
 
 TEST_P(FirestoreContract, InjectedFailuresReachTheCallerWithTheirCode) {
@@ -257,18 +257,18 @@ TEST_P(FirestoreContract, BadPathsAndFieldPathsAreRefused) {
               return db().doc("a/b").set(Map{{"x", FieldValue::deleteField()}});
             }),
             "invalid-argument");
-  EXPECT_FALSE(settle(db().doc("a/b").get(Source::Server)).exists());
+  EXPECT_FALSE(await(db().doc("a/b").get(Source::Server)).exists());
 }
 
 TEST_P(FirestoreContract, ADocumentOverTheSizeLimitIsRefused) {
   const QString big(1024 * 1024 + 10, QLatin1Char('x'));
   EXPECT_EQ(failureOf([&] { return db().doc("big/one").set(Map{{"blob", big}}); }), "invalid-argument");
-  EXPECT_FALSE(settle(db().doc("big/one").get(Source::Server)).exists());
+  EXPECT_FALSE(await(db().doc("big/one").get(Source::Server)).exists());
   // Growing past the limit through a merge is refused too.
   const QString half(600 * 1024, QLatin1Char('y'));
-  settle(db().doc("big/two").set(Map{{"a", half}}));
+  await(db().doc("big/two").set(Map{{"a", half}}));
   EXPECT_EQ(failureOf([&] { return db().doc("big/two").update(Map{{"b", half}}); }), "invalid-argument");
-  EXPECT_FALSE(settle(db().doc("big/two").get(Source::Server)).get("b").has_value());
+  EXPECT_FALSE(await(db().doc("big/two").get(Source::Server)).get("b").has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FirestoreContract,

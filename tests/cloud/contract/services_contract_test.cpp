@@ -9,7 +9,7 @@
 
 using namespace cloud;
 using lumora::test::failureOf;
-using lumora::test::settle;
+using lumora::test::await;
 using lumora::test::spinUntil;
 
 namespace {
@@ -17,10 +17,10 @@ namespace {
 class ServicesContract : public lumora::test::CloudTest {};
 
 TEST_P(ServicesContract, AccountsSignInAndStaySignedInAcrossRestarts) {
-  const User created = settle(app->auth().createUserWithEmailAndPassword(" teacher@school.in ", "secret12"));
+  const User created = await(app->auth().createUserWithEmailAndPassword(" teacher@school.in ", "secret12"));
   EXPECT_EQ(created.email, "teacher@school.in");
   EXPECT_EQ(app->auth().currentUser(), created);
-  EXPECT_FALSE(settle(app->auth().idToken()).isEmpty());
+  EXPECT_FALSE(await(app->auth().idToken()).isEmpty());
 
   app->auth().signOut();
   EXPECT_FALSE(app->auth().currentUser());
@@ -37,29 +37,29 @@ TEST_P(ServicesContract, AccountsSignInAndStaySignedInAcrossRestarts) {
   EXPECT_EQ(failureOf([&] { return app->auth().signInWithEmailAndPassword("not-an-email", "secret12"); }),
             "invalid-email");
 
-  const User signedIn = settle(app->auth().signInWithEmailAndPassword("teacher@school.in", "secret12"));
+  const User signedIn = await(app->auth().signInWithEmailAndPassword("teacher@school.in", "secret12"));
   EXPECT_EQ(signedIn.uid, created.uid);
   app.reset();
   app = makeApp();
   ASSERT_TRUE(app->auth().currentUser());
   EXPECT_EQ(app->auth().currentUser()->uid, created.uid);
-  EXPECT_FALSE(settle(app->auth().idToken(true)).isEmpty());
+  EXPECT_FALSE(await(app->auth().idToken(true)).isEmpty());
 }
 
 TEST_P(ServicesContract, PasswordChangeAndDeletion) {
-  settle(app->auth().createUserWithEmailAndPassword("p@school.in", "first-pass"));
-  settle(app->auth().updatePassword("second-pass"));
+  await(app->auth().createUserWithEmailAndPassword("p@school.in", "first-pass"));
+  await(app->auth().updatePassword("second-pass"));
   app->auth().signOut();
   EXPECT_EQ(failureOf([&] { return app->auth().signInWithEmailAndPassword("p@school.in", "first-pass"); }),
             "wrong-password");
-  settle(app->auth().signInWithEmailAndPassword("p@school.in", "second-pass"));
+  await(app->auth().signInWithEmailAndPassword("p@school.in", "second-pass"));
 
   std::vector<std::optional<User>> states;
   kit::Subscription sub =
       app->auth().listenAuthState([&](const std::optional<User>& u) { states.push_back(u); });
   ASSERT_TRUE(spinUntil([&] { return states.size() == 1; }));
   EXPECT_TRUE(states[0]);
-  settle(app->auth().deleteCurrentUser());
+  await(app->auth().deleteCurrentUser());
   ASSERT_TRUE(spinUntil([&] { return states.size() == 2; }));
   EXPECT_FALSE(states[1]);
   EXPECT_EQ(failureOf([&] { return app->auth().signInWithEmailAndPassword("p@school.in", "second-pass"); }),
@@ -70,7 +70,7 @@ TEST_P(ServicesContract, PasswordChangeAndDeletion) {
 TEST_P(ServicesContract, AListenerStartsWithTheCurrentUserAndMissesNoLaterChange) {
   // The sign-in's own change is still queued when the listener subscribes: it must not
   // reach the listener as a second, stale state.
-  settle(app->auth().createUserWithEmailAndPassword("l@school.in", "first-pass"));
+  await(app->auth().createUserWithEmailAndPassword("l@school.in", "first-pass"));
   std::vector<std::optional<User>> states;
   kit::Subscription sub =
       app->auth().listenAuthState([&](const std::optional<User>& u) { states.push_back(u); });
@@ -101,23 +101,23 @@ QCoro::Task<std::pair<int, QByteArray>> fetch(QString url) {
 
 TEST_P(ServicesContract, StoredObjectsComeBackByteForByteAndByDownloadUrl) {
   const QByteArray png("\x89PNG\r\n\x1a\nfake image", 18);
-  const StorageMetadata meta = settle(app->storage().putBytes("schools/s1/logo.png", png, "image/png"));
+  const StorageMetadata meta = await(app->storage().putBytes("schools/s1/logo.png", png, "image/png"));
   EXPECT_EQ(meta.size, png.size());
-  EXPECT_EQ(settle(app->storage().getBytes("schools/s1/logo.png")), png);
+  EXPECT_EQ(await(app->storage().getBytes("schools/s1/logo.png")), png);
 
-  const QString url = settle(app->storage().downloadUrl("schools/s1/logo.png"));
+  const QString url = await(app->storage().downloadUrl("schools/s1/logo.png"));
   if (!isRest()) {
     EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(app->storagePort())))
         << url.toStdString();
   }
-  const auto [status, body] = settle(fetch(url));
+  const auto [status, body] = await(fetch(url));
   EXPECT_EQ(status, 200);
   EXPECT_EQ(body, png);
   // Only stored objects with their token are served.
-  EXPECT_NE(settle(fetch(QString(url).replace(QStringLiteral("token="), QStringLiteral("token=x")))).first,
+  EXPECT_NE(await(fetch(QString(url).replace(QStringLiteral("token="), QStringLiteral("token=x")))).first,
             200);
 
-  settle(app->storage().remove("schools/s1/logo.png"));
+  await(app->storage().remove("schools/s1/logo.png"));
   EXPECT_EQ(failureOf([&] { return app->storage().getBytes("schools/s1/logo.png"); }), "not-found");
   EXPECT_EQ(failureOf([&] { return app->storage().putBytes("../etc/passwd", png); }), "invalid-argument");
   EXPECT_EQ(failureOf([&] { return app->storage().putBytes("a//b", png); }), "invalid-argument");
@@ -153,23 +153,23 @@ TEST_P(ServicesContract, CallablesAnswerWithTheResultOrFailLikeAnUndeployedFunct
     });
   }
   const Map request{{"schoolId", "s1"}, {"count", 3}, {"ratio", 0.5}, {"list", Array{"a"}}};
-  Map answer = settle(app->functions().call("echo", Value(request)));
+  Map answer = await(app->functions().call("echo", Value(request)));
   EXPECT_EQ(answer.value("got"), Value(request));
   EXPECT_EQ(answer.value("signedIn"), Value(false));
 
-  settle(app->auth().createUserWithEmailAndPassword("caller@school.in", "secret12"));
-  answer = settle(app->functions().call("echo", Value(Map{})));
+  await(app->auth().createUserWithEmailAndPassword("caller@school.in", "secret12"));
+  answer = await(app->functions().call("echo", Value(Map{})));
   EXPECT_EQ(answer.value("signedIn"), Value(true));
 
   try {
-    settle(app->functions().call("refuse", Value(Map{})));
+    await(app->functions().call("refuse", Value(Map{})));
     ADD_FAILURE() << "no failure";
   } catch (const CloudException& e) {
     EXPECT_EQ(e.code(), "failed-precondition");
     EXPECT_EQ(e.message(), "School not found");
   }
   try {
-    settle(app->functions().call("notDeployed", Value(Map{})));
+    await(app->functions().call("notDeployed", Value(Map{})));
     ADD_FAILURE() << "no failure";
   } catch (const CloudException& e) {
     EXPECT_EQ(e.code(), "not-found");

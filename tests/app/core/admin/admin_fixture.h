@@ -3,14 +3,8 @@
 #include "core/admin/domain/state_error.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/session/auth_session_notifier.h"
-#include "core/cloud/cloud_app_provider.h"
-#include "core/config/deployment_settings.h"
-#include "core/functions/embedded_callables.h"
-#include "core/security/secure_store_provider.h"
-#include "kit/secure_store.h"
 
-#include "support/app_fixture.h"
-#include "support/cloud_fixture.h"
+#include "support/app_test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +15,9 @@ namespace admin_test {
 
 using lumora::test::await;
 
-// One school office: an embedded cloud with the server handlers, the settings box, and a
-// provider container over both.
-class AdminFixture : public lumora::test::BoxesFixture {
+// One school office on the app test device.
+class AdminFixture : public lumora::test::AppTestDevice {
  protected:
-  void SetUp() override {
-    BoxesFixture::SetUp();
-    registerEmbeddedCallables(*cloudApp);
-    container = std::make_unique<kit::ProviderContainer>(std::vector<kit::Override>{
-        cloudAppProvider.overrideWithValue(cloudApp),
-        secureStoreProvider.overrideWithValue(std::make_shared<kit::MemorySecureStore>()),
-        deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>())});
-  }
-  void TearDown() override {
-    container.reset();
-    BoxesFixture::TearDown();
-  }
-
-  template <class T>
-  T& read(const kit::Provider<T>& p) {
-    return container->read(p);
-  }
-
   // A user with a login and a profile document.
   AppUser addUser(const QString& name, UserRole role, const QString& school = "s1",
                   std::optional<QString> ngo = std::nullopt, cloud::Map extra = {}) {
@@ -91,8 +66,6 @@ class AdminFixture : public lumora::test::BoxesFixture {
     return "(not refused)";
   }
 
-  std::shared_ptr<cloud::CloudApp> cloudApp = lumora::test::makeEmbeddedCloud();
-  std::unique_ptr<kit::ProviderContainer> container;
 };
 
 }  // namespace admin_test

@@ -2,26 +2,18 @@
 
 #include "core/auth/domain/app_user.h"
 #include "core/auth/session/auth_session_notifier.h"
-#include "core/cloud/cloud_app_provider.h"
-#include "core/config/deployment_settings.h"
-#include "core/functions/embedded_callables.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_chrome_host.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/common_app_bar.h"
 #include "core/network/network_info.h"
-#include "core/security/secure_store_provider.h"
 #include "core/theme/app_fonts.h"
 #include "kit/router.h"
-#include "kit/secure_store.h"
 
-#include "support/app_fixture.h"
-#include "support/cloud_fixture.h"
+#include "support/app_test_device.h"
 #include "support/test_util.h"
 #include "support/window_util.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
 
 #include <functional>
@@ -45,29 +37,22 @@ inline AppUser userOf(UserRole role, const QString& name = QStringLiteral("Asha 
 // One device with a window showing a router of framed test pages. Each page is framed by the scaffold
 // with the options `optionsFor` gives for its path, and wrapped in the chrome host as every routed
 // page is. The reachability stream is a plain notifier the test sets.
-class FrameFixture : public BoxesFixture {
+class FrameFixture : public AppTestDevice {
  protected:
   void SetUp() override {
-    BoxesFixture::SetUp();
     AppFonts::ensureLoaded();
+    AppTestDevice::SetUp();
     AppLocale::setHindi(false);
-    registerEmbeddedCallables(*cloudApp);
-    connectivity = std::make_shared<kit::AsyncNotifier<bool>>();
-    container = std::make_unique<kit::ProviderContainer>(std::vector<kit::Override>{
-        cloudAppProvider.overrideWithValue(cloudApp), secureStoreProvider.overrideWithValue(store),
-        deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>()),
-        connectivityStreamProvider.overrideWithValue(connectivity)});
-    kit::ProviderContainer::setCurrent(container.get());
+  }
+  std::vector<kit::Override> extraOverrides() override {
+    return {connectivityStreamProvider.overrideWithValue(connectivity)};
   }
 
   void TearDown() override {
     window.reset();
     router.reset();
     drainEvents();
-    kit::ProviderContainer::setCurrent(nullptr);
-    container.reset();
-    AppLocale::setHindi(true);
-    BoxesFixture::TearDown();
+    AppTestDevice::TearDown();
   }
 
   // Builds the router over the test pages and shows it in a window `width` logical pixels wide.
@@ -149,17 +134,13 @@ class FrameFixture : public BoxesFixture {
     return w && w->isVisibleTo(window.get());
   }
 
-  // Saves a picture of the window under the run's temporary folder, and into LUMORA_SCREENS_DIR too
-  // when that is set; returns the saved path.
+  // Saves a picture of the window for a person to look at; returns the saved path.
   QString saveScreenshot(const QString& name) {
     drainEvents();
-    return savePicture(*window, QDir(qEnvironmentVariable("LUMORA_HOME")).filePath(QStringLiteral("screens")), name);
+    return savePicture(*window, name);
   }
 
-  std::shared_ptr<cloud::CloudApp> cloudApp = makeEmbeddedCloud();
-  std::shared_ptr<kit::MemorySecureStore> store = std::make_shared<kit::MemorySecureStore>();
-  std::shared_ptr<kit::AsyncNotifier<bool>> connectivity;
-  std::unique_ptr<kit::ProviderContainer> container;
+  std::shared_ptr<kit::AsyncNotifier<bool>> connectivity = std::make_shared<kit::AsyncNotifier<bool>>();
   std::map<QString, std::function<AppPageScaffoldOptions()>> optionsFor;
   // Whether the router sends a signed-out user to "/login", as the route guard does.
   bool leadSignedOutToLogin = false;

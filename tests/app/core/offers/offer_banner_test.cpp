@@ -9,8 +9,8 @@
 
 #include "support/app_fixture.h"
 #include "support/cloud_fixture.h"
+#include "support/window_util.h"
 
-#include <QDir>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -104,9 +104,7 @@ TEST_F(OfferBannerTest, AnOfferEndingTodayShowsAndIsKeptForTheNextStart) {
 
   EXPECT_TRUE(banner->isAnimating());
   m_clock.clock.advance(std::chrono::milliseconds(600));
-  const QDir dir(qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath()));
-  QDir().mkpath(dir.filePath("screens"));
-  m_page->grab().save(dir.filePath("screens/offer_banner.png"));
+  EXPECT_FALSE(lumora::test::savePicture(*m_page, "offer_banner").isEmpty());
 }
 
 TEST_F(OfferBannerTest, AnOfferThatEndedYesterdayIsHiddenAndRunsNoClock) {

@@ -2,11 +2,11 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_flow.h"
 #include "pdf_test_util.h"
+#include "support/window_util.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <poppler-qt6.h>
 
-#include <QDir>
 #include <QImage>
 
 #include <memory>
@@ -32,13 +32,6 @@ std::string decode(const QImage& image, ZXing::BarcodeFormat format) {
   ZXing::DecodeHints hints;
   hints.setFormats(format);
   return QString::fromStdWString(ZXing::ReadBarcode(view, hints).text()).toStdString();
-}
-
-QString screenshotDir() {
-  const QString dir =
-      QDir(qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath())).filePath("screenshots");
-  QDir().mkpath(dir);
-  return dir;
 }
 
 class PdfDocumentTest : public ::testing::Test {
@@ -77,7 +70,7 @@ TEST_F(PdfDocumentTest, HindiAndEnglishReadBackWordForWordAndCardSizeIsExact) {
 
   const QImage image = page->renderToImage(300, 300);
   ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(QDir(screenshotDir()).filePath("pdf_id_card.png")));
+  EXPECT_FALSE(lumora::test::savePicture(QPixmap::fromImage(image), "pdf_id_card").isEmpty());
   EXPECT_EQ(decode(image, ZXing::BarcodeFormat::QRCode), "LUM-2026-0042");
   EXPECT_EQ(decode(image, ZXing::BarcodeFormat::Code128), "LUM-0042");
 }

@@ -10,10 +10,11 @@
 #include "kit/provider.h"
 
 #include "support/cloud_fixture.h"
+#include "support/window_util.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <QWidget>
 
@@ -61,9 +62,7 @@ class UpdateFixture : public ::testing::Test {
     w.resize(size);
     w.show();
     lumora::test::drainEvents();
-    const QString dir = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath())).filePath("screens");
-    QDir().mkpath(dir);
-    w.grab().save(QDir(dir).filePath(name));
+    EXPECT_FALSE(lumora::test::savePicture(w, QFileInfo(name).completeBaseName()).isEmpty());
   }
 
   std::shared_ptr<cloud::CloudApp> m_cloud = lumora::test::makeEmbeddedCloud();

@@ -6,7 +6,7 @@
 #include "shared/widgets/action_button.h"
 #include "shared/widgets/app_snack_bar.h"
 
-#include "app/features/page_test_device.h"
+#include "support/app_test_device.h"
 #include "support/http_test_server.h"
 
 #include <QAbstractButton>
@@ -25,11 +25,11 @@ using lumora::test::spinUntil;
 
 namespace {
 
-class LoginPageTest : public lumora::test::PageTestDevice {
+class LoginPageTest : public lumora::test::AppTestDevice {
  protected:
   void SetUp() override {
     deployment.identityRestEndpoint = identity.baseUrl();
-    PageTestDevice::SetUp();
+    AppTestDevice::SetUp();
     page = std::make_unique<LoginPage>(*container);
     page->resize(1280, 720);
     page->show();
@@ -37,7 +37,7 @@ class LoginPageTest : public lumora::test::PageTestDevice {
   }
   void TearDown() override {
     page.reset();
-    PageTestDevice::TearDown();
+    AppTestDevice::TearDown();
   }
 
   template <class T>

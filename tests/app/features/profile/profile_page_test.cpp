@@ -6,7 +6,7 @@
 #include "features/profile/presentation/profile_avatar.h"
 #include "shared/widgets/app_snack_bar.h"
 
-#include "app/features/page_test_device.h"
+#include "support/app_test_device.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -41,13 +41,13 @@ class FakeFileSelector : public engine::FileSelector {
   }
 };
 
-class ProfilePageTest : public lumora::test::PageTestDevice {
+class ProfilePageTest : public lumora::test::AppTestDevice {
  protected:
   void SetUp() override {
     auto picker = std::make_unique<FakeFileSelector>();
     selector = picker.get();
     registry.registrarForPlugin("file_selector").addPlugin(std::move(picker));
-    PageTestDevice::SetUp();
+    AppTestDevice::SetUp();
   }
   std::vector<kit::Override> extraOverrides() override {
     return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&registry))};

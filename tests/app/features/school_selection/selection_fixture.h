@@ -2,27 +2,19 @@
 
 #include "core/auth/domain/app_user.h"
 #include "core/auth/session/auth_session_notifier.h"
-#include "core/cloud/cloud_app_provider.h"
-#include "core/config/deployment_settings.h"
 #include "core/l10n/app_locale.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/data/india_location_registry.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/security/secure_store_provider.h"
-#include "core/theme/app_theme.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/school_selection_wizard_page.h"
 #include "kit/router.h"
-#include "kit/secure_store.h"
 
-#include "support/app_fixture.h"
-#include "support/cloud_fixture.h"
+#include "support/app_test_device.h"
 #include "support/test_util.h"
 #include "support/window_util.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 
@@ -39,19 +31,14 @@ inline const QByteArray kSmallLocations = R"({
   }
 })";
 
-// One device showing the school-choice pages in a router, with an embedded cloud, the light theme and a
-// location registry of its own. The other routes are plain pages named after their path.
-class SelectionFixture : public BoxesFixture {
+// The device showing the school-choice pages in a router, in English, with a location registry of its
+// own. The other routes are plain pages named after their path.
+class SelectionFixture : public AppTestDevice {
  protected:
   void SetUp() override {
-    BoxesFixture::SetUp();
-    AppTheme::light().apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    AppTestDevice::SetUp();
     AppLocale::setHindi(false);
     IndiaLocationRegistry::resetForTesting();
-    container = std::make_unique<kit::ProviderContainer>(std::vector<kit::Override>{
-        cloudAppProvider.overrideWithValue(cloudApp), secureStoreProvider.overrideWithValue(store),
-        deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>())});
-    kit::ProviderContainer::setCurrent(container.get());
     container->read(authSessionProvider).setState(AuthSessionState::signedOut());
   }
 
@@ -59,11 +46,8 @@ class SelectionFixture : public BoxesFixture {
     window.reset();
     router.reset();
     drainEvents();
-    kit::ProviderContainer::setCurrent(nullptr);
-    container.reset();
+    AppTestDevice::TearDown();
     IndiaLocationRegistry::resetForTesting();
-    AppLocale::setHindi(true);
-    BoxesFixture::TearDown();
   }
 
   void loadLocations(const QByteArray& json = kSmallLocations) {
@@ -145,15 +129,12 @@ class SelectionFixture : public BoxesFixture {
   }
   QString location() const { return router->currentLocation(); }
 
-  // A picture of the window under the run's folder, copied into LUMORA_SCREENS_DIR when that is set.
+  // A picture of the window for a person to look at.
   void saveScreenshot(const QString& name) {
     drainEvents(10);
-    savePicture(*window, freshDir(QStringLiteral("screens-") + name), name);
+    EXPECT_FALSE(savePicture(*window, name).isEmpty()) << name.toStdString();
   }
 
-  std::shared_ptr<cloud::CloudApp> cloudApp = makeEmbeddedCloud();
-  std::shared_ptr<kit::MemorySecureStore> store = std::make_shared<kit::MemorySecureStore>();
-  std::unique_ptr<kit::ProviderContainer> container;
   std::unique_ptr<kit::AppRouter> router;
   std::unique_ptr<QWidget> window;
 };

@@ -8,7 +8,7 @@
 #include "shared/widgets/action_button.h"
 #include "shared/widgets/app_snack_bar.h"
 
-#include "app/features/page_test_device.h"
+#include "support/app_test_device.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -23,7 +23,7 @@ using lumora::test::spinUntil;
 
 namespace {
 
-class SettingsPageTest : public lumora::test::PageTestDevice {
+class SettingsPageTest : public lumora::test::AppTestDevice {
  protected:
   std::unique_ptr<SettingsPage> open() {
     auto page = std::make_unique<SettingsPage>(*container);

@@ -11,8 +11,8 @@
 #include "kit/provider.h"
 #include "support/http_test_server.h"
 #include "support/test_util.h"
+#include "support/window_util.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -87,12 +87,7 @@ TEST_F(InAppWebPageEngineTest, LoadsTheMarkedAddressFromLoopbackAndShowsIt) {
 
   // Let the page paint, then keep a picture of it for a person to look at.
   lumora::test::spinUntil([] { return false; }, 1500);
-  const QString dir =
-      qEnvironmentVariableIsSet("LUMORA_SCREENS_DIR")
-          ? qEnvironmentVariable("LUMORA_SCREENS_DIR")
-          : QDir(qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath())).filePath("screens");
-  QDir().mkpath(dir);
-  EXPECT_TRUE(m_window.grab().save(QDir(dir).filePath("in_app_web_page.png")));
+  EXPECT_FALSE(lumora::test::savePicture(m_window, "in_app_web_page").isEmpty());
 
   // Nothing to step back to: back closes the page.
   page->goBack();

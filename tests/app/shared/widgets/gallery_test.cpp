@@ -13,8 +13,8 @@
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "support/test_util.h"
+#include "support/window_util.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,13 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString screenshotDir() {
-  const QString build = qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath());
-  const QString dir = QDir(build).filePath(QStringLiteral("screenshots"));
-  QDir().mkpath(dir);
-  return dir;
-}
 
 QWidget* row(std::initializer_list<QWidget*> widgets) {
   auto* w = new QWidget;
@@ -121,15 +114,14 @@ TEST_P(GalleryTest, SavesEveryComponent) {
   page.resize(1000, page.sizeHint().height());
   page.show();
   lumora::test::drainEvents();
-  const QString dir = screenshotDir();
   const QString lang = hindi ? QStringLiteral("hi") : QStringLiteral("en");
   for (const auto& [name, widget] : components) {
-    const QString file = QStringLiteral("%1/%2_%3.png").arg(dir, name, lang);
-    EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();
+    const QString file = QStringLiteral("%1_%2").arg(name, lang);
+    EXPECT_FALSE(lumora::test::savePicture(*widget, file).isEmpty()) << file.toStdString();
     // Nothing is squeezed below what it needs.
     EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << name.toStdString();
   }
-  EXPECT_TRUE(page.grab().save(QStringLiteral("%1/gallery_%2.png").arg(dir, lang)));
+  EXPECT_FALSE(lumora::test::savePicture(page, QStringLiteral("gallery_") + lang).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GalleryTest, ::testing::Values(false, true));

@@ -1,12 +1,8 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/auth/services/user_profile_service.h"
-#include "core/cloud/cloud_app_provider.h"
-#include "core/config/deployment_settings.h"
-#include "core/functions/embedded_callables.h"
 #include "core/l10n/app_locale.h"
-#include "core/security/secure_store_provider.h"
 
-#include "support/cloud_fixture.h"
+#include "support/app_test_device.h"
 #include "support/http_test_server.h"
 
 #include <QFile>
@@ -20,25 +16,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One device: an embedded cloud, a secure store and deployment settings that survive "restarts"
-// (new containers over the same pieces).
-class SessionTest : public ::testing::Test {
+// The device, restarted by each `start()` over the same cloud, store and deployment settings.
+class SessionTest : public lumora::test::AppTestDevice {
  protected:
   void SetUp() override {
+    deployment.masterSuperAdminEmails = {"admin@lumora.local"};
+    AppTestDevice::SetUp();
     AppLocale::setHindi(false);
-    registerEmbeddedCallables(*cloudApp);
-    settings.masterSuperAdminEmails = {"admin@lumora.local"};
-  }
-  void TearDown() override {
-    // Background retries may still have a sign-in on a worker: let it land while the cloud lives.
-    lumora::test::spinUntil([] { return false; }, 300);
-    AppLocale::setHindi(true);
-  }
-
-  std::unique_ptr<kit::ProviderContainer> device() {
-    return std::make_unique<kit::ProviderContainer>(std::vector<kit::Override>{
-        cloudAppProvider.overrideWithValue(cloudApp), secureStoreProvider.overrideWithValue(store),
-        deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>(settings))});
   }
 
   // A teacher with a profile document, as the school registry would create one.
@@ -51,19 +35,15 @@ class SessionTest : public ::testing::Test {
     await(cloudApp->firestore().doc("users/" + uid).set(doc));
     return uid;
   }
-
-  std::shared_ptr<cloud::CloudApp> cloudApp = lumora::test::makeEmbeddedCloud();
-  std::shared_ptr<kit::MemorySecureStore> store = std::make_shared<kit::MemorySecureStore>();
-  DeploymentSettings settings;
 };
 
 }  // namespace
 
 TEST_F(SessionTest, OnlineSignInEntersAndAWrongPasswordStopsWithoutRest) {
   HttpTestServer rest([](const auto&) { return HttpReply{200, "application/json", R"({"localId":"x"})"}; });
-  settings.identityRestEndpoint = rest.baseUrl();
+  deployment.identityRestEndpoint = rest.baseUrl();
   addTeacher("ravi@school.in", "secret1");
-  auto c = device();
+  auto c = start();
   auto& session = c->read(authSessionProvider);
 
   EXPECT_EQ(await(session.signIn("  ", "x")), QString("Fill both boxes."));
@@ -84,13 +64,13 @@ TEST_F(SessionTest, OnlineSignInEntersAndAWrongPasswordStopsWithoutRest) {
 TEST_F(SessionTest, NetworkDownGivesAnOfflineSessionOnlyForTheVaultPair) {
   addTeacher("ravi@school.in", "secret1");
   {
-    auto c = device();
+    auto c = start();
     ASSERT_EQ(await(c->read(authSessionProvider).signIn("ravi@school.in", "secret1")), std::nullopt);
     lumora::test::drainEvents();
   }
   cloudApp->auth().signOut();
   cloudApp->faults().setOffline(true);
-  auto c = device();
+  auto c = start();
   auto& session = c->read(authSessionProvider);
   EXPECT_EQ(await(session.signIn("ravi@school.in", "other-pw")),
             QString("Could not reach the server. Check your internet connection."));
@@ -107,16 +87,16 @@ TEST_F(SessionTest, ARestRejectionNeverGivesAnOfflineSession) {
   HttpTestServer rest([](const auto&) {
     return HttpReply{400, "application/json", R"({"error":{"message":"INVALID_LOGIN_CREDENTIALS"}})"};
   });
-  settings.identityRestEndpoint = rest.baseUrl();
+  deployment.identityRestEndpoint = rest.baseUrl();
   addTeacher("ravi@school.in", "secret1");
   {
-    auto c = device();
+    auto c = start();
     ASSERT_EQ(await(c->read(authSessionProvider).signIn("ravi@school.in", "secret1")), std::nullopt);
     lumora::test::drainEvents();
   }
   cloudApp->auth().signOut();
   cloudApp->faults().setOffline(true);
-  auto c = device();
+  auto c = start();
   auto& session = c->read(authSessionProvider);
   EXPECT_EQ(await(session.signIn("ravi@school.in", "secret1")), QString("Wrong email or password."));
   EXPECT_EQ(session.state().phase, AuthPhase::unauthenticated);
@@ -125,7 +105,7 @@ TEST_F(SessionTest, ARestRejectionNeverGivesAnOfflineSession) {
 
 TEST_F(SessionTest, MobileNumbersResolveThroughTheServer) {
   addTeacher("asha@school.in", "secret1", "approved", "9876543210");
-  auto c = device();
+  auto c = start();
   auto& session = c->read(authSessionProvider);
   EXPECT_EQ(await(session.signIn("919876543210", "secret1")), QString("Enter your mobile number or email."));
   EXPECT_EQ(await(session.signIn("98765-43210", "secret1")), std::nullopt);
@@ -134,7 +114,7 @@ TEST_F(SessionTest, MobileNumbersResolveThroughTheServer) {
 
 TEST_F(SessionTest, BlockedAccountsAreNotAdmitted) {
   addTeacher("gone@school.in", "secret1", "suspended");
-  auto c = device();
+  auto c = start();
   auto& session = c->read(authSessionProvider);
   const auto message = await(session.signIn("gone@school.in", "secret1"));
   EXPECT_EQ(message, QString("This account is suspended. Contact your school administrator."));
@@ -146,7 +126,7 @@ TEST_F(SessionTest, BlockedAccountsAreNotAdmitted) {
   blocked.status = UserAccountStatus::disabled;
   await(store->write("cached_app_user", blocked.toJsonText()));
   cloudApp->auth().signOut();
-  auto restarted = device();
+  auto restarted = start();
   await(restarted->read(authSessionProvider).initialize());
   EXPECT_EQ(restarted->read(authSessionProvider).state().phase, AuthPhase::unauthenticated);
 }
@@ -158,7 +138,7 @@ TEST_F(SessionTest, FirstStartSuperAdministratorSignsIn) {
   for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
     if (line.startsWith("password:")) password = line.section(':', 1).trimmed();
   }
-  auto c = device();
+  auto c = start();
   auto& session = c->read(authSessionProvider);
   ASSERT_EQ(await(session.signIn("admin@lumora.local", password)), std::nullopt);
   EXPECT_EQ(session.state().user->role, UserRole::superAdmin);
@@ -167,12 +147,12 @@ TEST_F(SessionTest, FirstStartSuperAdministratorSignsIn) {
 TEST_F(SessionTest, RestoreUsesTheIdentityClientThenTheCacheThenNothing) {
   addTeacher("ravi@school.in", "secret1");
   {
-    auto c = device();
+    auto c = start();
     await(c->read(authSessionProvider).signIn("ravi@school.in", "secret1"));
     lumora::test::drainEvents();
   }
   {
-    auto c = device();
+    auto c = start();
     auto& s = c->read(authSessionProvider);
     await(s.initialize());
     EXPECT_EQ(s.state().phase, AuthPhase::authenticated);
@@ -180,7 +160,7 @@ TEST_F(SessionTest, RestoreUsesTheIdentityClientThenTheCacheThenNothing) {
   }
   cloudApp->auth().signOut();
   {
-    auto c = device();
+    auto c = start();
     auto& s = c->read(authSessionProvider);
     await(s.initialize());
     EXPECT_EQ(s.state().phase, AuthPhase::authenticated);
@@ -190,7 +170,7 @@ TEST_F(SessionTest, RestoreUsesTheIdentityClientThenTheCacheThenNothing) {
     EXPECT_EQ(c->read(currentUserProvider).uid, "demo_teacher");
     EXPECT_EQ(c->read(currentUserProvider).className, QString("Class_8"));
   }
-  auto c = device();
+  auto c = start();
   await(c->read(authSessionProvider).initialize());
   EXPECT_EQ(c->read(authSessionProvider).state().phase, AuthPhase::unauthenticated);
 }
@@ -198,14 +178,14 @@ TEST_F(SessionTest, RestoreUsesTheIdentityClientThenTheCacheThenNothing) {
 TEST_F(SessionTest, ASignOutDuringTheBackgroundRetryStaysSignedOutWithNoLateCacheWrite) {
   addTeacher("ravi@school.in", "secret1");
   {
-    auto c = device();
+    auto c = start();
     await(c->read(authSessionProvider).signIn("ravi@school.in", "secret1"));
     lumora::test::drainEvents();
   }
   cloudApp->auth().signOut();
   cloudApp->faults().setOffline(true);
   kit::ScopedFakeClock fake;
-  auto c = device();
+  auto c = start();
   auto& s = c->read(authSessionProvider);
   await(s.signIn("ravi@school.in", "secret1"));
   ASSERT_TRUE(s.state().isOfflineSession);
@@ -224,28 +204,28 @@ TEST_F(SessionTest, ASignOutDuringTheBackgroundRetryStaysSignedOutWithNoLateCach
 TEST_F(SessionTest, BackgroundRetryTurnsAnOfflineSessionOnline) {
   addTeacher("ravi@school.in", "secret1");
   {
-    auto c = device();
+    auto c = start();
     await(c->read(authSessionProvider).signIn("ravi@school.in", "secret1"));
     lumora::test::drainEvents();
   }
   cloudApp->auth().signOut();
   cloudApp->faults().setOffline(true);
   kit::ScopedFakeClock fake;
-  auto c = device();
+  auto c = start();
   auto& s = c->read(authSessionProvider);
   await(s.signIn("ravi@school.in", "secret1"));
   lumora::test::drainEvents();
   cloudApp->faults().setOffline(false);
   for (int i = 0; i < 6 && s.state().isOfflineSession; ++i) {
     fake.clock.advance(3s);
-    lumora::test::spinUntil([] { return false; }, 20);
+    lumora::test::spinUntil([&] { return !s.state().isOfflineSession; }, 200);
   }
   EXPECT_FALSE(s.state().isOfflineSession);
   EXPECT_EQ(s.state().phase, AuthPhase::authenticated);
 }
 
 TEST_F(SessionTest, SignUpMakesAPublicAccountAndRefusesTheMasterList) {
-  auto c = device();
+  auto c = start();
   auto& s = c->read(authSessionProvider);
   EXPECT_EQ(await(s.signUp("Class_9", "new@x.in", "12345", "Meena", "secret1")),
             QString("Enter a 10-digit mobile number."));
