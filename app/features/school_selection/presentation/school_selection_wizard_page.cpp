@@ -193,7 +193,7 @@ QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QPointer<SchoolSelectionWiza
                                                     quint64 request) {
   std::optional<QList<School>> found;
   try {
-    found = co_await page->container().read(schoolDiscoveryServiceProvider).search(term);
+    found = co_await container().read(schoolDiscoveryServiceProvider).search(term);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kTag);
   }
@@ -227,8 +227,7 @@ QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QPointer<SchoolSelectionWiza
                                                     quint64 request) {
   std::optional<QList<School>> found;
   try {
-    found = co_await page->container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil,
-                                                                                       block);
+    found = co_await container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil, block);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Place query failed: ") + QString::fromUtf8(e.what()), kTag);
   }
