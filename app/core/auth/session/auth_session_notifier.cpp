@@ -209,6 +209,7 @@ void AuthSessionNotifier::_forceFirebaseAuth(QString email, QString password, qu
         co_await firebase.signOut();
       } catch (...) {
       }
+      if (!alive) co_return;
       try {
         const auto user = co_await kit::withTimeout(firebase.signInWithEmail(mail, pw), 12s, self->_clock());
         if (!alive) co_return;
@@ -486,6 +487,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signInWithGoogleReturni
     if (!alive || !_current(epoch)) co_return std::nullopt;
     if (profile) co_return _enter(*profile, false, epoch);
     co_await firebase.signOut();
+    if (!alive) co_return std::nullopt;
     co_return fail(
         ::tr("This Google ID has no Lumora profile. Use \"Forgot password?\" with this email to set a "
              "password, then log in.",
