@@ -1,6 +1,6 @@
 #include "core/navigation/signed_in_home.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/routing/route_guard.h"
 #include "kit/provider.h"
 #include "kit/router.h"
