@@ -1,4 +1,4 @@
-# Extra libraries of the app library: PDF writing (cairo + pango over our own fontconfig set of
+# Extra libraries of the app's services: PDF writing (cairo + pango over our own fontconfig set of
 # faces), spreadsheets (libxlsxwriter to write, libzip to read) and QR codes.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUMORA_CAIRO REQUIRED IMPORTED_TARGET cairo)
@@ -7,7 +7,7 @@ pkg_check_modules(LUMORA_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig freetype
 pkg_check_modules(LUMORA_XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LUMORA_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUMORA_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-target_link_libraries(app PUBLIC
+target_link_libraries(app_platform PUBLIC
   PkgConfig::LUMORA_CAIRO
   PkgConfig::LUMORA_PANGOCAIRO
   PkgConfig::LUMORA_FONTCONFIG

@@ -9,4 +9,15 @@ if [ -n "$bad" ]; then
   echo "$bad"
   exit 1
 fi
+# Layers point one way: app/core and app/shared never include a feature (the composition root in
+# app/root is where features meet). The build checks every layer when it is configured; this line
+# catches it before a build.
+bad=$(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"features/' \
+  "$ROOT/app/core" "$ROOT/app/shared" || true)
+if [ -n "$bad" ]; then
+  echo "lint: app/core and app/shared may not include a feature:"
+  echo "$bad"
+  exit 1
+fi
+
 echo "lint: ok"

@@ -14,7 +14,9 @@ echo "== lint"
 echo "== build ($BUILD)"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON \
   -DLUMORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+# The processor time of each phase is printed too: on a shared machine it tells more than the clock.
+cputime() { if [ -x /usr/bin/time ]; then /usr/bin/time -f "== cpu $1 %U %S" "${@:2}"; else "${@:2}"; fi; }
+cputime build cmake --build "$BUILD" -j "$JOBS"
 
 echo "== tests"
 export QT_QPA_PLATFORM=offscreen
@@ -23,4 +25,4 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$BUILD"
-ctest -j "$JOBS" --output-on-failure --timeout 600
+cputime tests ctest -j "$JOBS" --output-on-failure --timeout 600

@@ -1,5 +1,6 @@
 // The route table: every location a screen can be reached at, in match order. A page's row is added
-// here when the page itself lands; until then its location shows "Page not found".
+// here when the page itself lands; until then its location shows "Page not found". It lives in the
+// composition root because it names every feature's pages; the router below knows none of them.
 #include "core/routing/presentation/app_router.h"
 
 #include "features/auth/presentation/login_page.h"
@@ -9,10 +10,10 @@
 #include "features/school_selection/presentation/school_selection_wizard_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/splash/presentation/splash_page.h"
-#include "kit/router_location.h"
-#include "kit/router_matcher.h"
 
-std::vector<kit::Route> buildAppRoutes() {
+namespace {
+
+std::vector<kit::Route> appRoutes() {
   std::vector<kit::Route> routes{
       // Shell, identity and school choice.
       fadePage("/", "splash", [](const kit::RouterState&) { return new SplashPage; }),
@@ -28,9 +29,7 @@ std::vector<kit::Route> buildAppRoutes() {
   return routes;
 }
 
-bool hasAppRoute(const QString& location) {
-  static const std::vector<kit::Route> table = buildAppRoutes();
-  static const kit::RouteMatcher matcher(table);
-  const auto parsed = kit::RouteLocation::parse(location);
-  return parsed && matcher.match(*parsed).has_value();
-}
+// Handed to the router when the library loads, before anything can navigate.
+const bool registered = (setAppRouteTable(&appRoutes), true);
+
+}  // namespace

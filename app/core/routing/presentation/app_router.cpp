@@ -8,6 +8,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "shared/widgets/app_button.h"
+#include "kit/router_location.h"
+#include "kit/router_matcher.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -148,6 +150,29 @@ std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& containe
   refresh->setParent(router.get());
   router->refreshOn(refresh, &RouterRefreshNotifier::refreshRequested);
   return router;
+}
+
+namespace {
+AppRouteTable& routeTable() {
+  static AppRouteTable build = nullptr;
+  return build;
+}
+}  // namespace
+
+void setAppRouteTable(AppRouteTable build) {
+  routeTable() = build;
+}
+
+std::vector<kit::Route> buildAppRoutes() {
+  const AppRouteTable build = routeTable();
+  return build ? build() : std::vector<kit::Route>{};
+}
+
+bool hasAppRoute(const QString& location) {
+  static const std::vector<kit::Route> table = buildAppRoutes();
+  static const kit::RouteMatcher matcher(table);
+  const auto parsed = kit::RouteLocation::parse(location);
+  return parsed && matcher.match(*parsed).has_value();
 }
 
 const kit::Provider<kit::AppRouter> appRouterProvider{

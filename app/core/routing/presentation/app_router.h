@@ -19,7 +19,11 @@ extern const kit::Provider<kit::AppRouter> appRouterProvider;
 std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& container, std::vector<kit::Route> routes);
 
 // The top-level route table in match order: every page that exists, with its transition and how it is
-// built from the location. A location outside it shows "Page not found".
+// built from the location. A location outside it shows "Page not found". The table belongs to the
+// composition root (app/root/app_routes.cpp), the only code that knows every feature: it hands its
+// builder in when the library loads, and until then the table is empty.
+using AppRouteTable = std::vector<kit::Route> (*)();
+void setAppRouteTable(AppRouteTable build);
 std::vector<kit::Route> buildAppRoutes();
 
 // Whether the route table has a page (or an alias) for the location's path; the drawer hides leaves
