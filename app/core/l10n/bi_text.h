@@ -20,7 +20,8 @@ class BiText {
   bool isEmpty() const { return m_english.isEmpty() && m_hindi.isEmpty(); }
   bool operator==(const BiText& o) const = default;
 
-  // Re-lays out and repaints `widget` whenever the language changes.
+  // Re-lays out and repaints `widget` whenever the language changes (defined with the widgets, in
+  // core/l10n/presentation, so that the text itself needs no Qt Widgets).
   static void followLanguage(QWidget* widget);
 
  private:
