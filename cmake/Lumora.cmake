@@ -14,8 +14,9 @@ endfunction()
 # Qt headers are heavy: one precompiled header for every target that uses Qt.
 # lumora_pch(<target> [REUSE_FROM <other>]) shares the other target's header when the compile
 # flags agree (same sanitizers, same position-independence), which saves compiling it again.
+# WIDGETS adds the widget and painting headers that most screens include.
 function(lumora_pch target)
-  cmake_parse_arguments(P "" "REUSE_FROM" "" ${ARGN})
+  cmake_parse_arguments(P "WIDGETS" "REUSE_FROM" "" ${ARGN})
   if(P_REUSE_FROM)
     target_precompile_headers(${target} REUSE_FROM ${P_REUSE_FROM})
     return()
@@ -25,22 +26,38 @@ function(lumora_pch target)
     <QtCore/QList> <QtCore/QHash> <QtCore/QDateTime> <QtCore/QJsonDocument>
     <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QTimer> <QtCore/QPointer>
     <functional> <memory> <optional> <string> <vector> <map>)
+  if(P_WIDGETS)
+    target_precompile_headers(${target} PRIVATE
+      <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout> <QtWidgets/QScrollArea>
+      <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QAbstractButton>
+      <QtGui/QPainter> <QtGui/QPainterPath> <QtGui/QFontMetricsF> <QtGui/QLinearGradient>)
+  endif()
 endfunction()
 
-# lumora_unity(<target>): compiles the target's sources in batches (LUMORA_UNITY_BATCH files a
-# batch) when LUMORA_UNITY is on. A source that cannot share a batch is marked
-# SKIP_UNITY_BUILD_INCLUSION beside its target.
+# lumora_unity(<target> [ALONE <source>...]): compiles the target's sources in batches
+# (LUMORA_UNITY_BATCH files a batch) when LUMORA_UNITY is on. Names in a source's anonymous
+# namespace are then shared with its batch: a source whose file-local names (kTag, a helper of the
+# same signature) repeat another source's in the same target is listed ALONE and compiled by itself.
 function(lumora_unity target)
-  if(LUMORA_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH})
-    # In a batch every source is an included file, and GCC then warns about each coroutine frame
-    # that holds a type of the source's anonymous namespace; harmless inside one library.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  cmake_parse_arguments(U "" "" "ALONE" ${ARGN})
+  if(NOT LUMORA_UNITY)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH})
+  foreach(src IN LISTS U_ALONE)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    endif()
+    if(NOT EXISTS "${src}")
+      message(FATAL_ERROR "lumora_unity(${target} ALONE ...): ${src} does not exist")
+    endif()
+    set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # lumora_forbid_includes(<part> <sources> <regex>...): stops the configure step when one of the
 # sources includes a project header whose path matches a regex, so that layers point one way.
+# With LUMORA_FORBID_WIDGET_HEADERS set (in the caller's scope) Qt Widgets headers are refused too.
 function(lumora_forbid_includes part sources)
   set(bad)
   foreach(src IN LISTS sources)
@@ -59,6 +76,22 @@ function(lumora_forbid_includes part sources)
       endforeach()
     endforeach()
   endforeach()
+  if(LUMORA_FORBID_WIDGET_HEADERS)
+    # Qt Widgets headers by name (<QLabel>, <QtWidgets/QLabel>, <QtWidgets>).
+    foreach(src IN LISTS sources)
+      if(NOT src MATCHES "\\.(cpp|h)$")
+        continue()
+      endif()
+      file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<Q")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<(QtWidgets/)?([^>]*)>.*$" "\\2" header "${line}")
+        if(header IN_LIST LUMORA_WIDGET_HEADERS OR line MATCHES "<QtWidgets")
+          file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${src}")
+          list(APPEND bad "  ${rel}: <${header}> (Qt Widgets)")
+        endif()
+      endforeach()
+    endforeach()
+  endif()
   if(bad)
     list(JOIN bad "\n" text)
     message(FATAL_ERROR "${part} may not include these headers (layers point one way: root -> features -> "
@@ -66,11 +99,21 @@ function(lumora_forbid_includes part sources)
   endif()
 endfunction()
 
-# lumora_app_feature([USES <feature>...]): the app/features/<name> folder this is called from
-# becomes the object library app_feature_<name>. It sees app_platform and app_ui and only the
-# features it names; the composition root (app) links every feature into libapp.so.
+# The names of the Qt Widgets headers, for the parts that must stay free of widgets.
+get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+list(FILTER widget_dirs INCLUDE REGEX "QtWidgets/?$")
+set(LUMORA_WIDGET_HEADERS)
+foreach(dir IN LISTS widget_dirs)
+  file(GLOB names RELATIVE "${dir}" "${dir}/Q*")
+  list(APPEND LUMORA_WIDGET_HEADERS ${names})
+endforeach()
+
+# lumora_app_feature([USES <feature>...] [ALONE <source>...]): the app/features/<name> folder this
+# is called from becomes the object library app_feature_<name>. It sees app_platform and app_ui and
+# only the features it names; the composition root (app) links every feature into libapp.so.
+# ALONE: sources kept out of the unity batches (see lumora_unity).
 function(lumora_app_feature)
-  cmake_parse_arguments(F "" "" "USES" ${ARGN})
+  cmake_parse_arguments(F "" "" "USES;ALONE" ${ARGN})
   get_filename_component(name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   set(target app_feature_${name})
   lumora_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -79,8 +122,8 @@ function(lumora_app_feature)
   foreach(used IN LISTS F_USES)
     target_link_libraries(${target} PUBLIC app_feature_${used})
   endforeach()
-  lumora_pch(${target} REUSE_FROM app_platform)
-  lumora_unity(${target})
+  lumora_pch(${target} REUSE_FROM app_ui)
+  lumora_unity(${target} ALONE ${F_ALONE})
   # Other features only by name; the root never.
   set(forbidden "^root/")
   set(allowed ${name} ${F_USES})
