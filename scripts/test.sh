@@ -25,4 +25,5 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$BUILD"
-cputime tests ctest -j "$JOBS" --output-on-failure --timeout 600
+# stdin is not the terminal: a test that read it would stop a run in the background.
+cputime tests ctest -j "$JOBS" --output-on-failure --timeout 600 </dev/null

@@ -65,6 +65,9 @@ TEST(KeychainSecureStoreRealKeyring, StoresReadsRemovesAndReportsALockedKeyring)
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kInnerRun, "1");
   env.insert("LUMORA_TEST_KEEP_DBUS", "1");
+  // The inner run is one test; a shard of the outer run would filter it away.
+  env.remove("GTEST_TOTAL_SHARDS");
+  env.remove("GTEST_SHARD_INDEX");
   QProcess inner;
   inner.setProcessEnvironment(env);
   inner.setProcessChannelMode(QProcess::MergedChannels);
