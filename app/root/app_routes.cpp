@@ -2,6 +2,7 @@
 // here when the page itself lands; until then its location shows "Page not found".
 #include "core/routing/presentation/app_router.h"
 
+#include "features/admin/presentation/super_admin_routes.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
@@ -25,6 +26,7 @@ std::vector<kit::Route> buildAppRoutes() {
       fadePage("/school_finder", "schoolFinder", [](const kit::RouterState&) { return new PublicSchoolFinderPage; }),
       slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
   };
+  for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
   return routes;
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/theme/app_icon.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AdminCardGrid;
+
+// One card of a console hub: where a task lives.
+struct AdminModuleAction {
+  AppIcon icon;
+  QString title;
+  QString titleHi;
+  QString route;
+  std::optional<QString> description = std::nullopt;
+  std::optional<QString> descriptionHi = std::nullopt;
+};
+
+// What a hub shows: its header and its cards.
+struct AdminModuleHub {
+  QString title;
+  QString titleHi;
+  QString subtitle;
+  QString subtitleHi;
+  AppIcon icon;
+  QColor accentColor;
+  QList<AdminModuleAction> actions;
+};
+
+// The generic console hub: a header with the hub's icon, title and subtitle, and a grid of action cards
+// (3 columns from 900 px, 2 from 600, else 1) each of which replaces the location with its route.
+class AdminModuleHubPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AdminModuleHubPage(AdminModuleHub hub, QWidget* parent = nullptr);
+
+  static int columnsForWidth(int width);
+
+  const AdminModuleHub& hub() const { return m_hub; }
+  AdminCardGrid* grid() const { return m_grid; }
+
+ private:
+  AdminModuleHub m_hub;
+  AdminCardGrid* m_grid = nullptr;
+};

@@ -1,0 +1,82 @@
+#include "features/admin/presentation/admin_nav_config.h"
+
+#include "core/l10n/app_locale.h"
+#include "kit/router_location.h"
+
+namespace {
+
+const QString kDashboardRoute = QStringLiteral("/admin");
+
+namespace Icons {
+constexpr AppIcon dashboard{0xe871};
+constexpr AppIcon business{0xe0af};
+constexpr AppIcon school{0xe80c};
+constexpr AppIcon adminPanelSettings{0xef3d};
+constexpr AppIcon manageAccounts{0xf02e};
+constexpr AppIcon homeWork{0xea09};
+constexpr AppIcon localLibrary{0xe54b};
+constexpr AppIcon payments{0xef63};
+constexpr AppIcon analytics{0xef3e};
+constexpr AppIcon notifications{0xe7f4};
+constexpr AppIcon settings{0xe8b8};
+constexpr AppIcon shield{0xe9e0};
+}  // namespace Icons
+
+std::optional<QString> pathOf(const QString& location) {
+  const auto parsed = kit::RouteLocation::parse(location);
+  if (!parsed) return std::nullopt;
+  return parsed->path();
+}
+
+bool atOrBelow(const QString& path, const QString& route) {
+  return path == route || path.startsWith(route + QLatin1Char('/'));
+}
+
+}  // namespace
+
+QString AdminNavItem::displayTitle() const { return ::tr(title, titleHi); }
+
+const QList<AdminNavItem>& AdminNavConfig::masterModules() {
+  static const QList<AdminNavItem> items{
+      {"ngo", "NGO Management", "NGO प्रबंधन", Icons::business, "/admin/ngo"},
+      {"schools", "School Management", "स्कूल प्रबंधन", Icons::school, "/admin/schools"},
+      {"principal_admins", "Principal Admin Management", "प्रिंसिपल एडमिन प्रबंधन", Icons::adminPanelSettings,
+       "/admin/principal-admins"},
+      {"users", "Users (all schools)", "उपयोगकर्ता (सभी स्कूल)", Icons::manageAccounts, "/user_management"},
+      {"hostels", "Hostel Management", "हॉस्टल प्रबंधन", Icons::homeWork, "/admin/hostels"},
+      {"libraries", "Library Management", "पुस्तकालय प्रबंधन", Icons::localLibrary, "/admin/libraries"},
+      {"finance", "Donations & Finance", "दान और वित्त", Icons::payments, "/admin/finance"},
+      {"reports", "Reports & Analytics", "रिपोर्ट और विश्लेषण", Icons::analytics, "/admin/reports"},
+      {"notifications", "Notifications", "सूचनाएँ", Icons::notifications, "/admin/notifications"},
+      {"settings", "System Settings", "सिस्टम सेटिंग्स", Icons::settings, "/admin/settings"},
+      {"security", "Backup & Security", "बैकअप और सुरक्षा", Icons::shield, "/admin/security"},
+  };
+  return items;
+}
+
+const QList<AdminNavItem>& AdminNavConfig::sidebarItems() {
+  static const QList<AdminNavItem> items = [] {
+    QList<AdminNavItem> all{{"dashboard", "Dashboard", "डैशबोर्ड", Icons::dashboard, kDashboardRoute}};
+    all += masterModules();
+    return all;
+  }();
+  return items;
+}
+
+std::optional<AdminNavItem> AdminNavConfig::itemForLocation(const QString& location) {
+  const std::optional<QString> path = pathOf(location);
+  if (!path) return std::nullopt;
+  if (*path == kDashboardRoute) return sidebarItems().first();
+  const AdminNavItem* best = nullptr;
+  for (const AdminNavItem& item : sidebarItems()) {
+    if (atOrBelow(*path, item.route) && (!best || item.route.size() > best->route.size())) best = &item;
+  }
+  return best ? std::optional<AdminNavItem>(*best) : std::nullopt;
+}
+
+bool AdminNavConfig::isSelected(const QString& location, const QString& route) {
+  const std::optional<QString> path = pathOf(location);
+  if (!path) return false;
+  if (route == kDashboardRoute) return *path == kDashboardRoute;
+  return atOrBelow(*path, route);
+}

@@ -1,0 +1,207 @@
+#include "features/admin/presentation/super_admin_dashboard_page.h"
+
+#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/l10n/app_locale.h"
+#include "core/navigation/app_page_scaffold.h"
+#include "core/theme/app_colors.h"
+#include "features/admin/presentation/admin_action_card.h"
+#include "features/admin/presentation/admin_card_grid.h"
+#include "features/admin/presentation/admin_nav_config.h"
+#include "features/admin/presentation/super_admin_analytics_provider.h"
+#include "kit/provider.h"
+#include "kit/router.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/brand_paint.h"
+#include "shared/widgets/brand_text.h"
+#include "shared/widgets/circular_progress.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr AppIcon kSchoolIcon{0xe80c};
+constexpr AppIcon kHomeWorkIcon{0xea09};
+constexpr AppIcon kLibraryIcon{0xe54b};
+constexpr AppIcon kAdminIcon{0xef3d};
+constexpr AppIcon kRefreshIcon{0xe5d5};
+
+BrandText::FontFor brandFont(qreal px, int weight) {
+  return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
+}
+
+BrandText* heading(BiText text) {
+  auto* label = new BrandText(std::move(text), brandFont(18, 700), AppColors::color(AppColors::onSurface));
+  label->setObjectName(QStringLiteral("dashboardHeading"));
+  return label;
+}
+
+// The full-width dark gradient behind the greeting.
+class WelcomeCard : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor::fromRgb(0x0D1B3E));
+    g.setColorAt(1, QColor::fromRgb(0x1565C0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(rect()), 16, 16);
+  }
+};
+
+void goTo(QWidget* from, const QString& route) {
+  if (auto* router = kit::AppRouter::of(from)) router->go(route);
+}
+
+struct CountTileSpec {
+  qint64 SuperAdminAnalytics::*value;
+  BiText label;
+  AppIcon icon;
+  QString route;
+};
+
+}  // namespace
+
+SuperAdminDashboardPage::SuperAdminDashboardPage(QWidget* parent)
+    : SuperAdminDashboardPage(*kit::ProviderContainer::current(), parent) {}
+
+SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+  setObjectName(QStringLiteral("SuperAdminDashboardPage"));
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("dashboardContent"));
+  content->setStyleSheet(QStringLiteral("QWidget#dashboardContent { background: transparent; }"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(16);
+
+  auto* welcome = new WelcomeCard;
+  welcome->setObjectName(QStringLiteral("welcomeCard"));
+  auto* welcomeRow = new QHBoxLayout(welcome);
+  welcomeRow->setContentsMargins(20, 18, 20, 18);
+  welcomeRow->setSpacing(16);
+  m_emoji = new BrandText(BiText(), brandFont(40, 400), Qt::white);
+  welcomeRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
+  auto* welcomeTexts = new QVBoxLayout;
+  welcomeTexts->setSpacing(4);
+  m_greeting = new BrandText(BiText(), brandFont(22, 700), Qt::white, 2);
+  m_greeting->setObjectName(QStringLiteral("greeting"));
+  m_roleLine = new BrandText(BiText(), brandFont(14, 400), QColor(255, 255, 255, 210), 2);
+  m_roleLine->setObjectName(QStringLiteral("roleLine"));
+  welcomeTexts->addWidget(m_greeting);
+  welcomeTexts->addWidget(m_roleLine);
+  welcomeRow->addLayout(welcomeTexts, 1);
+  column->addWidget(welcome);
+
+  column->addWidget(heading(BiText("System Analytics", "सिस्टम विश्लेषण")));
+  m_countArea = new QVBoxLayout;
+  m_countArea->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(m_countArea);
+
+  column->addWidget(heading(BiText("Master Modules", "मुख्य मास्टर मॉड्यूल")));
+  m_moduleGrid = new AdminCardGrid(&SuperAdminDashboardPage::moduleColumnsForWidth, 1.1, 12);
+  m_moduleGrid->setObjectName(QStringLiteral("moduleGrid"));
+  for (const AdminNavItem& item : AdminNavConfig::masterModules()) {
+    QPointer<QWidget> self(this);
+    auto* card = new AdminActionCard(
+        item.icon, BiText(item.title, item.titleHi),
+        [self, route = item.route] {
+          if (self) goTo(self, route);
+        },
+        {.footer = BiText("Manage →", "प्रबंधित करें →"), .footerIsLink = true});
+    card->setObjectName(QStringLiteral("moduleCard_") + item.id);
+    m_moduleGrid->addCard(card);
+  }
+  column->addWidget(m_moduleGrid);
+  column->addStretch(1);
+
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  AppPageScaffold::fill(this, BiText("Dashboard", "डैशबोर्ड"), scroll, {.embedded = true});
+
+  _showUser();
+  _showCounts();
+  kit::subscribe(this, &m_container.read(authSessionProvider), [this] { _showUser(); });
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _showUser(); });
+  m_container.listen(superAdminAnalyticsProvider, this, [this] { _showCounts(); });
+}
+
+int SuperAdminDashboardPage::countColumnsForWidth(int width) { return width >= 900 ? 4 : width >= 600 ? 3 : 2; }
+int SuperAdminDashboardPage::moduleColumnsForWidth(int width) { return width >= 1000 ? 4 : width >= 700 ? 3 : 2; }
+
+QString SuperAdminDashboardPage::greeting() const { return m_greeting->text(); }
+QString SuperAdminDashboardPage::roleLine() const { return m_roleLine->text(); }
+
+void SuperAdminDashboardPage::_showUser() {
+  const AppUser& user = m_container.read(currentUserProvider);
+  m_emoji->setText(BiText(UserRoleX::emoji(user.role)));
+  m_greeting->setText(BiText("Welcome, " + user.name, "स्वागत है, " + user.name));
+  m_roleLine->setText(BiText(UserRoleX::label(user.role) + " — System Owner (no school-level ops)",
+                             UserRoleX::labelHindi(user.role) + " — सिस्टम स्वामी (स्कूल स्तर संचालन नहीं)"));
+}
+
+void SuperAdminDashboardPage::_showCounts() {
+  if (m_countContent) {
+    m_countArea->removeWidget(m_countContent);
+    m_countContent->deleteLater();
+  }
+  m_countContent = nullptr;
+  m_countGrid = nullptr;
+  const kit::AsyncValue<SuperAdminAnalytics>& state = m_container.read(superAdminAnalyticsProvider).state();
+
+  if (state.isLoading()) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("countsLoading"));
+    auto* l = new QHBoxLayout(box);
+    l->addWidget(new CircularProgress(AppColors::color(AppColors::primary), 36, 4), 0, Qt::AlignCenter);
+    m_countContent = box;
+  } else if (state.hasError()) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("countsError"));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* message = new BrandText(BiText(state.errorMessage()), brandFont(12.5, 400),
+                                  AppColors::color(AppColors::error), 4);
+    message->setObjectName(QStringLiteral("countsErrorText"));
+    l->addWidget(message);
+    kit::ProviderContainer* c = &m_container;
+    auto* retry = new AppButton(
+        BiText("Retry", "फिर लोड करें"), [c] { c->invalidate(superAdminAnalyticsProvider); }, false, false,
+        AppButtonVariant::outlined, kRefreshIcon);
+    retry->setObjectName(QStringLiteral("countsRetry"));
+    l->addWidget(retry, 0, Qt::AlignLeft);
+    m_countContent = box;
+  } else {
+    const SuperAdminAnalytics& counts = *state.value();
+    const CountTileSpec specs[] = {
+        {&SuperAdminAnalytics::totalSchools, BiText("Total Schools", "कुल स्कूल"), kSchoolIcon,
+         "/admin/schools/list"},
+        {&SuperAdminAnalytics::totalHostels, BiText("Hostels", "हॉस्टल"), kHomeWorkIcon, "/admin/hostels"},
+        {&SuperAdminAnalytics::totalLibraries, BiText("Libraries", "पुस्तकालय"), kLibraryIcon, "/admin/libraries"},
+        {&SuperAdminAnalytics::totalAdmins, BiText("Principal Admins", "प्रिंसिपल एडमिन"), kAdminIcon,
+         "/admin/principal-admins/list"},
+        {&SuperAdminAnalytics::activeSchools, BiText("Active Schools", "सक्रिय स्कूल"), AppIcons::checkCircle,
+         "/admin/schools/list"},
+    };
+    m_countGrid = new AdminCardGrid(&SuperAdminDashboardPage::countColumnsForWidth, 1.6, 10);
+    m_countGrid->setObjectName(QStringLiteral("countGrid"));
+    for (const CountTileSpec& spec : specs) {
+      QPointer<QWidget> self(this);
+      auto* tile = new AdminCountTile(spec.icon, spec.label, counts.*spec.value, [self, route = spec.route] {
+        if (self) goTo(self, route);
+      });
+      m_countGrid->addCard(tile);
+    }
+    m_countContent = m_countGrid;
+  }
+  m_countArea->addWidget(m_countContent);
+}

@@ -1,0 +1,42 @@
+#include "features/admin/presentation/super_admin_routes.h"
+
+#include "core/routing/app_router.h"
+#include "features/admin/presentation/admin_module_hubs.h"
+#include "features/admin/presentation/super_admin_dashboard_page.h"
+#include "features/admin/presentation/super_admin_global_search_page.h"
+#include "features/admin/presentation/super_admin_settings_page.h"
+#include "features/admin/presentation/super_admin_shell.h"
+#include "kit/provider.h"
+
+namespace {
+
+template <class Page>
+kit::PageBuilder build() {
+  return [](const kit::RouterState&) -> QWidget* { return new Page; };
+}
+
+}  // namespace
+
+std::vector<kit::Route> buildSuperAdminShellRoutes() {
+  // Children in the console's order; none has a name.
+  std::vector<kit::Route> children{
+      slidePage("ngo", {}, build<NgoManagementHubPage>()),
+      slidePage("schools", {}, build<SchoolManagementHubPage>()),
+      slidePage("principal-admins", {}, build<PrincipalAdminHubPage>()),
+      slidePage("hostels", {}, build<HostelManagementHubPage>()),
+      slidePage("libraries", {}, build<LibraryManagementHubPage>()),
+      slidePage("finance", {}, build<FinanceHubPage>()),
+      slidePage("reports", {}, build<SuperAdminGlobalSearchPage>()),
+      slidePage("settings", {}, build<SuperAdminSettingsPage>()),
+      slidePage("security", {}, build<SecurityHubPage>()),
+      kit::Route::alias("school-admins", "/admin/principal-admins"),
+      kit::Route::alias("ngo-admins", "/admin/ngo"),
+  };
+  std::vector<kit::Route> routes;
+  routes.push_back(kit::Route{
+      .routes = {slidePage("/admin", {}, build<SuperAdminDashboardPage>(), std::move(children))},
+      .shell = [](const kit::RouterState&, QWidget* navigator) -> QWidget* {
+        return new SuperAdminShell(*kit::ProviderContainer::current(), navigator);
+      }});
+  return routes;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace kit {
+class ProviderContainer;
+}
+class AppButton;
+class BrandText;
+class QLineEdit;
+
+// The change-password dialog of the console settings: the new password twice, checked here (at least six
+// UTF-16 units, then equal) before the session is asked; a failure stays in the dialog.
+class ChangePasswordDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ChangePasswordDialog(kit::ProviderContainer& container, QWidget* parent);
+
+  QLineEdit* passwordField() const { return m_password; }
+  QLineEdit* confirmField() const { return m_confirm; }
+  AppButton* changeButton() const { return m_change; }
+  AppButton* cancelButton() const { return m_cancel; }
+  bool isBusy() const { return m_busy; }
+  QString errorText() const;
+
+  // What "Change" does.
+  void submit();
+
+ signals:
+  void passwordChanged();
+
+ private:
+  static QCoro::Task<> _change(QPointer<ChangePasswordDialog> dialog, kit::ProviderContainer* container,
+                               QString password);
+  void _setBusy(bool busy);
+  void _setError(std::optional<QString> error);
+
+  kit::ProviderContainer& m_container;
+  QLineEdit* m_password = nullptr;
+  QLineEdit* m_confirm = nullptr;
+  BrandText* m_error = nullptr;
+  AppButton* m_cancel = nullptr;
+  AppButton* m_change = nullptr;
+  bool m_busy = false;
+};
+
+// The console's settings section at "/admin/settings": tiles to the system's settings screens, the
+// language switch, and the administrator's own password change.
+class SuperAdminSettingsPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SuperAdminSettingsPage(QWidget* parent = nullptr);
+  explicit SuperAdminSettingsPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
+
+  // Opens the change-password dialog (non-modal to the test driver; modal to the user).
+  ChangePasswordDialog* _showChangePasswordDialog();
+  ChangePasswordDialog* openDialog() const { return m_dialog; }
+
+ private:
+  kit::ProviderContainer& m_container;
+  QPointer<ChangePasswordDialog> m_dialog;
+};

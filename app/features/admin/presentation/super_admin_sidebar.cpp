@@ -1,0 +1,168 @@
+#include "features/admin/presentation/super_admin_sidebar.h"
+
+#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/navigation/common_logout_button.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "features/admin/presentation/admin_nav_config.h"
+#include "kit/provider.h"
+#include "kit/router.h"
+#include "shared/widgets/bi_text.h"
+#include "shared/widgets/brand_text.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb kNavy = 0xFF0D1B3E;
+constexpr QRgb kHighlight = AppColors::primary;
+constexpr int kTileHeight = 48;
+
+BrandText::FontFor fixedFont(qreal px, int weight) {
+  return [px, weight](const QWidget*) { return AppFonts::font(px, weight); };
+}
+
+}  // namespace
+
+SuperAdminSidebarTile::SuperAdminSidebarTile(AdminNavItem item, bool selected, QWidget* parent)
+    : QAbstractButton(parent), m_item(std::move(item)), m_selected(selected) {
+  setObjectName(QStringLiteral("sidebarTile_") + m_item.id);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setText(m_item.displayTitle());
+  setAccessibleName(m_item.displayTitle());
+}
+
+QSize SuperAdminSidebarTile::sizeHint() const { return {240, kTileHeight}; }
+
+void SuperAdminSidebarTile::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) setText(m_item.displayTitle());
+  QAbstractButton::changeEvent(event);
+}
+
+void SuperAdminSidebarTile::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(8, 2, -8, -2);
+  if (m_selected) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(kHighlight));
+    p.drawRoundedRect(box, 10, 10);
+  } else if (underMouse() || hasFocus()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 24));
+    p.drawRoundedRect(box, 10, 10);
+  }
+  const QColor fg = m_selected ? QColor(Qt::white) : QColor(255, 255, 255, 200);
+  const QRectF iconBox(box.left() + 10, box.top() + (box.height() - 24) / 2, 24, 24);
+  m_item.icon.paint(p, iconBox, 22, fg);
+  p.setPen(fg);
+  p.setFont(AppFonts::font(14, m_selected ? 700 : 500));
+  const QRectF textBox = box.adjusted(46, 0, -8, 0);
+  p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(m_item.displayTitle(), Qt::ElideRight, static_cast<int>(textBox.width())));
+}
+
+SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString location,
+                                     std::function<void()> onNavigate, QWidget* parent)
+    : QWidget(parent), m_container(container), m_location(std::move(location)), m_onNavigate(std::move(onNavigate)) {
+  setObjectName(QStringLiteral("superAdminSidebar"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 16, 0, 12);
+  layout->setSpacing(0);
+
+  auto* header = new QWidget;
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(16, 0, 16, 12);
+  headerRow->setSpacing(12);
+  m_emoji = new BrandText(BiText(), fixedFont(32, 400), Qt::white);
+  m_emoji->setObjectName(QStringLiteral("sidebarEmoji"));
+  headerRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
+  auto* who = new QVBoxLayout;
+  who->setSpacing(2);
+  m_label = new BrandText(BiText(), fixedFont(16, 700), Qt::white);
+  m_label->setObjectName(QStringLiteral("sidebarRole"));
+  m_name = new BrandText(BiText(), fixedFont(13, 400), QColor(255, 255, 255, 190));
+  m_name->setObjectName(QStringLiteral("sidebarName"));
+  who->addWidget(m_label);
+  who->addWidget(m_name);
+  headerRow->addLayout(who, 1);
+  layout->addWidget(header);
+
+  auto* divider = new QWidget;
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,40);"));
+  layout->addWidget(divider);
+  layout->addSpacing(8);
+
+  auto* list = new QWidget;
+  list->setObjectName(QStringLiteral("sidebarList"));
+  list->setStyleSheet(QStringLiteral("QWidget#sidebarList { background: transparent; }"));
+  auto* tiles = new QVBoxLayout(list);
+  tiles->setContentsMargins(0, 0, 0, 0);
+  tiles->setSpacing(2);
+  for (const AdminNavItem& item : AdminNavConfig::sidebarItems()) {
+    auto* tile = new SuperAdminSidebarTile(item, _isSelected(m_location, item.route), list);
+    connect(tile, &QAbstractButton::clicked, this, [this, route = item.route] { _open(route); });
+    tiles->addWidget(tile);
+    m_tiles << tile;
+  }
+  tiles->addStretch(1);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(list);
+  layout->addWidget(scroll, 1);
+
+  auto* logout = new CommonLogoutButton(false);
+  logout->setObjectName(QStringLiteral("sidebarLogout"));
+  auto* logoutRow = new QHBoxLayout;
+  logoutRow->setContentsMargins(12, 8, 12, 0);
+  logoutRow->addWidget(logout);
+  layout->addLayout(logoutRow);
+
+  _refreshUser();
+  kit::subscribe(this, &m_container.read(authSessionProvider), [this] { _refreshUser(); });
+  BiText::followLanguage(this);
+}
+
+bool SuperAdminSidebar::_isSelected(const QString& location, const QString& route) {
+  return AdminNavConfig::isSelected(location, route);
+}
+
+void SuperAdminSidebar::setLocation(const QString& location) {
+  if (location == m_location) return;
+  m_location = location;
+  for (SuperAdminSidebarTile* tile : m_tiles) tile->setSelected(_isSelected(location, tile->item().route));
+}
+
+QString SuperAdminSidebar::headerLabel() const { return m_label->text(); }
+QString SuperAdminSidebar::headerName() const { return m_name->text(); }
+QString SuperAdminSidebar::headerEmoji() const { return m_emoji->text(); }
+
+void SuperAdminSidebar::_refreshUser() {
+  const AppUser& user = m_container.read(currentUserProvider);
+  m_emoji->setText(BiText(UserRoleX::emoji(user.role)));
+  // The role's English label in both languages.
+  m_label->setText(BiText(UserRoleX::label(user.role)));
+  m_name->setText(BiText(user.name));
+}
+
+void SuperAdminSidebar::_open(const QString& route) {
+  QPointer<kit::AppRouter> router = kit::AppRouter::of(this);
+  if (m_onNavigate) m_onNavigate();
+  if (router) router->go(route);
+}
+
+void SuperAdminSidebar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor::fromRgba(kNavy));
+}

@@ -1,0 +1,57 @@
+#include "features/admin/presentation/admin_nav_config.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+QStringList ids(const QList<AdminNavItem>& items) {
+  QStringList out;
+  for (const AdminNavItem& i : items) out << i.id;
+  return out;
+}
+
+}  // namespace
+
+TEST(AdminNavConfig, SidebarIsTheDashboardThenTheElevenModulesInOrder) {
+  const QStringList modules{"ngo",     "schools", "principal_admins", "users",         "hostels", "libraries",
+                            "finance", "reports", "notifications",    "settings",      "security"};
+  EXPECT_EQ(ids(AdminNavConfig::masterModules()), modules);
+  EXPECT_EQ(ids(AdminNavConfig::sidebarItems()), QStringList{"dashboard"} + modules);
+  const AdminNavItem& users = AdminNavConfig::masterModules().at(3);
+  EXPECT_EQ(users.route, "/user_management");
+  EXPECT_EQ(users.titleHi, "उपयोगकर्ता (सभी स्कूल)");
+}
+
+TEST(AdminNavConfig, FindsTheSectionOfALocationAndTheTileItHighlights) {
+  struct Case {
+    const char* location;
+    const char* item;  // empty: none
+    const char* highlighted;  // the one highlighted tile, empty: none
+  };
+  const Case cases[] = {
+      {"/admin", "dashboard", "dashboard"},
+      {"/admin?tab=2#x", "dashboard", "dashboard"},
+      {"/admin/schools/list", "schools", "schools"},
+      {"/admin/reports/analytics", "reports", "reports"},
+      {"/admin/security/audit", "security", "security"},
+      {"/admin/ngo/list/admins", "ngo", "ngo"},
+      {"/user_management", "users", "users"},
+      {"/user_management/x", "users", "users"},
+      {"/admin/ngox", "dashboard", ""},
+      {"/admin/ngo-admins", "dashboard", ""},
+      {"/ngo_admin", "", ""},
+      {"/administrator", "", ""},
+      {"not a location", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    const auto item = AdminNavConfig::itemForLocation(QString::fromLatin1(c.location));
+    EXPECT_EQ(item ? item->id : QString(), QString::fromLatin1(c.item));
+    QStringList lit;
+    for (const AdminNavItem& tile : AdminNavConfig::sidebarItems())
+      if (AdminNavConfig::isSelected(QString::fromLatin1(c.location), tile.route)) lit << tile.id;
+    EXPECT_EQ(lit, *c.highlighted ? QStringList{QString::fromLatin1(c.highlighted)} : QStringList{});
+  }
+}
