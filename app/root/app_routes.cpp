@@ -2,7 +2,7 @@
 // here when the page itself lands; until then its location shows "Page not found".
 #include "core/routing/presentation/app_router.h"
 
-#include "features/admin/presentation/super_admin_routes.h"
+#include "root/super_admin_routes.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"

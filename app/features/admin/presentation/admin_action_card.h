@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/app_icon.h"
-#include "shared/widgets/bi_text.h"
+#include "core/l10n/bi_text.h"
 
 #include <QAbstractButton>
 #include <QColor>

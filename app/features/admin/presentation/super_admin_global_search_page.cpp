@@ -6,7 +6,7 @@
 #include "core/school_context/data/india_location_registry.h"
 #include "core/school_context/data/india_locations.h"
 #include "core/school_context/data/school_discovery_service.h"
-#include "core/school_context/presentation/providers/selected_school_provider.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_colors.h"
 #include "kit/async.h"
 #include "kit/provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/schools/domain/school.h"
+#include "core/school_context/domain/school.h"
 
 #include <QCoroTask>
 #include <QList>

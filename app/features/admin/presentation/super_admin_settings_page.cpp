@@ -1,6 +1,6 @@
 #include "features/admin/presentation/super_admin_settings_page.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/app_page_scaffold.h"

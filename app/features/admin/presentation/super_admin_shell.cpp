@@ -1,6 +1,6 @@
 #include "features/admin/presentation/super_admin_shell.h"
 
-#include "core/auth/presentation/providers/auth_session_notifier.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/admin_routes.h"
@@ -11,7 +11,7 @@
 #include "features/admin/presentation/super_admin_sidebar.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "shared/widgets/bi_text.h"
+#include "core/l10n/bi_text.h"
 #include "shared/widgets/brand_text.h"
 
 #include <QAbstractButton>

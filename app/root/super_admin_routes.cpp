@@ -1,6 +1,6 @@
-#include "features/admin/presentation/super_admin_routes.h"
+#include "root/super_admin_routes.h"
 
-#include "core/routing/app_router.h"
+#include "core/routing/presentation/app_router.h"
 #include "features/admin/presentation/admin_module_hubs.h"
 #include "features/admin/presentation/super_admin_dashboard_page.h"
 #include "features/admin/presentation/super_admin_global_search_page.h"
