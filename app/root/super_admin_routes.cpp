@@ -33,10 +33,10 @@ std::vector<kit::Route> buildSuperAdminShellRoutes() {
       kit::Route::alias("ngo-admins", "/admin/ngo"),
   };
   std::vector<kit::Route> routes;
-  routes.push_back(kit::Route{
-      .routes = {slidePage("/admin", {}, build<SuperAdminDashboardPage>(), std::move(children))},
-      .shell = [](const kit::RouterState&, QWidget* navigator) -> QWidget* {
-        return new SuperAdminShell(*kit::ProviderContainer::current(), navigator);
-      }});
+  routes.push_back(
+      kit::Route{.routes = {slidePage("/admin", {}, build<SuperAdminDashboardPage>(), std::move(children))},
+                 .shell = [](const kit::RouterState&, QWidget* navigator) -> QWidget* {
+                   return new SuperAdminShell(*kit::ProviderContainer::current(), navigator);
+                 }});
   return routes;
 }

@@ -7,9 +7,9 @@
 
 // The system-wide counts of the console dashboard.
 struct SuperAdminAnalytics {
-  qint64 totalSchools = 0;    // schools not deleted
-  qint64 activeSchools = 0;   // of those, the active ones
-  qint64 totalAdmins = 0;     // principals and teacher administrators
+  qint64 totalSchools = 0;   // schools not deleted
+  qint64 activeSchools = 0;  // of those, the active ones
+  qint64 totalAdmins = 0;    // principals and teacher administrators
   qint64 totalStudents = 0;
   qint64 totalTeachers = 0;
   qint64 totalParents = 0;

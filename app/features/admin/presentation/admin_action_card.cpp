@@ -19,8 +19,12 @@ void paintCardBox(QPainter& p, const QRectF& box, const QColor& border, bool hov
   p.drawRoundedRect(box, kRadius, kRadius);
 }
 
-QFont titleFont(const QWidget* w) { return BrandPaint::font(w, 15, 700); }
-QFont footerFont(const QWidget* w) { return BrandPaint::font(w, 12.5, 400); }
+QFont titleFont(const QWidget* w) {
+  return BrandPaint::font(w, 15, 700);
+}
+QFont footerFont(const QWidget* w) {
+  return BrandPaint::font(w, 12.5, 400);
+}
 
 }  // namespace
 
@@ -48,7 +52,8 @@ QStringList AdminActionCard::shownTitleLines() const {
 
 QStringList AdminActionCard::shownFooterLines() const {
   if (!m_options.footer) return {};
-  return BrandPaint::wrapLines(m_options.footer->text(), footerFont(this), _textRect().width(), m_options.footerIsLink ? 1 : 2);
+  return BrandPaint::wrapLines(m_options.footer->text(), footerFont(this), _textRect().width(),
+                               m_options.footerIsLink ? 1 : 2);
 }
 
 void AdminActionCard::paintEvent(QPaintEvent*) {
@@ -115,6 +120,6 @@ void AdminCountTile::paintEvent(QPaintEvent*) {
              p.fontMetrics().elidedText(m_label.text(), Qt::ElideRight, static_cast<int>(labelBox.width())));
   p.setFont(valueFont);
   p.setPen(AppColors::color(AppColors::onSurface));
-  p.drawText(QRectF(inner.left(), labelBox.top() - valueH, inner.width(), valueH), Qt::AlignLeft | Qt::AlignVCenter,
-             m_value);
+  p.drawText(QRectF(inner.left(), labelBox.top() - valueH, inner.width(), valueH),
+             Qt::AlignLeft | Qt::AlignVCenter, m_value);
 }

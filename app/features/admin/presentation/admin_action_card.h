@@ -49,7 +49,8 @@ class AdminActionCard : public QAbstractButton {
 class AdminCountTile : public QAbstractButton {
   Q_OBJECT
  public:
-  AdminCountTile(AppIcon icon, BiText label, qint64 value, std::function<void()> onTap, QWidget* parent = nullptr);
+  AdminCountTile(AppIcon icon, BiText label, qint64 value, std::function<void()> onTap,
+                 QWidget* parent = nullptr);
 
   QString valueText() const { return m_value; }
   QString labelText() const { return m_label.text(); }

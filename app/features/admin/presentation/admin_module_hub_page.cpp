@@ -45,9 +45,12 @@ BrandText::FontFor brandFont(qreal px, int weight) {
 
 }  // namespace
 
-int AdminModuleHubPage::columnsForWidth(int width) { return width >= 900 ? 3 : width >= 600 ? 2 : 1; }
+int AdminModuleHubPage::columnsForWidth(int width) {
+  return width >= 900 ? 3 : width >= 600 ? 2 : 1;
+}
 
-AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent) : QWidget(parent), m_hub(std::move(hub)) {
+AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent)
+    : QWidget(parent), m_hub(std::move(hub)) {
   setObjectName(QStringLiteral("adminModuleHubPage"));
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("hubContent"));
@@ -78,12 +81,12 @@ AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent) : QW
     std::optional<BiText> footer;
     if (action.description) footer = BiText(*action.description, action.descriptionHi.value_or(QString()));
     QPointer<QWidget> self(this);
-    auto* card = new AdminActionCard(
-        action.icon, BiText(action.title, action.titleHi),
-        [self, route = action.route] {
-          if (auto* router = self ? kit::AppRouter::of(self) : nullptr) router->go(route);
-        },
-        {.accent = m_hub.accentColor, .footer = footer, .accentBorder = true});
+    auto* card = new AdminActionCard(action.icon, BiText(action.title, action.titleHi),
+                                     [self, route = action.route] {
+                                       if (auto* router = self ? kit::AppRouter::of(self) : nullptr)
+                                         router->go(route);
+                                     },
+                                     {.accent = m_hub.accentColor, .footer = footer, .accentBorder = true});
     card->setObjectName(QStringLiteral("hubCard"));
     m_grid->addCard(card);
   }

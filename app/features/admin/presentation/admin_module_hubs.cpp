@@ -42,8 +42,12 @@ const QString kNgoAdmins = QStringLiteral("/admin/ngo/list/admins");
 }  // namespace
 
 AdminModuleHub SchoolManagementHubPage::content() {
-  return {"School Management", "स्कूल प्रबंधन", "Manage all schools — add, edit, search, status",
-          "सभी स्कूल प्रबंधित करें — जोड़ें, संपादित, खोज, स्थिति", Icons::school, QColor::fromRgb(0x1565C0),
+  return {"School Management",
+          "स्कूल प्रबंधन",
+          "Manage all schools — add, edit, search, status",
+          "सभी स्कूल प्रबंधित करें — जोड़ें, संपादित, खोज, स्थिति",
+          Icons::school,
+          QColor::fromRgb(0x1565C0),
           {
               {Icons::list, "All Schools List", "सभी स्कूल सूची", kSchoolList},
               {Icons::add, "Add New School", "नया स्कूल जोड़ें", "/schools/add"},
@@ -60,9 +64,12 @@ AdminModuleHub SchoolManagementHubPage::content() {
 }
 
 AdminModuleHub PrincipalAdminHubPage::content() {
-  return {"Principal Admin Management", "प्रिंसिपल एडमिन प्रबंधन",
+  return {"Principal Admin Management",
+          "प्रिंसिपल एडमिन प्रबंधन",
           "Create principal accounts, reset login, activate/deactivate",
-          "प्रिंसिपल खाते बनाएँ, लॉगिन रीसेट, सक्रिय/निष्क्रिय", Icons::adminPanelSettings, QColor::fromRgb(0x6A1B9A),
+          "प्रिंसिपल खाते बनाएँ, लॉगिन रीसेट, सक्रिय/निष्क्रिय",
+          Icons::adminPanelSettings,
+          QColor::fromRgb(0x6A1B9A),
           {
               {Icons::list, "Principal Admin List", "प्रिंसिपल एडमिन सूची", kPrincipalList},
               {Icons::personAdd, "Create Principal Account", "प्रिंसिपल खाता बनाएँ", kPrincipalList},
@@ -72,8 +79,12 @@ AdminModuleHub PrincipalAdminHubPage::content() {
 }
 
 AdminModuleHub HostelManagementHubPage::content() {
-  return {"Hostel Management", "हॉस्टल प्रबंधन", "Org-level hostels — create, edit, capacity, hostel admins",
-          "संगठन स्तर हॉस्टल — बनाएँ, संपादित, क्षमता, एडमिन", Icons::homeWork, QColor::fromRgb(0xE65100),
+  return {"Hostel Management",
+          "हॉस्टल प्रबंधन",
+          "Org-level hostels — create, edit, capacity, hostel admins",
+          "संगठन स्तर हॉस्टल — बनाएँ, संपादित, क्षमता, एडमिन",
+          Icons::homeWork,
+          QColor::fromRgb(0xE65100),
           {
               {Icons::list, "Hostel List", "हॉस्टल सूची", kHostelManage},
               {Icons::add, "Create / Edit Hostel", "हॉस्टल बनाएँ / संपादित", kHostelManage},
@@ -84,8 +95,12 @@ AdminModuleHub HostelManagementHubPage::content() {
 }
 
 AdminModuleHub LibraryManagementHubPage::content() {
-  return {"Library Management", "पुस्तकालय प्रबंधन", "Org-level libraries — create, edit, library admins",
-          "संगठन स्तर पुस्तकालय — बनाएँ, संपादित, एडमिन", Icons::localLibrary, QColor::fromRgb(0x4527A0),
+  return {"Library Management",
+          "पुस्तकालय प्रबंधन",
+          "Org-level libraries — create, edit, library admins",
+          "संगठन स्तर पुस्तकालय — बनाएँ, संपादित, एडमिन",
+          Icons::localLibrary,
+          QColor::fromRgb(0x4527A0),
           {
               {Icons::list, "Library List", "पुस्तकालय सूची", kLibraryManage},
               {Icons::add, "Create / Edit Library", "पुस्तकालय बनाएँ / संपादित", kLibraryManage},
@@ -95,8 +110,12 @@ AdminModuleHub LibraryManagementHubPage::content() {
 }
 
 AdminModuleHub NgoManagementHubPage::content() {
-  return {"NGO Management", "NGO प्रबंधन", "NGO orgs, NGO admins, allocate schools, activate/deactivate",
-          "NGO संगठन, एडमिन, स्कूल आवंटन, सक्रिय/निष्क्रिय", Icons::business, QColor::fromRgb(0x1A237E),
+  return {"NGO Management",
+          "NGO प्रबंधन",
+          "NGO orgs, NGO admins, allocate schools, activate/deactivate",
+          "NGO संगठन, एडमिन, स्कूल आवंटन, सक्रिय/निष्क्रिय",
+          Icons::business,
+          QColor::fromRgb(0x1A237E),
           {
               {Icons::list, "NGO List", "NGO सूची", kNgoAdmin},
               {Icons::add, "Create / Edit NGO", "NGO बनाएँ / संपादित", kNgoAdmin},
@@ -108,8 +127,12 @@ AdminModuleHub NgoManagementHubPage::content() {
 }
 
 AdminModuleHub FinanceHubPage::content() {
-  return {"Donations & Finance", "दान और वित्त", "Donations, subscriptions, billing & reconciliation",
-          "दान, सब्सक्रिप्शन, बिलिंग और समाधान", Icons::payments, QColor::fromRgb(0x2E7D32),
+  return {"Donations & Finance",
+          "दान और वित्त",
+          "Donations, subscriptions, billing & reconciliation",
+          "दान, सब्सक्रिप्शन, बिलिंग और समाधान",
+          Icons::payments,
+          QColor::fromRgb(0x2E7D32),
           {
               {Icons::volunteerActivism, "Donations", "दान", "/csr_donations"},
               {Icons::receiptLong, "Subscription & Billing", "सब्सक्रिप्शन और बिलिंग", "/ngo_payment"},
@@ -119,8 +142,12 @@ AdminModuleHub FinanceHubPage::content() {
 }
 
 AdminModuleHub SecurityHubPage::content() {
-  return {"Backup & Security", "बैकअप और सुरक्षा", "Audit logs, role hierarchy, permissions, disaster recovery",
-          "ऑडिट, भूमिका पदानुक्रम, अनुमतियाँ, डिज़ास्टर रिकवरी", Icons::shield, QColor::fromRgb(0x004D40),
+  return {"Backup & Security",
+          "बैकअप और सुरक्षा",
+          "Audit logs, role hierarchy, permissions, disaster recovery",
+          "ऑडिट, भूमिका पदानुक्रम, अनुमतियाँ, डिज़ास्टर रिकवरी",
+          Icons::shield,
+          QColor::fromRgb(0x004D40),
           {
               {Icons::history, "Audit Logs", "ऑडिट लॉग", "/admin/security/audit"},
               {Icons::accountTree, "Role Hierarchy", "भूमिका पदानुक्रम", "/admin/security/rbac"},

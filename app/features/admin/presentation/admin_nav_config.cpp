@@ -34,7 +34,9 @@ bool atOrBelow(const QString& path, const QString& route) {
 
 }  // namespace
 
-QString AdminNavItem::displayTitle() const { return ::tr(title, titleHi); }
+QString AdminNavItem::displayTitle() const {
+  return ::tr(title, titleHi);
+}
 
 const QList<AdminNavItem>& AdminNavConfig::masterModules() {
   static const QList<AdminNavItem> items{

@@ -24,7 +24,9 @@ kit::Box* settingsBox() {
 }
 
 // The key is shared with the user list, which keeps the people counts of the copy up to date.
-QString cacheKey() { return QString::fromLatin1(UserManagementService::kAnalyticsKey); }
+QString cacheKey() {
+  return QString::fromLatin1(UserManagementService::kAnalyticsKey);
+}
 
 struct SchoolCounts {
   qint64 total = 0;
@@ -40,7 +42,9 @@ struct PeopleCounts {
 };
 
 // A missing status reads as active.
-QString statusOf(const cloud::Map& data) { return DocumentReader(data).text("status", QStringLiteral("active")); }
+QString statusOf(const cloud::Map& data) {
+  return DocumentReader(data).text("status", QStringLiteral("active"));
+}
 
 QCoro::Task<qint64> hostelCount(cloud::Firestore& db, QString schoolId, kit::Clock& clock) {
   try {
@@ -48,8 +52,9 @@ QCoro::Task<qint64> hostelCount(cloud::Firestore& db, QString schoolId, kit::Clo
     const std::optional<cloud::QuerySnapshot> snap =
         co_await kit::withTimeout(std::move(read), SuperAdminAnalyticsCounter::kHostelLimit, clock);
     co_return snap ? static_cast<qint64>(snap->size()) : 0;
-  } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("hostels of %1 not read: %2").arg(schoolId, QString::fromUtf8(e.what())),
+  } catch (...) {
+    AppLogger::warning(QStringLiteral("hostels of %1 not read: %2")
+                           .arg(schoolId, kit::describeException(std::current_exception())),
                        kTag);
     co_return 0;
   }
@@ -87,10 +92,14 @@ QCoro::Task<> countPeople(cloud::Firestore& db, kit::Clock& clock, PeopleCounts&
   for (const cloud::DocumentSnapshot& doc : snap->docs()) {
     // Compared exactly: "Principal" is no role of ours and is not counted.
     const QString role = DocumentReader(doc.data()).text("role", QString());
-    if (role == QLatin1String("principal") || role == QLatin1String("teacherAdmin")) ++counts.admins;
-    else if (role == QLatin1String("student")) ++counts.students;
-    else if (role == QLatin1String("teacher")) ++counts.teachers;
-    else if (role == QLatin1String("parent")) ++counts.parents;
+    if (role == QLatin1String("principal") || role == QLatin1String("teacherAdmin"))
+      ++counts.admins;
+    else if (role == QLatin1String("student"))
+      ++counts.students;
+    else if (role == QLatin1String("teacher"))
+      ++counts.teachers;
+    else if (role == QLatin1String("parent"))
+      ++counts.parents;
   }
 }
 
@@ -106,8 +115,10 @@ const kit::Provider<kit::AsyncNotifier<SuperAdminAnalytics>> superAdminAnalytics
 void clearSuperAdminAnalyticsCache() {
   try {
     if (kit::Box* box = settingsBox()) box->remove(cacheKey());
-  } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("stored counts not cleared: ") + QString::fromUtf8(e.what()), kTag);
+  } catch (...) {
+    AppLogger::warning(
+        QStringLiteral("stored counts not cleared: ") + kit::describeException(std::current_exception()),
+        kTag);
   }
 }
 
@@ -136,8 +147,9 @@ QCoro::Task<SuperAdminAnalytics> SuperAdminAnalyticsCounter::compute(cloud::Fire
     record.totalHostels = schools.hostels;
     record.totalLibraries = schools.active;
     schoolsRead = true;
-  } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("schools not counted: ") + QString::fromUtf8(e.what()), kTag);
+  } catch (...) {
+    AppLogger::warning(
+        QStringLiteral("schools not counted: ") + kit::describeException(std::current_exception()), kTag);
   }
   if (!schoolsRead && copy) {
     record.totalSchools = copy->totalSchools;
@@ -152,8 +164,9 @@ QCoro::Task<SuperAdminAnalytics> SuperAdminAnalyticsCounter::compute(cloud::Fire
     try {
       co_await countPeople(db, clock, people);
       peopleRead = true;
-    } catch (const std::exception& e) {
-      AppLogger::warning(QStringLiteral("people not counted: ") + QString::fromUtf8(e.what()), kTag);
+    } catch (...) {
+      AppLogger::warning(
+          QStringLiteral("people not counted: ") + kit::describeException(std::current_exception()), kTag);
     }
   }
   if (!peopleRead && copy) {
@@ -166,8 +179,9 @@ QCoro::Task<SuperAdminAnalytics> SuperAdminAnalyticsCounter::compute(cloud::Fire
 
   try {
     if (kit::Box* box = settingsBox()) box->put(cacheKey(), record.toJson());
-  } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("counts not stored: ") + QString::fromUtf8(e.what()), kTag);
+  } catch (...) {
+    AppLogger::warning(
+        QStringLiteral("counts not stored: ") + kit::describeException(std::current_exception()), kTag);
   }
   co_return record;
 }

@@ -109,12 +109,11 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& contain
   m_moduleGrid->setObjectName(QStringLiteral("moduleGrid"));
   for (const AdminNavItem& item : AdminNavConfig::masterModules()) {
     QPointer<QWidget> self(this);
-    auto* card = new AdminActionCard(
-        item.icon, BiText(item.title, item.titleHi),
-        [self, route = item.route] {
-          if (self) goTo(self, route);
-        },
-        {.footer = BiText("Manage →", "प्रबंधित करें →"), .footerIsLink = true});
+    auto* card = new AdminActionCard(item.icon, BiText(item.title, item.titleHi),
+                                     [self, route = item.route] {
+                                       if (self) goTo(self, route);
+                                     },
+                                     {.footer = BiText("Manage →", "प्रबंधित करें →"), .footerIsLink = true});
     card->setObjectName(QStringLiteral("moduleCard_") + item.id);
     m_moduleGrid->addCard(card);
   }
@@ -135,11 +134,19 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& contain
   m_container.listen(superAdminAnalyticsProvider, this, [this] { _showCounts(); });
 }
 
-int SuperAdminDashboardPage::countColumnsForWidth(int width) { return width >= 900 ? 4 : width >= 600 ? 3 : 2; }
-int SuperAdminDashboardPage::moduleColumnsForWidth(int width) { return width >= 1000 ? 4 : width >= 700 ? 3 : 2; }
+int SuperAdminDashboardPage::countColumnsForWidth(int width) {
+  return width >= 900 ? 4 : width >= 600 ? 3 : 2;
+}
+int SuperAdminDashboardPage::moduleColumnsForWidth(int width) {
+  return width >= 1000 ? 4 : width >= 700 ? 3 : 2;
+}
 
-QString SuperAdminDashboardPage::greeting() const { return m_greeting->text(); }
-QString SuperAdminDashboardPage::roleLine() const { return m_roleLine->text(); }
+QString SuperAdminDashboardPage::greeting() const {
+  return m_greeting->text();
+}
+QString SuperAdminDashboardPage::roleLine() const {
+  return m_roleLine->text();
+}
 
 void SuperAdminDashboardPage::_showUser() {
   const AppUser& user = m_container.read(currentUserProvider);
@@ -186,7 +193,8 @@ void SuperAdminDashboardPage::_showCounts() {
         {&SuperAdminAnalytics::totalSchools, BiText("Total Schools", "कुल स्कूल"), kSchoolIcon,
          "/admin/schools/list"},
         {&SuperAdminAnalytics::totalHostels, BiText("Hostels", "हॉस्टल"), kHomeWorkIcon, "/admin/hostels"},
-        {&SuperAdminAnalytics::totalLibraries, BiText("Libraries", "पुस्तकालय"), kLibraryIcon, "/admin/libraries"},
+        {&SuperAdminAnalytics::totalLibraries, BiText("Libraries", "पुस्तकालय"), kLibraryIcon,
+         "/admin/libraries"},
         {&SuperAdminAnalytics::totalAdmins, BiText("Principal Admins", "प्रिंसिपल एडमिन"), kAdminIcon,
          "/admin/principal-admins/list"},
         {&SuperAdminAnalytics::activeSchools, BiText("Active Schools", "सक्रिय स्कूल"), AppIcons::checkCircle,

@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -37,16 +36,6 @@ constexpr AppIcon kChevron{0xe5cc};
 
 BrandText::FontFor brandFont(qreal px, int weight) {
   return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
-}
-
-QString errorOf(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 // Drop-downs of one width side by side, wrapping to further rows when the page is narrow.
@@ -82,7 +71,9 @@ class WrapRow : public QWidget {
 
  private:
   static int perRowFor(int width) { return std::max(1, (width + kGap) / (kDropDownWidth + kGap)); }
-  int rowHeight() const { return m_children.isEmpty() ? 0 : std::max(44, m_children.first()->sizeHint().height()); }
+  int rowHeight() const {
+    return m_children.isEmpty() ? 0 : std::max(44, m_children.first()->sizeHint().height());
+  }
 
   QList<QWidget*> m_children;
 };
@@ -108,7 +99,8 @@ class ResultCard : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? AppColors::color(AppColors::primary) : AppColors::color(AppColors::outlineVariant), 1));
+    p.setPen(QPen(
+        hasFocus() ? AppColors::color(AppColors::primary) : AppColors::color(AppColors::outlineVariant), 1));
     p.setBrush(underMouse() ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
     p.drawRoundedRect(box, 12, 12);
     AppIcons::school.paint(p, QRectF(box.left() + 14, box.center().y() - 16, 32, 32), 28,
@@ -121,8 +113,8 @@ class ResultCard : public QAbstractButton {
     const qreal third = text.height() / 3;
     BrandPaint::drawElided(p, QRectF(text.left(), text.top(), text.width(), third), m_school.name, nameFont,
                            AppColors::color(AppColors::onSurface));
-    BrandPaint::drawElided(p, QRectF(text.left(), text.top() + third, text.width(), third), placeLine(), lineFont,
-                           AppColors::color(AppColors::secondaryText));
+    BrandPaint::drawElided(p, QRectF(text.left(), text.top() + third, text.width(), third), placeLine(),
+                           lineFont, AppColors::color(AppColors::secondaryText));
     BrandPaint::drawElided(p, QRectF(text.left(), text.top() + 2 * third, text.width(), third),
                            QStringLiteral("UDISE: ") + m_school.udiseCode, lineFont,
                            AppColors::color(AppColors::secondaryText));
@@ -205,8 +197,9 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   drops->setSizePolicy(dropPolicy);
   column->addWidget(drops);
 
-  m_searchButton = new AppButton(BiText("Search", "खोजें"), [this] { _search(); }, false, false,
-                                 AppButtonVariant::filled, AppIcons::search);
+  m_searchButton = new AppButton(
+      BiText("Search", "खोजें"), [this] { _search(); }, false, false, AppButtonVariant::filled,
+      AppIcons::search);
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
   column->addWidget(m_searchButton, 0, Qt::AlignLeft);
 
@@ -238,7 +231,8 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
 }
 
 QCoro::Task<QList<School>> SuperAdminGlobalSearchPage::placeSearch(const SchoolDiscoveryService& service,
-                                                                  QString state, QString district, QString tehsil) {
+                                                                   QString state, QString district,
+                                                                   QString tehsil) {
   QList<School> found = co_await service.byDistrict(std::move(state), std::move(district));
   found.removeIf([&tehsil](const School& school) { return school.tehsil != tehsil; });
   co_return found;
@@ -261,7 +255,9 @@ void SuperAdminGlobalSearchPage::_districtChosen() {
   fill(m_tehsil, state && district ? IndiaLocationRegistry::tehsils(*state, *district) : QStringList{});
 }
 
-QString SuperAdminGlobalSearchPage::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+QString SuperAdminGlobalSearchPage::errorText() const {
+  return m_error->isHidden() ? QString() : m_error->text();
+}
 
 void SuperAdminGlobalSearchPage::_search() {
   const QString text = m_query->text().trimmed();
@@ -289,7 +285,7 @@ QCoro::Task<> SuperAdminGlobalSearchPage::_run(QPointer<SuperAdminGlobalSearchPa
   try {
     found = co_await std::move(search);
   } catch (...) {
-    failure = errorOf(std::current_exception());
+    failure = kit::describeException(std::current_exception());
     AppLogger::warning(QStringLiteral("search failed: ") + failure, kTag);
   }
   if (!page) co_return;
@@ -298,7 +294,8 @@ QCoro::Task<> SuperAdminGlobalSearchPage::_run(QPointer<SuperAdminGlobalSearchPa
     page->m_error->hide();
   } else {
     // The previous results stay; the failure is said in red.
-    page->m_error->setText(BiText(QStringLiteral("Search failed: ") + failure, QStringLiteral("खोज विफल: ") + failure));
+    page->m_error->setText(
+        BiText(QStringLiteral("Search failed: ") + failure, QStringLiteral("खोज विफल: ") + failure));
     page->m_error->show();
   }
   page->_setSearching(false);
@@ -347,7 +344,7 @@ QCoro::Task<> SuperAdminGlobalSearchPage::_select(QPointer<SuperAdminGlobalSearc
   try {
     co_await container->read(selectedSchoolProvider).select(school);
   } catch (...) {
-    failure = errorOf(std::current_exception());
+    failure = kit::describeException(std::current_exception());
   }
   if (!page) co_return;
   if (failure.isEmpty()) {

@@ -30,7 +30,7 @@ class SuperAdminGlobalSearchPage : public QWidget {
 
   // The listed schools of the tehsil, in any block, sorted by name.
   static QCoro::Task<QList<School>> placeSearch(const SchoolDiscoveryService& service, QString state,
-                                               QString district, QString tehsil);
+                                                QString district, QString tehsil);
 
   // Runs one search (the Search button and Enter in the field).
   void _search();

@@ -42,7 +42,8 @@ BrandText::FontFor brandFont(qreal px, int weight) {
 // One settings row: icon, title over subtitle, and a chevron.
 class SettingsTile : public QAbstractButton {
  public:
-  SettingsTile(AppIcon icon, BiText title, BiText subtitle) : m_icon(icon), m_title(title), m_subtitle(subtitle) {
+  SettingsTile(AppIcon icon, BiText title, BiText subtitle)
+      : m_icon(icon), m_title(title), m_subtitle(subtitle) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -58,15 +59,18 @@ class SettingsTile : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? AppColors::color(AppColors::primary) : AppColors::color(AppColors::outlineVariant), 1));
+    p.setPen(QPen(
+        hasFocus() ? AppColors::color(AppColors::primary) : AppColors::color(AppColors::outlineVariant), 1));
     p.setBrush(underMouse() ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
     p.drawRoundedRect(box, 12, 12);
-    m_icon.paint(p, QRectF(box.left() + 16, box.center().y() - 14, 28, 28), 26, AppColors::color(AppColors::primary));
+    m_icon.paint(p, QRectF(box.left() + 16, box.center().y() - 14, 28, 28), 26,
+                 AppColors::color(AppColors::primary));
     kChevron.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
                    AppColors::color(AppColors::outline));
     const QRectF text = box.adjusted(60, 12, -44, -12);
-    BrandPaint::drawElided(p, QRectF(text.left(), text.top(), text.width(), text.height() / 2), m_title.text(),
-                           BrandPaint::font(this, 15, 600), AppColors::color(AppColors::onSurface));
+    BrandPaint::drawElided(p, QRectF(text.left(), text.top(), text.width(), text.height() / 2),
+                           m_title.text(), BrandPaint::font(this, 15, 600),
+                           AppColors::color(AppColors::onSurface));
     BrandPaint::drawElided(p, QRectF(text.left(), text.center().y(), text.width(), text.height() / 2),
                            m_subtitle.text(), BrandPaint::font(this, 12.5, 400),
                            AppColors::color(AppColors::secondaryText));
@@ -110,7 +114,8 @@ ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, QW
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  m_cancel = new AppButton(BiText("Cancel", "रद्द"), [this] { reject(); }, false, false, AppButtonVariant::text);
+  m_cancel = new AppButton(
+      BiText("Cancel", "रद्द"), [this] { reject(); }, false, false, AppButtonVariant::text);
   m_cancel->setObjectName(QStringLiteral("cancelButton"));
   m_change = new AppButton(BiText("Change", "बदलें"), [this] { submit(); });
   m_change->setObjectName(QStringLiteral("changeButton"));
@@ -119,7 +124,9 @@ ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, QW
   layout->addLayout(buttons);
 }
 
-QString ChangePasswordDialog::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+QString ChangePasswordDialog::errorText() const {
+  return m_error->isHidden() ? QString() : m_error->text();
+}
 
 void ChangePasswordDialog::_setError(std::optional<QString> error) {
   m_error->setText(BiText(error.value_or(QString())));
@@ -150,8 +157,8 @@ void ChangePasswordDialog::submit() {
   kit::detached(_change(QPointer(this), &m_container, password), kTag);
 }
 
-QCoro::Task<> ChangePasswordDialog::_change(QPointer<ChangePasswordDialog> dialog, kit::ProviderContainer* container,
-                                            QString password) {
+QCoro::Task<> ChangePasswordDialog::_change(QPointer<ChangePasswordDialog> dialog,
+                                            kit::ProviderContainer* container, QString password) {
   std::optional<QString> failure;
   try {
     failure = co_await container->read(authSessionProvider).changePassword(password);
@@ -214,7 +221,8 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
       {"tileSecurity", kShield, BiText("Security Settings", "सुरक्षा सेटिंग्स"),
        BiText("PIN, permissions, audit trail", "PIN, अनुमतियाँ, ऑडिट"),
        [self] {
-         if (auto* router = self ? kit::AppRouter::of(self) : nullptr) router->go(QStringLiteral("/admin/security"));
+         if (auto* router = self ? kit::AppRouter::of(self) : nullptr)
+           router->go(QStringLiteral("/admin/security"));
        }},
       {"tilePassword", kPassword, BiText("Change Password", "पासवर्ड बदलें"),
        BiText("Update your login password", "अपना लॉगिन पासवर्ड बदलें"),
@@ -245,7 +253,8 @@ ChangePasswordDialog* SuperAdminSettingsPage::_showChangePasswordDialog() {
   dialog->setModal(true);
   QPointer<SuperAdminSettingsPage> self(this);
   connect(dialog, &ChangePasswordDialog::passwordChanged, this, [self] {
-    if (self) AppSnackBar::show(self, ::tr("Password changed ✅", "पासवर्ड बदल गया ✅"), QColor::fromRgba(kSuccess));
+    if (self)
+      AppSnackBar::show(self, ::tr("Password changed ✅", "पासवर्ड बदल गया ✅"), QColor::fromRgba(kSuccess));
   });
   m_dialog = dialog;
   dialog->show();

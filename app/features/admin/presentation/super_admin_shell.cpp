@@ -33,7 +33,9 @@ constexpr int kDrawerEdgeRoom = 56;
 constexpr QRgb kScrim = 0x8A000000;
 constexpr AppIcon kMenuIcon{0xe5d2};
 
-bool isConsoleRole(UserRole role) { return role == UserRole::superAdmin || role == UserRole::ngoAdmin; }
+bool isConsoleRole(UserRole role) {
+  return role == UserRole::superAdmin || role == UserRole::ngoAdmin;
+}
 
 BrandText::FontFor fixedFont(qreal px, int weight) {
   return [px, weight](const QWidget*) { return AppFonts::font(px, weight); };
@@ -84,7 +86,8 @@ class SuperAdminShell::Drawer : public QWidget {
       : QWidget(shell), m_shell(shell) {
     setObjectName(QStringLiteral("consoleDrawer"));
     setFocusPolicy(Qt::StrongFocus);
-    m_sidebar = new SuperAdminSidebar(container, location, [shell] { shell->closeDrawer(); }, this);
+    m_sidebar = new SuperAdminSidebar(
+        container, location, [shell] { shell->closeDrawer(); }, this);
     place();
   }
 
@@ -165,7 +168,9 @@ SuperAdminShell::SuperAdminShell(kit::ProviderContainer& container, QWidget* nav
 
 SuperAdminShell::~SuperAdminShell() = default;
 
-QString SuperAdminShell::title() const { return m_title->text(); }
+QString SuperAdminShell::title() const {
+  return m_title->text();
+}
 
 SuperAdminSidebar* SuperAdminShell::sidebar() const {
   if (m_denied) return nullptr;

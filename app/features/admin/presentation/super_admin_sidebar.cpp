@@ -38,7 +38,9 @@ SuperAdminSidebarTile::SuperAdminSidebarTile(AdminNavItem item, bool selected, Q
   setAccessibleName(m_item.displayTitle());
 }
 
-QSize SuperAdminSidebarTile::sizeHint() const { return {240, kTileHeight}; }
+QSize SuperAdminSidebarTile::sizeHint() const {
+  return {240, kTileHeight};
+}
 
 void SuperAdminSidebarTile::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) setText(m_item.displayTitle());
@@ -64,13 +66,17 @@ void SuperAdminSidebarTile::paintEvent(QPaintEvent*) {
   p.setPen(fg);
   p.setFont(AppFonts::font(14, m_selected ? 700 : 500));
   const QRectF textBox = box.adjusted(46, 0, -8, 0);
-  p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(m_item.displayTitle(), Qt::ElideRight, static_cast<int>(textBox.width())));
+  p.drawText(
+      textBox, Qt::AlignVCenter | Qt::AlignLeft,
+      p.fontMetrics().elidedText(m_item.displayTitle(), Qt::ElideRight, static_cast<int>(textBox.width())));
 }
 
 SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString location,
                                      std::function<void()> onNavigate, QWidget* parent)
-    : QWidget(parent), m_container(container), m_location(std::move(location)), m_onNavigate(std::move(onNavigate)) {
+    : QWidget(parent),
+      m_container(container),
+      m_location(std::move(location)),
+      m_onNavigate(std::move(onNavigate)) {
   setObjectName(QStringLiteral("superAdminSidebar"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 16, 0, 12);
@@ -144,9 +150,15 @@ void SuperAdminSidebar::setLocation(const QString& location) {
   for (SuperAdminSidebarTile* tile : m_tiles) tile->setSelected(_isSelected(location, tile->item().route));
 }
 
-QString SuperAdminSidebar::headerLabel() const { return m_label->text(); }
-QString SuperAdminSidebar::headerName() const { return m_name->text(); }
-QString SuperAdminSidebar::headerEmoji() const { return m_emoji->text(); }
+QString SuperAdminSidebar::headerLabel() const {
+  return m_label->text();
+}
+QString SuperAdminSidebar::headerName() const {
+  return m_name->text();
+}
+QString SuperAdminSidebar::headerEmoji() const {
+  return m_emoji->text();
+}
 
 void SuperAdminSidebar::_refreshUser() {
   const AppUser& user = m_container.read(currentUserProvider);

@@ -44,8 +44,8 @@ class SuperAdminSidebar : public QWidget {
   Q_OBJECT
  public:
   // `onNavigate` runs before a section opens (the drawer closes itself through it).
-  SuperAdminSidebar(kit::ProviderContainer& container, QString location, std::function<void()> onNavigate = {},
-                    QWidget* parent = nullptr);
+  SuperAdminSidebar(kit::ProviderContainer& container, QString location,
+                    std::function<void()> onNavigate = {}, QWidget* parent = nullptr);
 
   // Whether the tile of `route` is highlighted at `location`.
   static bool _isSelected(const QString& location, const QString& route);

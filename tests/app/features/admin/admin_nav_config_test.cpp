@@ -15,8 +15,8 @@ QStringList ids(const QList<AdminNavItem>& items) {
 }  // namespace
 
 TEST(AdminNavConfig, SidebarIsTheDashboardThenTheElevenModulesInOrder) {
-  const QStringList modules{"ngo",     "schools", "principal_admins", "users",         "hostels", "libraries",
-                            "finance", "reports", "notifications",    "settings",      "security"};
+  const QStringList modules{"ngo",     "schools", "principal_admins", "users",    "hostels", "libraries",
+                            "finance", "reports", "notifications",    "settings", "security"};
   EXPECT_EQ(ids(AdminNavConfig::masterModules()), modules);
   EXPECT_EQ(ids(AdminNavConfig::sidebarItems()), QStringList{"dashboard"} + modules);
   const AdminNavItem& users = AdminNavConfig::masterModules().at(3);
@@ -27,7 +27,7 @@ TEST(AdminNavConfig, SidebarIsTheDashboardThenTheElevenModulesInOrder) {
 TEST(AdminNavConfig, FindsTheSectionOfALocationAndTheTileItHighlights) {
   struct Case {
     const char* location;
-    const char* item;  // empty: none
+    const char* item;         // empty: none
     const char* highlighted;  // the one highlighted tile, empty: none
   };
   const Case cases[] = {

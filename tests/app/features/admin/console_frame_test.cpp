@@ -163,9 +163,9 @@ TEST(ConsoleGrids, ColumnsFollowTheGridWidth) {
     int columns;
   };
   const Case cases[] = {
-      {"counts", 899, 3}, {"counts", 900, 4}, {"counts", 599, 2}, {"counts", 600, 3},
+      {"counts", 899, 3},  {"counts", 900, 4},   {"counts", 599, 2},  {"counts", 600, 3},
       {"modules", 999, 3}, {"modules", 1000, 4}, {"modules", 699, 2}, {"modules", 700, 3},
-      {"hubs", 899, 2}, {"hubs", 900, 3}, {"hubs", 599, 1}, {"hubs", 600, 2},
+      {"hubs", 899, 2},    {"hubs", 900, 3},     {"hubs", 599, 1},    {"hubs", 600, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.grid) + " " + std::to_string(c.width));
@@ -183,9 +183,9 @@ TEST(ConsoleGrids, ColumnsFollowTheGridWidth) {
       EXPECT_GT(widget.cards().at(1)->x(), 0);
     }
     const int rows = (5 + c.columns - 1) / c.columns;
-    EXPECT_EQ(widget.heightForWidth(c.width),
-              rows * static_cast<int>((c.width - (c.columns - 1) * 10) / static_cast<qreal>(c.columns) / 1.6) +
-                  (rows - 1) * 10);
+    EXPECT_EQ(widget.heightForWidth(c.width), rows * static_cast<int>((c.width - (c.columns - 1) * 10) /
+                                                                      static_cast<qreal>(c.columns) / 1.6) +
+                                                  (rows - 1) * 10);
   }
 }
 

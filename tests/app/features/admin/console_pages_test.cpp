@@ -34,14 +34,16 @@ class ConsolePagesTest : public ConsoleFixture {
 
   void addSchool(const QString& id, const QString& name, const QString& schoolTehsil, const QString& block,
                  const QString& status = "active", bool active = true) {
-    await(cloudApp->firestore().doc("schools/" + id).set({{"name", name},
-                                                           {"state", state},
-                                                           {"district", district},
-                                                           {"tehsil", schoolTehsil},
-                                                           {"block", block},
-                                                           {"udiseCode", "0912" + id},
-                                                           {"status", status},
-                                                           {"active", active}}));
+    await(cloudApp->firestore()
+              .doc("schools/" + id)
+              .set({{"name", name},
+                    {"state", state},
+                    {"district", district},
+                    {"tehsil", schoolTehsil},
+                    {"block", block},
+                    {"udiseCode", "0912" + id},
+                    {"status", status},
+                    {"active", active}}));
   }
 
   static void choose(QComboBox* box, const QString& text) {
@@ -133,9 +135,11 @@ TEST_F(ConsolePagesTest, ChoosingAResultSelectsTheSchoolOfTheDevice) {
     AppLocale::setHindi(hindi);
     kit::Preferences::instance().setString("selected_school_id", "");
     click(find<QAbstractButton>(page, "resultCard"));
-    ASSERT_TRUE(spinUntil([] { return kit::Preferences::instance().getString("selected_school_id") == "a"; }));
+    ASSERT_TRUE(
+        spinUntil([] { return kit::Preferences::instance().getString("selected_school_id") == "a"; }));
     ASSERT_TRUE(spinUntil([&] { return AppSnackBar::current(page) != nullptr; }));
-    EXPECT_EQ(AppSnackBar::current(page)->text(), hindi ? "स्कूल चुना: Adarsh Vidyalaya" : "Selected: Adarsh Vidyalaya");
+    EXPECT_EQ(AppSnackBar::current(page)->text(),
+              hindi ? "स्कूल चुना: Adarsh Vidyalaya" : "Selected: Adarsh Vidyalaya");
   }
 }
 

@@ -44,8 +44,8 @@ class AnalyticsTest : public lumora::test::BoxesFixture {
     addSchool("s_active", QStringLiteral("active"), 1);
     addSchool("s_inactive", QStringLiteral("inactive"), 2);
     addSchool("s_deleted", QStringLiteral("deleted"), 3);
-    for (const char* role : {"principal", "teacherAdmin", "Principal", "student", "teacher", "teacher", "parent",
-                             "superAdmin", "ngoAdmin", "publicUser"})
+    for (const char* role : {"principal", "teacherAdmin", "Principal", "student", "teacher", "teacher",
+                             "parent", "superAdmin", "ngoAdmin", "publicUser"})
       addUser(QStringLiteral("u%1").arg(++users), QString::fromLatin1(role));
   }
   void storeCopy(const QString& json) { settings().put(kKey, json); }
@@ -70,8 +70,14 @@ class AnalyticsTest : public lumora::test::BoxesFixture {
   int users = 0;
 };
 
-const SuperAdminAnalytics kCopy{.totalSchools = 40, .activeSchools = 30, .totalAdmins = 20, .totalStudents = 900,
-                                .totalTeachers = 60, .totalParents = 700, .totalHostels = 7, .totalLibraries = 30};
+const SuperAdminAnalytics kCopy{.totalSchools = 40,
+                                .activeSchools = 30,
+                                .totalAdmins = 20,
+                                .totalStudents = 900,
+                                .totalTeachers = 60,
+                                .totalParents = 700,
+                                .totalHostels = 7,
+                                .totalLibraries = 30};
 
 }  // namespace
 
@@ -82,8 +88,8 @@ TEST(SuperAdminAnalyticsRecord, KeepsItsKeysInOrderAndRefusesTextForANumber) {
   EXPECT_EQ(SuperAdminAnalytics::fromJson(kCopy.toJson()), kCopy);
   const SuperAdminAnalytics partial{.totalSchools = 3, .activeSchools = 0};
   EXPECT_EQ(SuperAdminAnalytics::fromJson("{\"totalSchools\":3,\"activeSchools\":null}"), partial);
-  for (const char* bad : {"{\"totalSchools\":\"3\"}", "{\"totalHostels\":2.5}", "{\"totalAdmins\":true}", "[1]",
-                          "not json", "{\"totalSchools\":18446744073709551615}"}) {
+  for (const char* bad : {"{\"totalSchools\":\"3\"}", "{\"totalHostels\":2.5}", "{\"totalAdmins\":true}",
+                          "[1]", "not json", "{\"totalSchools\":18446744073709551615}"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(SuperAdminAnalytics::fromJson(QString::fromLatin1(bad)), std::nullopt);
   }
@@ -130,8 +136,10 @@ TEST_F(AnalyticsTest, EachGroupFallsBackToTheStoredCopyOnItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.copy) storeCopy(kCopy.toJson());
-    else clearSuperAdminAnalyticsCache();
+    if (c.copy)
+      storeCopy(kCopy.toJson());
+    else
+      clearSuperAdminAnalyticsCache();
     cloud->faults().setOffline(c.offline);
     EXPECT_EQ(count(c.signedIn), c.expected);
     cloud->faults().setOffline(false);
