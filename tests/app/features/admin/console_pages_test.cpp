@@ -26,9 +26,15 @@ class ConsolePagesTest : public ConsoleFixture {
  protected:
   void SetUp() override {
     ConsoleFixture::SetUp();
-    state = IndiaLocationRegistry::states().first();
-    district = IndiaLocationRegistry::districts(state).first();
-    otherDistrict = IndiaLocationRegistry::districts(state).value(1, district);
+    // A state with two districts at least, so that another district can be chosen.
+    for (const QString& s : IndiaLocationRegistry::states()) {
+      if (IndiaLocationRegistry::districts(s).size() >= 2) {
+        state = s;
+        break;
+      }
+    }
+    district = IndiaLocationRegistry::districts(state).at(0);
+    otherDistrict = IndiaLocationRegistry::districts(state).at(1);
     tehsil = IndiaLocationRegistry::tehsils(state, district).first();
   }
 
@@ -116,10 +122,9 @@ TEST_F(ConsolePagesTest, SearchRunsOnlyWithEnoughToGoOnAndKeepsResultsOtherwise)
   EXPECT_EQ(page->errorText(), "");
 
   // A failed search says so in red and keeps what was found before.
-  cloudApp->faults().setOffline(true);
+  cloudApp->faults().failNext("internal", 1, "database down");
   page->queryField()->setText("adarsh");
   searchAndWait(*page);
-  cloudApp->faults().setOffline(false);
   EXPECT_EQ(names(page->results()), QStringList({"Bal Niketan"}));
   EXPECT_TRUE(page->errorText().startsWith("खोज विफल: ")) << page->errorText().toStdString();
 }

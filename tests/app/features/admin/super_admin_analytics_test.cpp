@@ -116,7 +116,7 @@ TEST_F(AnalyticsTest, EachGroupFallsBackToTheStoredCopyOnItsOwn) {
   struct Case {
     const char* name;
     bool copy;
-    bool offline;
+    bool failing;  // both collection reads fail
     bool signedIn;
     SuperAdminAnalytics expected;
   };
@@ -140,9 +140,9 @@ TEST_F(AnalyticsTest, EachGroupFallsBackToTheStoredCopyOnItsOwn) {
       storeCopy(kCopy.toJson());
     else
       clearSuperAdminAnalyticsCache();
-    cloud->faults().setOffline(c.offline);
+    // Not "unavailable": that one is answered from the local cache, as the real service does.
+    cloud->faults().failNext("internal", c.failing ? 2 : 0);
     EXPECT_EQ(count(c.signedIn), c.expected);
-    cloud->faults().setOffline(false);
     // The copy is rewritten with whatever was delivered, also with numbers that came from it.
     EXPECT_EQ(SuperAdminAnalyticsCounter::cached(), c.expected);
   }
@@ -151,7 +151,7 @@ TEST_F(AnalyticsTest, EachGroupFallsBackToTheStoredCopyOnItsOwn) {
 TEST_F(AnalyticsTest, ACopyWithTextForANumberIsIgnoredWhole) {
   seed();
   storeCopy("{\"totalSchools\":\"40\",\"totalAdmins\":20}");
-  cloud->faults().setOffline(true);
+  cloud->faults().failNext("internal", 2);
   EXPECT_EQ(count(), SuperAdminAnalytics{});
 }
 
@@ -183,7 +183,7 @@ TEST_F(AnalyticsTest, TheProviderCountsOnceAndAgainWhenInvalidatedAfterTheCopyIs
 
   clearSuperAdminAnalyticsCache();
   EXPECT_FALSE(settings().contains(kKey));
-  cloud->faults().setOffline(true);
+  cloud->faults().failNext("internal", 1);
   container.invalidate(superAdminAnalyticsProvider);
   auto& again = container.read(superAdminAnalyticsProvider);
   ASSERT_TRUE(lumora::test::spinUntil([&] { return !again.state().isLoading(); }));
