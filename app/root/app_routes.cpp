@@ -3,6 +3,7 @@
 #include "core/routing/presentation/app_router.h"
 
 #include "root/super_admin_routes.h"
+#include "features/admin/presentation/add_teacher_page.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
@@ -25,6 +26,8 @@ std::vector<kit::Route> buildAppRoutes() {
                [](const kit::RouterState& s) -> QWidget* { return SchoolPreviewPage::fromRoute(s); }),
       fadePage("/school_finder", "schoolFinder", [](const kit::RouterState&) { return new PublicSchoolFinderPage; }),
       slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
+      // Administration, outside the console.
+      slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
   };
   for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
   return routes;

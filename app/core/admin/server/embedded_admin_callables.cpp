@@ -224,10 +224,15 @@ QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data)
   if (name.isEmpty()) invalid(QStringLiteral("name is required"));
   const QString email = cloud::normalizeEmail(textArg(data, "email")).toLower();
   const AppUser caller = co_await callerOf(ctx);
-  if (!RoleHierarchy::canManageRole(caller.role, UserRole::teacher)) {
+  if (!RoleHierarchy::canCreateRole(caller.role, UserRole::teacher)) {
     deny(QStringLiteral("Not authorized to create teacher accounts"));
   }
-  if (caller.schoolId.trimmed().isEmpty() || caller.schoolId == kOpenSchool) {
+  // The profile read fills a missing school with the demo school: only a school stored on the caller's
+  // own record is a real one.
+  const cloud::DocumentSnapshot callerDoc =
+      co_await ctx.app->firestore().collection("users").doc(caller.uid).get();
+  const QString storedSchool = DocumentReader(callerDoc.data()).text("schoolId", QString()).trimmed();
+  if (storedSchool.isEmpty() || storedSchool == kOpenSchool) {
     invalid(QStringLiteral("The calling account has no school"));
   }
   cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
@@ -241,7 +246,7 @@ QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data)
               {"email", email},
               {"role", UserRoleX::name(UserRole::teacher)},
               {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
-              {"schoolId", caller.schoolId}};
+              {"schoolId", storedSchool}};
   if (caller.ngoId) profile.insert("ngoId", *caller.ngoId);
   if (!subject.isEmpty()) profile.insert("subject", subject);
   profile.insert("createdByUid", caller.uid);

@@ -112,3 +112,35 @@ TEST_F(AdminCallablesTest, TeacherAccountsAreMadeInTheCallersSchoolWithAOneTimeP
 
   EXPECT_TRUE(failure(functions().createTeacherAccount("Nina", "nina@school.in")).contains("already exists"));
 }
+
+TEST_F(AdminCallablesTest, TeacherAccountsNeedACallerWhoMayCreateTeachersInAStoredSchool) {
+  const AppUser root = addUser("Root", UserRole::superAdmin, "hq");
+  const AppUser open = addUser("Opal", UserRole::principal, "lumora_open");
+  // A principal whose record holds no school: the profile read shows the demo school, which is no school.
+  const AppUser unplaced = addUser("Uma", UserRole::principal);
+  await(cloudApp->firestore()
+            .doc("users/" + unplaced.uid)
+            .update({{"schoolId", cloud::FieldValue::deleteField()}}));
+  struct Case {
+    AppUser caller;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {root, "Not authorized to create teacher accounts"},
+      {teacher, "Not authorized to create teacher accounts"},
+      {open, "The calling account has no school"},
+      {unplaced, "The calling account has no school"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caller.name.toStdString());
+    signInAs(c.caller);
+    EXPECT_TRUE(failure(functions().createTeacherAccount("Nina", "nina@school.in")).contains(c.refusal));
+  }
+  EXPECT_FALSE(cloudApp->identityAdmin()->findByEmail("nina@school.in"));
+
+  // A teacher administrator may create teachers of their own school.
+  const AppUser lead = addUser("Lata", UserRole::teacherAdmin, "s2");
+  signInAs(lead);
+  const QVariantMap answer = await(functions().createTeacherAccount("Nina", "nina@school.in"));
+  EXPECT_EQ(doc("users/" + answer.value("uid").toString()).value("schoolId").toString(), "s2");
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+namespace kit {
+class ProviderContainer;
+}
+class AppButton;
+class BrandText;
+class QLineEdit;
+class QVBoxLayout;
+
+// Creates a teacher's login in one step: the server makes the account in the administrator's school and
+// answers with a one-time password, shown here once and kept nowhere else.
+class AddTeacherPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AddTeacherPage(QWidget* parent = nullptr);
+  explicit AddTeacherPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
+
+  // Starts the creation, as the "Add Teacher" button does.
+  void submit();
+  // Back to the empty form ("Add another teacher").
+  void addAnother();
+  // Puts the login text on the clipboard ("Copy login details").
+  void copyLoginDetails();
+
+  QLineEdit* nameField() const { return m_name; }
+  QLineEdit* emailField() const { return m_email; }
+  QLineEdit* subjectField() const { return m_subject; }
+  AppButton* addButton() const { return m_addButton; }
+  bool isBusy() const { return m_busy; }
+  QString errorText() const { return m_errorText.value_or(QString()); }
+  bool showsResult() const { return m_result.has_value(); }
+  // The login text as the result view built it; empty while the form shows.
+  QString loginText() const { return m_loginText; }
+  // The texts the page shows now, for checks that the password is gone.
+  QStringList shownTexts() const;
+
+ private:
+  static QCoro::Task<> _create(QPointer<AddTeacherPage> page, kit::ProviderContainer* container, QString name,
+                               QString email, std::optional<QString> subject);
+  void _setBusy(bool busy);
+  void _setError(std::optional<QString> error);
+  void _showForm();
+  void _showResult();
+
+  kit::ProviderContainer& m_container;
+  QVBoxLayout* m_body = nullptr;
+  QWidget* m_form = nullptr;
+  QWidget* m_resultView = nullptr;
+  QLineEdit* m_name = nullptr;
+  QLineEdit* m_email = nullptr;
+  QLineEdit* m_subject = nullptr;
+  BrandText* m_error = nullptr;
+  AppButton* m_addButton = nullptr;
+  bool m_busy = false;
+  std::optional<QString> m_errorText;
+  std::optional<QVariantMap> m_result;
+  QString m_loginText;
+};
