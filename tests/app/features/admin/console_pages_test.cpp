@@ -203,7 +203,7 @@ TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
   struct Case {
     const char* tile;
     const char* location;
-    bool backReturns;
+    bool pushed;  // on top of the console, so that back returns to the settings
   };
   const Case cases[] = {
       {"tileSystem", "/settings", true},
@@ -214,10 +214,11 @@ TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tile);
     go("/admin/settings");
+    const qsizetype before = router->stack().size();  // the dashboard below the settings
     click(find<QAbstractButton>(router->view(), QString::fromLatin1(c.tile)));
     EXPECT_EQ(router->currentLocation(), QString::fromLatin1(c.location));
-    EXPECT_EQ(router->canPop(), c.backReturns);
-    if (c.backReturns) {
+    EXPECT_EQ(router->stack().size(), c.pushed ? before + 1 : before);
+    if (c.pushed) {
       router->pop();
       drainEvents();
       EXPECT_EQ(router->currentLocation(), "/admin/settings");
