@@ -91,6 +91,7 @@ QStringList AddTeacherPage::shownTexts() const {
 void AddTeacherPage::_showForm() {
   if (m_resultView) {
     m_body->removeWidget(m_resultView);
+    m_resultView->hide();
     m_resultView->deleteLater();
     m_resultView = nullptr;
   }

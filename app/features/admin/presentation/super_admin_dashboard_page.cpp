@@ -159,6 +159,7 @@ void SuperAdminDashboardPage::_showUser() {
 void SuperAdminDashboardPage::_showCounts() {
   if (m_countContent) {
     m_countArea->removeWidget(m_countContent);
+    m_countContent->hide();
     m_countContent->deleteLater();
   }
   m_countContent = nullptr;

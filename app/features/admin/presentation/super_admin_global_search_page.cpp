@@ -310,6 +310,7 @@ void SuperAdminGlobalSearchPage::_setSearching(bool searching) {
 void SuperAdminGlobalSearchPage::_showResults() {
   if (m_resultContent) {
     m_resultArea->removeWidget(m_resultContent);
+    m_resultContent->hide();
     m_resultContent->deleteLater();
     m_resultContent = nullptr;
   }
