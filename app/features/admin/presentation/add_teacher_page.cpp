@@ -1,5 +1,6 @@
 #include "features/admin/presentation/add_teacher_page.h"
 
+#include "features/admin/presentation/admin_text.h"
 #include "core/functions/cloud_functions_service.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
@@ -28,10 +29,6 @@ const QString kTag = QStringLiteral("AddTeacherPage");
 constexpr AppIcon kPersonAdd{0xe7fe};
 constexpr AppIcon kCopy{0xe14d};
 constexpr QRgb kSuccess = 0xFF2E7D32;
-
-BrandText::FontFor brandFont(qreal px, int weight) {
-  return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
-}
 
 QLineEdit* field(const char* name, const QString& placeholder) {
   auto* edit = new QLineEdit;
@@ -107,7 +104,7 @@ void AddTeacherPage::_showForm() {
           "time they log in.",
           "टीचर को एक बार का अस्थायी (temporary) पासवर्ड मिलेगा। पहली बार लॉगिन करते ही उन्हें अपना नया पासवर्ड सेट "
           "करना होगा।"),
-      brandFont(13.5, 400), AppColors::color(AppColors::secondaryText), 4));
+      adminFont(13.5, 400), AppColors::color(AppColors::secondaryText), 4));
   m_name = field("teacherName", ::tr("Teacher Name", "टीचर का नाम"));
   m_email = field("teacherEmail", ::tr("Email (used to log in)", "ईमेल (लॉगिन के लिए)"));
   m_email->setToolTip(QStringLiteral("teacher@school.in"));
@@ -115,10 +112,10 @@ void AddTeacherPage::_showForm() {
   m_subject = field("teacherSubject", ::tr("Subject (optional)", "विषय (वैकल्पिक)"));
   l->addWidget(m_name);
   l->addWidget(m_email);
-  l->addWidget(new BrandText(BiText("e.g. teacher@school.in"), brandFont(12, 400),
+  l->addWidget(new BrandText(BiText("e.g. teacher@school.in"), adminFont(12, 400),
                              AppColors::color(AppColors::secondaryText)));
   l->addWidget(m_subject);
-  m_error = new BrandText(BiText(), brandFont(13, 500), AppColors::color(AppColors::error), 4);
+  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::error), 4);
   m_error->setObjectName(QStringLiteral("addTeacherError"));
   m_error->hide();
   l->addWidget(m_error);
@@ -147,12 +144,12 @@ void AddTeacherPage::_showResult() {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
   auto* note = new QHBoxLayout;
-  auto* tick = new BrandText(BiText(QStringLiteral("✔")), brandFont(18, 700), QColor::fromRgba(kSuccess));
+  auto* tick = new BrandText(BiText(QStringLiteral("✔")), adminFont(18, 700), QColor::fromRgba(kSuccess));
   note->addWidget(tick, 0, Qt::AlignTop);
   note->addWidget(
       new BrandText(BiText("Share these login details with the teacher — this password is shown only once.",
                            "ये लॉगिन जानकारी टीचर को दे दें — यह पासवर्ड सिर्फ़ एक बार ही दिखाया जाता है।"),
-                    brandFont(13.5, 500), AppColors::color(AppColors::onSurface), 4),
+                    adminFont(13.5, 500), AppColors::color(AppColors::onSurface), 4),
       1);
   l->addLayout(note);
 
@@ -165,10 +162,10 @@ void AddTeacherPage::_showResult() {
   b->setContentsMargins(14, 12, 14, 12);
   b->setSpacing(4);
   b->addWidget(
-      new BrandText(BiText("Email", "ईमेल"), brandFont(12, 400), AppColors::color(AppColors::secondaryText)));
+      new BrandText(BiText("Email", "ईमेल"), adminFont(12, 400), AppColors::color(AppColors::secondaryText)));
   b->addWidget(value(email, BrandPaint::font(this, 15, 600), "resultEmail"));
   b->addSpacing(6);
-  b->addWidget(new BrandText(BiText("Temporary Password", "अस्थायी पासवर्ड"), brandFont(12, 400),
+  b->addWidget(new BrandText(BiText("Temporary Password", "अस्थायी पासवर्ड"), adminFont(12, 400),
                              AppColors::color(AppColors::secondaryText)));
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(22);

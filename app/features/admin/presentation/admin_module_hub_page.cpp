@@ -1,5 +1,6 @@
 #include "features/admin/presentation/admin_module_hub_page.h"
 
+#include "features/admin/presentation/admin_text.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_colors.h"
 #include "features/admin/presentation/admin_action_card.h"
@@ -39,10 +40,6 @@ class HubBadge : public QWidget {
   QColor m_accent;
 };
 
-BrandText::FontFor brandFont(qreal px, int weight) {
-  return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
-}
-
 }  // namespace
 
 int AdminModuleHubPage::columnsForWidth(int width) {
@@ -64,10 +61,10 @@ AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent)
   header->addWidget(new HubBadge(m_hub.icon, m_hub.accentColor), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
-  auto* title = new BrandText(BiText(m_hub.title, m_hub.titleHi), brandFont(22, 700),
+  auto* title = new BrandText(BiText(m_hub.title, m_hub.titleHi), adminFont(22, 700),
                               AppColors::color(AppColors::onSurface), 2);
   title->setObjectName(QStringLiteral("hubTitle"));
-  auto* subtitle = new BrandText(BiText(m_hub.subtitle, m_hub.subtitleHi), brandFont(14, 400),
+  auto* subtitle = new BrandText(BiText(m_hub.subtitle, m_hub.subtitleHi), adminFont(14, 400),
                                  AppColors::color(AppColors::secondaryText), 3);
   subtitle->setObjectName(QStringLiteral("hubSubtitle"));
   texts->addWidget(title);

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/super_admin_dashboard_page.h"
 
+#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
@@ -30,12 +31,8 @@ constexpr AppIcon kLibraryIcon{0xe54b};
 constexpr AppIcon kAdminIcon{0xef3d};
 constexpr AppIcon kRefreshIcon{0xe5d5};
 
-BrandText::FontFor brandFont(qreal px, int weight) {
-  return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
-}
-
 BrandText* heading(BiText text) {
-  auto* label = new BrandText(std::move(text), brandFont(18, 700), AppColors::color(AppColors::onSurface));
+  auto* label = new BrandText(std::move(text), adminFont(18, 700), AppColors::color(AppColors::onSurface));
   label->setObjectName(QStringLiteral("dashboardHeading"));
   return label;
 }
@@ -86,13 +83,13 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& contain
   auto* welcomeRow = new QHBoxLayout(welcome);
   welcomeRow->setContentsMargins(20, 18, 20, 18);
   welcomeRow->setSpacing(16);
-  m_emoji = new BrandText(BiText(), brandFont(40, 400), Qt::white);
+  m_emoji = new BrandText(BiText(), adminFont(40, 400), Qt::white);
   welcomeRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
   auto* welcomeTexts = new QVBoxLayout;
   welcomeTexts->setSpacing(4);
-  m_greeting = new BrandText(BiText(), brandFont(22, 700), Qt::white, 2);
+  m_greeting = new BrandText(BiText(), adminFont(22, 700), Qt::white, 2);
   m_greeting->setObjectName(QStringLiteral("greeting"));
-  m_roleLine = new BrandText(BiText(), brandFont(14, 400), QColor(255, 255, 255, 210), 2);
+  m_roleLine = new BrandText(BiText(), adminFont(14, 400), QColor(255, 255, 255, 210), 2);
   m_roleLine->setObjectName(QStringLiteral("roleLine"));
   welcomeTexts->addWidget(m_greeting);
   welcomeTexts->addWidget(m_roleLine);
@@ -177,7 +174,7 @@ void SuperAdminDashboardPage::_showCounts() {
     box->setObjectName(QStringLiteral("countsError"));
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* message = new BrandText(BiText(state.errorMessage()), brandFont(12.5, 400),
+    auto* message = new BrandText(BiText(state.errorMessage()), adminFont(12.5, 400),
                                   AppColors::color(AppColors::error), 4);
     message->setObjectName(QStringLiteral("countsErrorText"));
     l->addWidget(message);

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/super_admin_global_search_page.h"
 
+#include "features/admin/presentation/admin_text.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
@@ -33,10 +34,6 @@ const QString kTag = QStringLiteral("SuperAdminGlobalSearchPage");
 constexpr int kDropDownWidth = 220;
 constexpr int kGap = 12;
 constexpr AppIcon kChevron{0xe5cc};
-
-BrandText::FontFor brandFont(qreal px, int weight) {
-  return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
-}
 
 // Drop-downs of one width side by side, wrapping to further rows when the page is narrow.
 class WrapRow : public QWidget {
@@ -163,13 +160,13 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(14);
 
-  auto* title = new BrandText(BiText("Global Search", "वैश्विक खोज"), brandFont(22, 700),
+  auto* title = new BrandText(BiText("Global Search", "वैश्विक खोज"), adminFont(22, 700),
                               AppColors::color(AppColors::onSurface));
   title->setObjectName(QStringLiteral("searchHeading"));
   column->addWidget(title);
   column->addWidget(new BrandText(BiText("State → District → Tehsil → School → Student/Teacher/Parent/Admin",
                                          "राज्य → जिला → तहसील → स्कूल → छात्र/शिक्षक/अभिभावक/एडमिन"),
-                                  brandFont(13, 400), AppColors::color(AppColors::secondaryText), 2));
+                                  adminFont(13, 400), AppColors::color(AppColors::secondaryText), 2));
 
   m_query = new QLineEdit;
   m_query->setObjectName(QStringLiteral("searchField"));
@@ -203,7 +200,7 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
   column->addWidget(m_searchButton, 0, Qt::AlignLeft);
 
-  m_error = new BrandText(BiText(), brandFont(13, 500), AppColors::color(AppColors::error), 3);
+  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::error), 3);
   m_error->setObjectName(QStringLiteral("searchError"));
   m_error->hide();
   column->addWidget(m_error);
@@ -315,7 +312,7 @@ void SuperAdminGlobalSearchPage::_showResults() {
     m_resultContent = nullptr;
   }
   if (m_results.isEmpty() && !m_searching) {
-    auto* none = new BrandText(BiText("No results yet", "कोई परिणाम नहीं"), brandFont(14, 400),
+    auto* none = new BrandText(BiText("No results yet", "कोई परिणाम नहीं"), adminFont(14, 400),
                                AppColors::color(AppColors::secondaryText));
     none->setObjectName(QStringLiteral("noResults"));
     m_resultContent = none;

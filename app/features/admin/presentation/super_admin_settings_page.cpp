@@ -1,5 +1,6 @@
 #include "features/admin/presentation/super_admin_settings_page.h"
 
+#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/locale_notifier.h"
@@ -34,10 +35,6 @@ constexpr AppIcon kBackup{0xe864};
 constexpr AppIcon kShield{0xe9e0};
 constexpr AppIcon kPassword{0xf042};
 constexpr AppIcon kChevron{0xe5cc};
-
-BrandText::FontFor brandFont(qreal px, int weight) {
-  return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
-}
 
 // One settings row: icon, title over subtitle, and a chevron.
 class SettingsTile : public QAbstractButton {
@@ -101,13 +98,13 @@ ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, QW
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(12);
-  layout->addWidget(new BrandText(BiText("Change Password", "पासवर्ड बदलें"), brandFont(20, 700),
+  layout->addWidget(new BrandText(BiText("Change Password", "पासवर्ड बदलें"), adminFont(20, 700),
                                   AppColors::color(AppColors::onSurface)));
   m_password = passwordEdit("newPassword", ::tr("New password (min 6)", "नया पासवर्ड (न्यूनतम 6)"));
   m_confirm = passwordEdit("confirmPassword", ::tr("Confirm password", "पासवर्ड दोबारा"));
   layout->addWidget(m_password);
   layout->addWidget(m_confirm);
-  m_error = new BrandText(BiText(), brandFont(12, 400), AppColors::color(AppColors::error), 3);
+  m_error = new BrandText(BiText(), adminFont(12, 400), AppColors::color(AppColors::error), 3);
   m_error->setObjectName(QStringLiteral("passwordError"));
   m_error->hide();
   layout->addWidget(m_error);
@@ -187,7 +184,7 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(10);
-  auto* heading = new BrandText(BiText("System Settings", "सिस्टम सेटिंग्स"), brandFont(22, 700),
+  auto* heading = new BrandText(BiText("System Settings", "सिस्टम सेटिंग्स"), adminFont(22, 700),
                                 AppColors::color(AppColors::onSurface));
   heading->setObjectName(QStringLiteral("settingsHeading"));
   column->addWidget(heading);

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/super_admin_shell.h"
 
+#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
@@ -35,10 +36,6 @@ constexpr AppIcon kMenuIcon{0xe5d2};
 
 bool isConsoleRole(UserRole role) {
   return role == UserRole::superAdmin || role == UserRole::ngoAdmin;
-}
-
-BrandText::FontFor fixedFont(qreal px, int weight) {
-  return [px, weight](const QWidget*) { return AppFonts::font(px, weight); };
 }
 
 // The app bar's menu button in the narrow layout.
@@ -134,7 +131,7 @@ SuperAdminShell::SuperAdminShell(kit::ProviderContainer& container, QWidget* nav
   m_menuButton = new MenuButton;
   connect(m_menuButton, &QAbstractButton::clicked, this, &SuperAdminShell::openDrawer);
   bar->addWidget(m_menuButton);
-  m_title = new BrandText(BiText(), fixedFont(20, 700), Qt::white);
+  m_title = new BrandText(BiText(), adminFont(20, 700), Qt::white);
   m_title->setObjectName(QStringLiteral("consoleTitle"));
   bar->addWidget(m_title, 1);
   column->addWidget(m_appBar);
@@ -153,7 +150,7 @@ SuperAdminShell::SuperAdminShell(kit::ProviderContainer& container, QWidget* nav
   m_deniedPage = new Backdrop(AppColors::color(AppColors::pageBackground));
   m_deniedPage->setObjectName(QStringLiteral("accessDenied"));
   auto* deniedLayout = new QVBoxLayout(m_deniedPage);
-  auto* denied = new BrandText(BiText("Access Denied", "पहुँच अस्वीकृत"), fixedFont(18, 500),
+  auto* denied = new BrandText(BiText("Access Denied", "पहुँच अस्वीकृत"), adminFont(18, 500),
                                AppColors::color(AppColors::onSurface));
   denied->setObjectName(QStringLiteral("accessDeniedText"));
   denied->setAlignment(Qt::AlignCenter);

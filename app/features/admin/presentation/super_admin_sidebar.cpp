@@ -1,5 +1,6 @@
 #include "features/admin/presentation/super_admin_sidebar.h"
 
+#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/common_logout_button.h"
 #include "core/theme/app_colors.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr QRgb kNavy = 0xFF0D1B3E;
 constexpr QRgb kHighlight = AppColors::primary;
 constexpr int kTileHeight = 48;
-
-BrandText::FontFor fixedFont(qreal px, int weight) {
-  return [px, weight](const QWidget*) { return AppFonts::font(px, weight); };
-}
 
 }  // namespace
 
@@ -86,14 +83,14 @@ SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString 
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(16, 0, 16, 12);
   headerRow->setSpacing(12);
-  m_emoji = new BrandText(BiText(), fixedFont(32, 400), Qt::white);
+  m_emoji = new BrandText(BiText(), adminFont(32, 400), Qt::white);
   m_emoji->setObjectName(QStringLiteral("sidebarEmoji"));
   headerRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
   auto* who = new QVBoxLayout;
   who->setSpacing(2);
-  m_label = new BrandText(BiText(), fixedFont(16, 700), Qt::white);
+  m_label = new BrandText(BiText(), adminFont(16, 700), Qt::white);
   m_label->setObjectName(QStringLiteral("sidebarRole"));
-  m_name = new BrandText(BiText(), fixedFont(13, 400), QColor(255, 255, 255, 190));
+  m_name = new BrandText(BiText(), adminFont(13, 400), QColor(255, 255, 255, 190));
   m_name->setObjectName(QStringLiteral("sidebarName"));
   who->addWidget(m_label);
   who->addWidget(m_name);

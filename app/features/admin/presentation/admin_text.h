@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shared/widgets/brand_paint.h"
+#include "shared/widgets/brand_text.h"
+
+// The console's text font: `px` at the text scale of the widget that shows it.
+inline BrandText::FontFor adminFont(qreal px, int weight) {
+  return [px, weight](const QWidget* w) { return BrandPaint::font(w, px, weight); };
+}
