@@ -1,11 +1,11 @@
 #include "features/admin/presentation/add_teacher_page.h"
 
-#include "features/admin/presentation/admin_text.h"
 #include "core/functions/cloud_functions_service.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_colors.h"
+#include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"

@@ -1,10 +1,10 @@
 #include "features/admin/presentation/admin_module_hub_page.h"
 
-#include "features/admin/presentation/admin_text.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_colors.h"
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_card_grid.h"
+#include "features/admin/presentation/admin_text.h"
 #include "kit/router.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"

@@ -1,6 +1,5 @@
 #include "features/admin/presentation/super_admin_dashboard_page.h"
 
-#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
@@ -8,6 +7,7 @@
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_card_grid.h"
 #include "features/admin/presentation/admin_nav_config.h"
+#include "features/admin/presentation/admin_text.h"
 #include "features/admin/presentation/super_admin_analytics_provider.h"
 #include "kit/provider.h"
 #include "kit/router.h"

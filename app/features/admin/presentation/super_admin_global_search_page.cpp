@@ -1,6 +1,5 @@
 #include "features/admin/presentation/super_admin_global_search_page.h"
 
-#include "features/admin/presentation/admin_text.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
@@ -9,6 +8,7 @@
 #include "core/school_context/data/school_discovery_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_colors.h"
+#include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"

@@ -1,11 +1,11 @@
 #include "features/admin/presentation/super_admin_settings_page.h"
 
-#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_colors.h"
+#include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"

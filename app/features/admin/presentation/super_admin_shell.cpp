@@ -1,18 +1,18 @@
 #include "features/admin/presentation/super_admin_shell.h"
 
-#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
+#include "core/l10n/bi_text.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/admin_routes.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/window_resize_watcher.h"
 #include "features/admin/presentation/admin_nav_config.h"
+#include "features/admin/presentation/admin_text.h"
 #include "features/admin/presentation/super_admin_sidebar.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "core/l10n/bi_text.h"
 #include "shared/widgets/brand_text.h"
 
 #include <QAbstractButton>

@@ -1,14 +1,14 @@
 #include "features/admin/presentation/super_admin_sidebar.h"
 
-#include "features/admin/presentation/admin_text.h"
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/l10n/bi_text.h"
 #include "core/navigation/common_logout_button.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "features/admin/presentation/admin_nav_config.h"
+#include "features/admin/presentation/admin_text.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "core/l10n/bi_text.h"
 #include "shared/widgets/brand_text.h"
 
 #include <QEvent>
