@@ -11,9 +11,7 @@ AdminCardGrid::AdminCardGrid(ColumnRule columnsFor, qreal aspectRatio, int gap, 
   m_grid = new QGridLayout(this);
   m_grid->setContentsMargins(0, 0, 0, 0);
   m_grid->setSpacing(gap);
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void AdminCardGrid::addCard(QWidget* card) {
@@ -59,6 +57,7 @@ void AdminCardGrid::_arrange(int width) {
   if (cellHeight != m_cellHeight) {
     m_cellHeight = cellHeight;
     for (QWidget* card : m_cards) card->setFixedHeight(cellHeight);
-    updateGeometry();
   }
+  const int height = heightForWidth(width);
+  if (minimumHeight() != height || maximumHeight() != height) setFixedHeight(height);
 }

@@ -22,10 +22,11 @@ class AdminCardGrid : public QWidget {
   int columns() const { return m_columns; }
   int columnsForWidth(int width) const { return m_columnsFor(width); }
 
-  bool hasHeightForWidth() const override { return true; }
+  // The height of the rows at `width`. The grid keeps itself at that height whenever its width changes
+  // (a fixed height, since its own grid layout would report none for a width).
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return {0, 0}; }
+  QSize minimumSizeHint() const override { return {0, height()}; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

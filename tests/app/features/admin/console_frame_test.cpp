@@ -153,6 +153,7 @@ TEST_F(ConsoleFrameTest, TheUsersTileLeavesTheConsoleFrame) {
     if (tile->item().id == "users") click(tile);
   EXPECT_EQ(router->currentLocation(), "/user_management");
   EXPECT_EQ(router->stack().size(), 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(shell());
 }
 
@@ -176,6 +177,8 @@ TEST(ConsoleGrids, ColumnsFollowTheGridWidth) {
     AdminCardGrid widget(rule, 1.6, 10);
     for (int i = 0; i < 5; ++i) widget.addCard(new QWidget);
     widget.resize(c.width, widget.heightForWidth(c.width));
+    widget.show();
+    drainEvents();
     EXPECT_EQ(widget.columns(), c.columns);
     // The cards really stand in that many columns: the card after the first row starts a new row.
     EXPECT_EQ(widget.cards().at(c.columns < 5 ? c.columns : 0)->x(), 0);
@@ -231,7 +234,7 @@ TEST_F(ConsoleFrameTest, HubCardsShowTheirDescriptionsAndReplaceTheLocation) {
   AppLocale::setHindi(false);
   EXPECT_EQ(search->footerText(), "State → District → Tehsil");
   EXPECT_EQ(search->titleText(), "School Search");
-  EXPECT_EQ(SchoolManagementHubPage::content().actions.at(2).route, "/school_select?return=/login");
+  EXPECT_EQ(SchoolManagementHubPage::content().actions.at(2).route, "/school_select?return=%2Flogin");
 
   // "Create Hostel Admin" and "Create Library Admin" both lead to the principal-admin list.
   EXPECT_EQ(HostelManagementHubPage::content().actions.at(2).route, "/admin/principal-admins/list");
@@ -240,7 +243,8 @@ TEST_F(ConsoleFrameTest, HubCardsShowTheirDescriptionsAndReplaceTheLocation) {
   go("/admin/security");
   auto* security = router->view()->findChild<SecurityHubPage*>();
   ASSERT_TRUE(security);
-  click(security->grid()->cards().at(3));
-  EXPECT_EQ(router->currentLocation(), "/disaster_recovery");
-  EXPECT_EQ(router->stack().size(), 1);  // replaced, not pushed
+  click(security->grid()->cards().at(0));
+  // Replaced, not pushed (the audit trail is not built yet: its location shows "Page not found").
+  EXPECT_EQ(router->currentLocation(), "/admin/security/audit");
+  EXPECT_EQ(router->stack().size(), 1);
 }

@@ -136,8 +136,10 @@ TEST_F(ConsolePagesTest, ChoosingAResultSelectsTheSchoolOfTheDevice) {
   auto frame = showInWindow(page, 1100, 800);
   page->queryField()->setText("adarsh");
   searchAndWait(*page);
+  ASSERT_EQ(names(page->results()), QStringList({"Adarsh Vidyalaya"}));
   for (bool hindi : {true, false}) {
     AppLocale::setHindi(hindi);
+    drainEvents();  // the cards are drawn anew in the other language
     kit::Preferences::instance().setString("selected_school_id", "");
     click(find<QAbstractButton>(page, "resultCard"));
     ASSERT_TRUE(
@@ -198,7 +200,11 @@ TEST_F(ConsolePagesTest, PasswordDialogChecksLengthFirstThenTheConfirmation) {
 }
 
 TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
+  // The backup screen works on a school: the device has one chosen.
+  addSchool("a", "Adarsh Vidyalaya", tehsil, "Block One");
   signInAs("superAdmin");
+  const cloud::Map school = await(cloudApp->firestore().doc("schools/a").get()).data();
+  await(container->read(selectedSchoolProvider).select(School::fromFirestore("a", school)));
   startRouter();
   struct Case {
     const char* tile;

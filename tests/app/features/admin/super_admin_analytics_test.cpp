@@ -61,6 +61,11 @@ class AnalyticsTest : public lumora::test::BoxesFixture {
       lumora::test::drainEvents(3);
       if (!result) fake.clock.advance(std::chrono::milliseconds(250));
     }
+    // Reads given up on still finish later; let them, so that no work is left suspended.
+    for (int step = 0; step < 80; ++step) {
+      fake.clock.advance(std::chrono::milliseconds(250));
+      lumora::test::drainEvents(2);
+    }
     EXPECT_TRUE(result.has_value());
     return result.value_or(SuperAdminAnalytics{});
   }
