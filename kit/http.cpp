@@ -109,7 +109,7 @@ QCoro::Task<Response> Client::send(Request request) {
   QObject::connect(raw, &QNetworkReply::uploadProgress, &receiveTimer, restartReceive);
 
   m_inFlight.insert(raw);
-  if (!raw->isFinished()) co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+  if (!raw->isFinished()) co_await raw;
   if (*alive) m_inFlight.erase(raw);
   connectTimer.stop();
   receiveTimer.stop();
