@@ -3,6 +3,7 @@
 #include "cloud/cloud_app.h"
 #include "cloud/firestore.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/database/sqlite/app_database.h"
 #include "core/school_context/data/india_location_registry.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
@@ -32,8 +33,19 @@ QCoro::Task<> AppBootstrap::openStartupBoxes(QString directory) {
 
 QCoro::Task<> AppBootstrap::loadLocationList() { return IndiaLocationRegistry::ensureLoaded(); }
 
+namespace {
+QCoro::Task<> awaitLocalDatabase(QCoro::Task<kit::sql::Database*> opening) {
+  co_await std::move(opening);
+}
+}  // namespace
+
+void AppBootstrap::startLocalDatabaseOpen(kit::ProviderContainer& container) {
+  kit::detached(awaitLocalDatabase(container.read(appDatabaseProvider).database()),
+                QStringLiteral("AppDatabase"));
+}
+
 AppBootstrap::Steps AppBootstrap::defaultSteps() {
-  return Steps{startCloudClient, [] { return openStartupBoxes(); }, loadLocationList};
+  return Steps{startCloudClient, [] { return openStartupBoxes(); }, loadLocationList, startLocalDatabaseOpen};
 }
 
 QCoro::Task<> AppBootstrap::run(kit::ProviderContainer& container) { return run(container, defaultSteps()); }
@@ -44,4 +56,5 @@ QCoro::Task<> AppBootstrap::run(kit::ProviderContainer& container, Steps steps) 
   together.push_back(steps.openBoxes());
   together.push_back(steps.loadLocations());
   co_await kit::whenAll(std::move(together));
+  if (steps.startLocalDatabase) steps.startLocalDatabase(container);
 }

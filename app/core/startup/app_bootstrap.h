@@ -10,19 +10,22 @@ class ProviderContainer;
 }
 
 // The five boxes every part of the program may assume open after start-up.
-inline constexpr const char* kStartupBoxes[] = {"settings", "user", "ai_content", "offline_queue", "quiz_results"};
+inline constexpr const char* kStartupBoxes[] = {"settings", "user", "ai_content", "offline_queue",
+                                                "quiz_results"};
 
 // Brings up what the first screen needs: the cloud client, the boxes and the India location list,
-// started together and awaited together; then the document database's local settings. Fails when
-// any of the three fails (after all three have finished), so the root application never starts on
-// stores that are not ready.
+// started together and awaited together; then the document database's local settings; last it
+// starts opening the local database, which nobody waits for here. Fails when any of the three fails
+// (after all three have finished), so the root application never starts on stores that are not ready.
 class AppBootstrap {
  public:
-  // The three steps; tests replace one to see how a failure is handled.
+  // The steps; tests replace one to see how a failure is handled. The last starts work and returns
+  // at once (none: nothing is started).
   struct Steps {
     std::function<QCoro::Task<>(kit::ProviderContainer&)> startCloud;
     std::function<QCoro::Task<>()> openBoxes;
     std::function<QCoro::Task<>()> loadLocations;
+    std::function<void(kit::ProviderContainer&)> startLocalDatabase;
   };
   static Steps defaultSteps();
 
@@ -34,4 +37,7 @@ class AppBootstrap {
   // five boxes; a second call (a retry) starts from a closed store.
   static QCoro::Task<> openStartupBoxes(QString directory = {});
   static QCoro::Task<> loadLocationList();
+  // Starts the first open of the local database (appDatabaseProvider), not awaited: its users
+  // each await the same open, and a failure here is reported and retried by the next user.
+  static void startLocalDatabaseOpen(kit::ProviderContainer& container);
 };

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/app_database.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_chrome_host.h"
 #include "core/platform/app_plugins.h"
@@ -12,6 +13,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,38 @@ TEST(AppBootstrapTest, AFailingStepFailsStartUpOnlyAfterAllThreeFinished) {
     EXPECT_STREQ(e.what(), "location list unreadable");
   }
   EXPECT_TRUE(boxesDone) << "the other steps are awaited, not abandoned";
+}
+
+TEST(AppBootstrapTest, StartsTheLocalDatabaseOpenLastWithoutWaitingForIt) {
+  const QString path = lumora::test::freshDir("startup-database") + "/tessaro.db";
+  std::atomic<bool> release{false};
+  std::atomic<int> opens{0};
+  auto holder = std::make_shared<AppDatabase>(AppDatabase::Opener([&] {
+    ++opens;
+    while (!release) QThread::msleep(2);
+    return AppDatabase::openFile(path);
+  }));
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } releaseAtEnd{release};
+  kit::ProviderContainer container({appDatabaseProvider.overrideWithValue(holder)});
+  bool stepsDone = false;
+  AppBootstrap::Steps steps = AppBootstrap::defaultSteps();
+  steps.startCloud = [](kit::ProviderContainer&) { return succeeding(); };
+  steps.openBoxes = [&stepsDone, &opens]() -> QCoro::Task<> {
+    co_await kit::delay(std::chrono::milliseconds(20));
+    EXPECT_EQ(opens, 0) << "the open comes after the awaited steps";
+    stepsDone = true;
+  };
+  steps.loadLocations = [] { return succeeding(); };
+  await(AppBootstrap::run(container, steps));
+  EXPECT_TRUE(stepsDone);
+  EXPECT_TRUE(lumora::test::spinUntil([&] { return opens == 1; })) << "the open was started";
+  EXPECT_FALSE(holder->isOpen()) << "and start-up did not wait for it";
+  release = true;
+  EXPECT_TRUE(lumora::test::spinUntil([&] { return holder->isOpen(); }));
+  EXPECT_EQ(opens, 1);
 }
 
 TEST(AppBootstrapTest, OpensTheFiveBoxesAgainOnARetry) {

@@ -1,0 +1,127 @@
+#include "core/offline/dao/sync_queue_dao.h"
+
+#include "core/database/sqlite/app_database.h"
+#include "core/database/sqlite/sql_rows.h"
+#include "core/logging/app_logger.h"
+
+#include <exception>
+
+namespace {
+
+const QString kSyncQueueDaoTag = QStringLiteral("SyncQueueDao");
+
+}  // namespace
+
+QCoro::Task<> SyncQueueDao::insert(SyncQueueEntry entry) {
+  kit::sql::Database* db = co_await m_database.database();
+  static const QString sql = sql_rows::insertStatement(
+      QStringLiteral("sync_queue"), SyncQueueEntry::columns(), QStringLiteral("OR REPLACE"));
+  db->exec(sql, sql_rows::valuesOf(entry.toMap(), SyncQueueEntry::columns()));
+}
+
+QCoro::Task<bool> SyncQueueDao::hasPendingDuplicate(QString checksum, QString entityId, QString entityCode) {
+  kit::sql::Database* db = co_await m_database.database();
+  const std::optional<QVariant> found =
+      db->scalar(QStringLiteral("SELECT 1 FROM sync_queue WHERE entity_id = ? AND entity_type = ? AND "
+                                "checksum = ? AND status IN ('pending','running') LIMIT 1"),
+                 {entityId, entityCode, checksum});
+  co_return found.has_value();
+}
+
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId) {
+  kit::sql::Database* db = co_await m_database.database();
+  static const QString sql = QStringLiteral(
+                                 "SELECT rowid, %1 FROM sync_queue WHERE status = 'pending'"
+                                 " AND (next_retry_at IS NULL OR next_retry_at <= ?) AND school_id = ? ORDER "
+                                 "BY priority ASC, created_at ASC")
+                                 .arg(SyncQueueEntry::columns().join(QStringLiteral(", ")));
+  const QString now = kit::LocalDateTime::now().toIso8601();
+  std::vector<SyncQueueEntry> due;
+  std::vector<std::pair<qint64, QString>> unreadable;  // rowid (an id may be what is broken), reason
+  {
+    kit::sql::Statement rows(*db, sql);
+    rows.bindAll({now, schoolId});
+    const QStringList& columns = SyncQueueEntry::columns();
+    while (rows.step()) {
+      QVariantMap row;
+      for (int i = 0; i < columns.size(); ++i) row.insert(columns[i], rows.value(i + 1));
+      try {
+        due.push_back(SyncQueueEntry::fromMap(row));
+      } catch (const std::exception& e) {
+        unreadable.emplace_back(rows.integer(0), QString::fromStdString(e.what()));
+      }
+    }
+  }
+  for (const auto& [rowid, reason] : unreadable) {
+    const QString error = QStringLiteral("Unreadable queue row: ") + reason;
+    AppLogger::warning(error, kSyncQueueDaoTag);
+    db->exec(QStringLiteral("UPDATE sync_queue SET status = ?, last_error = ? WHERE rowid = ?"),
+             {syncCode(SyncRecordStatus::failed), error, rowid});
+  }
+  co_return due;
+}
+
+QCoro::Task<> SyncQueueDao::updateStatus(QString id, SyncRecordStatus status, StatusChange change) {
+  kit::sql::Database* db = co_await m_database.database();
+  QString sql = QStringLiteral("UPDATE sync_queue SET status = ?");
+  QVariantList values{syncCode(status)};
+  if (change.retryCount) {
+    sql += QStringLiteral(", retry_count = ?");
+    values << *change.retryCount;
+  }
+  if (change.lastError) {
+    sql += QStringLiteral(", last_error = ?");
+    values << *change.lastError;
+  }
+  if (change.syncedAt) {
+    sql += QStringLiteral(", synced_at = ?");
+    values << change.syncedAt->toIso8601();
+  }
+  if (change.nextRetryAt) {
+    sql += QStringLiteral(", next_retry_at = ?");
+    values << change.nextRetryAt->toIso8601();
+  }
+  sql += QStringLiteral(" WHERE id = ?");
+  values << id;
+  db->exec(sql, values);
+}
+
+QCoro::Task<SyncCounts> SyncQueueDao::counts(std::optional<QString> schoolId) {
+  kit::sql::Database* db = co_await m_database.database();
+  QString sql = QStringLiteral("SELECT status, COUNT(*) as c FROM sync_queue ");
+  QVariantList values;
+  if (schoolId) {
+    sql += QStringLiteral("WHERE school_id = ?");
+    values << *schoolId;
+  }
+  sql += QStringLiteral(" GROUP BY status");
+  SyncCounts counts;
+  for (const QVariantList& group : db->rows(sql, values)) {
+    const QString code = group.value(0).toString();
+    const int n = group.value(1).toInt();
+    if (code == syncCode(SyncRecordStatus::synced)) counts.synced = n;
+    if (code == syncCode(SyncRecordStatus::pending)) counts.pending = n;
+    if (code == syncCode(SyncRecordStatus::running)) counts.running = n;
+    if (code == syncCode(SyncRecordStatus::failed)) counts.failed = n;
+    if (code == syncCode(SyncRecordStatus::needsApproval)) counts.needsApproval = n;
+  }
+  co_return counts;
+}
+
+QCoro::Task<int> SyncQueueDao::archiveOldFailed(std::chrono::seconds age) {
+  kit::sql::Database* db = co_await m_database.database();
+  const kit::LocalDateTime now = kit::LocalDateTime::now();
+  db->exec(
+      QStringLiteral("UPDATE sync_queue SET archived_at = ? WHERE status = 'failed' AND archived_at IS NULL "
+                     "AND created_at < ?"),
+      {now.toIso8601(), (now - age).toIso8601()});
+  co_return db->changes();
+}
+
+QCoro::Task<int> SyncQueueDao::deleteArchived(std::chrono::seconds age) {
+  kit::sql::Database* db = co_await m_database.database();
+  const kit::LocalDateTime now = kit::LocalDateTime::now();
+  db->exec(QStringLiteral("DELETE FROM sync_queue WHERE archived_at IS NOT NULL AND archived_at < ?"),
+           {(now - age).toIso8601()});
+  co_return db->changes();
+}

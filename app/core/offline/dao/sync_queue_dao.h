@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/offline/models/sync_queue_entry.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+
+// Queue rows by status.
+struct SyncCounts {
+  int synced = 0;
+  int pending = 0;
+  int running = 0;
+  int failed = 0;
+  int needsApproval = 0;
+
+  bool operator==(const SyncCounts&) const = default;
+};
+
+// The queries of sync_queue. Each awaits the database first; database errors reach the caller.
+class SyncQueueDao {
+ public:
+  explicit SyncQueueDao(AppDatabase& database) : m_database(database) {}
+
+  // A row with the same id is replaced.
+  QCoro::Task<> insert(SyncQueueEntry entry);
+  // Whether a pending or running row holds this entity with this checksum.
+  QCoro::Task<bool> hasPendingDuplicate(QString checksum, QString entityId, QString entityCode);
+  // The school's pending rows whose retry time has come (or that have none), priority first, then
+  // oldest first. A row that cannot be read is left out, logged and failed with its reason, so one bad
+  // row never holds up the others.
+  QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId);
+
+  // The values to set besides the status; those not given stay as they are.
+  struct StatusChange {
+    std::optional<int> retryCount;
+    std::optional<QString> lastError;
+    std::optional<kit::LocalDateTime> syncedAt;
+    std::optional<kit::LocalDateTime> nextRetryAt;
+  };
+  QCoro::Task<> updateStatus(QString id, SyncRecordStatus status, StatusChange change = {});
+
+  // Every school's rows when no school is given; archived rows count under their status.
+  QCoro::Task<SyncCounts> counts(std::optional<QString> schoolId = std::nullopt);
+  // Archives the failed rows enqueued (not failed) longer than `age` ago; returns how many.
+  QCoro::Task<int> archiveOldFailed(std::chrono::seconds age);
+  // Deletes the rows archived longer than `age` ago; returns how many.
+  QCoro::Task<int> deleteArchived(std::chrono::seconds age);
+
+ private:
+  AppDatabase& m_database;
+};
