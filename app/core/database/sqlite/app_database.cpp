@@ -114,6 +114,9 @@ std::unique_ptr<Database> AppDatabase::openFile(const QString& path) {
                      }
                    }});
   std::unique_ptr<Database> db = kit::sql::openVersioned(path, steps);
+  // The queue's queries scan the whole table (no index besides the keys); SQLite's default cache of
+  // 2 MiB holds only a few thousand queue rows, and every scan beyond it reads the file again.
+  db->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
   // No sync run can be in flight before the first open of a run: "running" is what a stopped
   // program left behind, and nothing would ever select those entries again.
   db->exec(QStringLiteral("UPDATE sync_queue SET status = 'pending' WHERE status = 'running'"));
