@@ -2,6 +2,14 @@
 
 #include "kit/clock.h"
 
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
+
 namespace kit {
 
 namespace {
@@ -50,8 +58,34 @@ constexpr int daysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+#ifndef Q_OS_WIN
+// While TZ is unset the C library looks at the zone file again at every tzset (a stat each time), and
+// Qt's local-time conversion calls it several times per conversion: about 18 us a parse. Asking again
+// only when TZ changes gives the same offsets; a zone file replaced while the program runs counts
+// from the next start.
+void refreshZoneWhenTzChanges() {
+  static std::mutex guard;
+  static std::optional<std::string> seen;
+  static bool first = true;
+  const std::lock_guard lock(guard);
+  const char* tz = std::getenv("TZ");
+  std::optional<std::string> current = tz ? std::optional<std::string>(tz) : std::nullopt;
+  if (first || current != seen) {
+    tzset();
+    seen = std::move(current);
+    first = false;
+  }
+}
+#endif
+
 qint64 localOffsetMicrosAt(qint64 utcMicros) {
   const qint64 secs = floorDiv(utcMicros, kMicrosPerSecond);
+#ifndef Q_OS_WIN
+  refreshZoneWhenTzChanges();
+  const time_t seconds = static_cast<time_t>(secs);
+  tm local{};
+  if (localtime_r(&seconds, &local)) return qint64(local.tm_gmtoff) * kMicrosPerSecond;
+#endif
   return qint64(QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).offsetFromUtc()) * kMicrosPerSecond;
 }
 
