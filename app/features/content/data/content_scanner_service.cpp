@@ -1,26 +1,39 @@
 #include "features/content/data/content_scanner_service.h"
 
 #include "core/logging/app_logger.h"
+#include "features/content/data/content_tree_walk.h"
+#include "features/content/domain/content_file_names.h"
+#include "kit/async.h"
 #include "kit/box_store.h"
+#include "kit/json.h"
+#include "kit/paths.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
-#include <QStandardPaths>
-#include <QStringDecoder>
+#include <QUnhandledException>
 #include <QtConcurrent>
 
-#include <exception>
+#include <chrono>
+#include <stdexcept>
 
 namespace {
 
-const QString kTag = QStringLiteral("ContentScanner");
+const QString kScannerTag = QStringLiteral("ContentScanner");
 const QString kOverrideKey = QStringLiteral("content_root_override");
+// Turning records into chapters yields to the event loop this often, so a large drive's thousands
+// of chapters never hold the UI thread for long.
+constexpr qint64 kChapterSliceMs = 8;
 
-kit::Box* settingsBox() {
+QString separatorText() {
+  return QString(QDir::separator());
+}
+
+kit::Box* openSettingsBox() {
   try {
     kit::Box& box = kit::BoxStore::instance().box(QStringLiteral("settings"));
     return box.isOpen() ? &box : nullptr;
@@ -29,245 +42,125 @@ kit::Box* settingsBox() {
   }
 }
 
-bool isJunk(const QString& name) {
-  return name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('$')) ||
-         name == QLatin1String("System Volume Information") || name == QLatin1String("found.000") ||
-         name == QLatin1String("RECYCLER");
+// The same folder however it was written: separators made native, case ignored (Windows paths), one
+// trailing separator dropped unless that leaves a drive root such as D:\ without it.
+QString rootKey(const QString& path) {
+  QString key = QDir::toNativeSeparators(path).toLower();
+  if (key.size() > 3 && key.endsWith(QDir::separator())) key.chop(1);
+  return key;
 }
 
-std::optional<qint64> firstInt(const QString& text) {
-  static const QRegularExpression digits(QStringLiteral("[0-9]+"));
-  const QRegularExpressionMatch m = digits.match(text);
-  if (!m.hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qint64 value = m.captured().toLongLong(&ok);
-  return ok ? std::optional<qint64>(value) : std::nullopt;
+QString parentFolder(const QString& path) {
+  return QDir::toNativeSeparators(
+      QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(path))).absolutePath());
 }
 
-QStringList sortedNatural(QStringList paths) {
-  std::stable_sort(paths.begin(), paths.end(), &ContentScannerService::natLess);
-  return paths;
+std::optional<QString> optionalText(const QVariant& value) {
+  return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-QStringList childDirs(const QString& path) {
-  QStringList dirs;
-  for (const QFileInfo& info : QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-    if (!isJunk(info.fileName())) dirs << info.filePath();
-  }
-  return sortedNatural(dirs);
-}
-
-QStringList filesMatching(const QString& folder, const QRegularExpression& pattern) {
-  QStringList files;
-  for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-    const QString name = info.fileName();
-    if (!name.startsWith(QLatin1Char('.')) && pattern.match(name).hasMatch()) files << info.filePath();
-  }
-  return sortedNatural(files);
-}
-
-QStringList findVideoParts(const QString& folder) {
-  static const QRegularExpression video(QStringLiteral("\\.(mp4|mkv|avi|mov|webm|m4v)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  return filesMatching(folder, video);
-}
-
-QStringList findEbookPdfs(const QString& folder) {
-  static const QRegularExpression pdf(QStringLiteral("^(?!notes\\.pdf$).*\\.pdf$"),
-                                      QRegularExpression::CaseInsensitiveOption);
-  return filesMatching(folder, pdf);
-}
-
-// A file that is missing, unreadable or not UTF-8 gives none.
-std::optional<QString> readText(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return std::nullopt;
-  if (!file.open(QIODevice::ReadOnly)) {
-    AppLogger::error(QStringLiteral("Failed to read text file ") + path, kTag);
-    return std::nullopt;
-  }
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8.decode(file.readAll());
-  if (utf8.hasError()) {
-    AppLogger::error(QStringLiteral("Failed to read text file ") + path, kTag);
-    return std::nullopt;
-  }
-  return text;
-}
-
-QString baseNameNoExt(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot > 0 ? name.left(dot) : name;
-}
-
-ChapterContent pdfChapter(const QString& className, const QString& subject, const QString& name,
-                          const QString& pdf) {
-  return ChapterContent{className, subject, name, pdf, {}, pdf, std::nullopt, std::nullopt};
-}
-
-ChapterContent folderChapter(const QString& className, const QString& subject, const QString& folder,
-                             QStringList videos, std::optional<QString> pdf) {
-  const QDir dir(folder);
-  return ChapterContent{className,
-                        subject,
-                        QFileInfo(folder).fileName(),
-                        folder,
-                        std::move(videos),
-                        std::move(pdf),
-                        readText(dir.filePath(QStringLiteral("transcript.txt"))),
-                        readText(dir.filePath(QStringLiteral("summary.txt")))};
-}
-
-QString cleanSubjectName(const QString& name) {
-  static const QRegularExpression allEbook(QStringLiteral("\\ball\\s+e\\s*book\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression classPrefix(QStringLiteral("^\\s*class\\s*\\d+\\s*"),
-                                              QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression spaces(QStringLiteral("\\s+"));
-  QString cleaned = name.trimmed();
-  cleaned.remove(allEbook);
-  const QRegularExpressionMatch prefix = classPrefix.match(cleaned);
-  if (prefix.hasMatch()) cleaned.remove(prefix.capturedStart(), prefix.capturedLength());
-  cleaned = cleaned.replace(spaces, QStringLiteral(" ")).trimmed();
-  return cleaned.isEmpty() ? name.trimmed() : cleaned;
-}
-
-// Textbook classes: one chapter per PDF of a subject folder, and one per sub-folder holding notes.
-void scanEbookClass(const QString& folder, const QString& classLabel, QList<ChapterContent>& out) {
-  for (const QString& subjectDir : childDirs(folder)) {
-    QString subject = cleanSubjectName(QFileInfo(subjectDir).fileName());
-    QStringList pdfs = findEbookPdfs(subjectDir);
-    if (pdfs.isEmpty()) {
-      for (const QFileInfo& child : QDir(subjectDir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        pdfs = findEbookPdfs(child.filePath());
-        if (!pdfs.isEmpty()) break;
-      }
-    }
-    for (const QString& pdf : pdfs) out << pdfChapter(classLabel, subject, baseNameNoExt(pdf), pdf);
-    for (const QString& child : childDirs(subjectDir)) {
-      const QString notes = QDir(child).filePath(QStringLiteral("notes.pdf"));
-      if (QFileInfo(notes).isFile()) out << folderChapter(classLabel, subject, child, {}, notes);
-    }
+ContentScannerService::WalkOutcome walkOrFailure(const QStringList& roots, const QString& separator) {
+  try {
+    return {content_walk::scanRoots(roots, separator), nullptr};
+  } catch (...) {
+    return {{}, std::current_exception()};
   }
 }
 
-void scanTree(const QString& root, QList<ChapterContent>& out) {
-  static const QRegularExpression patternA(QStringLiteral("class\\s*(\\d+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression patternB(QStringLiteral("class[\\s_]*(\\d+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  const auto ebookLabel = [](const QString& name) -> std::optional<QString> {
-    const QRegularExpressionMatch a = patternA.match(name);
-    if (a.hasMatch() && name.toLower().contains(QLatin1String("book")))
-      return QStringLiteral("Class ") + a.captured(1);
-    return std::nullopt;
-  };
-  for (const QString& classDir : childDirs(root)) {
-    const QString className = QFileInfo(classDir).fileName();
-    if (const auto label = ebookLabel(className)) {
-      scanEbookClass(classDir, *label, out);
-      continue;
-    }
-    const QRegularExpressionMatch b = patternB.match(className);
-    const QString classLabel = b.hasMatch() ? QStringLiteral("Class ") + b.captured(1) : className;
-    for (const QString& subjectDir : childDirs(classDir)) {
-      const QString subject = QFileInfo(subjectDir).fileName();
-      if (const auto label = ebookLabel(subject)) {
-        scanEbookClass(subjectDir, *label, out);
-        continue;
-      }
-      for (const QString& chapterDir : childDirs(subjectDir)) {
-        const QStringList videos = findVideoParts(chapterDir);
-        const QString notes = QDir(chapterDir).filePath(QStringLiteral("notes.pdf"));
-        const bool hasNotes = QFileInfo(notes).isFile();
-        if (videos.isEmpty()) {
-          const QStringList pdfs = findEbookPdfs(chapterDir);
-          if (pdfs.size() >= 2) {
-            const QString folderName = QFileInfo(chapterDir).fileName();
-            for (const QString& pdf : pdfs) {
-              out << pdfChapter(classLabel, subject, folderName + QStringLiteral(" — ") + baseNameNoExt(pdf),
-                                pdf);
-            }
-            continue;
-          }
-          if (pdfs.size() == 1 && !hasNotes) {
-            out << folderChapter(classLabel, subject, chapterDir, {}, pdfs.first());
-            continue;
-          }
-        }
-        out << folderChapter(classLabel, subject, chapterDir, videos,
-                             hasNotes ? std::optional<QString>(notes) : std::nullopt);
-      }
-    }
+// What escaped a worker arrives wrapped; its own text tells more.
+QString describeWorkerFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const QUnhandledException& wrapped) {
+    if (wrapped.exception()) return kit::describeException(wrapped.exception());
+  } catch (...) {
   }
+  return kit::describeException(failure);
 }
 
-bool hasClassFolders(const QString& path) {
-  static const QRegularExpression classLike(QStringLiteral("^class[\\s_-]*\\d"),
-                                            QRegularExpression::CaseInsensitiveOption);
-  for (const QString& name : QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (classLike.match(name).hasMatch()) return true;
+QFuture<ContentScannerService::WalkOutcome> onPoolThread(ContentScannerService::WalkJob job) {
+  return QtConcurrent::run(std::move(job));
+}
+
+// Candidates from the documents folder: its TESSARO_CONTENT, and the one of a "Documents" folder beside
+// it (the documents folder may have been moved elsewhere).
+QStringList documentCandidates() {
+  const QString documents = kit::documentsFolder();
+  if (documents.isEmpty()) {
+    AppLogger::error(QStringLiteral("Failed to resolve Windows Documents folder"), kScannerTag);
+    return {};
   }
-  return false;
+  const QString rootName = QString::fromLatin1(ContentScannerService::kRootName);
+  return {joinContentPath(documents, rootName),
+          joinContentPath(joinContentPath(parentFolder(documents), QStringLiteral("Documents")), rootName)};
+}
+
+void writeDemoFileOnce(const QString& folder, const QString& name, const QByteArray& bytes) {
+  if (findEntryIgnoringCase(folder, name)) return;
+  QSaveFile file(joinContentPath(folder, name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    throw std::runtime_error(
+        (QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString())
+            .toStdString());
+  }
 }
 
 }  // namespace
 
-bool ContentScannerService::natLess(const QString& a, const QString& b) {
-  const QString na = QFileInfo(a).fileName();
-  const QString nb = QFileInfo(b).fileName();
-  const auto ia = firstInt(na);
-  const auto ib = firstInt(nb);
-  if (ia && ib && *ia != *ib) return *ia < *ib;
-  return na.toLower() < nb.toLower();
-}
-
-QString ContentScannerService::documentsFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+ContentScannerService::ContentScannerService(WorkerStart startWorker)
+    : m_startWorker(startWorker ? std::move(startWorker) : WorkerStart(&onPoolThread)) {}
 
 std::optional<QString> ContentScannerService::overrideRoot() const {
-  kit::Box* box = settingsBox();
-  if (!box) return std::nullopt;
-  const QString value = box->get(kOverrideKey).toString();
-  return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+  kit::Box* box = openSettingsBox();
+  if (!box) {
+    AppLogger::error(QStringLiteral("Failed to read the content root override"), kScannerTag);
+    return std::nullopt;
+  }
+  const QVariant value = box->get(kOverrideKey);
+  if (value.typeId() != QMetaType::QString || value.toString().isEmpty()) return std::nullopt;
+  return value.toString();
+}
+
+void ContentScannerService::setOverrideRoot(const QString& path) const {
+  try {
+    kit::Box* box = openSettingsBox();
+    if (!box) throw std::runtime_error("the settings box is not open");
+    if (path.isEmpty()) {
+      box->remove(kOverrideKey);
+    } else {
+      box->put(kOverrideKey, path);
+    }
+  } catch (const std::exception& e) {
+    AppLogger::error(
+        QStringLiteral("Failed to persist content root override: ") + QString::fromUtf8(e.what()),
+        kScannerTag);
+  }
 }
 
 QStringList ContentScannerService::findContentRoots() const {
   const QString rootName = QString::fromLatin1(kRootName);
   const std::optional<QString> picked = overrideRoot();
-  const auto documentCandidates = [&] {
-    QStringList list;
-    const QString documents = documentsFolder();
-    if (documents.isEmpty()) {
-      AppLogger::error(QStringLiteral("Failed to resolve the documents folder"), kTag);
-      return list;
-    }
-    list << QDir(documents).filePath(rootName);
-    list << QDir(QFileInfo(documents).absolutePath()).filePath(QStringLiteral("Documents/") + rootName);
-    return list;
-  };
   QStringList roots;
   QSet<QString> seen;
   const auto addExisting = [&](const QStringList& candidates) {
     for (const QString& candidate : candidates) {
-      const QString key = QDir::cleanPath(candidate);
+      const QString key = rootKey(candidate);
       if (seen.contains(key) || !QFileInfo(candidate).isDir()) continue;
       seen.insert(key);
       roots << candidate;
     }
   };
-  if (picked) {
-    QStringList candidates{*picked, QDir(*picked).filePath(rootName)};
-    const QString parent = QFileInfo(QDir::cleanPath(*picked)).absolutePath();
-    if (QDir::cleanPath(parent) != QDir::cleanPath(*picked) && hasClassFolders(parent)) candidates << parent;
-    addExisting(candidates);
-    // The picked drive may be away: fall back to the documents folder.
-    if (roots.isEmpty()) addExisting(documentCandidates());
-  } else {
+  if (!picked) {
     addExisting(documentCandidates());
+    return roots;
   }
+  QStringList candidates{*picked, joinContentPath(*picked, rootName)};
+  // Picking a class folder, or the folder that holds TESSARO_CONTENT's classes, still finds the content.
+  const QString parent = parentFolder(*picked);
+  if (rootKey(parent) != rootKey(*picked) && content_walk::hasClassFolders(parent)) candidates << parent;
+  addExisting(candidates);
+  // The picked drive may be away: the documents folder's content is used meanwhile.
+  if (roots.isEmpty()) addExisting(documentCandidates());
   return roots;
 }
 
@@ -276,59 +169,110 @@ std::optional<QString> ContentScannerService::findContentRoot() const {
   return roots.isEmpty() ? std::nullopt : std::optional<QString>(roots.first());
 }
 
-QList<ChapterContent> ContentScannerService::scanRoots(const QStringList& roots) {
-  QList<ChapterContent> kept;
-  QSet<QString> paths;
-  for (const QString& root : roots) {
-    QList<ChapterContent> found;
-    scanTree(root, found);
-    for (ChapterContent& chapter : found) {
-      const QString key = chapter.chapterPath.toLower();
-      const bool hasSomething = chapter.hasVideo() || chapter.pdf || chapter.transcript || chapter.summary;
-      if (paths.contains(key) || !hasSomething) continue;
-      paths.insert(key);
-      kept << std::move(chapter);
-    }
-  }
-  return kept;
-}
-
 QCoro::Task<QList<ChapterContent>> ContentScannerService::scan() const {
   const QStringList roots = findContentRoots();
   if (roots.isEmpty()) co_return QList<ChapterContent>{};
-  auto walk = QtConcurrent::run([roots] { return scanRoots(roots); });
-  co_return co_await walk;
+  const QString separator = separatorText();
+
+  std::optional<WalkOutcome> outcome;
+  try {
+    QFuture<WalkOutcome> worker =
+        m_startWorker([roots, separator] { return walkOrFailure(roots, separator); });
+    QFuture<void> finished(worker);
+    co_await finished;  // rethrows what escaped the worker
+    if (!worker.isCanceled() && worker.resultCount() > 0) {
+      outcome = worker.result();
+    } else {
+      AppLogger::error(QStringLiteral("Background scan did not run; scanning inline instead"), kScannerTag);
+    }
+  } catch (...) {
+    AppLogger::error(QStringLiteral("Background scan failed (") +
+                         describeWorkerFailure(std::current_exception()) +
+                         QStringLiteral("); scanning inline instead"),
+                     kScannerTag);
+  }
+  // Inline, the walk holds the UI thread until it ends; its failure reaches the caller all the same.
+  if (!outcome) outcome = walkOrFailure(roots, separator);
+  if (outcome->failure) std::rethrow_exception(outcome->failure);
+
+  QList<ChapterContent> chapters;
+  chapters.reserve(outcome->records.size());
+  QElapsedTimer slice;
+  slice.start();
+  for (const QVariant& record : std::as_const(outcome->records)) {
+    chapters << chapterFromRecord(record.toMap());
+    if (slice.elapsed() >= kChapterSliceMs) {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+      slice.restart();
+    }
+  }
+  co_return chapters;
+}
+
+ChapterContent ContentScannerService::chapterFromRecord(const QVariantMap& record) {
+  ChapterContent chapter;
+  chapter.className = record.value(QStringLiteral("className")).toString();
+  chapter.subject = record.value(QStringLiteral("subject")).toString();
+  chapter.chapterName = record.value(QStringLiteral("chapterName")).toString();
+  chapter.chapterPath = record.value(QStringLiteral("chapterPath")).toString();
+  chapter.videoParts = record.value(QStringLiteral("videoParts")).toStringList();
+  chapter.pdf = optionalText(record.value(QStringLiteral("pdf")));
+  chapter.transcript = optionalText(record.value(QStringLiteral("transcript")));
+  chapter.summary = optionalText(record.value(QStringLiteral("summary")));
+  chapter.questions = decodeQuestions(optionalText(record.value(QStringLiteral("questions"))));
+  return chapter;
+}
+
+QList<QuizQuestion> ContentScannerService::decodeQuestions(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) return {};
+  try {
+    const std::optional<QVariant> json = kit::decodeJson(*text);
+    if (!json) throw std::invalid_argument("not JSON");
+    const QVariant& value = *json;
+    if (value.typeId() != QMetaType::QVariantList) throw std::invalid_argument("not an array");
+    QList<QuizQuestion> questions;
+    for (const QVariant& element : value.toList()) {
+      if (element.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("an element is not an object");
+      questions << QuizQuestion::fromJson(element.toMap());
+    }
+    return questions;
+  } catch (const std::exception&) {
+    AppLogger::error(QStringLiteral("Failed to decode quiz questions JSON"), kScannerTag);
+    return {};
+  }
 }
 
 QString ContentScannerService::createDemoContent() const {
-  const QString folder = QDir(documentsFolder())
-                             .filePath(QString::fromLatin1(kRootName) +
-                                       QStringLiteral("/Class_8/Science/Chapter3_Force_and_Pressure"));
-  QDir().mkpath(folder);
-  const auto writeOnce = [&](const QString& name, const QString& text) {
-    QFile file(QDir(folder).filePath(name));
-    if (file.exists() || !file.open(QIODevice::WriteOnly)) return;
-    file.write(text.toUtf8());
-  };
-  writeOnce(QStringLiteral("transcript.txt"),
-            QStringList{
-                QStringLiteral("In this chapter, we study Force and Pressure."),
-                QStringLiteral("A force is any push or pull that changes the state of motion of an object."),
-                QStringLiteral("Pressure is defined as the force per unit area. P = F/A."),
-                QStringLiteral("The SI unit of pressure is Pascal (Pa)."),
-                QStringLiteral("Examples: hydraulic press, blood pressure, atmospheric pressure.")}
-                .join(QLatin1Char('\n')));
-  writeOnce(QStringLiteral("summary.txt"),
-            QStringList{QStringLiteral("• Force: Push or pull acting on an object"),
-                        QStringLiteral("• Types: Contact force, Non-contact force"),
-                        QStringLiteral("• Pressure = Force ÷ Area | Unit: Pascal (Pa)"),
-                        QStringLiteral("• Atmospheric pressure ≈ 101,325 Pa"),
-                        QStringLiteral("• Liquids transmit pressure equally in all directions")}
-                .join(QLatin1Char('\n')));
-  writeOnce(
-      QStringLiteral("questions.json"),
-      QStringLiteral(
-          R"([{"question":"What is the SI unit of pressure?","options":["Newton","Pascal","Joule","Watt"],"correct_index":1,"type":"mcq"},{"question":"Pressure = Force ÷ ?","options":["Volume","Mass","Area","Length"],"correct_index":2,"type":"mcq"},{"question":"A push or pull is called Force.","options":["True","False"],"correct_index":0,"type":"truefalse"},{"question":"The formula for pressure is P = F / ___.","options":["A","V","M","D"],"correct_index":0,"type":"fillblank"}])"));
+  QString folder = joinContentPath(kit::documentsFolder(), QString::fromLatin1(kRootName));
+  for (const char* part : {"Class_8", "Science", "Chapter3_Force_and_Pressure"}) {
+    folder = joinContentPath(folder, QString::fromLatin1(part));
+  }
+  if (!QDir().mkpath(folder)) {
+    throw std::runtime_error((QStringLiteral("Cannot create the folder ") + folder).toStdString());
+  }
+  // The three files as a school's content drive would hold them: UTF-8, lines joined by LF, no final
+  // LF; compact JSON with raw UTF-8.
+  writeDemoFileOnce(folder, QStringLiteral("transcript.txt"),
+                    "In this chapter, we study Force and Pressure.\n"
+                    "A force is any push or pull that changes the state of motion of an object.\n"
+                    "Pressure is defined as the force per unit area. P = F/A.\n"
+                    "The SI unit of pressure is Pascal (Pa).\n"
+                    "Examples: hydraulic press, blood pressure, atmospheric pressure.");
+  writeDemoFileOnce(folder, QStringLiteral("summary.txt"),
+                    "\u2022 Force: Push or pull acting on an object\n"
+                    "\u2022 Types: Contact force, Non-contact force\n"
+                    "\u2022 Pressure = Force \u00f7 Area | Unit: Pascal (Pa)\n"
+                    "\u2022 Atmospheric pressure \u2248 101,325 Pa\n"
+                    "\u2022 Liquids transmit pressure equally in all directions");
+  writeDemoFileOnce(
+      folder, QStringLiteral("questions.json"),
+      R"([{"question":"What is the SI unit of pressure?","options":["Newton","Pascal","Joule","Watt"],"correct_index":1,"type":"mcq"},)"
+      R"({"question":"Pressure = Force )"
+      "\u00f7"
+      R"( ?","options":["Volume","Mass","Area","Length"],"correct_index":2,"type":"mcq"},)"
+      R"({"question":"A push or pull is called Force.","options":["True","False"],"correct_index":0,"type":"truefalse"},)"
+      R"({"question":"The formula for pressure is P = F / ___.","options":["A","V","M","D"],"correct_index":0,"type":"fillblank"}])");
   return folder;
 }
 

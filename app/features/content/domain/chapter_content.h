@@ -1,5 +1,9 @@
 #pragma once
 
+#include "features/content/domain/quiz_question.h"
+
+#include <QHashFunctions>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,12 +21,24 @@ struct ChapterContent {
   std::optional<QString> pdf{};
   std::optional<QString> transcript{};
   std::optional<QString> summary{};
+  QList<QuizQuestion> questions{};
 
   QString id() const { return className + QLatin1Char('/') + subject + QLatin1Char('/') + chapterName; }
   QString displayClass() const;
   // The PDF is set and exists on disk now (checked on every call: a drive may be gone).
   bool hasPdf() const;
   bool hasVideo() const { return !videoParts.isEmpty(); }
+  bool isMultiPartVideo() const { return videoParts.size() > 1; }
+  // A lesson pack (ai_pack/teacher_script.json) lies beside the PDF now; names match without case, as
+  // on the Windows file systems the content comes from.
+  bool hasAiPack() const;
+  bool hasSummary() const { return summary && !summary->isEmpty(); }
+  bool hasTranscript() const { return transcript && !transcript->isEmpty(); }
+  bool hasQuestions() const { return !questions.isEmpty(); }
 
   bool operator==(const ChapterContent& other) const { return id() == other.id(); }
 };
+
+inline size_t qHash(const ChapterContent& chapter, size_t seed = 0) {
+  return qHash(chapter.id(), seed);
+}

@@ -1,15 +1,25 @@
 #include "features/content/presentation/providers/content_scan_notifier.h"
 
 #include "core/logging/app_logger.h"
+#include "core/platform/app_plugins.h"
+#include "engine/plugins/file_selector.h"
 #include "features/content/data/content_scanner_service.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
+#include "kit/paths.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <exception>
+#include <stdexcept>
 
-ContentScanNotifier::ContentScanNotifier(ContentScannerService& scanner) : m_scanner(scanner) {}
+namespace {
+const QString kScanNotifierTag = QStringLiteral("ContentScanNotifier");
+}
+
+ContentScanNotifier::ContentScanNotifier(ContentScannerService& scanner, const AppPlugins* plugins)
+    : m_scanner(scanner), m_plugins(plugins) {}
 
 QCoro::Task<> ContentScanNotifier::scanContent() {
   update([](ScanState& s) { s.status = ScanStatus::scanning; });
@@ -29,7 +39,7 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
   if (!self) co_return;
   if (failure) {
     const QString message = QStringLiteral("Scan failed: ") + kit::describeException(failure);
-    AppLogger::error(message, QStringLiteral("ContentScanNotifier"));
+    AppLogger::error(message, kScanNotifierTag);
     update([&](ScanState& s) {
       s.status = ScanStatus::error;
       s.errorMessage = message;
@@ -54,7 +64,56 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
   }
 }
 
+QCoro::Task<std::optional<QString>> ContentScanNotifier::_askForFolder() {
+  engine::FileSelector* picker = m_plugins ? m_plugins->find<engine::FileSelector>() : nullptr;
+  if (!picker) throw std::runtime_error("no folder picker is available");
+  kit::Future<std::optional<QString>> answer;
+  picker->selectDirectory(
+      QString::fromLatin1(kPickerTitle), m_scanner.overrideRoot().value_or(kit::documentsFolder()),
+      [answer](std::optional<QString> folder) mutable { answer.complete(std::move(folder)); });
+  co_return co_await answer;
+}
+
+QCoro::Task<bool> ContentScanNotifier::pickContentFolder() {
+  QPointer<ContentScanNotifier> self(this);
+  std::optional<QString> folder;
+  std::exception_ptr failure;
+  try {
+    folder = co_await _askForFolder();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (failure) {
+    const QString message = QStringLiteral("Could not open that folder: ") + kit::describeException(failure);
+    AppLogger::error(message, kScanNotifierTag);
+    update([&](ScanState& s) {
+      s.status = ScanStatus::error;
+      s.errorMessage = message;
+    });
+    co_return false;
+  }
+  if (!folder || folder->isEmpty()) co_return false;
+  m_scanner.setOverrideRoot(*folder);
+  co_await scanContent();
+  co_return true;
+}
+
 const kit::Provider<ContentScanNotifier> contentScanProvider{
     QStringLiteral("contentScanProvider"), [](kit::Ref& ref) {
-      return std::make_shared<ContentScanNotifier>(ref.read(contentScannerServiceProvider));
+      return std::make_shared<ContentScanNotifier>(ref.read(contentScannerServiceProvider),
+                                                   &ref.read(appPluginsProvider));
+    }};
+
+const kit::Provider<QStringList> availableClassesProvider{
+    QStringLiteral("availableClassesProvider"), [](kit::Ref& ref) {
+      QSet<QString> seen;
+      QStringList classes;
+      for (const ChapterContent& chapter : ref.watch(contentScanProvider).state().chapters) {
+        if (seen.contains(chapter.className)) continue;
+        seen.insert(chapter.className);
+        classes << chapter.className;
+      }
+      classes.sort(Qt::CaseSensitive);
+      return std::make_shared<QStringList>(std::move(classes));
     }};

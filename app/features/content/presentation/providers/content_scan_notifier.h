@@ -5,22 +5,38 @@
 #include "kit/provider.h"
 
 #include <QCoroTask>
+#include <QStringList>
 
+#include <optional>
+
+class AppPlugins;
 class ContentScannerService;
 
 // The application-wide result of the last content scan.
 class ContentScanNotifier : public kit::Notifier<ScanState> {
  public:
   static constexpr const char* kNoChapters = "No chapters found in TESSARO_CONTENT";
+  static constexpr const char* kPickerTitle = "Select content folder (TESSARO_CONTENT)";
 
-  explicit ContentScanNotifier(ContentScannerService& scanner);
+  // `plugins` gives the folder picker; without it picking a folder fails.
+  explicit ContentScanNotifier(ContentScannerService& scanner, const AppPlugins* plugins = nullptr);
 
   // Scans the content roots (writing the demo chapter first when there is none); never fails: a
   // failure becomes the error state and the chapters found before stay.
   QCoro::Task<> scanContent();
+  // Asks the teacher for the content folder, keeps it as the override root and scans it: true then;
+  // false when the teacher cancelled (the state untouched) or the picker failed (the error state).
+  QCoro::Task<bool> pickContentFolder();
 
  private:
+  QCoro::Task<std::optional<QString>> _askForFolder();
+
   ContentScannerService& m_scanner;
+  const AppPlugins* m_plugins;
 };
 
 extern const kit::Provider<ContentScanNotifier> contentScanProvider;
+
+// The distinct class labels of the scanned chapters, sorted by character code ("Class 10" before
+// "Class 2"); recomputed whenever the scan state changes.
+extern const kit::Provider<QStringList> availableClassesProvider;

@@ -4,16 +4,35 @@
 #include "kit/notifier.h"
 #include "kit/provider.h"
 
+#include <QList>
+#include <QPointer>
+
 #include <optional>
 
-// The chapter being taught. Once a chapter (or none) has been chosen explicitly, nothing chooses
-// for the teacher again during this run.
+class ContentScanNotifier;
+
+// The chapter being taught. Until a chapter (or none) is chosen explicitly, the first scan that finds
+// chapters picks one: the lesson last taught when it is on disk, else the first chapter. After an
+// explicit choice nothing chooses for the teacher again during this run.
 class SelectedChapterNotifier : public kit::Notifier<std::optional<ChapterContent>> {
  public:
+  // Without `scan` there is no first pick and no neighbours.
+  explicit SelectedChapterNotifier(ContentScanNotifier* scan = nullptr);
+
   void select(std::optional<ChapterContent> chapter);
   bool wasChosenExplicitly() const { return m_explicit; }
+  // The neighbours in scan order (across subjects and classes); nothing at either end, nor for a
+  // chapter that is not in the scan (a library file, an online-only chapter).
+  void previousChapter();
+  void nextChapter();
 
  private:
+  void _onScanChanged();
+  void _step(int offset);
+  // The scanned chapter of the lesson last taught ("unified_lesson"), or none.
+  static std::optional<ChapterContent> _restoreUnifiedOr(const QList<ChapterContent>& chapters);
+
+  QPointer<ContentScanNotifier> m_scan;
   bool m_explicit = false;
 };
 

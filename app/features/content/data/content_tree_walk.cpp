@@ -1,0 +1,377 @@
+#include "features/content/data/content_tree_walk.h"
+
+#include "core/logging/app_logger.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace content_walk {
+
+namespace {
+
+const QString kWalkTag = QStringLiteral("ContentScanner");
+
+struct FolderEntry {
+  QString name;
+  bool isDir = false;
+  bool isFile = false;
+};
+using FolderListing = std::vector<FolderEntry>;
+
+std::filesystem::path nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(path.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString fromNativeName(const std::filesystem::path& name) {
+#ifdef Q_OS_WIN
+  return QString::fromStdWString(name.native());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(name.native()));
+#endif
+}
+
+bool folderExists(const QString& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(nativePath(path), ec);
+}
+
+[[noreturn]] void failListing(const QString& path, const std::error_code& ec) {
+  throw std::runtime_error((QStringLiteral("Cannot list folder ") + path + QStringLiteral(": ") +
+                            QString::fromStdString(ec.message()))
+                               .toStdString());
+}
+
+// One level of a folder, in the order the file system gives it. Throws when the folder cannot be read.
+FolderListing listFolder(const QString& path) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(nativePath(path), ec);
+  if (ec) failListing(path, ec);
+  FolderListing entries;
+  for (const std::filesystem::directory_iterator end{}; it != end;) {
+    std::error_code typeError;  // a dangling link is neither a folder nor a file
+    FolderEntry entry;
+    entry.name = fromNativeName(it->path().filename());
+    entry.isDir = it->is_directory(typeError);
+    entry.isFile = !entry.isDir && it->is_regular_file(typeError);
+    entries.push_back(std::move(entry));
+    it.increment(ec);
+    if (ec) failListing(path, ec);
+  }
+  return entries;
+}
+
+QString joinPath(const QString& folder, const QString& name, const QString& separator) {
+  return folder.endsWith(separator) ? folder + name : folder + separator + name;
+}
+
+bool isJunk(const QString& name) {
+  return name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('$')) ||
+         name == QLatin1String("System Volume Information") || name == QLatin1String("found.000") ||
+         name == QLatin1String("RECYCLER");
+}
+
+std::optional<qint64> firstInt(const QString& text) {
+  static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+  const QRegularExpressionMatch m = digits.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qint64 value = m.captured().toLongLong(&ok);
+  return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+void sortNatural(QStringList& paths, const QString& separator) {
+  std::stable_sort(paths.begin(), paths.end(), [&separator](const QString& a, const QString& b) {
+    return natCompare(a, b, separator) < 0;
+  });
+}
+
+// Sub-folders worth descending into, as paths in listing order (callers sort).
+QStringList foldersOf(const QString& folder, const FolderListing& listing, const QString& separator) {
+  QStringList dirs;
+  for (const FolderEntry& e : listing) {
+    if (e.isDir && !isJunk(e.name)) dirs << joinPath(folder, e.name, separator);
+  }
+  return dirs;
+}
+
+// A folder that cannot be listed here only drops what lies below it.
+QStringList childDirs(const QString& path, const QString& separator) {
+  if (!folderExists(path)) return {};
+  try {
+    QStringList dirs = foldersOf(path, listFolder(path), separator);
+    sortNatural(dirs, separator);
+    return dirs;
+  } catch (const std::exception&) {
+    AppLogger::error(QStringLiteral("Failed to list child directories of ") + path, kWalkTag);
+    return {};
+  }
+}
+
+// The folder's listing, empty when it does not exist; a folder that cannot be listed ends the walk.
+FolderListing listExisting(const QString& path) {
+  return folderExists(path) ? listFolder(path) : FolderListing{};
+}
+
+QStringList filesMatching(const QString& folder, const FolderListing& listing,
+                          const QRegularExpression& pattern, const QString& separator) {
+  QStringList files;
+  for (const FolderEntry& e : listing) {
+    if (e.isFile && !e.name.startsWith(QLatin1Char('.')) && pattern.match(e.name).hasMatch()) {
+      files << joinPath(folder, e.name, separator);
+    }
+  }
+  sortNatural(files, separator);
+  return files;
+}
+
+QStringList videoPartsIn(const QString& folder, const FolderListing& listing, const QString& separator) {
+  static const QRegularExpression video(QStringLiteral("\\.(mp4|mkv|avi|mov|webm|m4v)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return filesMatching(folder, listing, video, separator);
+}
+
+QStringList ebookPdfsIn(const QString& folder, const FolderListing& listing, const QString& separator) {
+  static const QRegularExpression pdf(QStringLiteral("^(?!notes\\.pdf$).*\\.pdf$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  return filesMatching(folder, listing, pdf, separator);
+}
+
+// The file of a fixed name in any case (the exact spelling first), as the Windows file system finds it.
+std::optional<QString> fixedFile(const QString& folder, const FolderListing& listing, const QString& name,
+                                 const QString& separator) {
+  std::optional<QString> found;
+  for (const FolderEntry& e : listing) {
+    if (!e.isFile || e.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+    if (e.name == name) return joinPath(folder, e.name, separator);
+    if (!found) found = joinPath(folder, e.name, separator);
+  }
+  return found;
+}
+
+// A file that cannot be read or is not UTF-8 gives none.
+QVariant readText(const std::optional<QString>& path) {
+  if (!path) return {};
+  QFile file(*path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    AppLogger::error(QStringLiteral("Failed to read text file ") + *path, kWalkTag);
+    return {};
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(file.readAll());
+  if (utf8.hasError()) {
+    AppLogger::error(QStringLiteral("Failed to read text file ") + *path, kWalkTag);
+    return {};
+  }
+  return QVariant(std::move(text));
+}
+
+QVariant optionalPath(const std::optional<QString>& path) {
+  return path ? QVariant(*path) : QVariant();
+}
+
+QVariantMap pdfRecord(const QString& classLabel, const QString& subject, const QString& chapterName,
+                      const QString& pdf) {
+  return {{QStringLiteral("className"), classLabel},     {QStringLiteral("subject"), subject},
+          {QStringLiteral("chapterName"), chapterName},  {QStringLiteral("chapterPath"), pdf},
+          {QStringLiteral("videoParts"), QStringList()}, {QStringLiteral("pdf"), pdf},
+          {QStringLiteral("transcript"), QVariant()},    {QStringLiteral("summary"), QVariant()},
+          {QStringLiteral("questions"), QVariant()}};
+}
+
+// A chapter of a folder, with the folder's three text files.
+QVariantMap folderRecord(const QString& classLabel, const QString& subject, const QString& folder,
+                         const FolderListing& listing, const QStringList& videos,
+                         const std::optional<QString>& pdf, const QString& separator) {
+  return {{QStringLiteral("className"), classLabel},
+          {QStringLiteral("subject"), subject},
+          {QStringLiteral("chapterName"), nameOf(folder, separator)},
+          {QStringLiteral("chapterPath"), folder},
+          {QStringLiteral("videoParts"), videos},
+          {QStringLiteral("pdf"), optionalPath(pdf)},
+          {QStringLiteral("transcript"),
+           readText(fixedFile(folder, listing, QStringLiteral("transcript.txt"), separator))},
+          {QStringLiteral("summary"),
+           readText(fixedFile(folder, listing, QStringLiteral("summary.txt"), separator))},
+          {QStringLiteral("questions"),
+           readText(fixedFile(folder, listing, QStringLiteral("questions.json"), separator))}};
+}
+
+QString cleanSubjectName(const QString& name) {
+  static const QRegularExpression allEbook(QStringLiteral("\\ball\\s+e\\s*book\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression classPrefix(QStringLiteral("^\\s*class\\s*\\d+\\s*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  QString cleaned = name.trimmed();
+  cleaned.remove(allEbook);
+  const QRegularExpressionMatch prefix = classPrefix.match(cleaned);
+  if (prefix.hasMatch()) cleaned.remove(prefix.capturedStart(), prefix.capturedLength());
+  cleaned = cleaned.replace(blanks, QStringLiteral(" ")).trimmed();
+  return cleaned.isEmpty() ? name.trimmed() : cleaned;
+}
+
+// Textbook classes: one chapter per PDF of a subject folder, and one per sub-folder holding notes.
+void scanEbookClass(const QString& folder, const QString& classLabel, const QString& separator,
+                    QVariantList& out) {
+  for (const QString& subjectDir : childDirs(folder, separator)) {
+    QString subject = cleanSubjectName(nameOf(subjectDir, separator));
+    const FolderListing listing = listExisting(subjectDir);
+    QStringList pdfs = ebookPdfsIn(subjectDir, listing, separator);
+    QString sourceName = nameOf(subjectDir, separator);
+    if (pdfs.isEmpty()) {
+      // The books may lie one folder down: the first such folder as the file system lists them.
+      for (const QString& child : foldersOf(subjectDir, listing, separator)) {
+        pdfs = ebookPdfsIn(child, listExisting(child), separator);
+        if (pdfs.isEmpty()) continue;
+        sourceName = nameOf(child, separator);
+        break;
+      }
+    }
+    if (subject.isEmpty()) subject = sourceName;
+    for (const QString& pdf : pdfs) out << pdfRecord(classLabel, subject, baseNameNoExt(pdf, separator), pdf);
+    QStringList children = foldersOf(subjectDir, listing, separator);
+    sortNatural(children, separator);
+    for (const QString& child : children) {
+      const FolderListing childListing = listExisting(child);
+      const std::optional<QString> notes =
+          fixedFile(child, childListing, QStringLiteral("notes.pdf"), separator);
+      if (notes) out << folderRecord(classLabel, subject, child, childListing, {}, notes, separator);
+    }
+  }
+}
+
+void scanChapterFolder(const QString& classLabel, const QString& subject, const QString& folder,
+                       const QString& separator, QVariantList& out) {
+  const FolderListing listing = listExisting(folder);
+  const QStringList videos = videoPartsIn(folder, listing, separator);
+  const std::optional<QString> notes = fixedFile(folder, listing, QStringLiteral("notes.pdf"), separator);
+  if (videos.isEmpty()) {
+    const QStringList pdfs = ebookPdfsIn(folder, listing, separator);
+    if (pdfs.size() >= 2) {
+      // Several books in one folder: a chapter for each.
+      const QString folderName = nameOf(folder, separator);
+      for (const QString& pdf : pdfs) {
+        out << pdfRecord(classLabel, subject,
+                         folderName + QStringLiteral(" — ") + baseNameNoExt(pdf, separator), pdf);
+      }
+      return;
+    }
+    if (pdfs.size() == 1 && !notes) {
+      out << folderRecord(classLabel, subject, folder, listing, {}, pdfs.first(), separator);
+      return;
+    }
+  }
+  out << folderRecord(classLabel, subject, folder, listing, videos, notes, separator);
+}
+
+bool hasSomething(const QVariantMap& record) {
+  return !record.value(QStringLiteral("videoParts")).toStringList().isEmpty() ||
+         record.value(QStringLiteral("pdf")).isValid() ||
+         record.value(QStringLiteral("transcript")).isValid() ||
+         record.value(QStringLiteral("summary")).isValid() ||
+         record.value(QStringLiteral("questions")).isValid();
+}
+
+}  // namespace
+
+QString nameOf(const QString& path, const QString& separator) {
+  const qsizetype at = path.lastIndexOf(separator);
+  return at < 0 ? path : path.mid(at + separator.size());
+}
+
+QString baseNameNoExt(const QString& path, const QString& separator) {
+  const QString name = nameOf(path, separator);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot > 0 ? name.left(dot) : name;
+}
+
+int natCompare(const QString& a, const QString& b, const QString& separator) {
+  const QString na = nameOf(a, separator);
+  const QString nb = nameOf(b, separator);
+  // The extension is no part of the number: "Intro.mp4" has none (not 4 from "mp4").
+  const std::optional<qint64> ia = firstInt(baseNameNoExt(na, separator));
+  const std::optional<qint64> ib = firstInt(baseNameNoExt(nb, separator));
+  if (ia && ib && *ia != *ib) return *ia < *ib ? -1 : 1;
+  const int byName = na.toLower().compare(nb.toLower());
+  return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
+}
+
+bool hasClassFolders(const QString& path) {
+  static const QRegularExpression classLike(QStringLiteral("^class[\\s_-]*\\d"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  if (!folderExists(path)) return false;
+  try {
+    for (const FolderEntry& e : listFolder(path)) {
+      if (e.isDir && classLike.match(e.name).hasMatch()) return true;
+    }
+  } catch (const std::exception&) {
+    AppLogger::error(QStringLiteral("Failed to check for class-like subfolders in ") + path, kWalkTag);
+  }
+  return false;
+}
+
+QVariantList scanTree(const QString& root, const QString& separator) {
+  static const QRegularExpression patternA(QStringLiteral("class\\s*(\\d+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression patternB(QStringLiteral("class[\\s_]*(\\d+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const auto ebookLabel = [](const QString& name) -> std::optional<QString> {
+    const QRegularExpressionMatch a = patternA.match(name);
+    if (a.hasMatch() && name.toLower().contains(QLatin1String("book"))) {
+      return QStringLiteral("Class ") + a.captured(1);
+    }
+    return std::nullopt;
+  };
+  QVariantList out;
+  for (const QString& classDir : childDirs(root, separator)) {
+    const QString className = nameOf(classDir, separator);
+    if (const std::optional<QString> label = ebookLabel(className)) {
+      scanEbookClass(classDir, *label, separator, out);
+      continue;
+    }
+    const QRegularExpressionMatch b = patternB.match(className);
+    const QString classLabel = b.hasMatch() ? QStringLiteral("Class ") + b.captured(1) : className;
+    for (const QString& subjectDir : childDirs(classDir, separator)) {
+      const QString subject = nameOf(subjectDir, separator);
+      if (const std::optional<QString> label = ebookLabel(subject)) {
+        scanEbookClass(subjectDir, *label, separator, out);
+        continue;
+      }
+      for (const QString& chapterDir : childDirs(subjectDir, separator)) {
+        scanChapterFolder(classLabel, subject, chapterDir, separator, out);
+      }
+    }
+  }
+  return out;
+}
+
+QVariantList scanRoots(const QStringList& roots, const QString& separator) {
+  QVariantList kept;
+  QSet<QString> seen;
+  for (const QString& root : roots) {
+    for (QVariant& record : scanTree(root, separator)) {
+      const QVariantMap fields = record.toMap();
+      const QString key = fields.value(QStringLiteral("chapterPath")).toString().toLower();
+      if (seen.contains(key) || !hasSomething(fields)) continue;
+      seen.insert(key);
+      kept << std::move(record);
+    }
+  }
+  return kept;
+}
+
+}  // namespace content_walk
