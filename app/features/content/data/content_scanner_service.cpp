@@ -195,12 +195,15 @@ QCoro::Task<QList<ChapterContent>> ContentScannerService::scan() const {
   if (!outcome) outcome = walkOrFailure(roots, separator);
   if (outcome->failure) std::rethrow_exception(outcome->failure);
 
+  // Records are let go as they become chapters: freeing thousands at the end would hold the UI too.
+  QVariantList records = std::move(outcome->records);
+  outcome.reset();
   QList<ChapterContent> chapters;
-  chapters.reserve(outcome->records.size());
+  chapters.reserve(records.size());
   QElapsedTimer slice;
   slice.start();
-  for (const QVariant& record : std::as_const(outcome->records)) {
-    chapters << chapterFromRecord(record.toMap());
+  while (!records.isEmpty()) {
+    chapters << chapterFromRecord(records.takeFirst().toMap());
     if (slice.elapsed() >= kChapterSliceMs) {
       co_await QCoro::sleepFor(std::chrono::milliseconds(0));
       slice.restart();

@@ -8,15 +8,34 @@
 #include "kit/box_store.h"
 #include "kit/paths.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace {
+
 const QString kScanNotifierTag = QStringLiteral("ContentScanNotifier");
+constexpr qint64 kReleaseSliceMs = 8;
+
+// Lets go of a scan's chapters a slice at a time, each slice in a timer event of its own: freeing
+// thousands of chapters at once would hold the UI thread too long.
+void releaseInSlices(QObject* context, std::shared_ptr<QList<ChapterContent>> chapters) {
+  // Still held elsewhere: dropping this reference frees nothing.
+  if (!chapters->isDetached()) return;
+  QTimer::singleShot(1, context, [context, chapters] {
+    QElapsedTimer slice;
+    slice.start();
+    while (!chapters->isEmpty() && slice.elapsed() < kReleaseSliceMs) chapters->removeLast();
+    if (!chapters->isEmpty()) releaseInSlices(context, chapters);
+  });
 }
+
+}  // namespace
 
 ContentScanNotifier::ContentScanNotifier(ContentScannerService& scanner, const AppPlugins* plugins)
     : m_scanner(scanner), m_plugins(plugins) {}
@@ -47,6 +66,7 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
     co_return;
   }
   const int count = static_cast<int>(chapters.size());
+  auto previous = std::make_shared<QList<ChapterContent>>(state().chapters);
   update([&](ScanState& s) {
     s.status = ScanStatus::done;
     s.chapters = std::move(chapters);
@@ -54,6 +74,7 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
     s.errorMessage =
         s.chapters.isEmpty() ? std::optional<QString>(QString::fromLatin1(kNoChapters)) : std::nullopt;
   });
+  releaseInSlices(this, std::move(previous));
   try {
     kit::Box& settings = kit::BoxStore::instance().box(QStringLiteral("settings"));
     settings.put(QStringLiteral("last_scan_count"), count);

@@ -1,0 +1,131 @@
+// Content scan of a large school drive: 10 classes x 8 subjects x 40 chapters = 3,200 chapter
+// folders, each with two video parts, a transcript, a summary and questions. Budgets (Release, warm
+// file-system cache): the whole scan (root search, walk, chapters with their questions, published
+// state) < 2 s; the UI thread is never held longer than 50 ms at a time ("ui_max_block_ms").
+#include "features/content/data/content_scanner_service.h"
+#include "features/content/presentation/providers/content_scan_notifier.h"
+#include "kit/box_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kClasses = 10;
+constexpr int kSubjects = 8;
+constexpr int kChapters = 40;
+
+QCoreApplication* application() {
+  static int argc = 1;
+  static char name[] = "bench_content_scan";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return app;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    throw std::runtime_error(("cannot write " + path).toStdString());
+  }
+}
+
+// The drive, the settings box pointing at it, and the scanner; made once.
+struct SchoolDrive {
+  QTemporaryDir dir;
+  ContentScannerService scanner;
+  ContentScanNotifier notifier{scanner};
+
+  SchoolDrive() {
+    application();
+    kit::BoxStore::instance().init(dir.filePath(QStringLiteral("boxes")));
+    kit::BoxStore::instance().openBox(QStringLiteral("settings"));
+    const QString root = dir.filePath(QStringLiteral("TESSARO_CONTENT"));
+    const QByteArray transcript =
+        QByteArray("In this chapter we study the topic step by step. ").repeated(40);
+    const QByteArray summary = "\xe2\x80\xa2 Point one\n\xe2\x80\xa2 Point two\n\xe2\x80\xa2 Point three";
+    QByteArray questions = "[";
+    for (int q = 0; q < 5; ++q) {
+      if (q) questions += ',';
+      questions += R"({"question":"Question )" + QByteArray::number(q) +
+                   R"(?","options":["A","B","C","D"],"correct_index":)" + QByteArray::number(q % 4) +
+                   R"(,"type":"mcq"})";
+    }
+    questions += "]";
+    for (int c = 1; c <= kClasses; ++c) {
+      for (int s = 1; s <= kSubjects; ++s) {
+        for (int ch = 1; ch <= kChapters; ++ch) {
+          const QString folder =
+              QStringLiteral("%1/Class_%2/Subject %3/Chapter %4").arg(root).arg(c).arg(s).arg(ch);
+          QDir().mkpath(folder);
+          writeFile(folder + QStringLiteral("/Part 1.mp4"), "video");
+          writeFile(folder + QStringLiteral("/Part 2.mp4"), "video");
+          writeFile(folder + QStringLiteral("/transcript.txt"), transcript);
+          writeFile(folder + QStringLiteral("/summary.txt"), summary);
+          writeFile(folder + QStringLiteral("/questions.json"), questions);
+        }
+      }
+    }
+    kit::BoxStore::instance()
+        .box(QStringLiteral("settings"))
+        .put(QStringLiteral("content_root_override"), root);
+  }
+};
+
+SchoolDrive& drive() {
+  static SchoolDrive instance;
+  return instance;
+}
+
+// One scan through the notifier as the smart board starts it, with a 1 ms timer on the UI thread:
+// the longest gap between its ticks is the longest time the UI could not answer.
+qint64 scanOnce(ContentScanNotifier& notifier) {
+  QElapsedTimer sinceTick;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+  bool done = false;
+  auto run = [](ContentScanNotifier& n, bool& finished) -> QCoro::Task<> {
+    co_await n.scanContent();
+    finished = true;
+  };
+  ticker.start();
+  sinceTick.start();
+  QCoreApplication::processEvents();
+  auto task = run(notifier, done);
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  // The gap around the scan's last step ends at the next tick.
+  QElapsedTimer tail;
+  tail.start();
+  while (tail.elapsed() < 5)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+  return std::max(longest, sinceTick.elapsed());
+}
+
+void BM_ScanSchoolDrive(benchmark::State& state) {
+  SchoolDrive& d = drive();
+  scanOnce(d.notifier);  // warms the file-system cache
+  qint64 worstBlock = 0;
+  for (auto _ : state) worstBlock = std::max(worstBlock, scanOnce(d.notifier));
+  if (d.notifier.state().chapters.size() != kClasses * kSubjects * kChapters) {
+    state.SkipWithError("the scan did not find every chapter");
+  }
+  state.counters["chapters"] = static_cast<double>(d.notifier.state().chapters.size());
+  state.counters["ui_max_block_ms"] = static_cast<double>(worstBlock);
+}
+BENCHMARK(BM_ScanSchoolDrive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
