@@ -57,12 +57,7 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
   }
   if (!self) co_return;
   if (failure) {
-    const QString message = QStringLiteral("Scan failed: ") + kit::describeException(failure);
-    AppLogger::error(message, kScanNotifierTag);
-    update([&](ScanState& s) {
-      s.status = ScanStatus::error;
-      s.errorMessage = message;
-    });
+    _fail(QStringLiteral("Scan failed: "), failure);
     co_return;
   }
   const int count = static_cast<int>(chapters.size());
@@ -83,6 +78,15 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
   } catch (const std::exception&) {
     // The scan result stands without its bookkeeping.
   }
+}
+
+void ContentScanNotifier::_fail(const QString& prefix, std::exception_ptr failure) {
+  const QString message = prefix + kit::describeException(failure);
+  AppLogger::error(message, kScanNotifierTag);
+  update([&](ScanState& s) {
+    s.status = ScanStatus::error;
+    s.errorMessage = message;
+  });
 }
 
 QCoro::Task<std::optional<QString>> ContentScanNotifier::_askForFolder() {
@@ -106,12 +110,7 @@ QCoro::Task<bool> ContentScanNotifier::pickContentFolder() {
   }
   if (!self) co_return false;
   if (failure) {
-    const QString message = QStringLiteral("Could not open that folder: ") + kit::describeException(failure);
-    AppLogger::error(message, kScanNotifierTag);
-    update([&](ScanState& s) {
-      s.status = ScanStatus::error;
-      s.errorMessage = message;
-    });
+    _fail(QStringLiteral("Could not open that folder: "), failure);
     co_return false;
   }
   if (!folder || folder->isEmpty()) co_return false;

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 class AppPlugins;
@@ -30,6 +31,8 @@ class ContentScanNotifier : public kit::Notifier<ScanState> {
 
  private:
   QCoro::Task<std::optional<QString>> _askForFolder();
+  // The error state with `prefix` and the failure's text; chapters and path stay.
+  void _fail(const QString& prefix, std::exception_ptr failure);
 
   ContentScannerService& m_scanner;
   const AppPlugins* m_plugins;
