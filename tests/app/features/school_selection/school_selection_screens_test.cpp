@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
+#include <ctime>
+
 namespace lumora::test {
 namespace {
 
@@ -82,16 +84,21 @@ class SchoolSelectionScreensTest : public SelectionFixture {
 
 TEST_F(SchoolSelectionScreensTest, BundledLocationsLoadQuicklyAndEveryStateHasDistricts) {
   IndiaLocationRegistry::resetForTesting();
+  // The budget is on the processor time the load takes (all threads of this process), not on the
+  // clock: on a machine busy with other builds the clock measures the machine, not the load.
   QElapsedTimer timer;
   timer.start();
+  const std::clock_t cpuStart = std::clock();
   await(IndiaLocationRegistry::ensureLoaded());
+  const auto cpuMs = static_cast<long long>((std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC);
   const qint64 ms = timer.elapsed();
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-  EXPECT_LT(ms, 1000);
+  EXPECT_LT(cpuMs, 1000);
 #else
-  EXPECT_LT(ms, 100);
+  EXPECT_LT(cpuMs, 100);
 #endif
-  std::printf("bundled location list loaded in %lld ms\n", static_cast<long long>(ms));
+  std::printf("bundled location list loaded in %lld ms (%lld ms of processor time)\n",
+              static_cast<long long>(ms), cpuMs);
   const QStringList states = IndiaLocationRegistry::states();
   EXPECT_EQ(states.size(), 36);
   for (const QString& state : states) {
