@@ -154,7 +154,7 @@ void AppBarTextButton::setLabel(BiText label) {
 }
 
 QFont AppBarTextButton::_labelFont() const {
-  return BrandPaint::font(this, kTextLabelSize, 600);
+  return AppFonts::font(this, AppTypeRole{kTextLabelSize, 600, AppTypeScaling::textOnly});
 }
 
 QSize AppBarTextButton::sizeHint() const {

@@ -26,70 +26,6 @@ constexpr QRgb kGroupIconColor = 0xFF1565C0;
 constexpr QRgb kTextColor = 0xFF15233D;
 constexpr QRgb kDividerColor = 0xFFCFD9E6;
 
-// The pictures the leaves and groups name, from the Material icon font.
-namespace Icon {
-constexpr AppIcon dashboard{0xe871};
-constexpr AppIcon smartDisplay{0xf06a};
-constexpr AppIcon videoCollection{0xe04a};
-constexpr AppIcon playlistAdd{0xe03b};
-constexpr AppIcon openBook{0xea19};
-constexpr AppIcon drawingPen{0xe746};
-constexpr AppIcon speakingHead{0xe91f};
-constexpr AppIcon hearing{0xe023};
-constexpr AppIcon megaphone{0xef49};
-constexpr AppIcon groups{0xf233};
-constexpr AppIcon badge{0xea67};
-constexpr AppIcon manageAccounts{0xf02e};
-constexpr AppIcon face{0xe87c};
-constexpr AppIcon uploadFile{0xe9fc};
-constexpr AppIcon personCheck{0xe174};
-constexpr AppIcon calendarMonth{0xebcc};
-constexpr AppIcon quiz{0xf04c};
-constexpr AppIcon grading{0xea4f};
-constexpr AppIcon assignment{0xe85d};
-constexpr AppIcon factCheck{0xf0c5};
-constexpr AppIcon schedule{0xe8b5};
-constexpr AppIcon today{0xe8df};
-constexpr AppIcon event{0xe878};
-constexpr AppIcon premiumBadge{0xe7af};
-constexpr AppIcon watermark{0xe06b};
-constexpr AppIcon badgeOutline{0xe85e};
-constexpr AppIcon designServices{0xf10a};
-constexpr AppIcon payments{0xef63};
-constexpr AppIcon bank{0xe84f};
-constexpr AppIcon verified{0xef76};
-constexpr AppIcon hub{0xe9f4};
-constexpr AppIcon sensors{0xe51e};
-constexpr AppIcon videoCamera{0xe04b};
-constexpr AppIcon restaurant{0xe56c};
-constexpr AppIcon bus{0xe530};
-constexpr AppIcon bed{0xefdf};
-constexpr AppIcon inventory{0xe1a1};
-constexpr AppIcon search{0xe8b6};
-constexpr AppIcon ringingBell{0xe7f7};
-constexpr AppIcon customDashboard{0xe99b};
-constexpr AppIcon summary{0xf071};
-constexpr AppIcon analytics{0xef3e};
-constexpr AppIcon storage{0xe1db};
-constexpr AppIcon school{0xe80c};
-constexpr AppIcon addBusiness{0xe729};
-constexpr AppIcon accountTree{0xe97a};
-constexpr AppIcon personLock{0xf8f3};
-constexpr AppIcon sync{0xe627};
-constexpr AppIcon photoLibrary{0xe413};
-constexpr AppIcon settings{0xe8b8};
-constexpr AppIcon helpOutline{0xe8fd};
-constexpr AppIcon family{0xeb41};
-constexpr AppIcon classroom{0xe86e};
-constexpr AppIcon document{0xe873};
-constexpr AppIcon wallet{0xe850};
-constexpr AppIcon apartment{0xea40};
-constexpr AppIcon insights{0xf092};
-constexpr AppIcon adminShield{0xef3d};
-constexpr AppIcon expandMore{0xe5cf};
-constexpr AppIcon expandLess{0xe5ce};
-}  // namespace Icon
-
 DrawerLeaf leaf(const char* english, const char* hindi, const char* path, AppIcon icon, bool go = false,
                 QRgb color = DrawerLeaf::kDefaultColor) {
   return DrawerLeaf{BiText(QString::fromUtf8(english), QString::fromUtf8(hindi)), QString::fromUtf8(path),
@@ -141,9 +77,10 @@ class LeafRow : public QAbstractButton {
     painter.drawRoundedRect(box, 9, 9);
     m_leaf.icon.paint(painter, box, 18, isChecked() ? QColor(Qt::white) : color);
     const QRectF label(box.right() + 16, 0, width() - box.right() - 32, height());
-    BrandPaint::drawElided(painter, label, m_leaf.label.text(),
-                           BrandPaint::font(this, 13.5, isChecked() ? 700 : 500),
-                           QColor::fromRgba(kTextColor));
+    BrandPaint::drawElided(
+        painter, label, m_leaf.label.text(),
+        AppFonts::font(this, AppTypeRole{13.5, isChecked() ? 700 : 500, AppTypeScaling::textOnly}),
+        QColor::fromRgba(kTextColor));
   }
 
  private:
@@ -200,10 +137,11 @@ class GroupRow : public QWidget {
       const QRectF icon(16, (height() - 24) / 2.0, 24, 24);
       m_row->m_group.icon.paint(painter, icon, 22, accent);
       const QRectF chevron(width() - 40, (height() - 24) / 2.0, 24, 24);
-      (m_row->isExpanded() ? Icon::expandLess : Icon::expandMore)
+      (m_row->isExpanded() ? AppIcons::expandLess : AppIcons::expandMore)
           .paint(painter, chevron, 24, QColor::fromRgba(0xFF44536D));
       const QRectF title(icon.right() + 16, 0, chevron.left() - icon.right() - 24, height());
-      BrandPaint::drawElided(painter, title, m_row->m_group.title.text(), BrandPaint::font(this, 14, 700),
+      BrandPaint::drawElided(painter, title, m_row->m_group.title.text(),
+                             AppFonts::font(this, AppTypeRole{14, 700, AppTypeScaling::textOnly}),
                              QColor::fromRgba(kTextColor));
     }
 
@@ -230,17 +168,17 @@ class Header : public QWidget {
     avatar->setTextFormat(Qt::PlainText);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(64, 64);
-    avatar->setFont(BrandPaint::font(this, 28, 400));
+    avatar->setFont(AppFonts::font(this, AppTypeRole{28, 400, AppTypeScaling::textOnly}));
     avatar->setStyleSheet(QStringLiteral("background: rgba(255,255,255,56); border-radius: 32px;"));
     auto* name = new QLabel(user.name, this);
     name->setObjectName(QStringLiteral("drawerAccountName"));
     name->setTextFormat(Qt::PlainText);
-    name->setFont(BrandPaint::font(this, 15, 700));
+    name->setFont(AppFonts::font(this, AppTypeRole{15, 700, AppTypeScaling::textOnly}));
     name->setStyleSheet(QStringLiteral("color: white;"));
     auto* line = new QLabel(UserRoleX::displayName(user.role), this);
     line->setObjectName(QStringLiteral("drawerAccountLine"));
     line->setTextFormat(Qt::PlainText);
-    line->setFont(BrandPaint::font(this, 13, 400));
+    line->setFont(AppFonts::font(this, AppTypeRole{13, 400, AppTypeScaling::textOnly}));
     line->setStyleSheet(QStringLiteral("color: rgba(255,255,255,230);"));
     layout->addWidget(avatar);
     layout->addSpacing(6);
@@ -263,7 +201,7 @@ class Header : public QWidget {
 DrawerMenu AppNavigationDrawer::menuFor(UserRole role) {
   DrawerMenu menu;
   const bool admin = isOneOf(role, {R::superAdmin, R::ngoAdmin});
-  menu.dashboard = leaf("Dashboard", "डैशबोर्ड", "", Icon::dashboard, true);
+  menu.dashboard = leaf("Dashboard", "डैशबोर्ड", "", AppIcons::dashboard, true);
   menu.dashboard.path = admin ? QStringLiteral("/admin") : RouteGuard::homeFor(role);
 
   const bool staff = isOneOf(role, {R::superAdmin, R::ngoAdmin, R::principal, R::teacherAdmin, R::teacher});
@@ -272,92 +210,97 @@ DrawerMenu AppNavigationDrawer::menuFor(UserRole role) {
   if (role != R::parent) {
     menu.groups.push_back(
         {BiText(QStringLiteral("Teaching / Classroom"), QStringLiteral("पढ़ाई / कक्षा")),
-         Icon::classroom,
-         {leaf("Smart Board", "स्मार्ट बोर्ड", "/smart_board", Icon::smartDisplay),
-          leaf("Content Library", "सामग्री पुस्तकालय", "/content_library", Icon::videoCollection),
-          leaf("Online Class Links", "ऑनलाइन क्लास लिंक", "/online_class_links", Icon::playlistAdd),
-          leaf("Chapter Register", "अध्याय रजिस्टर", "/chapter_register", Icon::openBook),
-          leaf("Whiteboard", "व्हाइटबोर्ड", "/whiteboard", Icon::drawingPen),
-          leaf("English Lab", "इंग्लिश लैब", "/english_lab", Icon::speakingHead),
-          leaf("Oral Exam", "मौखिक परीक्षा", "/oral_exam", Icon::hearing),
-          leaf("Morning Assembly", "प्रार्थना सभा", "/assembly", Icon::megaphone)}});
+         AppIcons::classIcon,
+         {leaf("Smart Board", "स्मार्ट बोर्ड", "/smart_board", AppIcons::smartDisplay),
+          leaf("Content Library", "सामग्री पुस्तकालय", "/content_library", AppIcons::videoLibrary),
+          leaf("Online Class Links", "ऑनलाइन क्लास लिंक", "/online_class_links", AppIcons::playlistAdd),
+          leaf("Chapter Register", "अध्याय रजिस्टर", "/chapter_register", AppIcons::menuBook),
+          leaf("Whiteboard", "व्हाइटबोर्ड", "/whiteboard", AppIcons::drawingPen),
+          leaf("English Lab", "इंग्लिश लैब", "/english_lab", AppIcons::speakingHead),
+          leaf("Oral Exam", "मौखिक परीक्षा", "/oral_exam", AppIcons::hearing),
+          leaf("Morning Assembly", "प्रार्थना सभा", "/assembly", AppIcons::campaign)}});
   }
   if (staff) {
-    DrawerGroup people{BiText(QStringLiteral("People"), QStringLiteral("लोग")), Icon::groups, {}};
-    people.leaves.push_back(leaf("Students", "छात्र", "/students", Icon::groups));
-    people.leaves.push_back(leaf("Staff", "कर्मचारी", "/staff", Icon::badge));
+    DrawerGroup people{BiText(QStringLiteral("People"), QStringLiteral("लोग")), AppIcons::groups, {}};
+    people.leaves.push_back(leaf("Students", "छात्र", "/students", AppIcons::groups));
+    people.leaves.push_back(leaf("Staff", "कर्मचारी", "/staff", AppIcons::badge));
     if (role != R::teacher) {
-      people.leaves.push_back(leaf("Users", "उपयोगकर्ता", "/user_management", Icon::manageAccounts));
+      people.leaves.push_back(leaf("Users", "उपयोगकर्ता", "/user_management", AppIcons::manageAccounts));
     }
-    people.leaves.push_back(leaf("Face Attendance", "फेस उपस्थिति", "/face_attendance", Icon::face));
+    people.leaves.push_back(leaf("Face Attendance", "फेस उपस्थिति", "/face_attendance", AppIcons::face));
     people.leaves.push_back(
-        leaf("Bulk Import Students", "बल्क छात्र", "/student_bulk_import", Icon::uploadFile));
+        leaf("Bulk Import Students", "बल्क छात्र", "/student_bulk_import", AppIcons::uploadFile));
     menu.groups.push_back(std::move(people));
 
     menu.groups.push_back(
         {BiText(QStringLiteral("Academics"), QStringLiteral("शैक्षणिक")),
-         Icon::openBook,
-         {leaf("Attendance", "उपस्थिति", "/attendance", Icon::personCheck),
-          leaf("Attendance Register", "हाज़िरी रजिस्टर", "/attendance_register", Icon::calendarMonth),
-          leaf("Exams", "परीक्षा", "/exams", Icon::quiz),
-          leaf("Exam Marks", "परीक्षा अंक", "/exam_marks", Icon::grading),
-          leaf("Homework", "गृहकार्य", "/homework", Icon::assignment),
-          leaf("Assessment", "मूल्यांकन", "/assessment", Icon::factCheck),
-          leaf("Timetable", "समय-सारणी", "/timetable", Icon::schedule),
-          leaf("Today Timeline", "आज की समय-रेखा", "/today_timeline", Icon::today),
-          leaf("Calendar", "कैलेंडर", "/calendar", Icon::event)}});
+         AppIcons::menuBook,
+         {leaf("Attendance", "उपस्थिति", "/attendance", AppIcons::personCheck),
+          leaf("Attendance Register", "हाज़िरी रजिस्टर", "/attendance_register", AppIcons::calendarMonth),
+          leaf("Exams", "परीक्षा", "/exams", AppIcons::quiz),
+          leaf("Exam Marks", "परीक्षा अंक", "/exam_marks", AppIcons::grading),
+          leaf("Homework", "गृहकार्य", "/homework", AppIcons::assignment),
+          leaf("Assessment", "मूल्यांकन", "/assessment", AppIcons::factCheck),
+          leaf("Timetable", "समय-सारणी", "/timetable", AppIcons::schedule),
+          leaf("Today Timeline", "आज की समय-रेखा", "/today_timeline", AppIcons::today),
+          leaf("Calendar", "कैलेंडर", "/calendar", AppIcons::event)}});
     menu.groups.push_back(
         {BiText(QStringLiteral("Documents & Branding"), QStringLiteral("दस्तावेज़ व ब्रांडिंग")),
-         Icon::document,
-         {leaf("Certificates & Templates", "प्रमाणपत्र व टेम्पलेट", "/certificates_templates", Icon::premiumBadge),
-          leaf("Branding & Print", "ब्रांडिंग व प्रिंट", "/branding", Icon::watermark),
-          leaf("Bulk ID / Documents", "बल्क आईडी/दस्तावेज़", "/bulk_documents", Icon::badgeOutline),
-          leaf("Template Designer", "टेम्पलेट डिज़ाइनर", "/template_designer", Icon::designServices)}});
+         AppIcons::document,
+         {leaf("Certificates & Templates", "प्रमाणपत्र व टेम्पलेट", "/certificates_templates",
+               AppIcons::premiumBadge),
+          leaf("Branding & Print", "ब्रांडिंग व प्रिंट", "/branding", AppIcons::brandingWatermark),
+          leaf("Bulk ID / Documents", "बल्क आईडी/दस्तावेज़", "/bulk_documents", AppIcons::badgeOutline),
+          leaf("Template Designer", "टेम्पलेट डिज़ाइनर", "/template_designer", AppIcons::designServices)}});
   }
   if (management) {
     menu.groups.push_back(
         {BiText(QStringLiteral("Finance"), QStringLiteral("वित्त")),
-         Icon::wallet,
-         {leaf("Fees", "शुल्क", "/fees", Icon::payments), leaf("Accounts", "लेखा", "/accounts", Icon::bank),
-          leaf("Payroll", "वेतन", "/payroll", Icon::badge),
-          leaf("Payment Verification", "भुगतान सत्यापन", "/payment_verification", Icon::verified)}});
+         AppIcons::wallet,
+         {leaf("Fees", "शुल्क", "/fees", AppIcons::payments),
+          leaf("Accounts", "लेखा", "/accounts", AppIcons::accountBalance),
+          leaf("Payroll", "वेतन", "/payroll", AppIcons::badge),
+          leaf("Payment Verification", "भुगतान सत्यापन", "/payment_verification", AppIcons::verified)}});
     menu.groups.push_back({BiText(QStringLiteral("Campus"), QStringLiteral("परिसर")),
-                           Icon::apartment,
-                           {leaf("Campus Hub", "परिसर हब", "/campus", Icon::hub),
-                            leaf("Smart Campus", "स्मार्ट परिसर", "/smart_campus", Icon::sensors),
-                            leaf("CCTV", "सीसीटीवी", "/cctv", Icon::videoCamera),
-                            leaf("Canteen", "कैंटीन", "/canteen", Icon::restaurant),
-                            leaf("Transport", "परिवहन", "/transport", Icon::bus),
-                            leaf("Hostel", "छात्रावास", "/hostel", Icon::bed),
-                            leaf("Inventory", "इन्वेंटरी", "/inventory", Icon::inventory),
-                            leaf("Lost & Found", "खोया-पाया", "/lost_found", Icon::search),
-                            leaf("School Bell", "स्कूल घंटी", "/bell_announcements", Icon::ringingBell)}});
+                           AppIcons::apartment,
+                           {leaf("Campus Hub", "परिसर हब", "/campus", AppIcons::hub),
+                            leaf("Smart Campus", "स्मार्ट परिसर", "/smart_campus", AppIcons::sensors),
+                            leaf("CCTV", "सीसीटीवी", "/cctv", AppIcons::videoCamera),
+                            leaf("Canteen", "कैंटीन", "/canteen", AppIcons::restaurant),
+                            leaf("Transport", "परिवहन", "/transport", AppIcons::bus),
+                            leaf("Hostel", "छात्रावास", "/hostel", AppIcons::bed),
+                            leaf("Inventory", "इन्वेंटरी", "/inventory", AppIcons::inventory),
+                            leaf("Lost & Found", "खोया-पाया", "/lost_found", AppIcons::search),
+                            leaf("School Bell", "स्कूल घंटी", "/bell_announcements", AppIcons::ringingBell)}});
     menu.groups.push_back({BiText(QStringLiteral("Reports & Analytics"), QStringLiteral("रिपोर्ट व विश्लेषण")),
-                           Icon::insights,
-                           {leaf("ERP Dashboard", "ERP डैशबोर्ड", "/erp", Icon::customDashboard),
-                            leaf("ERP Reports", "ERP रिपोर्ट", "/erp_reports", Icon::summary),
-                            leaf("Analytics", "विश्लेषण", "/analytics", Icon::analytics),
-                            leaf("Storage Monitor", "स्टोरेज मॉनिटर", "/storage_monitor", Icon::storage)}});
+                           AppIcons::insights,
+                           {leaf("ERP Dashboard", "ERP डैशबोर्ड", "/erp", AppIcons::customDashboard),
+                            leaf("ERP Reports", "ERP रिपोर्ट", "/erp_reports", AppIcons::summary),
+                            leaf("Analytics", "विश्लेषण", "/analytics", AppIcons::analytics),
+                            leaf("Storage Monitor", "स्टोरेज मॉनिटर", "/storage_monitor", AppIcons::storage)}});
   }
   if (admin) {
-    menu.groups.push_back({BiText(QStringLiteral("Administration"), QStringLiteral("प्रशासन")),
-                           Icon::adminShield,
-                           {leaf("Super Admin Panel", "सुपर एडमिन", "/admin", Icon::dashboard, true),
-                            leaf("School Management", "स्कूल प्रबंधन", "/schools", Icon::school),
-                            leaf("Add School", "स्कूल जोड़ें", "/schools/add", Icon::addBusiness),
-                            leaf("User Management", "उपयोगकर्ता", "/user_management", Icon::manageAccounts),
-                            leaf("Hierarchical Admin", "पदानुक्रम", "/hierarchical_admin", Icon::accountTree),
-                            leaf("Permissions", "अनुमतियाँ", "/permission_management", Icon::personLock),
-                            leaf("Offline & Sync", "ऑफ़लाइन व सिंक", "/offline_control", Icon::sync)}});
+    menu.groups.push_back(
+        {BiText(QStringLiteral("Administration"), QStringLiteral("प्रशासन")),
+         AppIcons::adminPanelSettings,
+         {leaf("Super Admin Panel", "सुपर एडमिन", "/admin", AppIcons::dashboard, true),
+          leaf("School Management", "स्कूल प्रबंधन", "/schools", AppIcons::school),
+          leaf("Add School", "स्कूल जोड़ें", "/schools/add", AppIcons::addBusiness),
+          leaf("User Management", "उपयोगकर्ता", "/user_management", AppIcons::manageAccounts),
+          leaf("Hierarchical Admin", "पदानुक्रम", "/hierarchical_admin", AppIcons::accountTree),
+          leaf("Permissions", "अनुमतियाँ", "/permission_management", AppIcons::personLock),
+          leaf("Offline & Sync", "ऑफ़लाइन व सिंक", "/offline_control", AppIcons::sync)}});
   }
 
   if (!isOneOf(role, {R::student, R::publicUser})) {
-    menu.common.push_back(leaf("School Gallery", "स्कूल गैलरी", "/school_gallery", Icon::photoLibrary));
+    menu.common.push_back(leaf("School Gallery", "स्कूल गैलरी", "/school_gallery", AppIcons::photoLibrary));
   }
   menu.common.push_back(
-      leaf("Settings", "सेटिंग्स", "/settings", Icon::settings, false, DrawerLeaf::kMutedColor));
-  menu.common.push_back(leaf("Help", "सहायता", "/public", Icon::helpOutline, false, DrawerLeaf::kMutedColor));
-  if (role == R::parent) menu.common.push_back(leaf("Parent Home", "अभिभावक होम", "/parent", Icon::family));
+      leaf("Settings", "सेटिंग्स", "/settings", AppIcons::settings, false, DrawerLeaf::kMutedColor));
+  menu.common.push_back(
+      leaf("Help", "सहायता", "/public", AppIcons::helpOutline, false, DrawerLeaf::kMutedColor));
+  if (role == R::parent)
+    menu.common.push_back(leaf("Parent Home", "अभिभावक होम", "/parent", AppIcons::family));
   return menu;
 }
 

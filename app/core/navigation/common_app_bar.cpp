@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr AppIcon kMenuIcon{0xe5d2};
-constexpr AppIcon kBellOutline{0xe7f5};
-constexpr AppIcon kGlobe{0xe894};
 constexpr int kOuterGap = 6;
 constexpr int kTrailingGap = 4;
 constexpr int kTitleGap = 16;
@@ -56,8 +53,8 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
 
   if (m_options.showMenuButton) {
     m_menuButton = new AppBarIconButton(
-        kMenuIcon, [this] { emit menuRequested(); }, BiText(QStringLiteral("Menu"), QStringLiteral("मेनू")),
-        m_leading);
+        AppIcons::menu, [this] { emit menuRequested(); },
+        BiText(QStringLiteral("Menu"), QStringLiteral("मेनू")), m_leading);
     m_menuButton->setObjectName(QStringLiteral("drawerButton"));
     m_leadingLayout->addWidget(m_menuButton);
   }
@@ -80,11 +77,18 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
   middleLayout->setSpacing(0);
   middleLayout->addStretch(1);
   m_titleText = new BrandText(
-      m_title, [](const QWidget* w) { return BrandPaint::font(w, UiScale::fontSize(w, 18), 700); }, fg, 2);
+      m_title,
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{18, 700});
+      },
+      fg, 2);
   m_titleText->setObjectName(QStringLiteral("appBarTitle"));
   m_titleText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   m_schoolText = new BrandText(
-      QString(), [](const QWidget* w) { return BrandPaint::font(w, UiScale::fontSize(w, 13), 500); },
+      QString(),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{13, 500});
+      },
       BrandPaint::withOpacity(fg, 0.9), 2);
   m_schoolText->setObjectName(QStringLiteral("appBarSchool"));
   m_schoolText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -109,13 +113,14 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
   trailingLayout->addWidget(m_dot, 0, Qt::AlignVCenter);
   trailingLayout->addSpacing(4);
   m_notifications = new AppBarIconButton(
-      kBellOutline, [this] { AppSnackBar::show(this, ::tr("No new notifications", "कोई नई सूचना नहीं")); },
+      AppIcons::notificationsNone,
+      [this] { AppSnackBar::show(this, ::tr("No new notifications", "कोई नई सूचना नहीं")); },
       BiText(QStringLiteral("Notifications"), QStringLiteral("सूचनाएँ")), m_trailing);
   m_notifications->setObjectName(QStringLiteral("notificationsButton"));
   m_notifications->setBadge(true);
   trailingLayout->addWidget(m_notifications, 0, Qt::AlignVCenter);
   m_language = new AppBarIconButton(
-      kGlobe,
+      AppIcons::language,
       [] {
         if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
           kit::detached(container->read(localeProvider).toggleLocale(), QStringLiteral("CommonAppBar"));

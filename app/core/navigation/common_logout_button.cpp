@@ -57,7 +57,8 @@ QSize CommonLogoutButton::sizeHint() const {
     const int side = std::max(kIconFormSide, static_cast<int>(UiScale::iconSize(this)) + 16);
     return {side, side};
   }
-  const QFontMetricsF metrics(BrandPaint::font(this, kWideLabelSize, 700));
+  const QFontMetricsF metrics(
+      AppFonts::font(this, AppTypeRole{kWideLabelSize, 700, AppTypeScaling::textOnly}));
   const qreal width = 2 * 16 + kWideIconSize + 8 + metrics.horizontalAdvance(wideLabel());
   return QSize(static_cast<int>(std::ceil(std::max(kWideMinWidth, width))), _wideHeight());
 }
@@ -86,7 +87,7 @@ void CommonLogoutButton::paintEvent(QPaintEvent*) {
   painter.setBrush(fill);
   painter.drawRoundedRect(box, kWideRadius, kWideRadius);
   const QColor fg = QColor::fromRgba(kWideForeground);
-  const QFont font = BrandPaint::font(this, kWideLabelSize, 700);
+  const QFont font = AppFonts::font(this, AppTypeRole{kWideLabelSize, 700, AppTypeScaling::textOnly});
   const qreal textWidth = QFontMetricsF(font).horizontalAdvance(wideLabel());
   const qreal content = kWideIconSize + 8 + textWidth;
   const qreal x = box.center().x() - content / 2;

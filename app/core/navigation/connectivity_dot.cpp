@@ -16,9 +16,6 @@ constexpr qreal kGap = 4;
 constexpr qreal kPadX = 10;
 constexpr qreal kLabelSize = 12;
 
-constexpr AppIcon kWifi{0xe63e};
-constexpr AppIcon kWifiOff{0xe648};
-
 struct Look {
   QRgb foreground;
   QRgb background;
@@ -72,7 +69,9 @@ void ConnectivityDot::_applyTexts() {
 QSize ConnectivityDot::sizeHint() const {
   qreal width = 2 * kPadX + kIconSize;
   if (!m_compact) {
-    width += kGap + QFontMetricsF(BrandPaint::font(this, kLabelSize, 600)).horizontalAdvance(label());
+    width +=
+        kGap + QFontMetricsF(AppFonts::font(this, AppTypeRole{kLabelSize, 600, AppTypeScaling::textOnly}))
+                   .horizontalAdvance(label());
   }
   return QSize(static_cast<int>(std::ceil(width)), kHeight);
 }
@@ -87,10 +86,11 @@ void ConnectivityDot::paintEvent(QPaintEvent*) {
   painter.setBrush(QColor::fromRgba(look.background));
   painter.drawRoundedRect(pill, kRadius, kRadius);
   const QRectF iconBox(pill.left() + kPadX, pill.center().y() - kIconSize / 2, kIconSize, kIconSize);
-  (m_online ? kWifi : kWifiOff).paint(painter, iconBox, kIconSize, fg);
+  (m_online ? AppIcons::wifi : AppIcons::wifiOff).paint(painter, iconBox, kIconSize, fg);
   if (!m_compact) {
     const QRectF text(iconBox.right() + kGap, pill.top(), pill.right() - iconBox.right() - kGap - kPadX + 1,
                       pill.height());
-    BrandPaint::drawElided(painter, text, label(), BrandPaint::font(this, kLabelSize, 600), fg);
+    BrandPaint::drawElided(painter, text, label(),
+                           AppFonts::font(this, AppTypeRole{kLabelSize, 600, AppTypeScaling::textOnly}), fg);
   }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QCoroTask>
 #include <QString>
 
@@ -11,8 +10,6 @@ class QWidget;
 // The one road from a logout button to the login page: ask, sign out, go to "/login".
 class LogoutAction {
  public:
-  static constexpr QRgb kConfirmColor = 0xFFC62828;
-
   // Asks for confirmation in a modal dialog over `context`'s window; only on "Logout", and only while
   // `context` still exists, waits for the session's sign-out and then goes to "/login" when `context`
   // is still there (otherwise the route guard has already moved on). Never fails. `title` replaces the

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr AppIcon kAccountIcon{0xe853};
 constexpr QRgb kLogoutColor = 0xFFC62828;
 constexpr QRgb kTextColor = 0xFF15233D;
 constexpr QRgb kHoverFill = 0xFFE8F0FB;
@@ -32,7 +31,7 @@ class MenuRow : public QWidget {
     layout->setContentsMargins(16, 10, 24, 10);
     auto* label = new QLabel(text, this);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(BrandPaint::font(this, 14, bold ? 700 : 400));
+    label->setFont(AppFonts::font(this, AppTypeRole{14, bold ? 700 : 400, AppTypeScaling::textOnly}));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -78,8 +77,8 @@ void addRow(QMenu* menu, const QString& text, const QString& value,
 }  // namespace
 
 ProfileMenuButton::ProfileMenuButton(QWidget* parent)
-    : AppBarIconButton(kAccountIcon, nullptr, BiText(QStringLiteral("Profile"), QStringLiteral("प्रोफ़ाइल")),
-                       parent) {
+    : AppBarIconButton(AppIcons::accountCircle, nullptr,
+                       BiText(QStringLiteral("Profile"), QStringLiteral("प्रोफ़ाइल")), parent) {
   setObjectName(QStringLiteral("profileMenuButton"));
   setIconGrowth(4);
   setAction([this] { _popup(); });

@@ -1,6 +1,8 @@
 #include "core/theme/app_fonts.h"
 
 #include "core/logging/app_logger.h"
+#include "core/ui/ui_scale.h"
+#include "core/ui/ui_scale_wrapper.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -71,6 +73,16 @@ QStringList AppFonts::families() {
           QStringLiteral("Noto Sans Devanagari"),
           QStringLiteral("Mangal"),
           QStringLiteral("Segoe UI")};
+}
+
+qreal AppFonts::pixelSize(const QWidget* widget, AppTypeRole role) {
+  const qreal size =
+      role.scaling == AppTypeScaling::modeAndText ? UiScale::fontSize(widget, role.size) : role.size;
+  return size * UiScaleWrapper::textScaleOf(widget);
+}
+
+QFont AppFonts::font(const QWidget* widget, AppTypeRole role) {
+  return font(pixelSize(widget, role), role.weight);
 }
 
 QFont AppFonts::font(qreal pixelSize, int weight) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 
@@ -18,49 +20,146 @@ struct AppIcon {
 
   // Draws the glyph `size` pixels high, centred in `box`, in `color`.
   void paint(QPainter& painter, const QRectF& box, qreal size, const QColor& color) const;
+  // The glyph, `glyphSize` high (the whole square when 0), centred in a transparent square of `size`
+  // logical pixels, drawn sharp for device pixel ratio `dpr`: for stock widgets that take a QIcon.
+  QPixmap pixmap(int size, const QColor& color, qreal glyphSize = 0, qreal dpr = 1) const;
+  QIcon icon(int size, const QColor& color, qreal glyphSize = 0, qreal dpr = 1) const;
 };
 
-// The icons the shared components and pages use most.
+// The one icon set: every glyph a screen or component shows, by its Material name. Pages name icons
+// from here, never by code point.
 namespace AppIcons {
-inline constexpr AppIcon school{0xe80c};
-inline constexpr AppIcon playArrow{0xe037};
+inline constexpr AppIcon accountBalance{0xe84f};
+inline constexpr AppIcon accountCircle{0xe853};
+inline constexpr AppIcon accountTree{0xe97a};
+inline constexpr AppIcon add{0xe145};
+inline constexpr AppIcon addBusiness{0xe729};
+inline constexpr AppIcon adminPanelSettings{0xef3d};
+inline constexpr AppIcon analytics{0xef3e};
+inline constexpr AppIcon apartment{0xea40};
+inline constexpr AppIcon arrowBack{0xe5c4};
+inline constexpr AppIcon arrowForward{0xe5c8};
+inline constexpr AppIcon assignment{0xe85d};
+inline constexpr AppIcon autoStories{0xe666};
+inline constexpr AppIcon backup{0xe864};
+inline constexpr AppIcon badge{0xea67};
+inline constexpr AppIcon badgeOutline{0xe85e};
+inline constexpr AppIcon barChart{0xe26b};
+inline constexpr AppIcon bed{0xefdf};
+inline constexpr AppIcon block{0xe14b};
+inline constexpr AppIcon book{0xe865};
+inline constexpr AppIcon brandingWatermark{0xe06b};
+inline constexpr AppIcon bus{0xe530};
+inline constexpr AppIcon business{0xe0af};
+inline constexpr AppIcon calendarMonth{0xebcc};
+inline constexpr AppIcon calendarToday{0xe935};
+inline constexpr AppIcon campaign{0xef49};
 inline constexpr AppIcon check{0xe5ca};
 inline constexpr AppIcon checkCircle{0xe86c};
-inline constexpr AppIcon arrowForward{0xe5c8};
-inline constexpr AppIcon arrowBack{0xe5c4};
-inline constexpr AppIcon videoLibrary{0xe04a};
-inline constexpr AppIcon pictureAsPdf{0xe415};
-inline constexpr AppIcon people{0xe7fb};
-inline constexpr AppIcon groups{0xf233};
-inline constexpr AppIcon person{0xe7fd};
+inline constexpr AppIcon chevronRight{0xe5cc};
 inline constexpr AppIcon classIcon{0xe86e};
-inline constexpr AppIcon menuBook{0xea19};
-inline constexpr AppIcon autoStories{0xe666};
-inline constexpr AppIcon event{0xe878};
-inline constexpr AppIcon calendarToday{0xe935};
-inline constexpr AppIcon schedule{0xe8b5};
-inline constexpr AppIcon assignment{0xe85d};
-inline constexpr AppIcon notifications{0xe7f4};
-inline constexpr AppIcon settings{0xe8b8};
-inline constexpr AppIcon logout{0xe9ba};
-inline constexpr AppIcon dashboard{0xe871};
-inline constexpr AppIcon home{0xe88a};
-inline constexpr AppIcon add{0xe145};
-inline constexpr AppIcon edit{0xe3c9};
-inline constexpr AppIcon deleteIcon{0xe872};
-inline constexpr AppIcon search{0xe8b6};
 inline constexpr AppIcon close{0xe5cd};
-inline constexpr AppIcon star{0xe838};
-inline constexpr AppIcon info{0xe88e};
-inline constexpr AppIcon warning{0xe002};
+inline constexpr AppIcon cloudSync{0xeb5a};
+inline constexpr AppIcon cloudUpload{0xe2c3};
+inline constexpr AppIcon contentCopy{0xe14d};
+inline constexpr AppIcon customDashboard{0xe99b};
+inline constexpr AppIcon dashboard{0xe871};
+inline constexpr AppIcon deleteIcon{0xe872};
+inline constexpr AppIcon designServices{0xf10a};
+inline constexpr AppIcon document{0xe873};
+inline constexpr AppIcon download{0xf090};
+inline constexpr AppIcon drawingPen{0xe746};
+inline constexpr AppIcon edit{0xe3c9};
 inline constexpr AppIcon error{0xe000};
-inline constexpr AppIcon payments{0xef63};
-inline constexpr AppIcon accountBalance{0xe84f};
-inline constexpr AppIcon campaign{0xef49};
-inline constexpr AppIcon barChart{0xe26b};
+inline constexpr AppIcon event{0xe878};
+inline constexpr AppIcon expandLess{0xe5ce};
+inline constexpr AppIcon expandMore{0xe5cf};
+inline constexpr AppIcon face{0xe87c};
+inline constexpr AppIcon factCheck{0xf0c5};
+inline constexpr AppIcon family{0xeb41};
 inline constexpr AppIcon fullscreen{0xe5d0};
 inline constexpr AppIcon fullscreenExit{0xe5d1};
-inline constexpr AppIcon smartDisplay{0xf06a};
-inline constexpr AppIcon language{0xe894};
+inline constexpr AppIcon grading{0xea4f};
+inline constexpr AppIcon groups{0xf233};
+inline constexpr AppIcon hearing{0xe023};
 inline constexpr AppIcon help{0xe887};
+inline constexpr AppIcon helpOutline{0xe8fd};
+inline constexpr AppIcon history{0xe889};
+inline constexpr AppIcon home{0xe88a};
+inline constexpr AppIcon homeWork{0xea09};
+inline constexpr AppIcon hub{0xe9f4};
+inline constexpr AppIcon info{0xe88e};
+inline constexpr AppIcon insights{0xf092};
+inline constexpr AppIcon inventory{0xe1a1};
+inline constexpr AppIcon key{0xe73c};
+inline constexpr AppIcon language{0xe894};
+inline constexpr AppIcon link{0xe157};
+inline constexpr AppIcon list{0xe896};
+inline constexpr AppIcon localLibrary{0xe54b};
+inline constexpr AppIcon lock{0xe897};
+inline constexpr AppIcon lockReset{0xeade};
+inline constexpr AppIcon logout{0xe9ba};
+inline constexpr AppIcon manageAccounts{0xf02e};
+inline constexpr AppIcon map{0xe55b};
+inline constexpr AppIcon meetingRoom{0xeb4f};
+inline constexpr AppIcon menu{0xe5d2};
+inline constexpr AppIcon menuBook{0xea19};
+inline constexpr AppIcon notifications{0xe7f4};
+inline constexpr AppIcon notificationsNone{0xe7f5};
+inline constexpr AppIcon password{0xf042};
+inline constexpr AppIcon payments{0xef63};
+inline constexpr AppIcon people{0xe7fb};
+inline constexpr AppIcon person{0xe7fd};
+inline constexpr AppIcon personAdd{0xe7fe};
+inline constexpr AppIcon personCheck{0xe174};
+inline constexpr AppIcon personLock{0xf8f3};
+inline constexpr AppIcon photoCamera{0xe3b0};
+inline constexpr AppIcon photoLibrary{0xe413};
+inline constexpr AppIcon pictureAsPdf{0xe415};
+inline constexpr AppIcon place{0xe0c8};
+inline constexpr AppIcon playArrow{0xe037};
+inline constexpr AppIcon playlistAdd{0xe03b};
+inline constexpr AppIcon premiumBadge{0xe7af};
+inline constexpr AppIcon qrCode{0xef6b};
+inline constexpr AppIcon quiz{0xf04c};
+inline constexpr AppIcon receiptLong{0xef6e};
+inline constexpr AppIcon refresh{0xe5d5};
+inline constexpr AppIcon restaurant{0xe56c};
+inline constexpr AppIcon ringingBell{0xe7f7};
+inline constexpr AppIcon save{0xe161};
+inline constexpr AppIcon schedule{0xe8b5};
+inline constexpr AppIcon school{0xe80c};
+inline constexpr AppIcon search{0xe8b6};
+inline constexpr AppIcon security{0xe32a};
+inline constexpr AppIcon sensors{0xe51e};
+inline constexpr AppIcon settings{0xe8b8};
+inline constexpr AppIcon shield{0xe9e0};
+inline constexpr AppIcon smartDisplay{0xf06a};
+inline constexpr AppIcon smartToy{0xf06c};
+inline constexpr AppIcon sparkle{0xe3e4};
+inline constexpr AppIcon speakingHead{0xe91f};
+inline constexpr AppIcon star{0xe838};
+inline constexpr AppIcon storage{0xe1db};
+inline constexpr AppIcon summary{0xf071};
+inline constexpr AppIcon swapHoriz{0xe8d4};
+inline constexpr AppIcon sync{0xe627};
+inline constexpr AppIcon systemUpdate{0xe62a};
+inline constexpr AppIcon today{0xe8df};
+inline constexpr AppIcon toggleOn{0xe9f6};
+inline constexpr AppIcon tune{0xe429};
+inline constexpr AppIcon tv{0xe333};
+inline constexpr AppIcon uploadFile{0xe9fc};
+inline constexpr AppIcon verified{0xef76};
+inline constexpr AppIcon videoCamera{0xe04b};
+inline constexpr AppIcon videoLibrary{0xe04a};
+inline constexpr AppIcon visibility{0xe8f4};
+inline constexpr AppIcon visibilityOff{0xe8f5};
+inline constexpr AppIcon volumeDown{0xe04d};
+inline constexpr AppIcon volumeOff{0xe04f};
+inline constexpr AppIcon volumeUp{0xe050};
+inline constexpr AppIcon volunteerActivism{0xea70};
+inline constexpr AppIcon wallet{0xe850};
+inline constexpr AppIcon warning{0xe002};
+inline constexpr AppIcon wifi{0xe63e};
+inline constexpr AppIcon wifiOff{0xe648};
 }  // namespace AppIcons

@@ -1,6 +1,6 @@
 #include "core/theme/app_theme.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "shared/widgets/action_button.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
 #include "shared/widgets/brand_paint.h"
@@ -15,17 +16,26 @@ constexpr qreal kIconGap = 8;
 constexpr qint64 kSpinPeriodMs = 1333;
 }  // namespace
 
-ActionButton::ActionButton(BiText label, std::function<void()> action, bool loading, bool fullWidth,
-                           std::optional<AppIcon> icon, QWidget* parent)
+QColor buttonToneColor(ButtonTone tone) {
+  switch (tone) {
+    case ButtonTone::saffron: return AppColors::color(AppColors::saffron);
+    case ButtonTone::success: return AppColors::color(AppColors::success);
+    case ButtonTone::danger: return AppColors::color(AppColors::danger);
+    case ButtonTone::onDark: return AppColors::color(AppColors::saffronOnDark);
+    case ButtonTone::brand: break;
+  }
+  return AppColors::color(AppColors::primary);
+}
+
+ActionButton::ActionButton(BiText label, std::function<void()> action, ButtonOptions options, QWidget* parent)
     : QAbstractButton(parent),
       m_label(std::move(label)),
       m_action(std::move(action)),
-      m_loading(loading),
-      m_fullWidth(fullWidth),
-      m_icon(icon),
+      m_options(std::move(options)),
+      m_loading(m_options.loading),
       m_width(150, [this] { updateGeometry(); }),
       m_spin([this] { update(); }) {
-  setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(m_options.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   setText(m_label.text());
@@ -69,18 +79,18 @@ void ActionButton::_contentChanged() {
 }
 
 qreal ActionButton::minHeight() const {
-  return UiScale::buttonHeight(this);
+  return m_options.height > 0 ? m_options.height : UiScale::buttonHeight(this);
 }
 
 QFont ActionButton::labelFont() const {
-  return BrandPaint::font(this, UiScale::fontSize(this, 15), 700);
+  return AppFonts::font(this, AppType::button);
 }
 
 qreal ActionButton::contentWidth() const {
   qreal content = spinnerSize();
   if (!(m_loading && loadingBlocksTaps())) {
     content = QFontMetricsF(labelFont()).horizontalAdvance(m_label.text());
-    if (m_icon) content += kIcon + kIconGap;
+    if (m_options.icon) content += kIcon + kIconGap;
   }
   return qMax(minWidth(), std::ceil(content) + 2 * padX() + 1);
 }
@@ -115,10 +125,11 @@ void ActionButton::paintContent(QPainter& p, const QRectF& box, const QColor& co
   }
   const QFont f = labelFont();
   const QFontMetricsF fm(f);
-  const qreal iconW = m_icon ? kIcon + kIconGap : 0;
+  const qreal iconW = m_options.icon ? kIcon + kIconGap : 0;
   const qreal textW = qMin(fm.horizontalAdvance(m_label.text()) + 1, box.width() - 2 * padX() - iconW);
   const qreal left = box.center().x() - (iconW + textW) / 2;
-  if (m_icon) m_icon->paint(p, QRectF(left, box.center().y() - kIcon / 2, kIcon, kIcon), kIcon, color);
+  if (m_options.icon)
+    m_options.icon->paint(p, QRectF(left, box.center().y() - kIcon / 2, kIcon, kIcon), kIcon, color);
   BrandPaint::drawElided(p, QRectF(left + iconW, box.top(), textW, box.height()), m_label.text(), f, color,
                          Qt::AlignLeft | Qt::AlignVCenter);
 }

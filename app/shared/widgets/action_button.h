@@ -9,6 +9,31 @@
 #include <functional>
 #include <optional>
 
+enum class AppButtonVariant { filled, outlined, text };
+
+// The colour a button is painted in: the brand blue, the saffron, success or danger role, or (for a text
+// button on the dark brand surfaces) the light link colour.
+enum class ButtonTone { brand, saffron, success, danger, onDark };
+
+// How a button of the family looks and starts; written with designated initialisers:
+//   new CommonPrimaryButton(BiText("Save", "सहेजें"), [this] { save(); }, {.fullWidth = true, .icon =
+//   AppIcons::save});
+struct ButtonOptions {
+  // Starts with the spinner in place of the label (taps ignored by the kinds that block while loading).
+  bool loading = false;
+  // Takes the row's whole width instead of its label's.
+  bool fullWidth = false;
+  std::optional<AppIcon> icon = std::nullopt;
+  ButtonTone tone = ButtonTone::brand;
+  // Height of the visible button; 0 keeps the display mode's button height.
+  qreal height = 0;
+  // Which button AppButton shows (the other kinds are one variant each).
+  AppButtonVariant variant = AppButtonVariant::filled;
+};
+
+// The colour of `tone`.
+QColor buttonToneColor(ButtonTone tone);
+
 // What the action buttons share: label, optional icon, an action (none means disabled), a loading state
 // with a spinner, full width, the display mode's height and font, and a width that eases over 150 ms.
 class ActionButton : public QAbstractButton {
@@ -24,7 +49,10 @@ class ActionButton : public QAbstractButton {
   bool hasAction() const { return static_cast<bool>(m_action); }
   void setLoading(bool loading);
   bool isLoading() const { return m_loading; }
-  bool isFullWidth() const { return m_fullWidth; }
+  bool isFullWidth() const { return m_options.fullWidth; }
+  const ButtonOptions& options() const { return m_options; }
+  // The colour of the button's tone.
+  QColor toneColor() const { return buttonToneColor(m_options.tone); }
   // The visible button inside the outer margins.
   QRectF buttonRect() const;
 
@@ -32,8 +60,7 @@ class ActionButton : public QAbstractButton {
   QSize minimumSizeHint() const override;
 
  protected:
-  ActionButton(BiText label, std::function<void()> action, bool loading, bool fullWidth,
-               std::optional<AppIcon> icon, QWidget* parent);
+  ActionButton(BiText label, std::function<void()> action, ButtonOptions options, QWidget* parent);
 
   // Whether taps do nothing while loading (the text variant and the primary button) or still run.
   virtual bool loadingBlocksTaps() const { return true; }
@@ -55,9 +82,8 @@ class ActionButton : public QAbstractButton {
 
   BiText m_label;
   std::function<void()> m_action;
+  ButtonOptions m_options;
   bool m_loading;
-  bool m_fullWidth;
-  std::optional<AppIcon> m_icon;
   ClockTween m_width;
   ClockTicker m_spin;
   bool m_widthReady = false;

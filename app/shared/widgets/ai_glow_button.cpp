@@ -20,13 +20,13 @@ const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 const BrandPaint::Shadow kRoom{kOrange, 4, 26};
 
 QFont titleFont(const QWidget* w) {
-  return BrandPaint::font(w, 16, 900);
+  return AppFonts::font(w, AppTypeRole{16, 900, AppTypeScaling::textOnly});
 }
 QFont subtitleFont(const QWidget* w) {
-  return BrandPaint::font(w, 12, 400);
+  return AppFonts::font(w, AppTypeRole{12, 400, AppTypeScaling::textOnly});
 }
 QFont emojiFont(const QWidget* w) {
-  QFont f = BrandPaint::font(w, 26, 400);
+  QFont f = AppFonts::font(w, AppTypeRole{26, 400, AppTypeScaling::textOnly});
   f.setFamilies(QStringList{QStringLiteral("Noto Color Emoji")} + f.families());
   return f;
 }

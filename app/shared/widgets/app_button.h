@@ -4,15 +4,12 @@
 
 #include <QWidget>
 
-enum class AppButtonVariant { filled, outlined, text };
-
-// One button of a chosen variant: filled is CommonPrimaryButton, outlined is CommonSecondaryButton (which
-// ignores loading), text is a flat text button with a spinner while loading.
+// One button of the variant `options.variant` names: filled is CommonPrimaryButton, outlined is
+// CommonSecondaryButton (which ignores loading), text is AppTextButton.
 class AppButton : public QWidget {
   Q_OBJECT
  public:
-  AppButton(BiText label, std::function<void()> action, bool loading = false, bool fullWidth = false,
-            AppButtonVariant variant = AppButtonVariant::filled, std::optional<AppIcon> icon = std::nullopt,
+  AppButton(BiText label, std::function<void()> action, ButtonOptions options = {},
             QWidget* parent = nullptr);
 
   AppButtonVariant variant() const { return m_variant; }
@@ -27,15 +24,15 @@ class AppButton : public QWidget {
   ActionButton* m_button;
 };
 
-// The text variant of AppButton.
+// A flat button of label (and icon) in its tone's colour, with a spinner while loading.
 class AppTextButton : public ActionButton {
   Q_OBJECT
  public:
-  AppTextButton(BiText label, std::function<void()> action, bool loading = false, bool fullWidth = false,
-                std::optional<AppIcon> icon = std::nullopt, QWidget* parent = nullptr);
+  AppTextButton(BiText label, std::function<void()> action, ButtonOptions options = {},
+                QWidget* parent = nullptr);
 
  protected:
-  qreal minHeight() const override { return 48; }
+  qreal minHeight() const override { return options().height > 0 ? options().height : 48; }
   qreal padX() const override { return 12; }
   qreal spinnerSize() const override { return 20; }
   QFont labelFont() const override;

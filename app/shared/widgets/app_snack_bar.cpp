@@ -1,10 +1,11 @@
 #include "shared/widgets/app_snack_bar.h"
 
-#include "core/ui/ui_scale.h"
+#include "core/theme/app_fonts.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -15,13 +16,18 @@ constexpr int kPadX = 16;
 constexpr int kPadY = 14;
 constexpr int kMaxWidth = 640;
 constexpr int kMaxLines = 4;
+constexpr int kActionGap = 16;
 
 QFont snackFont(const QWidget* w) {
-  return BrandPaint::font(w, UiScale::fontSize(w, 14), 500);
+  return AppFonts::font(w, AppType::body.weighted(500));
+}
+
+QFont actionFont(const QWidget* w) {
+  return AppFonts::font(w, AppType::body.weighted(700));
 }
 }  // namespace
 
-AppSnackBar* AppSnackBar::show(QWidget* context, const QString& text, QColor background) {
+AppSnackBar* AppSnackBar::show(QWidget* context, const QString& text, Options options) {
   if (!context) return nullptr;
   QWidget* window = context->window();
   for (AppSnackBar* old : window->findChildren<AppSnackBar*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -29,7 +35,7 @@ AppSnackBar* AppSnackBar::show(QWidget* context, const QString& text, QColor bac
     old->hide();
     old->deleteLater();
   }
-  return new AppSnackBar(window, text, std::move(background));
+  return new AppSnackBar(window, text, std::move(options));
 }
 
 AppSnackBar* AppSnackBar::current(const QWidget* context) {
@@ -42,17 +48,42 @@ AppSnackBar* AppSnackBar::current(const QWidget* context) {
   return nullptr;
 }
 
-AppSnackBar::AppSnackBar(QWidget* window, QString text, QColor background)
-    : QWidget(window), m_text(std::move(text)), m_background(std::move(background)) {
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+AppSnackBar::AppSnackBar(QWidget* window, QString text, Options options)
+    : QWidget(window), m_text(std::move(text)), m_options(std::move(options)) {
+  // Without an action the bar lets clicks through to the page under it.
+  if (!m_options.action) setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleName(m_text);
   window->installEventFilter(this);
   m_timer.setSingleShot(true);
   connect(&m_timer, &QTimer::timeout, this, [this] { deleteLater(); });
-  m_timer.start(kShowMs);
+  m_timer.start(qMax(1, m_options.durationMs));
   _place();
   raise();
   QWidget::show();
+}
+
+void AppSnackBar::_close() {
+  m_timer.stop();
+  hide();
+  deleteLater();
+}
+
+void AppSnackBar::triggerAction() {
+  if (!m_options.action) return;
+  const std::function<void()> run = m_options.action->run;
+  _close();
+  if (run) run();
+}
+
+qreal AppSnackBar::_actionWidth() const {
+  if (!m_options.action) return 0;
+  return std::ceil(QFontMetricsF(actionFont(this)).horizontalAdvance(m_options.action->label.text())) + 1;
+}
+
+QRectF AppSnackBar::actionRect() const {
+  if (!m_options.action) return {};
+  const qreal w = _actionWidth();
+  return {width() - kPadX - w, 0, w, static_cast<qreal>(height())};
 }
 
 bool AppSnackBar::eventFilter(QObject* watched, QEvent* event) {
@@ -63,16 +94,27 @@ bool AppSnackBar::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void AppSnackBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_options.action && actionRect().adjusted(-8, 0, 8, 0).contains(event->position())) {
+    triggerAction();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
 void AppSnackBar::_place() {
   QWidget* window = parentWidget();
   const QFont f = snackFont(this);
   const QFontMetricsF fm(f);
+  const qreal action = m_options.action ? _actionWidth() + kActionGap : 0;
   const int available = qMax(120, qMin(kMaxWidth, window->width() - 2 * kMargin));
-  const qreal textW = qMin<qreal>(fm.horizontalAdvance(m_text) + 1, available - 2 * kPadX);
-  const QStringList lines = BrandPaint::wrapLines(m_text, f, available - 2 * kPadX, kMaxLines);
-  const int w = static_cast<int>(std::ceil(textW)) + 2 * kPadX;
+  const qreal textRoom = available - 2 * kPadX - action;
+  const qreal textW = qMin<qreal>(fm.horizontalAdvance(m_text) + 1, textRoom);
+  const QStringList lines = BrandPaint::wrapLines(m_text, f, textRoom, kMaxLines);
+  const int w = static_cast<int>(std::ceil(textW + action)) + 2 * kPadX;
   const int h = static_cast<int>(std::ceil(lines.size() * fm.height())) + 2 * kPadY;
   setGeometry((window->width() - w) / 2, window->height() - kMargin - h, w, h);
+  if (m_options.action) setCursor(Qt::PointingHandCursor);
   update();
 }
 
@@ -80,15 +122,23 @@ void AppSnackBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(m_background);
-  p.drawRoundedRect(QRectF(rect()), 12, 12);
+  p.setBrush(m_options.background);
+  p.drawRoundedRect(QRectF(rect()), AppRadius::m, AppRadius::m);
   const QFont f = snackFont(this);
   const QFontMetricsF fm(f);
-  const QStringList lines = BrandPaint::wrapLines(m_text, f, width() - 2 * kPadX, kMaxLines);
+  const qreal action = m_options.action ? _actionWidth() + kActionGap : 0;
+  const qreal textRoom = width() - 2 * kPadX - action;
+  const QStringList lines = BrandPaint::wrapLines(m_text, f, textRoom, kMaxLines);
   qreal y = kPadY;
+  const Qt::Alignment align =
+      m_options.action ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignVCenter;
   for (const QString& line : lines) {
-    BrandPaint::drawElided(p, QRectF(kPadX, y, width() - 2 * kPadX, fm.height()), line, f, Qt::white,
-                           Qt::AlignHCenter | Qt::AlignVCenter);
+    BrandPaint::drawElided(p, QRectF(kPadX, y, textRoom, fm.height()), line, f,
+                           AppColors::color(AppColors::onDark), align);
     y += fm.height();
+  }
+  if (m_options.action) {
+    BrandPaint::drawElided(p, actionRect(), m_options.action->label.text(), actionFont(this),
+                           AppColors::color(AppColors::saffronLight), Qt::AlignRight | Qt::AlignVCenter);
   }
 }

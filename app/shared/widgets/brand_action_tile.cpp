@@ -1,6 +1,6 @@
 #include "shared/widgets/brand_action_tile.h"
 
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/section_accent.h"
 
@@ -19,7 +19,7 @@ const BrandPaint::Shadow kNearShadow{QColor::fromRgba(0x0A0D2149), 1, 2};
 const BrandPaint::Shadow kFarShadow{QColor::fromRgba(0x140D2149), 2, 6};
 
 QFont labelFont(const QWidget* w) {
-  return BrandPaint::font(w, 13, 600);
+  return AppFonts::font(w, AppTypeRole{13, 600, AppTypeScaling::textOnly});
 }
 }  // namespace
 
@@ -45,7 +45,7 @@ BrandActionTile::BrandActionTile(AppIcon icon, BiText label, std::optional<QColo
 QColor BrandActionTile::tileColor() {
   if (m_color) return *m_color;
   if (const auto accent = SectionAccent::of(this)) return *accent;
-  return BrandColors::c(BrandColors::blue);
+  return AppColors::color(AppColors::primary);
 }
 
 qreal BrandActionTile::labelLineHeight() const {
@@ -99,7 +99,7 @@ void BrandActionTile::paintEvent(QPaintEvent*) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * h, a.greenF() + (b.greenF() - a.greenF()) * h,
                             a.blueF() + (b.blueF() - a.blueF()) * h);
   };
-  p.setPen(QPen(mix(BrandColors::c(BrandColors::cardBorder), hoverBorder), 1));
+  p.setPen(QPen(mix(AppColors::color(AppColors::outlineVariant), hoverBorder), 1));
   p.setBrush(mix(Qt::white, hoverFill));
   const QRectF box = tile.adjusted(0.5, 0.5, -0.5, -0.5);
   p.drawRoundedRect(box, 12, 12);
@@ -119,7 +119,7 @@ void BrandActionTile::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(square, 12, 12);
   m_icon.paint(p, square, 24, color);
   p.setFont(labelFont(this));
-  p.setPen(BrandColors::c(BrandColors::heading));
+  p.setPen(AppColors::color(AppColors::onSurface));
   qreal y = square.bottom() + 8;
   for (const QString& line : lines) {
     p.drawText(QRectF(tile.left() + kSidePad, y, tile.width() - 2 * kSidePad, lh), Qt::AlignCenter, line);

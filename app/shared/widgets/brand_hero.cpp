@@ -2,7 +2,7 @@
 
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_mark.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
@@ -16,7 +16,7 @@
 namespace {
 constexpr qreal kRadius = 16;
 const BrandPaint::Shadow& cardShadow() {
-  static const BrandPaint::Shadow s{BrandColors::c(BrandColors::cardShadow), 4, 12};
+  static const BrandPaint::Shadow s{AppColors::color(AppColors::cardShadow), 4, 12};
   return s;
 }
 }  // namespace
@@ -38,10 +38,16 @@ BrandHero::BrandHero(BiText title, BiText subtitle, QList<QWidget*> trailing, QW
   column->addSpacing(8);
   m_title = new BrandText(
       std::move(title),
-      [](const QWidget* w) { return BrandPaint::font(w, titleSizeFor(UiScale::windowWidth(w)), 700); },
+      [](const QWidget* w) {
+        return AppFonts::font(
+            w, AppTypeRole{titleSizeFor(UiScale::windowWidth(w)), 700, AppTypeScaling::textOnly});
+      },
       Qt::white, 1, 1.2, this);
   m_subtitle = new BrandText(
-      std::move(subtitle), [](const QWidget* w) { return BrandPaint::font(w, 15, 500); },
+      std::move(subtitle),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{15, 500, AppTypeScaling::textOnly});
+      },
       BrandPaint::withOpacity(Qt::white, 0.85), 1, 0, this);
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -62,9 +68,9 @@ void BrandHero::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(band, kRadius, kRadius);
   QLinearGradient g(band.topLeft(), band.bottomRight());
-  g.setColorAt(0, BrandColors::c(BrandColors::darkNavy));
-  g.setColorAt(0.55, BrandColors::c(BrandColors::navy));
-  g.setColorAt(1, BrandColors::c(BrandColors::blue));
+  g.setColorAt(0, AppColors::color(AppColors::darkNavy));
+  g.setColorAt(0.55, AppColors::color(AppColors::brandNavy));
+  g.setColorAt(1, AppColors::color(AppColors::primary));
   p.fillPath(path, g);
   // A faint amber glow from beyond the top right corner.
   const QPointF centre(band.center().x() + 0.9 * band.width() / 2,

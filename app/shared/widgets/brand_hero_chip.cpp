@@ -28,7 +28,7 @@ void BrandHeroChip::setLabel(BiText label) {
 }
 
 QSize BrandHeroChip::sizeHint() const {
-  const QFontMetricsF fm(BrandPaint::font(this, 13, 600));
+  const QFontMetricsF fm(AppFonts::font(this, AppTypeRole{13, 600, AppTypeScaling::textOnly}));
   const qreal w = kLeadingSpace + kPadX + kIcon + kGap + fm.horizontalAdvance(m_label.text()) + kPadX;
   const qreal h = 2 * kPadY + qMax(kIcon, fm.height());
   return {static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(h))};
@@ -45,5 +45,6 @@ void BrandHeroChip::paintEvent(QPaintEvent*) {
   m_icon.paint(p, QRectF(content.left(), content.center().y() - kIcon / 2, kIcon, kIcon), kIcon, Qt::white);
   const qreal tx = content.left() + kIcon + kGap;
   BrandPaint::drawElided(p, QRectF(tx, content.top(), content.right() - tx + 1, content.height()),
-                         m_label.text(), BrandPaint::font(this, 13, 600), Qt::white);
+                         m_label.text(), AppFonts::font(this, AppTypeRole{13, 600, AppTypeScaling::textOnly}),
+                         Qt::white);
 }

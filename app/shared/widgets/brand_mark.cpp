@@ -1,7 +1,7 @@
 #include "shared/widgets/brand_mark.h"
 
 #include "core/theme/app_icon.h"
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -23,13 +23,13 @@ BrandMark::BrandMark(qreal size, bool withText, QWidget* parent)
 }
 
 QFont BrandMark::nameFont() const {
-  QFont f = BrandPaint::font(this, m_size * 0.42, 700);
+  QFont f = AppFonts::font(this, AppTypeRole{m_size * 0.42, 700, AppTypeScaling::textOnly});
   f.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
   return f;
 }
 
 QFont BrandMark::taglineFont() const {
-  QFont f = BrandPaint::font(this, m_size * 0.24, 500);
+  QFont f = AppFonts::font(this, AppTypeRole{m_size * 0.24, 500, AppTypeScaling::textOnly});
   f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
   return f;
 }
@@ -50,8 +50,8 @@ void BrandMark::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF square(0, (height() - m_size) / 2, m_size, m_size);
   QLinearGradient g(square.topLeft(), square.bottomRight());
-  g.setColorAt(0, BrandColors::c(BrandColors::amber));
-  g.setColorAt(1, BrandColors::c(BrandColors::amberLight));
+  g.setColorAt(0, AppColors::color(AppColors::saffron));
+  g.setColorAt(1, AppColors::color(AppColors::saffronLight));
   p.setPen(Qt::NoPen);
   p.setBrush(g);
   p.drawRoundedRect(square, m_size * 0.28, m_size * 0.28);

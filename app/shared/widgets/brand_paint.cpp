@@ -1,8 +1,5 @@
 #include "shared/widgets/brand_paint.h"
 
-#include "core/theme/app_fonts.h"
-#include "core/ui/ui_scale_wrapper.h"
-
 #include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -132,10 +129,6 @@ void paintShadow(QPainter& painter, const QRectF& box, qreal radius, const Shado
     return;
   }
   painter.drawImage(QPointF(box.left() - pad, box.top() - pad + shadow.dy), *image);
-}
-
-QFont font(const QWidget* widget, qreal pixelSize, int weight) {
-  return AppFonts::font(pixelSize * UiScaleWrapper::textScaleOf(widget), weight);
 }
 
 void drawElided(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,

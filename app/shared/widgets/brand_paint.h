@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/app_fonts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMargins>
@@ -31,9 +33,6 @@ struct Shadow {
 
 // Paints `shadow` of the rounded rectangle `box`; blurred images are cached.
 void paintShadow(QPainter& painter, const QRectF& box, qreal radius, const Shadow& shadow);
-
-// The component font: `pixelSize` times the text scale that applies to `widget`.
-QFont font(const QWidget* widget, qreal pixelSize, int weight);
 
 // One line, cut with an ellipsis when it does not fit `box`'s width.
 void drawElided(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,

@@ -1,6 +1,6 @@
 #include "shared/widgets/brand_primary_action_card.h"
 
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -16,16 +16,16 @@ constexpr qreal kSquare = 56;
 constexpr qreal kPillHeight = 48;
 constexpr qreal kPlay = 20;
 constexpr qreal kPillGap = 6;
-const BrandPaint::Shadow kShadow{QColor::fromRgba(BrandColors::cardShadow), 4, 12};
+const BrandPaint::Shadow kShadow{QColor::fromRgba(AppColors::cardShadow), 4, 12};
 
 QFont titleFont(const QWidget* w) {
-  return BrandPaint::font(w, 20, 700);
+  return AppFonts::font(w, AppTypeRole{20, 700, AppTypeScaling::textOnly});
 }
 QFont subtitleFont(const QWidget* w) {
-  return BrandPaint::font(w, 14, 500);
+  return AppFonts::font(w, AppTypeRole{14, 500, AppTypeScaling::textOnly});
 }
 QFont pillFont(const QWidget* w) {
-  return BrandPaint::font(w, 15, 700);
+  return AppFonts::font(w, AppTypeRole{15, 700, AppTypeScaling::textOnly});
 }
 }  // namespace
 
@@ -80,8 +80,8 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
   QPainterPath shape;
   shape.addRoundedRect(card, 16, 16);
   QLinearGradient g(card.topLeft(), card.bottomRight());
-  g.setColorAt(0, BrandColors::c(BrandColors::blue));
-  g.setColorAt(1, BrandColors::c(BrandColors::deepBlue));
+  g.setColorAt(0, AppColors::color(AppColors::primary));
+  g.setColorAt(1, AppColors::color(AppColors::deepBlue));
   p.fillPath(shape, g);
   if (isDown()) {
     p.fillPath(shape, BrandPaint::withOpacity(Qt::white, 0.10));
@@ -98,11 +98,11 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
 
   const qreal pw = pillWidth();
   const QRectF pill(inner.right() - pw, inner.center().y() - kPillHeight / 2, pw, kPillHeight);
-  p.setBrush(BrandColors::c(BrandColors::amber));
+  p.setBrush(AppColors::color(AppColors::saffron));
   p.drawRoundedRect(pill, 24, 24);
   const QFont pf = pillFont(this);
   const qreal labelW = QFontMetricsF(pf).horizontalAdvance(m_actionLabel.text());
-  const QColor ink = BrandColors::c(BrandColors::darkNavy);
+  const QColor ink = AppColors::color(AppColors::darkNavy);
   BrandPaint::drawElided(p, QRectF(pill.left() + 20, pill.top(), labelW + 1, pill.height()),
                          m_actionLabel.text(), pf, ink);
   AppIcons::playArrow.paint(p, QRectF(pill.right() - 20 - kPlay, pill.center().y() - kPlay / 2, kPlay, kPlay),

@@ -1,6 +1,6 @@
 #include "shared/widgets/brand_section.h"
 
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
 #include "shared/widgets/section_accent.h"
@@ -47,8 +47,11 @@ BrandSection::BrandSection(BiText title, AppIcon icon, QWidget* content, QWidget
   heading->addWidget(new SectionMarker(this, icon, this), 0, Qt::AlignVCenter);
   heading->addSpacing(6);
   m_title = new BrandText(
-      std::move(title), [](const QWidget* w) { return BrandPaint::font(w, 17, 700); },
-      BrandColors::c(BrandColors::heading), 2, 0, this);
+      std::move(title),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{17, 700, AppTypeScaling::textOnly});
+      },
+      AppColors::color(AppColors::onSurface), 2, 0, this);
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   heading->addWidget(m_title, 1, Qt::AlignVCenter);
   if (trailingAction) heading->addWidget(trailingAction, 0, Qt::AlignVCenter);
@@ -64,17 +67,17 @@ BrandSection::BrandSection(BiText title, AppIcon icon, QWidget* content, QWidget
 }
 
 QColor BrandSection::barColor() const {
-  return m_accent.value_or(BrandColors::c(BrandColors::amber));
+  return m_accent.value_or(AppColors::color(AppColors::saffron));
 }
 
 QColor BrandSection::iconColor() const {
-  return m_accent.value_or(BrandColors::c(BrandColors::navy));
+  return m_accent.value_or(AppColors::color(AppColors::brandNavy));
 }
 
 void BrandSection::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(BrandColors::c(BrandColors::cardBorder), 1));
+  p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
   p.setBrush(Qt::white);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }

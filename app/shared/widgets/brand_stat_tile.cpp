@@ -2,7 +2,7 @@
 
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -18,10 +18,10 @@ constexpr qreal kSquare = 36;
 constexpr qreal kPadY = 10;
 
 QFont valueFont(const QWidget* w) {
-  return BrandPaint::font(w, 22, 700);
+  return AppFonts::font(w, AppTypeRole{22, 700, AppTypeScaling::textOnly});
 }
 QFont labelFont(const QWidget* w) {
-  return BrandPaint::font(w, 13, 500);
+  return AppFonts::font(w, AppTypeRole{13, 500, AppTypeScaling::textOnly});
 }
 qreal valueLine(const QWidget* w) {
   const QFont f = valueFont(w);
@@ -70,7 +70,7 @@ void BrandStatTile::paintEvent(QPaintEvent*) {
   p.setClipPath(shape);
   p.fillRect(QRectF(0, 0, kBar, height()), m_accent);
   p.restore();
-  p.setPen(QPen(BrandColors::c(BrandColors::cardBorder), 1));
+  p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(shape);
 
@@ -85,7 +85,7 @@ void BrandStatTile::paintEvent(QPaintEvent*) {
   const qreal lh = QFontMetricsF(labelFont(this)).height();
   const qreal top = text.top() + (text.height() - vh - lh) / 2;
   BrandPaint::drawElided(p, QRectF(text.left(), top, text.width(), vh), m_value.text(), valueFont(this),
-                         BrandColors::c(BrandColors::heading));
+                         AppColors::color(AppColors::onSurface));
   BrandPaint::drawElided(p, QRectF(text.left(), top + vh, text.width(), lh), m_label.text(), labelFont(this),
-                         BrandColors::c(BrandColors::secondaryText));
+                         AppColors::color(AppColors::secondaryText));
 }

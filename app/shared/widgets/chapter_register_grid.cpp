@@ -1,7 +1,7 @@
 #include "shared/widgets/chapter_register_grid.h"
 
 #include "core/l10n/app_locale.h"
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -26,10 +26,10 @@ QMargins shadowRoom() {
 }
 
 QFont legendFont(const QWidget* w) {
-  return BrandPaint::font(w, 13, 500);
+  return AppFonts::font(w, AppTypeRole{13, 500, AppTypeScaling::textOnly});
 }
 QFont countFont(const QWidget* w) {
-  return BrandPaint::font(w, 13, 700);
+  return AppFonts::font(w, AppTypeRole{13, 700, AppTypeScaling::textOnly});
 }
 }  // namespace
 
@@ -63,8 +63,9 @@ void ChapterRegisterTile::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
   }
-  BrandPaint::drawElided(p, box.adjusted(4, 0, -4, 0), m_entry.label, BrandPaint::font(this, 18, 700),
-                         Qt::white, Qt::AlignCenter);
+  BrandPaint::drawElided(p, box.adjusted(4, 0, -4, 0), m_entry.label,
+                         AppFonts::font(this, AppTypeRole{18, 700, AppTypeScaling::textOnly}), Qt::white,
+                         Qt::AlignCenter);
   if (m_entry.taught)
     AppIcons::check.paint(p, QRectF(box.right() - 4 - kMark, 4, kMark, kMark), kMark, Qt::white);
   if (m_entry.icon)
@@ -176,7 +177,7 @@ void ChapterRegisterGrid::paintEvent(QPaintEvent*) {
   const qreal lh = legendHeight();
   const QRectF legend(room.left(), room.top(), width() - room.left() - room.right(), lh);
   const QFontMetricsF fm(lf);
-  const QColor textColor = BrandColors::c(BrandColors::secondaryText);
+  const QColor textColor = AppColors::color(AppColors::secondaryText);
   qreal x = legend.left();
   const auto item = [&](QRgb dot, const QString& label) {
     p.setPen(Qt::NoPen);
@@ -191,6 +192,6 @@ void ChapterRegisterGrid::paintEvent(QPaintEvent*) {
   x += kLegendSpace;
   item(kNotTaughtColor, ::tr("Not taught", "नहीं पढ़ाया"));
   const QRectF count(x + 12, legend.top(), legend.right() - x - 12, lh);
-  BrandPaint::drawElided(p, count, countText(), countFont(this), BrandColors::c(BrandColors::heading),
+  BrandPaint::drawElided(p, count, countText(), countFont(this), AppColors::color(AppColors::onSurface),
                          Qt::AlignRight | Qt::AlignVCenter);
 }

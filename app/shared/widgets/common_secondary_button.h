@@ -2,13 +2,13 @@
 
 #include "shared/widgets/action_button.h"
 
-// The outlined action button: white with a primary-coloured border and label. Without an action it looks
-// the same and a tap does nothing.
+// The outlined action button: white with a border and label in its tone's colour (the brand blue by
+// default). Without an action it looks the same and a tap does nothing.
 class CommonSecondaryButton : public ActionButton {
   Q_OBJECT
  public:
-  CommonSecondaryButton(BiText label, std::function<void()> action, bool fullWidth = false,
-                        std::optional<AppIcon> icon = std::nullopt, QWidget* parent = nullptr);
+  CommonSecondaryButton(BiText label, std::function<void()> action, ButtonOptions options = {},
+                        QWidget* parent = nullptr);
 
  protected:
   // It has no loading state: the label always shows and taps always run.

@@ -28,10 +28,10 @@ constexpr qreal kBadgeGap = 10;
 constexpr qreal kSidePad = 12;
 
 QFont badgeFont(const QWidget* w) {
-  return BrandPaint::font(w, 11, 900);
+  return AppFonts::font(w, AppTypeRole{11, 900, AppTypeScaling::textOnly});
 }
 QFont lineFont(const QWidget* w) {
-  return BrandPaint::font(w, 13, 700);
+  return AppFonts::font(w, AppTypeRole{13, 700, AppTypeScaling::textOnly});
 }
 
 // A cached value; anything but a text counts as absent.

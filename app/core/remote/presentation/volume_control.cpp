@@ -1,7 +1,7 @@
 #include "core/remote/presentation/volume_control.h"
 
 #include "core/l10n/app_locale.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "engine/plugins/volume_control.h"
 #include "kit/format.h"
 
@@ -21,9 +21,6 @@ constexpr int kButtonSize = 40;
 constexpr int kAnimationMs = 160;
 constexpr QRgb kMutedColor = 0xFFC62828;
 constexpr QRgb kLightIconColor = 0xFF44536D;
-constexpr AppIcon kVolumeOff{0xe04f};
-constexpr AppIcon kVolumeDown{0xe04d};
-constexpr AppIcon kVolumeUp{0xe050};
 
 class IconButton : public QAbstractButton {
  public:
@@ -116,8 +113,8 @@ VolumeControl* VolumeControl::overPlugin(engine::VolumeControl& plugin, bool onD
 }
 
 AppIcon VolumeControl::iconFor(int volume) {
-  if (volume <= 0) return kVolumeOff;
-  return volume < 50 ? kVolumeDown : kVolumeUp;
+  if (volume <= 0) return AppIcons::volumeOff;
+  return volume < 50 ? AppIcons::volumeDown : AppIcons::volumeUp;
 }
 
 QString VolumeControl::toolTipFor(int volume) {

@@ -5,7 +5,7 @@
 #include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "shared/widgets/app_button.h"
@@ -72,16 +72,19 @@ void wrapPages(std::vector<kit::Route>& routes) {
 }  // namespace
 
 kit::Route slidePage(QString path, QString name, kit::PageBuilder builder, std::vector<kit::Route> children) {
-  return page(std::move(path), std::move(name), std::move(builder), std::move(children), kit::Transition::slide());
+  return page(std::move(path), std::move(name), std::move(builder), std::move(children),
+              kit::Transition::slide());
 }
 
 kit::Route fadePage(QString path, QString name, kit::PageBuilder builder, std::vector<kit::Route> children) {
-  return page(std::move(path), std::move(name), std::move(builder), std::move(children), kit::Transition::fade());
+  return page(std::move(path), std::move(name), std::move(builder), std::move(children),
+              kit::Transition::fade());
 }
 
 std::optional<QString> appRedirect(kit::ProviderContainer& container, const kit::RouterState& state) {
   const AuthSessionState& session = container.read(authSessionProvider).state();
-  const std::optional<UserRole> role = session.user ? std::optional<UserRole>(session.user->role) : std::nullopt;
+  const std::optional<UserRole> role =
+      session.user ? std::optional<UserRole>(session.user->role) : std::nullopt;
   return RouteGuard::redirect(session.phase, role, selectedSchoolState(container), state.path);
 }
 
@@ -93,7 +96,7 @@ QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterS
   layout->setSpacing(16);
   layout->addStretch(1);
 
-  auto* icon = new IconGlyph(AppIcons::error, 80, QColor::fromRgba(AppColors::error), pageWidget);
+  auto* icon = new IconGlyph(AppIcons::error, 80, QColor::fromRgba(AppColors::danger), pageWidget);
   layout->addWidget(icon, 0, Qt::AlignHCenter);
 
   auto* title = new QLabel(QStringLiteral("Page not found"), pageWidget);
@@ -115,7 +118,7 @@ QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterS
       [guard, c] {
         if (guard) goToSignedInHome(guard, {.container = c, .signedOut = QStringLiteral("/login")});
       },
-      false, false, AppButtonVariant::filled, AppIcons::home, pageWidget);
+      {.icon = AppIcons::home}, pageWidget);
   home->setObjectName(QStringLiteral("goHomeButton"));
   layout->addWidget(home, 0, Qt::AlignHCenter);
   layout->addStretch(1);
@@ -128,7 +131,8 @@ RouterRefreshNotifier::RouterRefreshNotifier(kit::ProviderContainer& container, 
   container.listen(selectedSchoolProvider, this, [this] { emit refreshRequested(); });
 }
 
-std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& container, std::vector<kit::Route> routes) {
+std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& container,
+                                                std::vector<kit::Route> routes) {
   kit::ProviderContainer* c = &container;
   kit::RouterConfig config;
   wrapPages(routes);

@@ -2,7 +2,7 @@
 
 #include "core/school_context/domain/school_context_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr AppIcon kSwapIcon{0xe8d4};
 constexpr QRgb kCardFill = 0xFFE3F2FD;
 constexpr QRgb kAvatarFill = 0xFFBBDEFB;
 constexpr int kGapBelow = 16;
@@ -79,18 +78,24 @@ SelectedSchoolBanner::SelectedSchoolBanner(QString returnLocation, QWidget* pare
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   m_name = new BrandText(
-      QString(), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 16), 700); },
+      QString(),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{16, 700});
+      },
       AppColors::color(AppColors::onSurface), 2, 0, m_card);
   m_detail = new BrandText(
-      QString(), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 12), 400); },
+      QString(),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{12, 400});
+      },
       AppColors::color(AppColors::secondaryText), 2, 0, m_card);
   texts->addWidget(m_name);
   texts->addWidget(m_detail);
   row->addLayout(texts, 1);
 
   m_change = new AppTextButton(
-      BiText(QStringLiteral("Change School"), QStringLiteral("स्कूल बदलें")), [this] { _changeSchool(); }, false,
-      false, kSwapIcon, m_card);
+      BiText(QStringLiteral("Change School"), QStringLiteral("स्कूल बदलें")), [this] { _changeSchool(); },
+      {.icon = AppIcons::swapHoriz}, m_card);
   m_change->setObjectName(QStringLiteral("changeSchoolButton"));
   row->addWidget(m_change, 0, Qt::AlignVCenter);
 

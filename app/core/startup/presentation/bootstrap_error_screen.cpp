@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/startup/presentation/bootstrap_splash.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "shared/widgets/app_button.h"
@@ -20,13 +20,14 @@ class ErrorGlyph : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    AppIcons::error.paint(p, rect(), 64, QColor::fromRgba(AppColors::error));
+    AppIcons::error.paint(p, rect(), 64, QColor::fromRgba(AppColors::danger));
   }
 };
 
 }  // namespace
 
-BootstrapErrorScreen::BootstrapErrorScreen(const QString& failure, std::function<void()> retry, QWidget* parent)
+BootstrapErrorScreen::BootstrapErrorScreen(const QString& failure, std::function<void()> retry,
+                                           QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("bootstrapErrorScreen"));
   auto* outer = new QVBoxLayout(this);
@@ -47,9 +48,10 @@ BootstrapErrorScreen::BootstrapErrorScreen(const QString& failure, std::function
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
 
-  auto* hint = new QLabel(::tr("The local data or the location list could not be opened. Check the disk and try again.",
-                               "स्थानीय डेटा या स्थान सूची नहीं खुल सकी। डिस्क जाँचें और फिर से प्रयास करें।"),
-                          card);
+  auto* hint = new QLabel(
+      ::tr("The local data or the location list could not be opened. Check the disk and try again.",
+           "स्थानीय डेटा या स्थान सूची नहीं खुल सकी। डिस्क जाँचें और फिर से प्रयास करें।"),
+      card);
   hint->setWordWrap(true);
   hint->setAlignment(Qt::AlignCenter);
   hint->setFont(AppFonts::font(14, 400));
@@ -65,8 +67,8 @@ BootstrapErrorScreen::BootstrapErrorScreen(const QString& failure, std::function
   detail->setStyleSheet(QStringLiteral("color: #C62828;"));
   layout->addWidget(detail);
 
-  auto* button = new AppButton(BiText(QStringLiteral("Retry"), QStringLiteral("पुनः प्रयास करें")), std::move(retry),
-                               false, false, AppButtonVariant::filled, std::nullopt, card);
+  auto* button = new AppButton(BiText(QStringLiteral("Retry"), QStringLiteral("पुनः प्रयास करें")),
+                               std::move(retry), {}, card);
   button->setObjectName(QStringLiteral("retryButton"));
   layout->addWidget(button, 0, Qt::AlignHCenter);
 

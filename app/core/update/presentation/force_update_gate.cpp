@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr AppIcon kUpdateIcon{0xe62a};
-constexpr AppIcon kDownloadIcon{0xf090};
 constexpr QRgb kPageColor = 0xFF232C5E;
 constexpr QRgb kAmber = 0xFFFFC107;
 constexpr QRgb kOrange = 0xFFEF6C00;
@@ -45,16 +43,6 @@ class GlyphLabel : public QWidget {
   qreal m_size;
   QColor m_color;
 };
-
-QIcon glyphIcon(AppIcon icon, int size, QColor color, qreal dpr) {
-  QPixmap pm(QSize(size, size) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  icon.paint(p, QRectF(0, 0, size, size), size, color);
-  return QIcon(pm);
-}
 
 QLabel* textLabel(const QFont& font, const QString& css, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -94,14 +82,16 @@ class ForceUpdateScreen : public QScrollArea {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     box->addStretch(1);
-    box->addWidget(new GlyphLabel(kUpdateIcon, 84, QColor::fromRgba(kAmber), column), 0, Qt::AlignHCenter);
+    box->addWidget(new GlyphLabel(AppIcons::systemUpdate, 84, QColor::fromRgba(kAmber), column), 0,
+                   Qt::AlignHCenter);
     box->addSpacing(20);
-    m_title = textLabel(BrandPaint::font(this, 24, 900), QStringLiteral("color: white;"), column);
+    m_title = textLabel(AppFonts::font(this, AppTypeRole{24, 900, AppTypeScaling::textOnly}),
+                        QStringLiteral("color: white;"), column);
     m_title->setObjectName(QStringLiteral("ForceUpdateTitle"));
     box->addWidget(m_title);
     box->addSpacing(12);
-    m_message =
-        textLabel(BrandPaint::font(this, 15, 400), QStringLiteral("color: rgba(255,255,255,0.85);"), column);
+    m_message = textLabel(AppFonts::font(this, AppTypeRole{15, 400, AppTypeScaling::textOnly}),
+                          QStringLiteral("color: rgba(255,255,255,0.85);"), column);
     m_message->setObjectName(QStringLiteral("ForceUpdateMessage"));
     box->addWidget(m_message);
     // The box shows the notes as stored; notes of only blanks get none.
@@ -116,7 +106,7 @@ class ForceUpdateScreen : public QScrollArea {
       auto* notesLayout = new QVBoxLayout(notesBox);
       notesLayout->setContentsMargins(14, 12, 14, 12);
       auto* notes =
-          textLabel(BrandPaint::font(this, 13, 400),
+          textLabel(AppFonts::font(this, AppTypeRole{13, 400, AppTypeScaling::textOnly}),
                     QStringLiteral("color: rgba(255,255,255,0.9); background: transparent;"), notesBox);
       notes->setObjectName(QStringLiteral("ForceUpdateNotes"));
       notes->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -131,8 +121,8 @@ class ForceUpdateScreen : public QScrollArea {
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(52);
     m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_button->setFont(BrandPaint::font(this, 16, 700));
-    m_button->setIcon(glyphIcon(kDownloadIcon, 22, Qt::white, devicePixelRatioF()));
+    m_button->setFont(AppFonts::font(this, AppTypeRole{16, 700, AppTypeScaling::textOnly}));
+    m_button->setIcon(AppIcons::download.icon(22, Qt::white, 0, devicePixelRatioF()));
     m_button->setIconSize(QSize(22, 22));
     m_button->setStyleSheet(
         QStringLiteral("QPushButton { background: #EF6C00; color: white; border: none;"
@@ -141,8 +131,8 @@ class ForceUpdateScreen : public QScrollArea {
     connect(m_button, &QPushButton::clicked, this, [this] { UpdateDownload::open(m_container, m_info.url); });
     box->addWidget(m_button);
     box->addSpacing(16);
-    m_footer =
-        textLabel(BrandPaint::font(this, 12, 400), QStringLiteral("color: rgba(255,255,255,0.6);"), column);
+    m_footer = textLabel(AppFonts::font(this, AppTypeRole{12, 400, AppTypeScaling::textOnly}),
+                         QStringLiteral("color: rgba(255,255,255,0.6);"), column);
     m_footer->setObjectName(QStringLiteral("ForceUpdateFooter"));
     box->addWidget(m_footer);
     box->addStretch(1);

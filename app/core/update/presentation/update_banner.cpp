@@ -12,14 +12,13 @@
 #include <QPushButton>
 
 namespace {
-constexpr AppIcon kUpdateIcon{0xe62a};
 constexpr int kHeight = 40;
 constexpr int kPadLeft = 12;
 constexpr int kIconSize = 18;
 constexpr int kGap = 8;
 
 QFont lineFont(const QWidget* w) {
-  return BrandPaint::font(w, 13, 600);
+  return AppFonts::font(w, AppTypeRole{13, 600, AppTypeScaling::textOnly});
 }
 }  // namespace
 
@@ -29,7 +28,7 @@ UpdateBanner::UpdateBanner(kit::ProviderContainer& container, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_download->setObjectName(QStringLiteral("UpdateBannerDownload"));
   m_download->setCursor(Qt::PointingHandCursor);
-  m_download->setFont(BrandPaint::font(this, 13, 700));
+  m_download->setFont(AppFonts::font(this, AppTypeRole{13, 700, AppTypeScaling::textOnly}));
   m_download->setStyleSheet(
       QStringLiteral("QPushButton { background: white; color: #1565C0; border: none;"
                      " border-radius: 4px; padding: 3px 12px; }"
@@ -98,6 +97,6 @@ void UpdateBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), stripColor());
-  kUpdateIcon.paint(p, QRectF(kPadLeft, 0, kIconSize, height()), kIconSize, Qt::white);
+  AppIcons::systemUpdate.paint(p, QRectF(kPadLeft, 0, kIconSize, height()), kIconSize, Qt::white);
   BrandPaint::drawElided(p, _textRect(), text(), lineFont(this), Qt::white);
 }

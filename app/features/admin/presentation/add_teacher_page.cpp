@@ -4,7 +4,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -26,8 +26,6 @@
 namespace {
 
 const QString kTag = QStringLiteral("AddTeacherPage");
-constexpr AppIcon kPersonAdd{0xe7fe};
-constexpr AppIcon kCopy{0xe14d};
 constexpr QRgb kSuccess = 0xFF2E7D32;
 
 QLineEdit* field(const char* name, const QString& placeholder) {
@@ -115,16 +113,15 @@ void AddTeacherPage::_showForm() {
   l->addWidget(new BrandText(BiText("e.g. teacher@school.in"), adminFont(12, 400),
                              AppColors::color(AppColors::secondaryText)));
   l->addWidget(m_subject);
-  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::error), 4);
+  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::danger), 4);
   m_error->setObjectName(QStringLiteral("addTeacherError"));
   m_error->hide();
   l->addWidget(m_error);
-  m_addButton = new AppButton(
-      BiText("Add Teacher", "टीचर जोड़ें"), [this] { submit(); }, false, true, AppButtonVariant::filled,
-      kPersonAdd);
+  m_addButton = new AppButton(BiText("Add Teacher", "टीचर जोड़ें"), [this] { submit(); },
+                              {.fullWidth = true, .icon = AppIcons::personAdd});
   m_addButton->setObjectName(QStringLiteral("addTeacherButton"));
   l->addWidget(m_addButton);
-  m_form = new BrandSection(BiText("Teacher Details", "टीचर की जानकारी"), kPersonAdd, inner);
+  m_form = new BrandSection(BiText("Teacher Details", "टीचर की जानकारी"), AppIcons::personAdd, inner);
   m_body->addWidget(m_form);
   m_body->addStretch(1);
 }
@@ -163,7 +160,8 @@ void AddTeacherPage::_showResult() {
   b->setSpacing(4);
   b->addWidget(
       new BrandText(BiText("Email", "ईमेल"), adminFont(12, 400), AppColors::color(AppColors::secondaryText)));
-  b->addWidget(value(email, BrandPaint::font(this, 15, 600), "resultEmail"));
+  b->addWidget(
+      value(email, AppFonts::font(this, AppTypeRole{15, 600, AppTypeScaling::textOnly}), "resultEmail"));
   b->addSpacing(6);
   b->addWidget(new BrandText(BiText("Temporary Password", "अस्थायी पासवर्ड"), adminFont(12, 400),
                              AppColors::color(AppColors::secondaryText)));
@@ -174,13 +172,12 @@ void AddTeacherPage::_showResult() {
   l->addWidget(box);
 
   auto* copy = new AppButton(
-      BiText("Copy login details", "लॉगिन जानकारी कॉपी करें"), [this] { copyLoginDetails(); }, false, true,
-      AppButtonVariant::outlined, kCopy);
+      BiText("Copy login details", "लॉगिन जानकारी कॉपी करें"), [this] { copyLoginDetails(); },
+      {.fullWidth = true, .icon = AppIcons::contentCopy, .variant = AppButtonVariant::outlined});
   copy->setObjectName(QStringLiteral("copyLoginButton"));
   l->addWidget(copy);
-  auto* another = new AppButton(
-      BiText("Add another teacher", "एक और टीचर जोड़ें"), [this] { addAnother(); }, false, true,
-      AppButtonVariant::filled, kPersonAdd);
+  auto* another = new AppButton(BiText("Add another teacher", "एक और टीचर जोड़ें"), [this] { addAnother(); },
+                                {.fullWidth = true, .icon = AppIcons::personAdd});
   another->setObjectName(QStringLiteral("addAnotherButton"));
   l->addWidget(another);
   m_resultView = new BrandSection(BiText("Teacher Added", "टीचर जुड़ गया"), AppIcons::checkCircle, inner);

@@ -1,6 +1,6 @@
 #include "features/admin/presentation/admin_action_card.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -20,10 +20,10 @@ void paintCardBox(QPainter& p, const QRectF& box, const QColor& border, bool hov
 }
 
 QFont titleFont(const QWidget* w) {
-  return BrandPaint::font(w, 15, 700);
+  return AppFonts::font(w, AppTypeRole{15, 700, AppTypeScaling::textOnly});
 }
 QFont footerFont(const QWidget* w) {
-  return BrandPaint::font(w, 12.5, 400);
+  return AppFonts::font(w, AppTypeRole{12.5, 400, AppTypeScaling::textOnly});
 }
 
 }  // namespace
@@ -109,8 +109,8 @@ void AdminCountTile::paintEvent(QPaintEvent*) {
   m_icon.paint(p, QRectF(inner.left(), inner.top(), 28, 28), 26, accent);
   AppIcons::arrowForward.paint(p, QRectF(inner.right() - 18, inner.top() + 4, 18, 18), 16,
                                AppColors::color(AppColors::outline));
-  const QFont labelFont = BrandPaint::font(this, 12.5, 400);
-  const QFont valueFont = BrandPaint::font(this, 26, 700);
+  const QFont labelFont = AppFonts::font(this, AppTypeRole{12.5, 400, AppTypeScaling::textOnly});
+  const QFont valueFont = AppFonts::font(this, AppTypeRole{26, 700, AppTypeScaling::textOnly});
   const qreal labelH = QFontMetricsF(labelFont).height();
   const qreal valueH = QFontMetricsF(valueFont).height();
   p.setFont(labelFont);

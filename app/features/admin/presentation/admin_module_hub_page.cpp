@@ -1,7 +1,7 @@
 #include "features/admin/presentation/admin_module_hub_page.h"
 
 #include "core/navigation/app_page_scaffold.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_card_grid.h"
 #include "features/admin/presentation/admin_text.h"

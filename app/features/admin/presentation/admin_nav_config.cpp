@@ -7,21 +7,6 @@ namespace {
 
 const QString kDashboardRoute = QStringLiteral("/admin");
 
-namespace Icons {
-constexpr AppIcon dashboard{0xe871};
-constexpr AppIcon business{0xe0af};
-constexpr AppIcon school{0xe80c};
-constexpr AppIcon adminPanelSettings{0xef3d};
-constexpr AppIcon manageAccounts{0xf02e};
-constexpr AppIcon homeWork{0xea09};
-constexpr AppIcon localLibrary{0xe54b};
-constexpr AppIcon payments{0xef63};
-constexpr AppIcon analytics{0xef3e};
-constexpr AppIcon notifications{0xe7f4};
-constexpr AppIcon settings{0xe8b8};
-constexpr AppIcon shield{0xe9e0};
-}  // namespace Icons
-
 std::optional<QString> pathOf(const QString& location) {
   const auto parsed = kit::RouteLocation::parse(location);
   if (!parsed) return std::nullopt;
@@ -40,25 +25,25 @@ QString AdminNavItem::displayTitle() const {
 
 const QList<AdminNavItem>& AdminNavConfig::masterModules() {
   static const QList<AdminNavItem> items{
-      {"ngo", "NGO Management", "NGO प्रबंधन", Icons::business, "/admin/ngo"},
-      {"schools", "School Management", "स्कूल प्रबंधन", Icons::school, "/admin/schools"},
-      {"principal_admins", "Principal Admin Management", "प्रिंसिपल एडमिन प्रबंधन", Icons::adminPanelSettings,
+      {"ngo", "NGO Management", "NGO प्रबंधन", AppIcons::business, "/admin/ngo"},
+      {"schools", "School Management", "स्कूल प्रबंधन", AppIcons::school, "/admin/schools"},
+      {"principal_admins", "Principal Admin Management", "प्रिंसिपल एडमिन प्रबंधन", AppIcons::adminPanelSettings,
        "/admin/principal-admins"},
-      {"users", "Users (all schools)", "उपयोगकर्ता (सभी स्कूल)", Icons::manageAccounts, "/user_management"},
-      {"hostels", "Hostel Management", "हॉस्टल प्रबंधन", Icons::homeWork, "/admin/hostels"},
-      {"libraries", "Library Management", "पुस्तकालय प्रबंधन", Icons::localLibrary, "/admin/libraries"},
-      {"finance", "Donations & Finance", "दान और वित्त", Icons::payments, "/admin/finance"},
-      {"reports", "Reports & Analytics", "रिपोर्ट और विश्लेषण", Icons::analytics, "/admin/reports"},
-      {"notifications", "Notifications", "सूचनाएँ", Icons::notifications, "/admin/notifications"},
-      {"settings", "System Settings", "सिस्टम सेटिंग्स", Icons::settings, "/admin/settings"},
-      {"security", "Backup & Security", "बैकअप और सुरक्षा", Icons::shield, "/admin/security"},
+      {"users", "Users (all schools)", "उपयोगकर्ता (सभी स्कूल)", AppIcons::manageAccounts, "/user_management"},
+      {"hostels", "Hostel Management", "हॉस्टल प्रबंधन", AppIcons::homeWork, "/admin/hostels"},
+      {"libraries", "Library Management", "पुस्तकालय प्रबंधन", AppIcons::localLibrary, "/admin/libraries"},
+      {"finance", "Donations & Finance", "दान और वित्त", AppIcons::payments, "/admin/finance"},
+      {"reports", "Reports & Analytics", "रिपोर्ट और विश्लेषण", AppIcons::analytics, "/admin/reports"},
+      {"notifications", "Notifications", "सूचनाएँ", AppIcons::notifications, "/admin/notifications"},
+      {"settings", "System Settings", "सिस्टम सेटिंग्स", AppIcons::settings, "/admin/settings"},
+      {"security", "Backup & Security", "बैकअप और सुरक्षा", AppIcons::shield, "/admin/security"},
   };
   return items;
 }
 
 const QList<AdminNavItem>& AdminNavConfig::sidebarItems() {
   static const QList<AdminNavItem> items = [] {
-    QList<AdminNavItem> all{{"dashboard", "Dashboard", "डैशबोर्ड", Icons::dashboard, kDashboardRoute}};
+    QList<AdminNavItem> all{{"dashboard", "Dashboard", "डैशबोर्ड", AppIcons::dashboard, kDashboardRoute}};
     all += masterModules();
     return all;
   }();

@@ -3,7 +3,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_card_grid.h"
 #include "features/admin/presentation/admin_nav_config.h"
@@ -24,12 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr AppIcon kSchoolIcon{0xe80c};
-constexpr AppIcon kHomeWorkIcon{0xea09};
-constexpr AppIcon kLibraryIcon{0xe54b};
-constexpr AppIcon kAdminIcon{0xef3d};
-constexpr AppIcon kRefreshIcon{0xe5d5};
 
 BrandText* heading(BiText text) {
   auto* label = new BrandText(std::move(text), adminFont(18, 700), AppColors::color(AppColors::onSurface));
@@ -175,26 +169,27 @@ void SuperAdminDashboardPage::_showCounts() {
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     auto* message = new BrandText(BiText(state.errorMessage()), adminFont(12.5, 400),
-                                  AppColors::color(AppColors::error), 4);
+                                  AppColors::color(AppColors::danger), 4);
     message->setObjectName(QStringLiteral("countsErrorText"));
     l->addWidget(message);
     kit::ProviderContainer* c = &m_container;
-    auto* retry = new AppButton(
-        BiText("Retry", "फिर लोड करें"), [c] { c->invalidate(superAdminAnalyticsProvider); }, false, false,
-        AppButtonVariant::outlined, kRefreshIcon);
+    auto* retry =
+        new AppButton(BiText("Retry", "फिर लोड करें"), [c] { c->invalidate(superAdminAnalyticsProvider); },
+                      {.icon = AppIcons::refresh, .variant = AppButtonVariant::outlined});
     retry->setObjectName(QStringLiteral("countsRetry"));
     l->addWidget(retry, 0, Qt::AlignLeft);
     m_countContent = box;
   } else {
     const SuperAdminAnalytics& counts = *state.value();
     const CountTileSpec specs[] = {
-        {&SuperAdminAnalytics::totalSchools, BiText("Total Schools", "कुल स्कूल"), kSchoolIcon,
+        {&SuperAdminAnalytics::totalSchools, BiText("Total Schools", "कुल स्कूल"), AppIcons::school,
          "/admin/schools/list"},
-        {&SuperAdminAnalytics::totalHostels, BiText("Hostels", "हॉस्टल"), kHomeWorkIcon, "/admin/hostels"},
-        {&SuperAdminAnalytics::totalLibraries, BiText("Libraries", "पुस्तकालय"), kLibraryIcon,
+        {&SuperAdminAnalytics::totalHostels, BiText("Hostels", "हॉस्टल"), AppIcons::homeWork,
+         "/admin/hostels"},
+        {&SuperAdminAnalytics::totalLibraries, BiText("Libraries", "पुस्तकालय"), AppIcons::localLibrary,
          "/admin/libraries"},
-        {&SuperAdminAnalytics::totalAdmins, BiText("Principal Admins", "प्रिंसिपल एडमिन"), kAdminIcon,
-         "/admin/principal-admins/list"},
+        {&SuperAdminAnalytics::totalAdmins, BiText("Principal Admins", "प्रिंसिपल एडमिन"),
+         AppIcons::adminPanelSettings, "/admin/principal-admins/list"},
         {&SuperAdminAnalytics::activeSchools, BiText("Active Schools", "सक्रिय स्कूल"), AppIcons::checkCircle,
          "/admin/schools/list"},
     };

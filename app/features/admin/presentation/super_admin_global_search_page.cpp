@@ -7,7 +7,7 @@
 #include "core/school_context/data/india_locations.h"
 #include "core/school_context/data/school_discovery_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -33,7 +33,6 @@ namespace {
 const QString kTag = QStringLiteral("SuperAdminGlobalSearchPage");
 constexpr int kDropDownWidth = 220;
 constexpr int kGap = 12;
-constexpr AppIcon kChevron{0xe5cc};
 
 // Drop-downs of one width side by side, wrapping to further rows when the page is narrow.
 class WrapRow : public QWidget {
@@ -102,11 +101,11 @@ class ResultCard : public QAbstractButton {
     p.drawRoundedRect(box, 12, 12);
     AppIcons::school.paint(p, QRectF(box.left() + 14, box.center().y() - 16, 32, 32), 28,
                            AppColors::color(AppColors::primary));
-    kChevron.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
-                   AppColors::color(AppColors::outline));
+    AppIcons::chevronRight.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
+                                 AppColors::color(AppColors::outline));
     const QRectF text = box.adjusted(60, 10, -44, -10);
-    const QFont nameFont = BrandPaint::font(this, 15, 700);
-    const QFont lineFont = BrandPaint::font(this, 12.5, 400);
+    const QFont nameFont = AppFonts::font(this, AppTypeRole{15, 700, AppTypeScaling::textOnly});
+    const QFont lineFont = AppFonts::font(this, AppTypeRole{12.5, 400, AppTypeScaling::textOnly});
     const qreal third = text.height() / 3;
     BrandPaint::drawElided(p, QRectF(text.left(), text.top(), text.width(), third), m_school.name, nameFont,
                            AppColors::color(AppColors::onSurface));
@@ -194,13 +193,11 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   drops->setSizePolicy(dropPolicy);
   column->addWidget(drops);
 
-  m_searchButton = new AppButton(
-      BiText("Search", "खोजें"), [this] { _search(); }, false, false, AppButtonVariant::filled,
-      AppIcons::search);
+  m_searchButton = new AppButton(BiText("Search", "खोजें"), [this] { _search(); }, {.icon = AppIcons::search});
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
   column->addWidget(m_searchButton, 0, Qt::AlignLeft);
 
-  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::error), 3);
+  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::danger), 3);
   m_error->setObjectName(QStringLiteral("searchError"));
   m_error->hide();
   column->addWidget(m_error);
@@ -348,6 +345,6 @@ QCoro::Task<> SuperAdminGlobalSearchPage::_select(QPointer<SuperAdminGlobalSearc
   if (failure.isEmpty()) {
     AppSnackBar::show(page, ::tr("Selected: " + school.name, "स्कूल चुना: " + school.name));
   } else {
-    AppSnackBar::show(page, failure, AppColors::color(AppColors::error));
+    AppSnackBar::show(page, failure, {.background = AppColors::color(AppColors::danger)});
   }
 }

@@ -4,7 +4,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -28,13 +28,6 @@ namespace {
 const QString kTag = QStringLiteral("SuperAdminSettingsPage");
 constexpr QRgb kSuccess = 0xFF2E7D32;
 constexpr int kMinLength = 6;
-
-constexpr AppIcon kTune{0xe429};
-constexpr AppIcon kBranding{0xe06b};
-constexpr AppIcon kBackup{0xe864};
-constexpr AppIcon kShield{0xe9e0};
-constexpr AppIcon kPassword{0xf042};
-constexpr AppIcon kChevron{0xe5cc};
 
 // One settings row: icon, title over subtitle, and a chevron.
 class SettingsTile : public QAbstractButton {
@@ -62,14 +55,16 @@ class SettingsTile : public QAbstractButton {
     p.drawRoundedRect(box, 12, 12);
     m_icon.paint(p, QRectF(box.left() + 16, box.center().y() - 14, 28, 28), 26,
                  AppColors::color(AppColors::primary));
-    kChevron.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
-                   AppColors::color(AppColors::outline));
+    AppIcons::chevronRight.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
+                                 AppColors::color(AppColors::outline));
     const QRectF text = box.adjusted(60, 12, -44, -12);
     BrandPaint::drawElided(p, QRectF(text.left(), text.top(), text.width(), text.height() / 2),
-                           m_title.text(), BrandPaint::font(this, 15, 600),
+                           m_title.text(),
+                           AppFonts::font(this, AppTypeRole{15, 600, AppTypeScaling::textOnly}),
                            AppColors::color(AppColors::onSurface));
     BrandPaint::drawElided(p, QRectF(text.left(), text.center().y(), text.width(), text.height() / 2),
-                           m_subtitle.text(), BrandPaint::font(this, 12.5, 400),
+                           m_subtitle.text(),
+                           AppFonts::font(this, AppTypeRole{12.5, 400, AppTypeScaling::textOnly}),
                            AppColors::color(AppColors::secondaryText));
   }
 
@@ -104,15 +99,15 @@ ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, QW
   m_confirm = passwordEdit("confirmPassword", ::tr("Confirm password", "पासवर्ड दोबारा"));
   layout->addWidget(m_password);
   layout->addWidget(m_confirm);
-  m_error = new BrandText(BiText(), adminFont(12, 400), AppColors::color(AppColors::error), 3);
+  m_error = new BrandText(BiText(), adminFont(12, 400), AppColors::color(AppColors::danger), 3);
   m_error->setObjectName(QStringLiteral("passwordError"));
   m_error->hide();
   layout->addWidget(m_error);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  m_cancel = new AppButton(
-      BiText("Cancel", "रद्द"), [this] { reject(); }, false, false, AppButtonVariant::text);
+  m_cancel =
+      new AppButton(BiText("Cancel", "रद्द"), [this] { reject(); }, {.variant = AppButtonVariant::text});
   m_cancel->setObjectName(QStringLiteral("cancelButton"));
   m_change = new AppButton(BiText("Change", "बदलें"), [this] { submit(); });
   m_change->setObjectName(QStringLiteral("changeButton"));
@@ -205,23 +200,24 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
     std::function<void()> action;
   };
   const Row rows[] = {
-      {"tileSystem", kTune, BiText("System Settings", "सिस्टम सेटिंग्स"),
+      {"tileSystem", AppIcons::tune, BiText("System Settings", "सिस्टम सेटिंग्स"),
        BiText("App configuration & API keys", "ऐप कॉन्फ़िग और API keys"), push("/settings")},
-      {"tileBranding", kBranding, BiText("Branding & Print Templates", "ब्रांडिंग व प्रिंट टेम्पलेट"),
+      {"tileBranding", AppIcons::brandingWatermark,
+       BiText("Branding & Print Templates", "ब्रांडिंग व प्रिंट टेम्पलेट"),
        BiText("Logo, ID, Certificate, Niyukti, Donation, Slip", "लोगो, आईडी, प्रमाण पत्र, नियुक्ति, दान, स्लिप"),
        push("/branding")},
       {"tileLanguage", AppIcons::language, BiText("Language Settings", "भाषा सेटिंग्स"),
        BiText("Hindi / English toggle", "हिंदी / अंग्रेज़ी"),
        [c] { kit::detached(c->read(localeProvider).toggleLocale(), kTag); }},
-      {"tileBackup", kBackup, BiText("Backup Settings", "बैकअप सेटिंग्स"),
+      {"tileBackup", AppIcons::backup, BiText("Backup Settings", "बैकअप सेटिंग्स"),
        BiText("Data export & disaster recovery", "डेटा निर्यात और डिज़ास्टर रिकवरी"), push("/disaster_recovery")},
-      {"tileSecurity", kShield, BiText("Security Settings", "सुरक्षा सेटिंग्स"),
+      {"tileSecurity", AppIcons::shield, BiText("Security Settings", "सुरक्षा सेटिंग्स"),
        BiText("PIN, permissions, audit trail", "PIN, अनुमतियाँ, ऑडिट"),
        [self] {
          if (auto* router = self ? kit::AppRouter::of(self) : nullptr)
            router->go(QStringLiteral("/admin/security"));
        }},
-      {"tilePassword", kPassword, BiText("Change Password", "पासवर्ड बदलें"),
+      {"tilePassword", AppIcons::password, BiText("Change Password", "पासवर्ड बदलें"),
        BiText("Update your login password", "अपना लॉगिन पासवर्ड बदलें"),
        [self] {
          if (self) self->_showChangePasswordDialog();
@@ -251,7 +247,8 @@ ChangePasswordDialog* SuperAdminSettingsPage::_showChangePasswordDialog() {
   QPointer<SuperAdminSettingsPage> self(this);
   connect(dialog, &ChangePasswordDialog::passwordChanged, this, [self] {
     if (self)
-      AppSnackBar::show(self, ::tr("Password changed ✅", "पासवर्ड बदल गया ✅"), QColor::fromRgba(kSuccess));
+      AppSnackBar::show(self, ::tr("Password changed ✅", "पासवर्ड बदल गया ✅"),
+                        {.background = AppColors::color(AppColors::success)});
   });
   m_dialog = dialog;
   dialog->show();

@@ -5,7 +5,7 @@
 #include "core/l10n/bi_text.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/admin_routes.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/window_resize_watcher.h"
 #include "features/admin/presentation/admin_nav_config.h"
@@ -32,7 +32,6 @@ constexpr QRgb kAppBar = AppColors::deepBlue;
 constexpr int kAppBarHeight = 56;
 constexpr int kDrawerEdgeRoom = 56;
 constexpr QRgb kScrim = 0x8A000000;
-constexpr AppIcon kMenuIcon{0xe5d2};
 
 bool isConsoleRole(UserRole role) {
   return role == UserRole::superAdmin || role == UserRole::ngoAdmin;
@@ -58,7 +57,7 @@ class MenuButton : public QAbstractButton {
       p.setBrush(QColor(255, 255, 255, isDown() ? 60 : 30));
       p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
     }
-    kMenuIcon.paint(p, rect(), 24, Qt::white);
+    AppIcons::menu.paint(p, rect(), 24, Qt::white);
   }
 };
 

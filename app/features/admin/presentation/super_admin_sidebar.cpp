@@ -3,7 +3,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/bi_text.h"
 #include "core/navigation/common_logout_button.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "features/admin/presentation/admin_nav_config.h"
 #include "features/admin/presentation/admin_text.h"

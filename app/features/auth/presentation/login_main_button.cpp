@@ -5,7 +5,7 @@
 #include <QPainter>
 
 LoginMainButton::LoginMainButton(BiText label, std::function<void()> action, QWidget* parent)
-    : ActionButton(std::move(label), std::move(action), false, true, std::nullopt, parent) {}
+    : ActionButton(std::move(label), std::move(action), {.fullWidth = true}, parent) {}
 
 void LoginMainButton::paintEvent(QPaintEvent*) {
   QPainter p(this);

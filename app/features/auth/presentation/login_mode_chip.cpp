@@ -1,6 +1,6 @@
 #include "features/auth/presentation/login_mode_chip.h"
 
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -34,7 +34,7 @@ void LoginModeChip::setSelected(bool selected) {
 }
 
 QFont LoginModeChip::labelFont() const {
-  return BrandPaint::font(this, 14, 700);
+  return AppFonts::font(this, AppTypeRole{14, 700, AppTypeScaling::textOnly});
 }
 
 QSize LoginModeChip::sizeHint() const {
@@ -61,10 +61,10 @@ void LoginModeChip::paintEvent(QPaintEvent*) {
   }
   p.drawRoundedRect(box, kRadius, kRadius);
   if (hasFocus()) {
-    p.setPen(QPen(BrandPaint::withOpacity(BrandColors::c(BrandColors::amber), 0.9), 2));
+    p.setPen(QPen(BrandPaint::withOpacity(AppColors::color(AppColors::saffron), 0.9), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
   }
   BrandPaint::drawElided(p, box.adjusted(8, 0, -8, 0), m_label.text(), labelFont(),
-                         m_selected ? BrandColors::c(BrandColors::darkNavy) : white, Qt::AlignCenter);
+                         m_selected ? AppColors::color(AppColors::darkNavy) : white, Qt::AlignCenter);
 }

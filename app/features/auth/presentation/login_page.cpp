@@ -3,14 +3,13 @@
 #include "core/auth/domain/sign_up_rules.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/logging/app_logger.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "features/auth/presentation/login_main_button.h"
 #include "features/auth/presentation/login_mode_chip.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/brand_colors.h"
 #include "shared/widgets/brand_mark.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
@@ -66,12 +65,8 @@ QString classLabel(int number) {
 
 QIcon eyeIcon(bool hidden) {
   // Crossed eye while the text is hidden.
-  const AppIcon icon(hidden ? 0xe8f5 : 0xe8f4);
-  QPixmap pixmap(QSize(48, 48));
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  icon.paint(p, QRectF(0, 0, 48, 48), 40, AppColors::color(AppColors::secondaryText));
-  return QIcon(pixmap);
+  return (hidden ? AppIcons::visibilityOff : AppIcons::visibility)
+      .icon(48, AppColors::color(AppColors::secondaryText), 40);
 }
 
 QLabel* plainLabel(QWidget* parent = nullptr) {
@@ -192,10 +187,17 @@ void LoginPage::_build() {
   m_column->addSpacing(10);
   const QColor white(Qt::white);
   m_title = new BrandText(
-      titleFor(m_mode), [](const QWidget* w) { return BrandPaint::font(w, 26, 800); }, white, 2);
+      titleFor(m_mode),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{26, 800, AppTypeScaling::textOnly});
+      },
+      white, 2);
   m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   m_subtitle = new BrandText(
-      subtitleFor(m_mode), [](const QWidget* w) { return BrandPaint::font(w, 14, 500); },
+      subtitleFor(m_mode),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{14, 500, AppTypeScaling::textOnly});
+      },
       BrandPaint::withOpacity(white, 0.82), 3, 1.4);
   m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   m_column->addWidget(m_title);
@@ -279,8 +281,10 @@ void LoginPage::_build() {
   auto* footer = new BrandText(
       BiText("Your number is used only by the Lumora team to help you.",
              "आपका नंबर सिर्फ़ Lumora की टीम आपकी मदद के लिए रखती है।"),
-      [](const QWidget* w) { return BrandPaint::font(w, 12, 500); }, BrandPaint::withOpacity(white, 0.62), 2,
-      1.4);
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{12, 500, AppTypeScaling::textOnly});
+      },
+      BrandPaint::withOpacity(white, 0.62), 2, 1.4);
   footer->setObjectName(QStringLiteral("footer"));
   footer->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   m_column->addSpacing(4);
@@ -394,7 +398,7 @@ void LoginPage::_finish(std::optional<QString> answer, const std::optional<QStri
     AppSnackBar::show(this,
                       ::tr("Reset link sent to " + *resetEmail + " — check inbox and spam.",
                            *resetEmail + QStringLiteral(" पर लिंक भेज दिया — Inbox और Spam देखें।")),
-                      QColor::fromRgba(kResetSent));
+                      {.background = AppColors::color(AppColors::success)});
   }
 }
 

@@ -1,8 +1,7 @@
 #include "features/profile/presentation/profile_avatar.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
-#include "shared/widgets/brand_colors.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QPainter>
@@ -12,7 +11,6 @@ namespace {
 
 constexpr int kCamera = 36;
 constexpr int kRing = 4;
-constexpr AppIcon kCameraIcon{0xe3b0};
 
 class CameraButton : public QAbstractButton {
  public:
@@ -28,7 +26,7 @@ class CameraButton : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor orange = BrandColors::c(BrandColors::amber);
+    const QColor orange = AppColors::color(AppColors::saffron);
     p.setPen(QPen(Qt::white, 2.5));
     p.setBrush(isEnabled() ? (underMouse() ? orange.lighter(110) : orange)
                            : BrandPaint::withOpacity(orange, 0.45));
@@ -38,7 +36,7 @@ class CameraButton : public QAbstractButton {
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(box.adjusted(-0.5, -0.5, 0.5, 0.5));
     }
-    kCameraIcon.paint(p, box, 18, Qt::white);
+    AppIcons::photoCamera.paint(p, box, 18, Qt::white);
   }
 };
 

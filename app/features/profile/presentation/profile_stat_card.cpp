@@ -1,6 +1,6 @@
 #include "features/profile/presentation/profile_stat_card.h"
 
-#include "shared/widgets/brand_colors.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QLabel>
@@ -52,8 +52,8 @@ void ProfileStatCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(2, 1, -2, -4);
-  BrandPaint::paintShadow(p, box, 14, {BrandColors::c(BrandColors::cardShadow), 2, 8});
-  p.setPen(QPen(BrandColors::c(BrandColors::cardBorder), 1));
+  BrandPaint::paintShadow(p, box, 14, {AppColors::color(AppColors::cardShadow), 2, 8});
+  p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
   p.setBrush(Qt::white);
   p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }

@@ -1,7 +1,7 @@
 #include "features/quick_teach/presentation/quick_teach_launcher.h"
 
 #include "core/config/deployment_settings.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
@@ -27,8 +27,6 @@
 namespace {
 
 constexpr QRgb kTeal = 0xFF00897B;
-constexpr AppIcon kBookIcon{0xe865};
-constexpr AppIcon kRefreshIcon{0xe5d5};
 
 BrandText* brandText(BiText value, qreal size, int weight, QColor color, int lines, QWidget* parent) {
   return new BrandText(
@@ -303,7 +301,7 @@ QWidget* QuickTeachLauncher::_emptyState() {
   glow->setObjectName(QStringLiteral("aiTeacher"));
   l->addWidget(glow);
   auto* scan =
-      new TextButton(kRefreshIcon, BiText("Pen drive attached? Scan", "पेन ड्राइव लगी है? स्कैन करें"), box);
+      new TextButton(AppIcons::refresh, BiText("Pen drive attached? Scan", "पेन ड्राइव लगी है? स्कैन करें"), box);
   scan->setObjectName(QStringLiteral("scan"));
   connect(scan, &QAbstractButton::clicked, this, &QuickTeachLauncher::startScan);
   l->addWidget(scan, 0, Qt::AlignRight);
@@ -338,7 +336,7 @@ QWidget* QuickTeachLauncher::_pickerRows() {
   subjects->setObjectName(QStringLiteral("subjects"));
   for (const QString& subject : m_picker.subjects) {
     const bool selected = m_picker.selectedSubject == subject;
-    auto* chip = new Chip(subject, selected, selected ? AppIcon{} : kBookIcon, subjects);
+    auto* chip = new Chip(subject, selected, selected ? AppIcon{} : AppIcons::book, subjects);
     connect(chip, &QAbstractButton::clicked, this, [this, subject] { selectSubject(subject); });
     subjects->layout()->addWidget(chip);
   }

@@ -85,8 +85,8 @@ PublicSchoolFinderPage::PublicSchoolFinderPage(QWidget* parent) : QWidget(parent
   column->addLayout(grid);
 
   m_searchButton = new CommonPrimaryButton(
-      BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), [this] { _search(); }, false, false,
-      AppIcons::search, content);
+      BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), [this] { _search(); },
+      {.icon = AppIcons::search}, content);
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
   column->addWidget(m_searchButton, 0, Qt::AlignLeft);
 
@@ -135,8 +135,9 @@ void PublicSchoolFinderPage::_search() {
 }
 
 QCoro::Task<> PublicSchoolFinderPage::_runSearch(QPointer<PublicSchoolFinderPage> page, QString name,
-                                                 std::optional<QString> state, std::optional<QString> district,
-                                                 QString block, QString village, quint64 request) {
+                                                 std::optional<QString> state,
+                                                 std::optional<QString> district, QString block,
+                                                 QString village, quint64 request) {
   std::optional<QList<School>> found;
   try {
     const SchoolDiscoveryService& discovery =
@@ -157,7 +158,8 @@ QCoro::Task<> PublicSchoolFinderPage::_runSearch(QPointer<PublicSchoolFinderPage
   page->_showResults(std::move(found), std::move(village), request);
 }
 
-void PublicSchoolFinderPage::_showResults(std::optional<QList<School>> found, QString village, quint64 request) {
+void PublicSchoolFinderPage::_showResults(std::optional<QList<School>> found, QString village,
+                                          quint64 request) {
   if (request != m_request) return;
   if (found) {
     m_state.results = filterByVillage(std::move(*found), village);

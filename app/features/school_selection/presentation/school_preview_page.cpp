@@ -4,7 +4,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/school_context/domain/school_context_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"
 #include "features/school_selection/presentation/widgets/school_logo.h"
@@ -32,9 +32,6 @@ const QString kTag = QStringLiteral("SchoolPreviewPage");
 const QString kSchoolKey = QStringLiteral("school");
 const QString kReturnKey = QStringLiteral("returnRoute");
 
-constexpr AppIcon kPlaceIcon{0xe0c8};
-constexpr AppIcon kHouseIcon{0xe88a};
-constexpr AppIcon kMapIcon{0xe55b};
 constexpr int kButtonRowMaxWidth = 640;
 
 // The leading icon of a detail row.
@@ -57,7 +54,7 @@ class RowIcon : public QWidget {
 };
 
 BrandText::FontFor fontOf(qreal base, int weight) {
-  return [base, weight](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, base), weight); };
+  return [base, weight](const QWidget* w) { return AppFonts::font(w, AppTypeRole{base, weight}); };
 }
 
 }  // namespace
@@ -122,12 +119,12 @@ SchoolPreviewPage::SchoolPreviewPage(const QVariant& navigationObject, QWidget* 
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(16);
   auto* change = new CommonSecondaryButton(
-      BiText(QStringLiteral("Change School"), QStringLiteral("स्कूल बदलें")), [this] { changeSchool(); }, true,
-      std::nullopt, buttons);
+      BiText(QStringLiteral("Change School"), QStringLiteral("स्कूल बदलें")), [this] { changeSchool(); },
+      {.fullWidth = true}, buttons);
   change->setObjectName(QStringLiteral("changeSchoolButton"));
   m_confirm = new CommonPrimaryButton(
       BiText(QStringLiteral("Confirm School"), QStringLiteral("स्कूल की पुष्टि करें")), [this] { confirm(); },
-      false, true, std::nullopt, buttons);
+      {.fullWidth = true}, buttons);
   m_confirm->setObjectName(QStringLiteral("confirmSchoolButton"));
   row->addWidget(change, 1);
   row->addWidget(m_confirm, 1);
@@ -158,16 +155,16 @@ QWidget* SchoolPreviewPage::_details(QWidget* parent) {
   auto* rows = new QVBoxLayout(box);
   rows->setContentsMargins(16, 12, 16, 12);
   rows->setSpacing(10);
-  rows->addWidget(_row(kPlaceIcon, s.displayAddress(), box));
+  rows->addWidget(_row(AppIcons::place, s.displayAddress(), box));
   rows->addWidget(_row(AppIcons::person, QStringLiteral("Principal: ") + s.principalName, box));
   if (!s.village.isEmpty()) {
     rows->addWidget(_row(
-        kHouseIcon,
+        AppIcons::home,
         BiText(QStringLiteral("Village/City: ") + s.village, QStringLiteral("गाँव/शहर: ") + s.village), box));
   }
   if (!s.district.isEmpty()) {
     rows->addWidget(
-        _row(kMapIcon,
+        _row(AppIcons::map,
              BiText(QStringLiteral("District: ") + s.district, QStringLiteral("ज़िला: ") + s.district), box));
   }
   return box;

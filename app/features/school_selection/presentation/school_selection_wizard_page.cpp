@@ -10,7 +10,7 @@
 #include "core/school_context/data/school_discovery_service.h"
 #include "core/school_context/domain/school_context_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"
 #include "core/logging/app_logger.h"
@@ -87,17 +87,23 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_continueName = new BrandText(
-        QString(), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 16), 700); },
+        QString(),
+        [](const QWidget* w) {
+          return AppFonts::font(w, AppTypeRole{16, 700});
+        },
         AppColors::color(AppColors::onSurface), 2, 0, m_continueCard);
     m_continuePlace = new BrandText(
-        QString(), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 13), 400); },
+        QString(),
+        [](const QWidget* w) {
+          return AppFonts::font(w, AppTypeRole{13, 400});
+        },
         AppColors::color(AppColors::secondaryText), 1, 0, m_continueCard);
     texts->addWidget(m_continueName);
     texts->addWidget(m_continuePlace);
     row->addLayout(texts, 1);
     auto* go = new AppTextButton(
-        BiText(QStringLiteral("Continue"), QStringLiteral("जारी रखें")), [this] { _continue(); }, false, false,
-        AppIcons::arrowForward, m_continueCard);
+        BiText(QStringLiteral("Continue"), QStringLiteral("जारी रखें")), [this] { _continue(); },
+        {.icon = AppIcons::arrowForward}, m_continueCard);
     go->setObjectName(QStringLiteral("continueButton"));
     row->addWidget(go, 0, Qt::AlignVCenter);
   }
@@ -113,8 +119,8 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] { _search(); });
     row->addWidget(m_searchField, 1);
     m_searchButton = new CommonPrimaryButton(
-        BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), [this] { _search(); }, false, false,
-        AppIcons::search, content);
+        BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), [this] { _search(); },
+        {.icon = AppIcons::search}, content);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     row->addWidget(m_searchButton, 0, Qt::AlignVCenter);
     column->addLayout(row);
@@ -223,8 +229,8 @@ QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QPointer<SchoolSelectionWiza
                                                     quint64 request) {
   std::optional<QList<School>> found;
   try {
-    found = co_await container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil,
-                                                                                       block);
+    found =
+        co_await container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil, block);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Place query failed: ") + QString::fromUtf8(e.what()), kTag);
   }

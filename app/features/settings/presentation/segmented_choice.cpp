@@ -1,6 +1,6 @@
 #include "features/settings/presentation/segmented_choice.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "core/ui/ui_scale.h"
 #include "shared/widgets/brand_paint.h"
@@ -87,7 +87,7 @@ class SegmentedChoice::SegmentButton : public QAbstractButton {
   }
 
  private:
-  QFont labelFont() const { return BrandPaint::font(this, UiScale::fontSize(this, 14), 600); }
+  QFont labelFont() const { return AppFonts::font(this, AppTypeRole{14, 600}); }
 
   Segment m_segment;
   bool m_first;

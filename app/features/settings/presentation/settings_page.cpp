@@ -6,7 +6,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/logout_action.h"
 #include "core/security/secure_settings_service.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/ui_scale_wrapper.h"
 #include "core/ui/window_resize_watcher.h"
@@ -43,14 +43,6 @@ constexpr QRgb kSuccess = 0xFF2E7D32;
 constexpr QRgb kDanger = 0xFFC62828;
 constexpr int kMaxColumnWidth = 860;
 
-constexpr AppIcon kTvIcon{0xe333};
-constexpr AppIcon kRobotIcon{0xf06c};
-constexpr AppIcon kLockIcon{0xe897};
-constexpr AppIcon kCloudSyncIcon{0xeb5a};
-constexpr AppIcon kSaveIcon{0xe161};
-constexpr AppIcon kKeyIcon{0xe73c};
-constexpr AppIcon kUploadIcon{0xe2c3};
-
 QLabel* plainLabel(const QString& text, const QString& style) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
@@ -66,14 +58,6 @@ QWidget* column(std::initializer_list<QWidget*> children, int spacing = 12) {
   l->setSpacing(spacing);
   for (QWidget* c : children) l->addWidget(c);
   return w;
-}
-
-QIcon iconPixmap(AppIcon icon, QRgb color) {
-  QPixmap pixmap(QSize(48, 48));
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  icon.paint(p, QRectF(0, 0, 48, 48), 40, QColor::fromRgba(color));
-  return QIcon(pixmap);
 }
 
 // The centred progress ring shown while the key is read.
@@ -102,7 +86,8 @@ class Spinner : public QWidget {
 class DangerOutlinedButton : public ActionButton {
  public:
   DangerOutlinedButton(BiText label, std::function<void()> action)
-      : ActionButton(std::move(label), std::move(action), false, true, AppIcons::logout, nullptr) {}
+      : ActionButton(std::move(label), std::move(action), {.fullWidth = true, .icon = AppIcons::logout},
+                     nullptr) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -140,7 +125,8 @@ SettingsPage::SettingsPage(kit::ProviderContainer& container, QWidget* parent)
   m_keyField->setEchoMode(QLineEdit::Password);
   // Every character of the key shows as the same dot.
   m_keyField->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-  addLineEditSideButton(m_keyField, iconPixmap(kKeyIcon, AppColors::secondaryText), LineEditSide::leading,
+  addLineEditSideButton(m_keyField, AppIcons::key.icon(48, AppColors::color(AppColors::secondaryText), 40),
+                        LineEditSide::leading,
                         /*clickable=*/false);
   m_keyField->setPlaceholderText(QStringLiteral("Paste your key from ") + kStudioUrl);
   m_keyField->setMinimumHeight(50);
@@ -249,7 +235,7 @@ QWidget* SettingsPage::_displaySection() {
   // Without a stored mode the window width decides, so the selection follows the window.
   new WindowResizeWatcher(choice,
                           [this, choice] { choice->setSelected(uiDisplayModeName(UiScale::modeOf(this))); });
-  return new BrandSection(BiText("Display", "प्रदर्शन"), kTvIcon, choice);
+  return new BrandSection(BiText("Display", "प्रदर्शन"), AppIcons::tv, choice);
 }
 
 QWidget* SettingsPage::_aiSection() {
@@ -274,13 +260,13 @@ QWidget* SettingsPage::_aiSection() {
     layout->addWidget(m_keyField);
     m_keyField->show();
     layout->addSpacing(12);
-    auto* save = new CommonPrimaryButton(
-        m_saved ? BiText("Saved ✓") : BiText("Save API Key"), [this] { saveApiKey(); }, false, true,
-        kSaveIcon);
+    auto* save =
+        new CommonPrimaryButton(m_saved ? BiText("Saved ✓") : BiText("Save API Key"),
+                                [this] { saveApiKey(); }, {.fullWidth = true, .icon = AppIcons::save});
     save->setObjectName(QStringLiteral("saveKeyButton"));
     layout->addWidget(save);
   }
-  return new BrandSection(BiText("AI Teacher — Gemini API"), kRobotIcon, body);
+  return new BrandSection(BiText("AI Teacher — Gemini API"), AppIcons::smartToy, body);
 }
 
 QWidget* SettingsPage::_securitySection() {
@@ -289,7 +275,7 @@ QWidget* SettingsPage::_securitySection() {
   auto* body = column({plainLabel(QStringLiteral("Firebase Auth + 4-digit PIN + Biometric"),
                                   QStringLiteral("color: #44536D; font-size: 14px;")),
                        logoutButton});
-  return new BrandSection(BiText("Security", "सुरक्षा"), kLockIcon, body);
+  return new BrandSection(BiText("Security", "सुरक्षा"), AppIcons::lock, body);
 }
 
 QWidget* SettingsPage::_syncSection() {
@@ -297,9 +283,10 @@ QWidget* SettingsPage::_syncSection() {
   line->setObjectName(QStringLiteral("lastSyncLine"));
   // The sync itself belongs to the offline store; until it is part of the program the button stays
   // disabled rather than pretend to sync.
-  auto* sync = new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), nullptr, false, true, kUploadIcon);
+  auto* sync = new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), nullptr,
+                                       {.fullWidth = true, .icon = AppIcons::cloudUpload});
   sync->setObjectName(QStringLiteral("syncNowButton"));
-  return new BrandSection(BiText("Cloud Sync / Firestore"), kCloudSyncIcon, column({line, sync}));
+  return new BrandSection(BiText("Cloud Sync / Firestore"), AppIcons::cloudSync, column({line, sync}));
 }
 
 QWidget* SettingsPage::_aboutSection() {
@@ -388,7 +375,8 @@ QCoro::Task<> SettingsPage::_saveKey(QPointer<SettingsPage> page, QString key) {
   if (!page) co_return;
   page->m_saved = true;
   page->_rebuild();
-  AppSnackBar::show(page, ::tr("✅ API Key securely saved!", "सुरक्षित रूप से save"), QColor::fromRgba(kSuccess));
+  AppSnackBar::show(page, ::tr("✅ API Key securely saved!", "सुरक्षित रूप से save"),
+                    {.background = AppColors::color(AppColors::success)});
 }
 
 void SettingsPage::logout() {

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr AppIcon kSparkle{0xe3e4};
-
 QColor white(qreal opacity) {
   QColor c(Qt::white);
   c.setAlphaF(opacity);
@@ -170,7 +168,7 @@ void SplashPage::paintEvent(QPaintEvent*) {
   p.save();
   p.setOpacity(textFade);
   p.fillRect(QRectF(cx - 7 - 8 - 50, y + 7, 50, 1), white(0.40));
-  kSparkle.paint(p, QRectF(cx - 7, y, 14, 14), 14, white(0.60));
+  AppIcons::sparkle.paint(p, QRectF(cx - 7, y, 14, 14), 14, white(0.60));
   p.fillRect(QRectF(cx + 7 + 8, y + 7, 50, 1), white(0.40));
   y += 14 + 24;
   p.translate(0, textRise * 0.4 * presenterH);

@@ -123,8 +123,7 @@ class AppButtonTest : public ::testing::TestWithParam<ButtonCase> {};
 TEST_P(AppButtonTest, LoadingBlocksTapsExceptOnOutlined) {
   const ButtonCase c = GetParam();
   int taps = 0;
-  AppButton button(
-      QStringLiteral("Save"), [&] { ++taps; }, c.loading, false, c.variant);
+  AppButton button(QStringLiteral("Save"), [&] { ++taps; }, {.loading = c.loading, .variant = c.variant});
   button.show();
   QTest::mouseClick(button.button(), Qt::LeftButton, {}, button.button()->rect().center());
   EXPECT_EQ(taps, c.tapRuns ? 1 : 0);
@@ -160,9 +159,9 @@ class ButtonHeightTest : public ::testing::TestWithParam<HeightCase> {};
 TEST_P(ButtonHeightTest, ButtonsTakeTheModesHeight) {
   QWidget window;
   auto* button = new CommonPrimaryButton(
-      QStringLiteral("Go"), [] {}, false, false, std::nullopt, &window);
+      QStringLiteral("Go"), [] {}, {}, &window);
   auto* secondary = new CommonSecondaryButton(
-      QStringLiteral("Go"), [] {}, false, std::nullopt, &window);
+      QStringLiteral("Go"), [] {}, {}, &window);
   window.resize(GetParam().window, 500);
   const QMargins m = ActionButton::outerMargins();
   EXPECT_EQ(button->sizeHint().height() - m.top() - m.bottom(), GetParam().visibleHeight);

@@ -60,22 +60,18 @@ QList<QPair<QString, QWidget*>> buildComponents() {
       QStringLiteral("brand_section_plain"),
       static_cast<QWidget*>(new BrandSection(
           BiText("Settings", "सेटिंग्स"), AppIcons::settings, new QLabel(::tr("Display mode", "प्रदर्शन मोड")),
-          new AppButton(
-              BiText("Edit", "बदलें"), [] {}, false, false, AppButtonVariant::text))));
+          new AppButton(BiText("Edit", "बदलें"), [] {}, {.variant = AppButtonVariant::text}))));
   out << qMakePair(QStringLiteral("brand_primary_action_card"),
                    static_cast<QWidget*>(new BrandPrimaryActionCard(
                        BiText("Start today's class", "आज की कक्षा शुरू करें"),
                        BiText("Class 8 · Science · Chapter 4", "कक्षा 8 · विज्ञान · अध्याय 4"),
                        BiText("Start", "शुरू करें"), AppIcons::smartDisplay, [] {})));
   out << qMakePair(QStringLiteral("buttons"),
-                   row({new CommonPrimaryButton(
-                            BiText("Save", "सहेजें"), [] {}, false, false, AppIcons::check),
-                        new CommonPrimaryButton(
-                            BiText("Save", "सहेजें"), [] {}, true),
+                   row({new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.icon = AppIcons::check}),
+                        new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.loading = true}),
                         new CommonPrimaryButton(BiText("Disabled", "अक्षम"), {}),
                         new CommonSecondaryButton(BiText("Cancel", "रद्द करें"), [] {}),
-                        new AppButton(
-                            BiText("Skip", "छोड़ें"), [] {}, false, false, AppButtonVariant::text)}));
+                        new AppButton(BiText("Skip", "छोड़ें"), [] {}, {.variant = AppButtonVariant::text})}));
   out << qMakePair(QStringLiteral("ai_glow_button"),
                    static_cast<QWidget*>(new AiGlowButton(
                        BiText("AI Super Teacher", "AI सुपर टीचर"),

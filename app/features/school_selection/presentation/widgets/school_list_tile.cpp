@@ -1,6 +1,6 @@
 #include "features/school_selection/presentation/widgets/school_list_tile.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "core/ui/ui_scale.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr AppIcon kChevron{0xe5cc};
 constexpr qreal kRadius = 12;
 const BrandPaint::Shadow kShadow{QColor::fromRgba(0x140D2149), 2, 6};
 
@@ -33,7 +32,8 @@ class ChevronMark : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    kChevron.paint(p, QRectF(rect()), UiScale::iconSize(this), AppColors::color(AppColors::outline));
+    AppIcons::chevronRight.paint(p, QRectF(rect()), UiScale::iconSize(this),
+                                 AppColors::color(AppColors::outline));
   }
 };
 
@@ -62,12 +62,18 @@ SchoolListTile::SchoolListTile(School school, QStringList lines, Style style,
   texts->setSpacing(2);
   const int weight = style.nameWeight;
   m_name = new BrandText(
-      m_school.name, [weight](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 16), weight); },
+      m_school.name,
+      [weight](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{16, weight});
+      },
       AppColors::color(AppColors::onSurface), 2, 0, this);
   texts->addWidget(m_name);
   for (const QString& line : m_lines) {
     texts->addWidget(new BrandText(
-        line, [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 13), 400); },
+        line,
+        [](const QWidget* w) {
+          return AppFonts::font(w, AppTypeRole{13, 400});
+        },
         AppColors::color(AppColors::secondaryText), 1, 0, this));
   }
   row->addLayout(texts, 1);

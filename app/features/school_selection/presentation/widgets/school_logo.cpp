@@ -1,6 +1,6 @@
 #include "features/school_selection/presentation/widgets/school_logo.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "core/school_context/data/school_logo_service.h"
 #include "kit/async.h"

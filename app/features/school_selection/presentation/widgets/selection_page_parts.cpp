@@ -1,6 +1,6 @@
 #include "features/school_selection/presentation/widgets/selection_page_parts.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/ui_scale.h"
@@ -90,7 +90,10 @@ QScrollArea* scrollingColumn(QVBoxLayout** column) {
 
 BrandText* heading(BiText text, QWidget* parent) {
   auto* label = new BrandText(
-      std::move(text), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 18), 700); },
+      std::move(text),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{18, 700});
+      },
       AppColors::color(AppColors::deepBlue), 2, 0, parent);
   label->setContentsMargins(0, 8, 0, 0);
   return label;
@@ -107,7 +110,10 @@ QLineEdit* textField(const QString& placeholder, QWidget* parent, AppIcon leadin
 
 BrandText* caption(BiText text, QWidget* parent) {
   return new BrandText(
-      std::move(text), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 13), 600); },
+      std::move(text),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{13, 600});
+      },
       AppColors::color(AppColors::secondaryText), 1, 0, parent);
 }
 
@@ -124,7 +130,10 @@ QWidget* labelled(BiText label, QWidget* field, QWidget* parent) {
 
 BrandText* message(BiText text, QWidget* parent) {
   auto* label = new BrandText(
-      std::move(text), [](const QWidget* w) { return AppFonts::font(UiScale::fontSize(w, 15), 500); },
+      std::move(text),
+      [](const QWidget* w) {
+        return AppFonts::font(w, AppTypeRole{15, 500});
+      },
       AppColors::color(AppColors::secondaryText), 3, 0, parent);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   return label;

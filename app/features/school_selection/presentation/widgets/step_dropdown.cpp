@@ -1,6 +1,6 @@
 #include "features/school_selection/presentation/widgets/step_dropdown.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr AppIcon kExpandMore{0xe5cf};
-
 // The list's own arrow is drawn here: the styled field has no image for it.
 class StepComboBox : public QComboBox {
  public:
@@ -27,7 +25,7 @@ class StepComboBox : public QComboBox {
     QPainter p(this);
     const qreal size = UiScale::iconSize(this);
     const QColor ink = AppColors::color(isEnabled() ? AppColors::secondaryText : AppColors::disabledText);
-    kExpandMore.paint(p, QRectF(width() - size - 12, (height() - size) / 2, size, size), size, ink);
+    AppIcons::expandMore.paint(p, QRectF(width() - size - 12, (height() - size) / 2, size, size), size, ink);
   }
 };
 

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QColor>
+#include <QtGlobal>
+
+// The named design tokens every screen takes its look from: colour roles, type roles, spacing and
+// corner radii. Pages name a role, never a value; only the brand components in app/shared paint.
+
+// Colour roles of the light theme. Two roles may share a value (the snack-bar surface is the brand's
+// dark navy); each keeps its own name so that a change of one does not move the other.
+namespace AppColors {
+
+// Brand.
+inline constexpr QRgb primary = 0xFF1565C0;  // the brand blue: buttons, links, focus
+inline constexpr QRgb deepBlue = 0xFF0D47A1;
+inline constexpr QRgb brandNavy = 0xFF14337A;
+inline constexpr QRgb darkNavy = 0xFF0D2149;
+inline constexpr QRgb secondary = 0xFF00838F;  // teal
+inline constexpr QRgb saffron = 0xFFFF8F00;
+inline constexpr QRgb saffronLight = 0xFFFFB300;
+
+// States.
+inline constexpr QRgb success = 0xFF2E7D32;
+inline constexpr QRgb successDark = 0xFF1B5E20;
+inline constexpr QRgb danger = 0xFFC62828;
+inline constexpr QRgb dangerDark = 0xFFB71C1C;
+inline constexpr QRgb warning = 0xFFEF6C00;
+inline constexpr QRgb warningDark = 0xFFE65100;
+inline constexpr QRgb amber = 0xFFFFC107;
+inline constexpr QRgb info = primary;
+
+// Surfaces.
+inline constexpr QRgb surface = 0xFFFFFFFF;
+inline constexpr QRgb pageBackground = 0xFFF5F7FA;
+// Filled fields, disabled buttons, the highest surface container, progress tracks.
+inline constexpr QRgb fieldFill = 0xFFE8EEF6;
+// Chip and navigation indicator background.
+inline constexpr QRgb chipFill = 0xFFE8F0FB;
+inline constexpr QRgb infoFill = 0xFFE3F2FD;
+inline constexpr QRgb successFill = 0xFFE6F2E7;
+inline constexpr QRgb warningFill = 0xFFFDEBDD;
+inline constexpr QRgb dangerFill = 0xFFFFEBEE;
+// Snack bars and tooltips.
+inline constexpr QRgb inverseSurface = darkNavy;
+// The page behind a mandatory update.
+inline constexpr QRgb updatePage = 0xFF232C5E;
+
+// Outlines.
+inline constexpr QRgb outline = 0xFF7C8CA5;
+// Card borders and dividers.
+inline constexpr QRgb outlineVariant = 0xFFCFD9E6;
+// The soft shadow under cards and tiles.
+inline constexpr QRgb cardShadow = 0x1A0D2149;
+inline constexpr QRgb cardShadowLight = 0x140D2149;
+
+// Text on light surfaces.
+inline constexpr QRgb onSurface = 0xFF15233D;
+inline constexpr QRgb secondaryText = 0xFF44536D;
+inline constexpr QRgb disabledText = 0xFF8C99B0;
+
+// Text on the dark brand surfaces (gradients, navy pages).
+inline constexpr QRgb onDark = 0xFFFFFFFF;
+inline constexpr QRgb onDarkMuted = 0xD9FFFFFF;
+inline constexpr QRgb onDarkFaint = 0x99FFFFFF;
+// A field message on the dark gradient, where the error red cannot be read.
+inline constexpr QRgb dangerOnDark = 0xFFFFCDD2;
+// A link on the dark gradient.
+inline constexpr QRgb saffronOnDark = 0xFFFFE0B2;
+
+inline QColor color(QRgb argb) {
+  return QColor::fromRgba(argb);
+}
+
+}  // namespace AppColors
+
+// How a type role grows: with the display mode and the text scale, or with the text scale only (brand
+// headings whose size is part of their layout).
+enum class AppTypeScaling { modeAndText, textOnly };
+
+// A type role: size in logical pixels at the standard mode, CSS-like weight (100..900), scaling.
+struct AppTypeRole {
+  qreal size = 15;
+  int weight = 500;
+  AppTypeScaling scaling = AppTypeScaling::modeAndText;
+
+  constexpr AppTypeRole sized(qreal px) const { return {px, weight, scaling}; }
+  constexpr AppTypeRole weighted(int w) const { return {size, w, scaling}; }
+  constexpr AppTypeRole textScaleOnly() const { return {size, weight, AppTypeScaling::textOnly}; }
+};
+
+// The type roles. AppFonts::font(widget, role) turns one into the font for a widget.
+namespace AppType {
+inline constexpr AppTypeRole display{26, 800};
+inline constexpr AppTypeRole headline{24, 800};
+inline constexpr AppTypeRole title{18, 700};
+inline constexpr AppTypeRole sectionTitle{17, 700, AppTypeScaling::textOnly};
+inline constexpr AppTypeRole bodyLarge{15, 500};
+inline constexpr AppTypeRole body{14, 400};
+inline constexpr AppTypeRole label{13, 600};
+inline constexpr AppTypeRole caption{12, 500};
+inline constexpr AppTypeRole button{15, 700};
+}  // namespace AppType
+
+// Spacing steps in logical pixels.
+namespace AppSpace {
+inline constexpr int xxs = 2;
+inline constexpr int xs = 4;
+inline constexpr int s = 8;
+inline constexpr int m = 12;
+inline constexpr int l = 16;
+inline constexpr int xl = 20;
+inline constexpr int xxl = 24;
+inline constexpr int xxxl = 32;
+}  // namespace AppSpace
+
+// Corner radii in logical pixels.
+namespace AppRadius {
+inline constexpr qreal s = 8;
+inline constexpr qreal m = 12;
+inline constexpr qreal l = 14;
+inline constexpr qreal xl = 16;
+}  // namespace AppRadius
