@@ -1,18 +1,15 @@
 #include "features/learning/domain/content_generator_service.h"
 
+#include "features/learning/domain/display_name.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
 
-QString chapterLabel(const ChapterContent& chapter) {
-  QString name = chapter.chapterName;
-  return name.replace(QLatin1Char('_'), QLatin1Char(' '));
-}
-
 QString quotedChapter(const ChapterContent& chapter) {
-  return QLatin1Char('"') + chapterLabel(chapter) + QLatin1Char('"');
+  return QLatin1Char('"') + displayChapterName(chapter) + QLatin1Char('"');
 }
 
 // The first trimmed piece longer than the minimum, or none.
@@ -56,7 +53,7 @@ QString ContentGeneratorService::_extractDefinition(const ChapterContent& chapte
       return limitDefinition(*line);
     }
   }
-  return chapterLabel(chapter) + QStringLiteral(" is an important concept in ") + chapter.subject +
+  return displayChapterName(chapter) + QStringLiteral(" is an important concept in ") + chapter.subject +
          QStringLiteral(
              " that explains the fundamental principles and applications related to this topic. Write a "
              "complete definition here once you complete the video.");
@@ -96,7 +93,7 @@ QList<QuizItem> ContentGeneratorService::generateQuizItems(const ChapterContent&
 }
 
 QList<QuizItem> ContentGeneratorService::_demoQuiz(const ChapterContent& chapter) {
-  const QString c = chapterLabel(chapter);
+  const QString c = displayChapterName(chapter);
   const QString q = quotedChapter(chapter);
   const QString& s = chapter.subject;
   const QString k = chapter.displayClass();

@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/learning/domain/content_generator_service.h"
+#include "features/learning/domain/display_name.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
@@ -17,10 +18,6 @@ const QString kFlowTag = QStringLiteral("LearningFlowNotifier");
 
 std::optional<QString> idOf(const std::optional<ChapterContent>& chapter) {
   return chapter ? std::optional<QString>(chapter->id()) : std::nullopt;
-}
-
-QString blanksForUnderscores(QString text) {
-  return text.replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
 }  // namespace
@@ -122,7 +119,7 @@ void LearningFlowNotifier::_finishQuiz() {
   QuizResult result{
       .className = chapter ? chapter->displayClass() : QStringLiteral("Class"),
       .subject = chapter ? chapter->subject : QStringLiteral("Subject"),
-      .chapterName = chapter ? blanksForUnderscores(chapter->chapterName) : QStringLiteral("Chapter"),
+      .chapterName = chapter ? displayChapterName(*chapter) : QStringLiteral("Chapter"),
       .score = state().score(),
       .total = static_cast<int>(state().quizItems.size()),
       .completedAt = kit::LocalDateTime::now(),
