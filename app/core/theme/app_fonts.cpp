@@ -67,12 +67,11 @@ bool AppFonts::ensureLoaded() {
 }
 
 QStringList AppFonts::families() {
-  return {kLatin,
-          kDevanagari,
-          QStringLiteral("Nirmala UI"),
-          QStringLiteral("Noto Sans Devanagari"),
-          QStringLiteral("Mangal"),
-          QStringLiteral("Segoe UI")};
+  return {kLatin, kDevanagari, QStringLiteral("Nirmala UI"), QStringLiteral("Noto Sans Devanagari"),
+          QStringLiteral("Mangal"), QStringLiteral("Segoe UI"),
+          // Symbols in texts (a grade's trophy, a tick) in colour, as Windows shows them; without these
+          // the fallback takes a black outline face for some of them.
+          QStringLiteral("Segoe UI Emoji"), QStringLiteral("Noto Color Emoji")};
 }
 
 qreal AppFonts::pixelSize(const QWidget* widget, AppTypeRole role) {

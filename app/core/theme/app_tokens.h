@@ -29,6 +29,10 @@ inline constexpr QRgb warningDark = 0xFFE65100;
 inline constexpr QRgb amber = 0xFFFFC107;
 inline constexpr QRgb info = primary;
 
+// Accents that tell kinds of content apart (a notebook card, a question type).
+inline constexpr QRgb accentTeal = 0xFF00796B;
+inline constexpr QRgb accentPurple = 0xFF6A1B9A;
+
 // Surfaces.
 inline constexpr QRgb surface = 0xFFFFFFFF;
 inline constexpr QRgb pageBackground = 0xFFF5F7FA;

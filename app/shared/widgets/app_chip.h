@@ -1,12 +1,20 @@
 #pragma once
 
+#include "core/theme/app_icon.h"
 #include "shared/widgets/app_text.h"
+
+#include <optional>
 
 // The tone of a chip: the neutral brand chip, or a state.
 enum class ChipTone { brand, success, warning, danger };
 
 struct AppChipOptions {
   ChipTone tone = ChipTone::brand;
+  // A colour of the chip's own in place of the tone's, for a kind of content (a question type, a card).
+  std::optional<QRgb> accent = std::nullopt;
+  // Solid in its colour with white text (a count, a number); one or two characters then make a circle.
+  bool filled = false;
+  std::optional<AppIcon> icon = std::nullopt;  // before the text, in the text's colour
   QString name = {};
 };
 
@@ -18,10 +26,18 @@ class AppChip : public AppText {
 
   void setTone(ChipTone tone);
   ChipTone tone() const { return m_tone; }
+  const AppChipOptions& chipOptions() const { return m_options; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool _round() const;
+  qreal _iconSize() const;
+
   ChipTone m_tone;
+  AppChipOptions m_options;
 };

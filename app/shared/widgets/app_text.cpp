@@ -38,7 +38,8 @@ void AppText::setRole(AppTypeRole role) {
 }
 
 void AppText::_apply() {
-  const QFont f = AppFonts::font(this, m_options.role);
+  QFont f = AppFonts::font(this, m_options.role);
+  f.setItalic(m_options.italic);
   if (f != font()) setFont(f);
   const QString shown = m_text.text();
   if (shown != QLabel::text()) QLabel::setText(shown);

@@ -13,6 +13,7 @@ struct AppTextOptions {
   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
   bool wrap = true;
   bool selectable = false;
+  bool italic = false;  // a hint or an aside
   QString name = {};
 };
 

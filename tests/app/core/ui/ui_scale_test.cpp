@@ -184,7 +184,8 @@ TEST(AppThemeTest, TextStylesAndFontsAreThoseOfTheTheme) {
   EXPECT_EQ(t.palette.color(QPalette::Window).rgba(), 0xFFF5F7FAu);
   const QFont f = t.text(AppTextStyle::bodyMedium).font();
   EXPECT_EQ(f.families().first(), QStringLiteral("NotoSans"));
-  EXPECT_EQ(f.families().size(), 6);
+  EXPECT_EQ(f.families().size(), 8);
+  EXPECT_EQ(f.families().last(), QStringLiteral("Noto Color Emoji"));
   EXPECT_EQ(f.pixelSize(), 14);
 }
 
