@@ -31,10 +31,10 @@ struct NotebookCardSpec {
 // One card of the page: the title bar in its accent with its number, the text, the hint after a pencil.
 QWidget* notebookCard(const NotebookCardSpec& spec) {
   auto* content = new QWidget;
-  QVBoxLayout* column = learning_view::column(content, AppSpace::m);
+  QVBoxLayout* column = learning_view::column(content, AppSpace::s);
   column->addWidget(new AppText(
       spec.body,
-      {.role = AppType::bodyLarge.sized(18), .color = AppColors::onSurface, .name = "notebookCardBody"}));
+      {.role = AppType::bodyLarge.sized(19), .color = AppColors::onSurface, .name = "notebookCardBody"}));
   auto* hintRow = new QHBoxLayout;
   hintRow->setSpacing(AppSpace::s);
   hintRow->addWidget(new AppIconView(AppIcons::edit, 16, AppColors::secondaryText), 0, Qt::AlignVCenter);
@@ -68,7 +68,7 @@ NotebookModeWidget::NotebookModeWidget(NotebookContent content, std::optional<Ch
                                        std::function<void()> onConfirm, QWidget* parent)
     : QWidget(parent) {
   QVBoxLayout* page = learning_view::column(this, 0);
-  auto* body = new PageColumn({.width = kNotebookWidth, .spacing = AppSpace::m + 2, .name = "notebookPage"});
+  auto* body = new PageColumn({.width = kNotebookWidth, .spacing = AppSpace::s + 2, .name = "notebookPage"});
   body->add(_header(chapter));
   const NotebookCardSpec specs[] = {
       {1, BiText(QStringLiteral("Definition"), QStringLiteral("परिभाषा")), AppIcons::autoStories,
