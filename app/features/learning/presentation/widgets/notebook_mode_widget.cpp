@@ -19,7 +19,7 @@ namespace {
 
 constexpr PageColumn::Width kNotebookWidth = PageColumn::Width::extraWide;
 
-struct NotebookCardSpec {
+struct NotebookCardParts {
   int number;
   BiText title;
   AppIcon icon;
@@ -29,22 +29,22 @@ struct NotebookCardSpec {
 };
 
 // One card of the page: the title bar in its accent with its number, the text, the hint after a pencil.
-QWidget* notebookCard(const NotebookCardSpec& spec) {
+QWidget* notebookCard(const NotebookCardParts& parts) {
   auto* content = new QWidget;
-  QVBoxLayout* column = learning_view::column(content, AppSpace::m);
+  QVBoxLayout* column = learning_view::column(content, AppSpace::s);
   column->addWidget(new AppText(
-      spec.body,
-      {.role = AppType::bodyLarge.sized(18), .color = AppColors::onSurface, .name = "notebookCardBody"}));
+      parts.body,
+      {.role = AppType::bodyLarge.sized(19), .color = AppColors::onSurface, .name = "notebookCardBody"}));
   auto* hintRow = new QHBoxLayout;
   hintRow->setSpacing(AppSpace::s);
   hintRow->addWidget(new AppIconView(AppIcons::edit, 16, AppColors::secondaryText), 0, Qt::AlignVCenter);
-  hintRow->addWidget(new AppText(spec.hint, {.color = AppColors::secondaryText, .italic = true}), 1);
+  hintRow->addWidget(new AppText(parts.hint, {.color = AppColors::secondaryText, .italic = true}), 1);
   column->addLayout(hintRow);
-  auto* number = new AppChip(QString::number(spec.number), {.accent = spec.accent, .filled = true});
-  return new SectionCard({.title = spec.title,
-                          .icon = spec.icon,
+  auto* number = new AppChip(QString::number(parts.number), {.accent = parts.accent, .filled = true});
+  return new SectionCard({.title = parts.title,
+                          .icon = parts.icon,
                           .trailing = number,
-                          .accent = AppColors::color(spec.accent),
+                          .accent = AppColors::color(parts.accent),
                           .name = "notebookCard"},
                          content);
 }
@@ -68,9 +68,9 @@ NotebookModeWidget::NotebookModeWidget(NotebookContent content, std::optional<Ch
                                        std::function<void()> onConfirm, QWidget* parent)
     : QWidget(parent) {
   QVBoxLayout* page = learning_view::column(this, 0);
-  auto* body = new PageColumn({.width = kNotebookWidth, .spacing = AppSpace::m + 2, .name = "notebookPage"});
+  auto* body = new PageColumn({.width = kNotebookWidth, .spacing = AppSpace::s + 2, .name = "notebookPage"});
   body->add(_header(chapter));
-  const NotebookCardSpec specs[] = {
+  const NotebookCardParts cards[] = {
       {1, BiText(QStringLiteral("Definition"), QStringLiteral("परिभाषा")), AppIcons::autoStories,
        AppColors::primary, content.definition, QStringLiteral("Write this definition in your notebook.")},
       {2, BiText(QStringLiteral("Short Question"), QStringLiteral("लघु उत्तरीय प्रश्न")), AppIcons::editNote,
@@ -79,7 +79,7 @@ NotebookModeWidget::NotebookModeWidget(NotebookContent content, std::optional<Ch
        AppColors::warningDark, content.importantQuestion,
        QStringLiteral("This question may appear in your exam.")},
   };
-  for (const NotebookCardSpec& spec : specs) body->add(notebookCard(spec));
+  for (const NotebookCardParts& parts : cards) body->add(notebookCard(parts));
   body->add(pencilReminder());
   page->addWidget(body, 1);
 
