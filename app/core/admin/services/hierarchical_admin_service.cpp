@@ -214,8 +214,12 @@ QCoro::Task<> HierarchicalAdminService::approveUserWithHierarchy(AppUser actor, 
   if (role == UserRole::ngoAdmin && ngo.isEmpty()) {
     throw ArgumentError(QStringLiteral("approveUser: an NGO administrator needs an NGO ID"));
   }
-  co_await m_users.approveUser(actor.uid, ngo.isEmpty() ? std::nullopt : std::optional<QString>(ngo), role,
-                               school.isEmpty() ? std::nullopt : std::optional<QString>(school), target.uid);
+  // Locals, not temporaries: GCC 12 destroys the temporaries of an awaited call's conditionals twice.
+  std::optional<QString> givenNgo;
+  if (!ngo.isEmpty()) givenNgo = ngo;
+  std::optional<QString> givenSchool;
+  if (!school.isEmpty()) givenSchool = school;
+  co_await m_users.approveUser(actor.uid, givenNgo, role, givenSchool, target.uid);
   co_await m_functions.syncUserClaims(target.uid);
 }
 

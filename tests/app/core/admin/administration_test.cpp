@@ -272,6 +272,7 @@ TEST_F(HierarchyTest, ApprovalChecksTheAccountTheRoleAndTheTypedSchool) {
   for (const AppUser& u : {applicant, farApplicant, ngoApplicant})
     EXPECT_EQ(doc("users/" + u.uid).value("status").toString(), "pending");
 
+  signInAs(principal);  // the claims refresh is the principal's call
   await(service().approveUserWithHierarchy(principal, UserRole::teacherAdmin, std::nullopt, QString(" s1 "),
                                            managed(applicant)));
   const cloud::Map approved = doc("users/" + applicant.uid);
@@ -301,6 +302,7 @@ TEST_F(HierarchyTest, RejectionNeedsAnAccountTheActorMayManage) {
   EXPECT_EQ(refusal(service().rejectUserWithHierarchy(teacher, managed(applicant))),
             "Not authorized to manage Kavya");
   EXPECT_EQ(doc("users/" + applicant.uid).value("status").toString(), "pending");
+  signInAs(principal);
   await(service().rejectUserWithHierarchy(principal, managed(applicant)));
   EXPECT_EQ(doc("users/" + applicant.uid).value("status").toString(), "rejected");
   EXPECT_EQ(cloudApp->identityAdmin()->findByUid(applicant.uid)->claims.value("status").toString(), "rejected");
