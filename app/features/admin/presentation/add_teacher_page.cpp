@@ -4,6 +4,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -127,19 +128,22 @@ void AddTeacherPage::_showResult() {
   auto* box = new AppCard({.elevation = AppCard::Elevation::flat, .name = QStringLiteral("loginBox")});
   box->column()->setSpacing(AppSpace::xs);
   box->add(caption(BiText("Email", "ईमेल")));
-  box->add(new AppText(BiText(email), {.role = AppType::bodyLarge.weighted(600).textScaleOnly(),
+  box->add(new AppText(BiText(email), {.role = AppType::bodyLarge.weighted(600),
                                        .selectable = true,
                                        .name = QStringLiteral("resultEmail")}));
   box->column()->addSpacing(AppSpace::s);
   box->add(caption(BiText("Temporary Password", "अस्थायी पासवर्ड")));
-  auto* shownPassword = box->add(new AppText(BiText(password), {.role = AppType::headline.sized(22).weighted(700),
-                                                                .selectable = true,
-                                                                .name = QStringLiteral("resultPassword")}));
-  // The password is read out letter by letter: a monospace face keeps 0/O and 1/l apart.
+  // The password is read out letter by letter: a monospace face keeps 0/O and 1/l apart. AppText would
+  // put its type role's face back, so this one value is a plain label.
+  auto* shownPassword = new QLabel(password);
+  shownPassword->setObjectName(QStringLiteral("resultPassword"));
+  shownPassword->setTextFormat(Qt::PlainText);
+  shownPassword->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(shownPassword->font().pixelSize());
+  mono.setPixelSize(AppFonts::font(this, AppType::headline.sized(22)).pixelSize());
   mono.setBold(true);
   shownPassword->setFont(mono);
+  box->add(shownPassword);
   l->addWidget(box);
 
   auto* copy = new AppButton(

@@ -64,7 +64,7 @@ ActionButton* actionButton(UserAction action, std::function<void()> run) {
       button = new CommonPrimaryButton(BiText("Approve"), std::move(run),
                                        {.tone = ButtonTone::success, .height = kTileButtonHeight});
       break;
-    case UserAction::reject: button = new AppTextButton(BiText("Reject"), std::move(run), red); break;
+    case UserAction::reject: button = new CommonSecondaryButton(BiText("Reject"), std::move(run), red); break;
     case UserAction::disable:
       button = new CommonSecondaryButton(BiText("Disable", "अक्षम"), std::move(run), plain);
       break;
@@ -442,7 +442,10 @@ void UserManagementPage::_openApprove(const ManagedUser& user) {
     ngo->setVisible(UserManagementRules::needsNgo(r));
   };
   showFields();
-  connect(role->comboBox(), &QComboBox::currentIndexChanged, content, showFields);
+  connect(role->comboBox(), &QComboBox::currentIndexChanged, content, [showFields, content] {
+    showFields();
+    if (QWidget* dialog = content->window(); dialog != content) dialog->adjustSize();
+  });
 
   AppDialog* dialog = AppDialog::open(
       this, {.title = BiText(QStringLiteral("Approve — ") + user.name),
@@ -464,6 +467,7 @@ void UserManagementPage::_openApprove(const ManagedUser& user) {
       const QString typed = ngo->text().trimmed();
       if (typed.isEmpty()) {
         ngo->setError(BiText("Enter the NGO ID", "NGO ID लिखें"));
+        guard->adjustSize();
         return;
       }
       ngoId = typed;
@@ -492,6 +496,8 @@ QCoro::Task<> UserManagementPage::_approve(QPointer<UserManagementPage> page, QP
   if (failure) {
     if (auto* error = dialog->findChild<Notice*>(QStringLiteral("approveError"))) error->setMessage(BiText(*failure));
     dialog->button(1)->setEnabled(true);
+    // The message makes the dialog taller.
+    dialog->adjustSize();
     co_return;
   }
   dialog->accept();

@@ -46,6 +46,19 @@ class UserPagesScreensTest : public ConsoleFixture, public ::testing::WithParamI
              c.smartBoard ? QStringLiteral("smart_board") : QStringLiteral("standard"));
   }
   int width() const { return GetParam().smartBoard ? 1500 : 1100; }
+  // The pages on their own routes (with the app bar) and the console.
+  void startPageRouter() {
+    std::vector<kit::Route> routes;
+    routes.push_back(slidePage("/user_management", {}, [](const kit::RouterState&) -> QWidget* {
+      return new UserManagementPage;
+    }));
+    routes.push_back(
+        slidePage("/add_teacher", {}, [](const kit::RouterState&) -> QWidget* { return new AddTeacherPage; }));
+    for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
+    router = createAppRouter(*container, std::move(routes));
+    router->setAnimationsEnabled(false);
+    window = showInWindow(router->view(), width(), 900);
+  }
   void save(QWidget& widget, const char* what) {
     drainEvents();
     EXPECT_FALSE(savePicture(widget, name(what)).isEmpty());
@@ -62,15 +75,7 @@ TEST_P(UserPagesScreensTest, TheUserListAndItsDialogs) {
   addPerson("Dev Verma", UserRole::parent, UserAccountStatus::rejected, "school_001");
   addPerson("Asha Rani", UserRole::principal, UserAccountStatus::disabled, "s2");
   AppLocale::setHindi(GetParam().hindi);
-  // The page on its own route (with the app bar and its clean-up action) and in the console.
-  std::vector<kit::Route> routes;
-  routes.push_back(slidePage("/user_management", {}, [](const kit::RouterState&) -> QWidget* {
-    return new UserManagementPage;
-  }));
-  for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
-  router = createAppRouter(*container, std::move(routes));
-  router->setAnimationsEnabled(false);
-  window = showInWindow(router->view(), width(), 900);
+  startPageRouter();
   go("/user_management");
   auto* page = router->view()->findChild<UserManagementPage*>();
   ASSERT_TRUE(page);
@@ -129,8 +134,11 @@ TEST_P(UserPagesScreensTest, TheUserListAndItsDialogs) {
 TEST_P(UserPagesScreensTest, TheAddTeacherPage) {
   signInAs("principal");
   AppLocale::setHindi(GetParam().hindi);
-  auto* page = new AddTeacherPage(*container);
-  auto shown = showInWindow(page, width(), 900);
+  startPageRouter();
+  go("/add_teacher");
+  auto* page = router->view()->findChild<AddTeacherPage*>();
+  ASSERT_TRUE(page);
+  QWidget* shown = window.get();
   page->nameField()->setText("   ");
   page->submit();
   save(*shown, "add_teacher_form");
