@@ -32,7 +32,8 @@ std::vector<kit::Route> buildSuperAdminShellRoutes() {
   std::vector<kit::Route> children{
       slidePage("ngo", {}, build<NgoManagementHubPage>(), userList("list/admins", UserRole::ngoAdmin)),
       slidePage("schools", {}, build<SchoolManagementHubPage>()),
-      slidePage("principal-admins", {}, build<PrincipalAdminHubPage>(), userList("list", UserRole::principal)),
+      slidePage("principal-admins", {}, build<PrincipalAdminHubPage>(),
+                userList("list", UserRole::principal)),
       slidePage("hostels", {}, build<HostelManagementHubPage>()),
       slidePage("libraries", {}, build<LibraryManagementHubPage>()),
       slidePage("finance", {}, build<FinanceHubPage>()),

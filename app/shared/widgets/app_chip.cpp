@@ -14,7 +14,8 @@ ChipColors chipColors(ChipTone tone) {
     case ChipTone::success: return {AppColors::successFill, AppColors::success, AppColors::successFill};
     case ChipTone::warning: return {AppColors::warningFill, AppColors::warning, AppColors::warningFill};
     case ChipTone::danger: return {AppColors::dangerFill, AppColors::danger, AppColors::dangerFill};
-    case ChipTone::neutral: return {AppColors::fieldFill, AppColors::secondaryText, AppColors::outlineVariant};
+    case ChipTone::neutral:
+      return {AppColors::fieldFill, AppColors::secondaryText, AppColors::outlineVariant};
     case ChipTone::brand: break;
   }
   return {AppColors::chipFill, AppColors::deepBlue, AppColors::outlineVariant};

@@ -150,7 +150,8 @@ bool isProtectedAccount(const CallContext& ctx, const QString& email) {
 QCoro::Task<Map> deleteUser(const CallContext& ctx, AppUser caller, std::optional<cloud::User> account,
                             cloud::DocumentSnapshot profile) {
   // The deployment's demonstration account stays, whoever asks and by whichever of its addresses.
-  const QString profileEmail = profile.exists() ? DocumentReader(profile.data()).text("email", QString()) : QString();
+  const QString profileEmail =
+      profile.exists() ? DocumentReader(profile.data()).text("email", QString()) : QString();
   if ((account && isProtectedAccount(ctx, account->email)) || isProtectedAccount(ctx, profileEmail)) {
     deny(QStringLiteral("This demo account is protected"));
   }

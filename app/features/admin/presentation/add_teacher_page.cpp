@@ -76,18 +76,20 @@ void AddTeacherPage::_showForm() {
   QWidget* inner = stack(AppSpace::m);
   auto* l = static_cast<QVBoxLayout*>(inner->layout());
   l->addWidget(new AppText(
-      BiText("The teacher will get a one-time temporary password. They must set their own new password the "
-             "first time they log in.",
-             "टीचर को एक बार का अस्थायी (temporary) पासवर्ड मिलेगा। पहली बार लॉगिन करते ही उन्हें अपना नया पासवर्ड सेट "
-             "करना होगा।"),
+      BiText(
+          "The teacher will get a one-time temporary password. They must set their own new password the "
+          "first time they log in.",
+          "टीचर को एक बार का अस्थायी (temporary) पासवर्ड मिलेगा। पहली बार लॉगिन करते ही उन्हें अपना नया पासवर्ड सेट "
+          "करना होगा।"),
       {.color = AppColors::secondaryText}));
-  m_name = new TextField({.label = BiText("Teacher Name", "टीचर का नाम"), .name = QStringLiteral("teacherName")});
+  m_name =
+      new TextField({.label = BiText("Teacher Name", "टीचर का नाम"), .name = QStringLiteral("teacherName")});
   m_email = new TextField({.label = BiText("Email (used to log in)", "ईमेल (लॉगिन के लिए)"),
                            .hint = BiText("teacher@school.in"),
                            .name = QStringLiteral("teacherEmail")});
   m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  m_subject =
-      new TextField({.label = BiText("Subject (optional)", "विषय (वैकल्पिक)"), .name = QStringLiteral("teacherSubject")});
+  m_subject = new TextField(
+      {.label = BiText("Subject (optional)", "विषय (वैकल्पिक)"), .name = QStringLiteral("teacherSubject")});
   l->addWidget(m_name);
   l->addWidget(m_email);
   l->addWidget(m_subject);
@@ -97,9 +99,10 @@ void AddTeacherPage::_showForm() {
                               {.fullWidth = true, .icon = AppIcons::personAdd});
   m_addButton->setObjectName(QStringLiteral("addTeacherButton"));
   l->addWidget(m_addButton);
-  m_form = new SectionCard(
-      {.title = BiText("Teacher Details", "टीचर की जानकारी"), .icon = AppIcons::personAdd, .name = "teacherForm"},
-      inner);
+  m_form = new SectionCard({.title = BiText("Teacher Details", "टीचर की जानकारी"),
+                            .icon = AppIcons::personAdd,
+                            .name = "teacherForm"},
+                           inner);
   m_column->columnLayout()->insertWidget(0, m_form);
 }
 
@@ -128,9 +131,9 @@ void AddTeacherPage::_showResult() {
   auto* box = new AppCard({.elevation = AppCard::Elevation::flat, .name = QStringLiteral("loginBox")});
   box->column()->setSpacing(AppSpace::xs);
   box->add(caption(BiText("Email", "ईमेल")));
-  box->add(new AppText(BiText(email), {.role = AppType::bodyLarge.weighted(600),
-                                       .selectable = true,
-                                       .name = QStringLiteral("resultEmail")}));
+  box->add(new AppText(
+      BiText(email),
+      {.role = AppType::bodyLarge.weighted(600), .selectable = true, .name = QStringLiteral("resultEmail")}));
   box->column()->addSpacing(AppSpace::s);
   box->add(caption(BiText("Temporary Password", "अस्थायी पासवर्ड")));
   // The password is read out letter by letter: a monospace face keeps 0/O and 1/l apart. AppText would
@@ -155,9 +158,10 @@ void AddTeacherPage::_showResult() {
                                 {.fullWidth = true, .icon = AppIcons::personAdd});
   another->setObjectName(QStringLiteral("addAnotherButton"));
   l->addWidget(another);
-  m_resultView = new SectionCard(
-      {.title = BiText("Teacher Added", "टीचर जुड़ गया"), .icon = AppIcons::checkCircle, .name = "teacherResult"},
-      inner);
+  m_resultView = new SectionCard({.title = BiText("Teacher Added", "टीचर जुड़ गया"),
+                                  .icon = AppIcons::checkCircle,
+                                  .name = "teacherResult"},
+                                 inner);
   m_column->columnLayout()->insertWidget(0, m_resultView);
 }
 

@@ -152,9 +152,9 @@ void UserManagementPage::_build() {
     holder->setObjectName(QStringLiteral("cleanupAction"));
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    m_cleanupButton =
-        AppBarActions::icon(AppIcons::cleaningServices, [this] { startCleanup(); },
-                            BiText("Delete users of deleted schools", "डिलीटेड स्कूलों के users हटाएँ"));
+    m_cleanupButton = AppBarActions::icon(
+        AppIcons::cleaningServices, [this] { startCleanup(); },
+        BiText("Delete users of deleted schools", "डिलीटेड स्कूलों के users हटाएँ"));
     m_cleanupButton->setObjectName(QStringLiteral("cleanupButton"));
     m_cleanupProgress = new CircularProgress(AppColors::color(AppColors::onDark), 20, 2.5);
     m_cleanupProgress->setObjectName(QStringLiteral("cleanupProgress"));
@@ -201,7 +201,8 @@ void UserManagementPage::setFilter(UserListFilter filter) {
 
 QString UserManagementPage::chipText(UserListFilter filter) const {
   if (!m_chips) return {};
-  const QString name = filter == UserListFilter::all ? QStringLiteral("chipAll") : QStringLiteral("chipBlocked");
+  const QString name =
+      filter == UserListFilter::all ? QStringLiteral("chipAll") : QStringLiteral("chipBlocked");
   const auto* chip = m_chips->findChild<ActionButton*>(name);
   return chip ? chip->label() : QString();
 }
@@ -250,8 +251,9 @@ void UserManagementPage::_render() {
   if (m_denied) return;
   const AppUser actor = m_container.read(currentUserProvider);
   const kit::AsyncValue<QList<ManagedUser>> state = m_container.read(usersStreamProvider).state();
-  const QList<ManagedUser> listed =
-      state.hasValue() ? UserManagementRules::listed(actor, *state.value(), m_options.role) : QList<ManagedUser>{};
+  const QList<ManagedUser> listed = state.hasValue()
+                                        ? UserManagementRules::listed(actor, *state.value(), m_options.role)
+                                        : QList<ManagedUser>{};
 
   // The chips count the list after the role restriction.
   auto* chipRow = static_cast<QHBoxLayout*>(m_chips->layout());
@@ -262,16 +264,16 @@ void UserManagementPage::_render() {
     }
     delete item;
   }
-  auto chip = [this, chipRow](UserListFilter value, const QString& english, const QString& hindi, qsizetype count,
-                              const char* name) {
+  auto chip = [this, chipRow](UserListFilter value, const QString& english, const QString& hindi,
+                              qsizetype count, const char* name) {
     const bool selected = m_filter == value;
     const QString counted = QStringLiteral(" (") + QString::number(count) + QStringLiteral(")");
     const BiText text(english + counted, hindi + counted);
     auto select = [this, value] { setFilter(value); };
-    ActionButton* button =
-        selected ? static_cast<ActionButton*>(new CommonPrimaryButton(
-                       text, select, {.icon = AppIcons::check, .height = kTileButtonHeight}))
-                 : new CommonSecondaryButton(text, select, {.height = kTileButtonHeight});
+    ActionButton* button = selected
+                               ? static_cast<ActionButton*>(new CommonPrimaryButton(
+                                     text, select, {.icon = AppIcons::check, .height = kTileButtonHeight}))
+                               : new CommonSecondaryButton(text, select, {.height = kTileButtonHeight});
     button->setObjectName(QString::fromLatin1(name));
     chipRow->addWidget(button);
   };
@@ -296,14 +298,15 @@ void UserManagementPage::_render() {
   }
   if (state.hasError()) {
     AppLogger::warning(QStringLiteral("user list not loaded: ") + state.errorMessage(), kTag);
-    const BiText text("Could not load the user list right now. This can happen right after login while the "
-                      "connection finishes setting up.",
-                      "अभी उपयोगकर्ता सूची लोड नहीं हो सकी। यह login के तुरंत बाद हो सकता है जब connection अभी "
-                      "तैयार हो रहा हो।");
+    const BiText text(
+        "Could not load the user list right now. This can happen right after login while the "
+        "connection finishes setting up.",
+        "अभी उपयोगकर्ता सूची लोड नहीं हो सकी। यह login के तुरंत बाद हो सकता है जब connection अभी "
+        "तैयार हो रहा हो।");
     m_emptyText = text.text();
-    auto* retry = new CommonPrimaryButton(BiText("Retry", "फिर कोशिश करें"), [this] {
-      m_container.invalidate(usersStreamProvider);
-    }, {.icon = AppIcons::refresh});
+    auto* retry = new CommonPrimaryButton(BiText("Retry", "फिर कोशिश करें"),
+                                          [this] { m_container.invalidate(usersStreamProvider); },
+                                          {.icon = AppIcons::refresh});
     retry->setObjectName(QStringLiteral("retryButton"));
     m_list->addWidget(centred({new AppIconView(AppIcons::cloudOff, 48, AppColors::secondaryText),
                                centredText(text, QStringLiteral("userListError")), retry}));
@@ -320,18 +323,20 @@ void UserManagementPage::_render() {
       text = BiText("Not connected to the server yet, so the list is empty. Log out and log in once.",
                     "सर्वर से अभी जुड़ नहीं पाए, इसलिए सूची ख़ाली है। एक बार लॉगआउट करके दोबारा लॉगिन करें।");
     } else if (m_filter == UserListFilter::all) {
-      text = BiText("No users are showing. Usually this means the app is not connected to the server — log "
-                    "out and log in once.",
-                    "कोई उपयोगकर्ता नहीं दिख रहा। आमतौर पर इसका मतलब है कि ऐप सर्वर से जुड़ा नहीं — एक बार लॉगआउट "
-                    "करके दोबारा लॉगिन करें।");
+      text = BiText(
+          "No users are showing. Usually this means the app is not connected to the server — log "
+          "out and log in once.",
+          "कोई उपयोगकर्ता नहीं दिख रहा। आमतौर पर इसका मतलब है कि ऐप सर्वर से जुड़ा नहीं — एक बार लॉगआउट "
+          "करके दोबारा लॉगिन करें।");
     } else {
       text = BiText(QStringLiteral("Nobody in this list — try \"All\"."),
                     QStringLiteral("इस सूची में कोई नहीं — \"सब\" दबाकर देखें।"));
     }
     m_emptyText = text.text();
     QWidget* hint = centredText(text, QStringLiteral("userListEmpty"));
-    m_list->addWidget(cloudOff ? centred({new AppIconView(AppIcons::cloudOff, 48, AppColors::secondaryText), hint})
-                               : centred({hint}));
+    m_list->addWidget(cloudOff
+                          ? centred({new AppIconView(AppIcons::cloudOff, 48, AppColors::secondaryText), hint})
+                          : centred({hint}));
     return;
   }
   for (const ManagedUser& user : shown) {
@@ -342,24 +347,28 @@ void UserManagementPage::_render() {
 }
 
 QWidget* UserManagementPage::_tile(const ManagedUser& user, const AppUser& actor) {
-  auto* card = new AppCard({.padding = {AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m},
-                            .name = QStringLiteral("userTile")});
+  auto* card = new AppCard(
+      {.padding = {AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m}, .name = QStringLiteral("userTile")});
   card->setProperty("uid", user.uid);
   auto* head = new QHBoxLayout;
   head->setSpacing(AppSpace::m);
-  head->addWidget(new AppText(BiText(UserRoleX::emoji(user.role)), {.role = AppType::title.sized(26), .wrap = false}),
-                  0, Qt::AlignTop);
+  head->addWidget(
+      new AppText(BiText(UserRoleX::emoji(user.role)), {.role = AppType::title.sized(26), .wrap = false}), 0,
+      Qt::AlignTop);
   auto* who = new QVBoxLayout;
   who->setSpacing(AppSpace::xxs);
-  who->addWidget(new AppText(BiText(user.name), {.role = AppType::bodyLarge.weighted(700), .name = "userName"}));
-  who->addWidget(new AppText(BiText(user.email),
-                             {.role = AppType::caption, .color = AppColors::secondaryText, .name = "userEmail"}));
+  who->addWidget(
+      new AppText(BiText(user.name), {.role = AppType::bodyLarge.weighted(700), .name = "userName"}));
+  who->addWidget(
+      new AppText(BiText(user.email),
+                  {.role = AppType::caption, .color = AppColors::secondaryText, .name = "userEmail"}));
   head->addLayout(who, 1);
   const auto [badge, tone] = statusBadge(user.status);
-  head->addWidget(new AppChip(BiText(badge), {.tone = tone, .name = QStringLiteral("userStatus")}), 0, Qt::AlignTop);
+  head->addWidget(new AppChip(BiText(badge), {.tone = tone, .name = QStringLiteral("userStatus")}), 0,
+                  Qt::AlignTop);
   card->column()->addLayout(head);
-  card->add(new AppText(BiText(QStringLiteral("Role: ") + UserRoleX::label(user.role) + QStringLiteral(" · School: ") +
-                               user.schoolId),
+  card->add(new AppText(BiText(QStringLiteral("Role: ") + UserRoleX::label(user.role) +
+                               QStringLiteral(" · School: ") + user.schoolId),
                         {.role = AppType::caption, .color = AppColors::secondaryText, .name = "userPlace"}));
 
   const QList<UserAction> actions = UserManagementRules::actionsFor(actor, user);
@@ -397,7 +406,8 @@ void UserManagementPage::_act(UserAction action, const ManagedUser& user) {
 
 bool UserManagementPage::_refuseProtected(const ManagedUser& user) {
   if (!m_container.read(deploymentSettingsProvider).isProtectedDemoAccount(user.email)) return false;
-  _notify(::tr("This demo account is protected (Play review).", "यह demo खाता सुरक्षित है (Play Store समीक्षा के लिए)।"),
+  _notify(::tr("This demo account is protected (Play review).",
+               "यह demo खाता सुरक्षित है (Play Store समीक्षा के लिए)।"),
           AppColors::danger);
   return true;
 }
@@ -417,16 +427,19 @@ void UserManagementPage::_openApprove(const ManagedUser& user) {
   auto* role = new SelectBox({.label = BiText("Assign Role"), .name = QStringLiteral("approveRole")});
   QList<SelectOption> choices;
   for (UserRole r : UserManagementRules::approveRoles(actor, user)) {
-    choices << SelectOption{UserRoleX::name(r), BiText(UserRoleX::label(r) + QStringLiteral(" / ") + UserRoleX::labelHindi(r))};
+    choices << SelectOption{UserRoleX::name(r),
+                            BiText(UserRoleX::label(r) + QStringLiteral(" / ") + UserRoleX::labelHindi(r))};
   }
   role->setChoices(choices, UserRoleX::name(user.role));
   l->addWidget(role);
   auto* school = new TextField({.label = BiText("School ID (real school)", "स्कूल ID (असली स्कूल)"),
                                 .name = QStringLiteral("approveSchool")});
   school->setText(UserManagementRules::initialSchoolText(user));
-  auto* schoolHint = new AppText(BiText("Create the school first, paste its ID", "पहले स्कूल बनाएँ, उसका ID यहाँ डालें"),
-                                 {.role = AppType::caption, .color = AppColors::secondaryText,
-                                  .name = QStringLiteral("approveSchoolHint")});
+  auto* schoolHint =
+      new AppText(BiText("Create the school first, paste its ID", "पहले स्कूल बनाएँ, उसका ID यहाँ डालें"),
+                  {.role = AppType::caption,
+                   .color = AppColors::secondaryText,
+                   .name = QStringLiteral("approveSchoolHint")});
   auto* ngo = new TextField({.label = BiText("NGO ID", "NGO ID"), .name = QStringLiteral("approveNgo")});
   ngo->setText(UserManagementRules::initialNgoText(user));
   auto* error = new Notice({.tone = NoticeTone::error, .name = QStringLiteral("approveError")});
@@ -434,7 +447,9 @@ void UserManagementPage::_openApprove(const ManagedUser& user) {
   l->addWidget(schoolHint);
   l->addWidget(ngo);
   l->addWidget(error);
-  auto chosen = [role] { return UserRoleX::tryFromName(role->value().value_or(QString())).value_or(UserRole::student); };
+  auto chosen = [role] {
+    return UserRoleX::tryFromName(role->value().value_or(QString())).value_or(UserRole::student);
+  };
   auto showFields = [=] {
     const UserRole r = chosen();
     school->setVisible(UserManagementRules::needsSchool(r));
@@ -447,16 +462,16 @@ void UserManagementPage::_openApprove(const ManagedUser& user) {
     if (QWidget* dialog = content->window(); dialog != content) dialog->adjustSize();
   });
 
-  AppDialog* dialog = AppDialog::open(
-      this, {.title = BiText(QStringLiteral("Approve — ") + user.name),
-             .content = content,
-             .buttons = {{.label = BiText("Cancel"), .name = QStringLiteral("approveCancel")},
-                         {.label = BiText("Approve"),
-                          .tone = DialogTone::success,
-                          .name = QStringLiteral("approveConfirm"),
-                          .closes = false}},
-             .name = QStringLiteral("approve"),
-             .minWidth = 420});
+  AppDialog* dialog =
+      AppDialog::open(this, {.title = BiText(QStringLiteral("Approve — ") + user.name),
+                             .content = content,
+                             .buttons = {{.label = BiText("Cancel"), .name = QStringLiteral("approveCancel")},
+                                         {.label = BiText("Approve"),
+                                          .tone = DialogTone::success,
+                                          .name = QStringLiteral("approveConfirm"),
+                                          .closes = false}},
+                             .name = QStringLiteral("approve"),
+                             .minWidth = 420});
   const QPointer<UserManagementPage> self(this);
   const QPointer<AppDialog> guard(dialog);
   connect(dialog, &AppDialog::answered, dialog, [=](int index) {
@@ -494,7 +509,8 @@ QCoro::Task<> UserManagementPage::_approve(QPointer<UserManagementPage> page, QP
   }
   if (!page || !dialog) co_return;
   if (failure) {
-    if (auto* error = dialog->findChild<Notice*>(QStringLiteral("approveError"))) error->setMessage(BiText(*failure));
+    if (auto* error = dialog->findChild<Notice*>(QStringLiteral("approveError")))
+      error->setMessage(BiText(*failure));
     dialog->button(1)->setEnabled(true);
     // The message makes the dialog taller.
     dialog->adjustSize();
@@ -506,11 +522,13 @@ QCoro::Task<> UserManagementPage::_approve(QPointer<UserManagementPage> page, QP
 
 void UserManagementPage::_openAssignRole(const ManagedUser& user) {
   const AppUser actor = m_container.read(currentUserProvider);
-  auto* role = new SelectBox({.label = BiText("Assign Role", "भूमिका बदलो"), .name = QStringLiteral("assignRole")});
+  auto* role =
+      new SelectBox({.label = BiText("Assign Role", "भूमिका बदलो"), .name = QStringLiteral("assignRole")});
   QList<SelectOption> choices;
   const QList<UserRole> offered = UserManagementRules::assignRoles(actor);
   for (UserRole r : offered) {
-    choices << SelectOption{UserRoleX::name(r), BiText(UserRoleX::emoji(r) + QLatin1Char(' ') + UserRoleX::label(r))};
+    choices << SelectOption{UserRoleX::name(r),
+                            BiText(UserRoleX::emoji(r) + QLatin1Char(' ') + UserRoleX::label(r))};
   }
   std::optional<QString> start;
   if (offered.contains(user.role)) {
@@ -519,16 +537,16 @@ void UserManagementPage::_openAssignRole(const ManagedUser& user) {
     start = UserRoleX::name(offered.first());
   }
   role->setChoices(choices, start);
-  AppDialog* dialog = AppDialog::open(
-      this, {.title = BiText(QStringLiteral("Assign Role — ") + user.name),
-             .content = role,
-             .buttons = {{.label = BiText("Cancel"), .name = QStringLiteral("assignCancel")},
-                         {.label = BiText("Save"),
-                          .tone = DialogTone::primary,
-                          .name = QStringLiteral("assignSave"),
-                          .closes = false}},
-             .name = QStringLiteral("assignRole"),
-             .minWidth = 380});
+  AppDialog* dialog =
+      AppDialog::open(this, {.title = BiText(QStringLiteral("Assign Role — ") + user.name),
+                             .content = role,
+                             .buttons = {{.label = BiText("Cancel"), .name = QStringLiteral("assignCancel")},
+                                         {.label = BiText("Save"),
+                                          .tone = DialogTone::primary,
+                                          .name = QStringLiteral("assignSave"),
+                                          .closes = false}},
+                             .name = QStringLiteral("assignRole"),
+                             .minWidth = 380});
   const QPointer<UserManagementPage> self(this);
   const QPointer<AppDialog> guard(dialog);
   connect(dialog, &AppDialog::answered, dialog, [=](int index) {
@@ -592,20 +610,22 @@ QCoro::Task<> UserManagementPage::_resetPassword(QPointer<UserManagementPage> pa
   UserManagementService& service = page->m_container.read(userManagementServiceProvider);
   const std::optional<QString> message = co_await service.resetPassword(user.email);
   if (!page) co_return;
-  page->_notify(message ? *message : QStringLiteral("Reset email sent to ") + user.email, AppColors::inverseSurface);
+  page->_notify(message ? *message : QStringLiteral("Reset email sent to ") + user.email,
+                AppColors::inverseSurface);
 }
 
 QCoro::Task<> UserManagementPage::_delete(QPointer<UserManagementPage> page, ManagedUser user) {
-  AppDialog::Options question{.title = BiText("Delete user?", "User हटाएँ?"),
-             .body = BiText(user.name + QStringLiteral(" (") + user.email +
-                                QStringLiteral(") — login account and profile will be deleted permanently."),
-                            user.name + QStringLiteral(" (") + user.email +
-                                QStringLiteral(") — login-खाता और profile हमेशा के लिए मिट जाएँगे।")),
-             .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("deleteCancel")},
-                         {.label = BiText("Delete", "हाँ, हटाएँ"),
-                          .tone = DialogTone::danger,
-                          .name = QStringLiteral("deleteConfirm")}},
-             .name = QStringLiteral("deleteUser")};
+  AppDialog::Options question{
+      .title = BiText("Delete user?", "User हटाएँ?"),
+      .body = BiText(user.name + QStringLiteral(" (") + user.email +
+                         QStringLiteral(") — login account and profile will be deleted permanently."),
+                     user.name + QStringLiteral(" (") + user.email +
+                         QStringLiteral(") — login-खाता और profile हमेशा के लिए मिट जाएँगे।")),
+      .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("deleteCancel")},
+                  {.label = BiText("Delete", "हाँ, हटाएँ"),
+                   .tone = DialogTone::danger,
+                   .name = QStringLiteral("deleteConfirm")}},
+      .name = QStringLiteral("deleteUser")};
   // GCC 12 cannot await a call that takes a braced list.
   const std::optional<int> answer = co_await AppDialog::ask(page, std::move(question));
   if (!page || answer != 1) co_return;
@@ -625,16 +645,17 @@ QCoro::Task<> UserManagementPage::_delete(QPointer<UserManagementPage> page, Man
 }
 
 QCoro::Task<> UserManagementPage::_deleteForever(QPointer<UserManagementPage> page, ManagedUser user) {
-  AppDialog::Options question{.title = BiText("Delete for ever?", "हमेशा के लिए मिटाएँ?"),
-             .body = BiText(user.name + QStringLiteral(" (") + user.email +
-                                QStringLiteral(") will be removed completely. This cannot be undone."),
-                            user.name + QStringLiteral(" (") + user.email +
-                                QStringLiteral(") का खाता पूरी तरह हट जाएगा। यह वापस नहीं आएगा।")),
-             .buttons = {{.label = BiText("Cancel", "रहने दो"), .name = QStringLiteral("deleteForeverCancel")},
-                         {.label = BiText("Delete", "मिटाओ"),
-                          .tone = DialogTone::danger,
-                          .name = QStringLiteral("deleteForeverConfirm")}},
-             .name = QStringLiteral("deleteForever")};
+  AppDialog::Options question{
+      .title = BiText("Delete for ever?", "हमेशा के लिए मिटाएँ?"),
+      .body = BiText(user.name + QStringLiteral(" (") + user.email +
+                         QStringLiteral(") will be removed completely. This cannot be undone."),
+                     user.name + QStringLiteral(" (") + user.email +
+                         QStringLiteral(") का खाता पूरी तरह हट जाएगा। यह वापस नहीं आएगा।")),
+      .buttons = {{.label = BiText("Cancel", "रहने दो"), .name = QStringLiteral("deleteForeverCancel")},
+                  {.label = BiText("Delete", "मिटाओ"),
+                   .tone = DialogTone::danger,
+                   .name = QStringLiteral("deleteForeverConfirm")}},
+      .name = QStringLiteral("deleteForever")};
   const std::optional<int> answer = co_await AppDialog::ask(page, std::move(question));
   if (!page || answer != 1) co_return;
   CloudFunctionsService& functions = page->m_container.read(cloudFunctionsServiceProvider);
@@ -665,16 +686,18 @@ void UserManagementPage::_setCleaning(bool cleaning) {
 }
 
 QCoro::Task<> UserManagementPage::_cleanup(QPointer<UserManagementPage> page) {
-  AppDialog::Options question{.title = BiText("🧹 Cleanup Orphan Users", "अनाथ उपयोगकर्ता हटाएँ"),
-       .body = BiText("Every user whose school has been deleted will be permanently removed (login account + "
-                      "record). This cannot be undone. Continue?",
-                      "जिन users की स्कूल डिलीट हो चुकी है, वे सभी (principal, teacher, student, parent) हमेशा के लिए हटा "
-                      "दिए जाएँगे — login account सहित। यह वापस नहीं होगा। जारी रखें?"),
-       .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("cleanupCancel")},
-                   {.label = BiText("Delete Orphans", "हाँ, हटाएँ"),
-                    .tone = DialogTone::danger,
-                    .name = QStringLiteral("cleanupConfirm")}},
-       .name = QStringLiteral("cleanup")};
+  AppDialog::Options question{
+      .title = BiText("🧹 Cleanup Orphan Users", "अनाथ उपयोगकर्ता हटाएँ"),
+      .body = BiText(
+          "Every user whose school has been deleted will be permanently removed (login account + "
+          "record). This cannot be undone. Continue?",
+          "जिन users की स्कूल डिलीट हो चुकी है, वे सभी (principal, teacher, student, parent) हमेशा के लिए हटा "
+          "दिए जाएँगे — login account सहित। यह वापस नहीं होगा। जारी रखें?"),
+      .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("cleanupCancel")},
+                  {.label = BiText("Delete Orphans", "हाँ, हटाएँ"),
+                   .tone = DialogTone::danger,
+                   .name = QStringLiteral("cleanupConfirm")}},
+      .name = QStringLiteral("cleanup")};
   const std::optional<int> answer = co_await AppDialog::ask(page, std::move(question));
   if (!page || answer != 1 || page->m_cleaning) co_return;
   page->_setCleaning(true);

@@ -75,8 +75,9 @@ class UserManagementPage : public QWidget {
   bool _refuseProtected(const ManagedUser& user);
   void _notify(const QString& text, QRgb color, int durationMs = 0);
 
-  static QCoro::Task<> _approve(QPointer<UserManagementPage> page, QPointer<AppDialog> dialog, ManagedUser user,
-                                UserRole role, std::optional<QString> ngoId, std::optional<QString> schoolId);
+  static QCoro::Task<> _approve(QPointer<UserManagementPage> page, QPointer<AppDialog> dialog,
+                                ManagedUser user, UserRole role, std::optional<QString> ngoId,
+                                std::optional<QString> schoolId);
   static QCoro::Task<> _assignRole(QPointer<UserManagementPage> page, QPointer<AppDialog> dialog,
                                    ManagedUser user, UserRole role);
   static QCoro::Task<> _reject(QPointer<UserManagementPage> page, ManagedUser user);

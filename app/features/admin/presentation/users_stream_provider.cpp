@@ -25,9 +25,11 @@ const kit::Provider<kit::AsyncNotifier<QList<ManagedUser>>> usersStreamProvider{
       try {
         kit::BroadcastStream<Users> source =
             everyone ? service.watchAllUsers() : service.watchUsersForSchool(*school);
-        auto subscription = std::make_shared<kit::Subscription>(source.listen([weak, actor](const Users& users) {
-          if (auto n = weak.lock()) n->setState(kit::AsyncValue<Users>::data(UserManagementRules::listed(actor, users)));
-        }));
+        auto subscription =
+            std::make_shared<kit::Subscription>(source.listen([weak, actor](const Users& users) {
+              if (auto n = weak.lock())
+                n->setState(kit::AsyncValue<Users>::data(UserManagementRules::listed(actor, users)));
+            }));
         // The stream lives while it is listened to: the provider keeps it until disposed.
         ref.onDispose([subscription, source]() mutable { subscription->cancel(); });
       } catch (...) {

@@ -150,11 +150,14 @@ TEST_F(AdminCallablesTest, ACallerWhoseProfileNamesNoSchoolReachesNobodyBySchool
   const AppUser unplaced = addUser("Uma", UserRole::principal);
   const AppUser loneTeacher = addUser("Lal", UserRole::teacher);
   for (const AppUser& u : {unplaced, loneTeacher}) {
-    await(cloudApp->firestore().doc("users/" + u.uid).update({{"schoolId", cloud::FieldValue::deleteField()}}));
+    await(
+        cloudApp->firestore().doc("users/" + u.uid).update({{"schoolId", cloud::FieldValue::deleteField()}}));
   }
   signInAs(unplaced);
-  EXPECT_TRUE(failure(functions().deleteUserAccount(loneTeacher.uid)).contains("Not authorized to manage Lal"));
-  EXPECT_TRUE(failure(functions().deleteUserByEmail(teacher.email)).contains("Not authorized to manage Ravi"));
+  EXPECT_TRUE(
+      failure(functions().deleteUserAccount(loneTeacher.uid)).contains("Not authorized to manage Lal"));
+  EXPECT_TRUE(
+      failure(functions().deleteUserByEmail(teacher.email)).contains("Not authorized to manage Ravi"));
   EXPECT_TRUE(hasLogin(loneTeacher.uid));
   EXPECT_TRUE(hasLogin(teacher.uid));
 }
@@ -187,7 +190,8 @@ TEST_F(ProtectedAccountTest, NeitherDeleteFunctionRemovesTheDemoAccount) {
     }
     return "(succeeded)";
   };
-  EXPECT_TRUE(failure(functions.deleteUserByEmail(" DEMO@school.in ")).contains("This demo account is protected"));
+  EXPECT_TRUE(
+      failure(functions.deleteUserByEmail(" DEMO@school.in ")).contains("This demo account is protected"));
   EXPECT_TRUE(failure(functions.deleteUserAccount(demo.uid)).contains("This demo account is protected"));
   // A profile whose login has gone is still the demo account by its stored e-mail.
   cloudApp->identityAdmin()->deleteAccount(demo.uid);

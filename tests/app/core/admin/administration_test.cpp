@@ -256,18 +256,31 @@ TEST_F(HierarchyTest, ApprovalChecksTheAccountTheRoleAndTheTypedSchool) {
       {principal, farApplicant, UserRole::teacher, {}, {}, "Not authorized to manage Dev"},
       {principal, applicant, UserRole::principal, {}, "s1", "Cannot assign Principal Admin"},
       {principal, applicant, UserRole::teacherAdmin, {}, "s2", "Not authorized for school s2"},
-      {principal, applicant, UserRole::teacherAdmin, {}, "lumora_open",
+      {principal,
+       applicant,
+       UserRole::teacherAdmin,
+       {},
+       "lumora_open",
        "argument: approveUser: principal/teacherAdmin के लिए असली schoolId दें"},
-      {principal, applicant, UserRole::teacherAdmin, {}, "  ",
+      {principal,
+       applicant,
+       UserRole::teacherAdmin,
+       {},
+       "  ",
        "argument: approveUser: principal/teacherAdmin के लिए असली schoolId दें"},
-      {root, ngoApplicant, UserRole::ngoAdmin, QString(" "), {},
+      {root,
+       ngoApplicant,
+       UserRole::ngoAdmin,
+       QString(" "),
+       {},
        "argument: approveUser: an NGO administrator needs an NGO ID"},
       {ngo, applicant, UserRole::principal, {}, "n2school", "Not authorized for school n2school"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal.toStdString());
-    EXPECT_EQ(refusal(service().approveUserWithHierarchy(c.actor, c.role, c.ngoId, c.school, managed(c.account))),
-              c.refusal);
+    EXPECT_EQ(
+        refusal(service().approveUserWithHierarchy(c.actor, c.role, c.ngoId, c.school, managed(c.account))),
+        c.refusal);
   }
   for (const AppUser& u : {applicant, farApplicant, ngoApplicant})
     EXPECT_EQ(doc("users/" + u.uid).value("status").toString(), "pending");
@@ -279,7 +292,8 @@ TEST_F(HierarchyTest, ApprovalChecksTheAccountTheRoleAndTheTypedSchool) {
   EXPECT_EQ(approved.value("status").toString(), "approved");
   EXPECT_EQ(approved.value("role").toString(), "teacherAdmin");
   EXPECT_EQ(approved.value("schoolId").toString(), "s1");
-  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(applicant.uid)->claims.value("role").toString(), "teacherAdmin");
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(applicant.uid)->claims.value("role").toString(),
+            "teacherAdmin");
 
   // A super administrator approves an account in the role it has, though it could not create it.
   await(service().approveUserWithHierarchy(root, UserRole::teacher, std::nullopt, std::nullopt,
@@ -305,7 +319,8 @@ TEST_F(HierarchyTest, RejectionNeedsAnAccountTheActorMayManage) {
   signInAs(principal);
   await(service().rejectUserWithHierarchy(principal, managed(applicant)));
   EXPECT_EQ(doc("users/" + applicant.uid).value("status").toString(), "rejected");
-  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(applicant.uid)->claims.value("status").toString(), "rejected");
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(applicant.uid)->claims.value("status").toString(),
+            "rejected");
 }
 
 TEST_F(HierarchyTest, ManageableUsersAreThoseTheActorMayManage) {

@@ -27,7 +27,8 @@ class UserManagementPageTest : public ConsoleFixture {
  protected:
   // An account with its login; the document names no school when `school` is none.
   QString addPerson(const QString& name, UserRole role, UserAccountStatus status,
-                    std::optional<QString> school = QString("school_001"), std::optional<QString> ngo = std::nullopt) {
+                    std::optional<QString> school = QString("school_001"),
+                    std::optional<QString> ngo = std::nullopt) {
     const QString email = name.toLower() + "@school.in";
     const QString uid = await(cloudApp->identityAdmin()->createAccount(email, "secret1"));
     cloud::Map doc{{"name", name},
@@ -116,8 +117,8 @@ TEST_F(UserManagementPageTest, APrincipalSeesTheirSchoolAndActsOnlyBelowThemselv
   ASSERT_TRUE(page->trigger(teacher, UserAction::approve));
   auto* role = inDialog<QComboBox>(page, "approveRole");
   ASSERT_TRUE(role);
-  EXPECT_EQ(comboTexts(role), (QStringList{"Teacher / शिक्षक", "Teacher Admin / शिक्षक एडमिन", "Parent / अभिभावक",
-                                           "Student / छात्र"}));
+  EXPECT_EQ(comboTexts(role), (QStringList{"Teacher / शिक्षक", "Teacher Admin / शिक्षक एडमिन",
+                                           "Parent / अभिभावक", "Student / छात्र"}));
   EXPECT_EQ(role->currentIndex(), 0);
   auto* school = inDialog<QLineEdit>(page, "approveSchool");
   ASSERT_TRUE(school);
@@ -187,8 +188,10 @@ TEST_F(UserManagementPageTest, ASuperAdministratorApprovesAnNgoAdministratorWith
 
 TEST_F(UserManagementPageTest, AnNgoAdministratorDoesNotSeeAnotherNgosUsers) {
   signInAdmin(UserRole::ngoAdmin, QString("n1"));
-  const QString own = addPerson("Own", UserRole::principal, UserAccountStatus::pending, QString("s1"), QString("n1"));
-  const QString other = addPerson("Other", UserRole::principal, UserAccountStatus::pending, QString("s2"), QString("n2"));
+  const QString own =
+      addPerson("Own", UserRole::principal, UserAccountStatus::pending, QString("s1"), QString("n1"));
+  const QString other =
+      addPerson("Other", UserRole::principal, UserAccountStatus::pending, QString("s2"), QString("n2"));
   UserManagementPage* page = show();
   ASSERT_TRUE(waitFor([&] { return page->shownUids().contains(own); }));
   EXPECT_FALSE(page->shownUids().contains(other));
@@ -317,7 +320,8 @@ TEST_F(UserManagementPageTest, TheCleanupReportsItsCountsAndStartsTheListAgain) 
   settings().put(UserManagementService::kAnalyticsKey, R"({"totalSchools":7})");
   int calls = 0;
   cloudApp->functions().registerHandler(
-      "cleanupOrphanUsers", [&calls](const cloud::CallContext&, const cloud::Value&) -> QCoro::Task<cloud::Map> {
+      "cleanupOrphanUsers",
+      [&calls](const cloud::CallContext&, const cloud::Value&) -> QCoro::Task<cloud::Map> {
         ++calls;
         co_return cloud::Map{{"usersDeleted", 3}, {"schoolsPurged", 1}};
       });

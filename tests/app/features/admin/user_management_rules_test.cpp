@@ -17,9 +17,10 @@ AppUser actorOf(UserRole role, std::optional<QString> school, std::optional<QStr
 }
 
 // An account as the users collection holds it (no "schoolId" key when `school` is none).
-ManagedUser account(const QString& uid, UserRole role, UserAccountStatus status, std::optional<QString> school,
-                    std::optional<QString> ngo = std::nullopt) {
-  cloud::Map data{{"name", uid}, {"role", UserRoleX::name(role)}, {"status", UserAccountStatusX::name(status)}};
+ManagedUser account(const QString& uid, UserRole role, UserAccountStatus status,
+                    std::optional<QString> school, std::optional<QString> ngo = std::nullopt) {
+  cloud::Map data{
+      {"name", uid}, {"role", UserRoleX::name(role)}, {"status", UserAccountStatusX::name(status)}};
   if (school) data.insert("schoolId", *school);
   if (ngo) data.insert("ngoId", *ngo);
   return ManagedUser::fromFirestore(uid, data);
@@ -53,15 +54,24 @@ TEST(UserManagementRules, TheButtonsFollowTheStatusAndAppearOnlyOnManageableAcco
       {"disabled", principal, account("t", UserRole::teacher, UserAccountStatus::disabled, "s1"), always},
       {"suspended", principal, account("t", UserRole::teacher, UserAccountStatus::suspended, "s1"), always},
       {"own tile", principal, account("me", UserRole::principal, UserAccountStatus::approved, "s1"), {}},
-      {"pending super administrator", principal,
-       account("r", UserRole::superAdmin, UserAccountStatus::pending, "s1"), {}},
-      {"another principal", principal, account("p", UserRole::principal, UserAccountStatus::pending, "s1"), {}},
-      {"teacher without a school", principal, account("t", UserRole::teacher, UserAccountStatus::pending, {}),
+      {"pending super administrator",
+       principal,
+       account("r", UserRole::superAdmin, UserAccountStatus::pending, "s1"),
+       {}},
+      {"another principal",
+       principal,
+       account("p", UserRole::principal, UserAccountStatus::pending, "s1"),
+       {}},
+      {"teacher without a school",
+       principal,
+       account("t", UserRole::teacher, UserAccountStatus::pending, {}),
        {}},
       {"teacher administrator and a parent", actorOf(UserRole::teacherAdmin, "s1"),
        account("g", UserRole::parent, UserAccountStatus::approved, "s1"), QList<A>{A::disable} + always},
-      {"NGO administrator and another NGO's principal", actorOf(UserRole::ngoAdmin, {}, "n1"),
-       account("p", UserRole::principal, UserAccountStatus::pending, "s1", "n2"), {}},
+      {"NGO administrator and another NGO's principal",
+       actorOf(UserRole::ngoAdmin, {}, "n1"),
+       account("p", UserRole::principal, UserAccountStatus::pending, "s1", "n2"),
+       {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UserManagementRules::actionsFor(c.actor, c.user), c.actions) << c.what;
@@ -85,12 +95,14 @@ TEST(UserManagementRules, ApprovingOffersTheAccountsRoleFirstThenTheActorsAssign
   };
   for (const Case& c : cases) {
     const AppUser actor = actorOf(c.actor, "s1");
-    EXPECT_EQ(UserManagementRules::approveRoles(actor, account("u", c.account, UserAccountStatus::pending, "s1")),
-              c.approve)
+    EXPECT_EQ(
+        UserManagementRules::approveRoles(actor, account("u", c.account, UserAccountStatus::pending, "s1")),
+        c.approve)
         << qPrintable(UserRoleX::name(c.actor)) << " / " << qPrintable(UserRoleX::name(c.account));
   }
   // Assigning offers only what the actor may create; nobody gets all eight roles.
-  EXPECT_EQ(UserManagementRules::assignRoles(actorOf(R::superAdmin, {})), (QList<R>{R::ngoAdmin, R::principal}));
+  EXPECT_EQ(UserManagementRules::assignRoles(actorOf(R::superAdmin, {})),
+            (QList<R>{R::ngoAdmin, R::principal}));
   EXPECT_TRUE(UserManagementRules::assignRoles(actorOf(R::teacher, "s1")).isEmpty());
 }
 
@@ -113,9 +125,17 @@ TEST(UserManagementRules, TheListHoldsTheAccountsWithinReachAndTheChipsCountThem
   const Case cases[] = {
       {"principal", actorOf(UserRole::principal, "s1"), {}, {"me", "root", "t1"}, 1},
       {"principal without a school", actorOf(UserRole::principal, {}), {}, {}, 0},
-      {"super administrator", actorOf(UserRole::superAdmin, {}), {}, {"me", "root", "t1", "t2", "p2", "loose"}, 2},
+      {"super administrator",
+       actorOf(UserRole::superAdmin, {}),
+       {},
+       {"me", "root", "t1", "t2", "p2", "loose"},
+       2},
       {"principals only", actorOf(UserRole::superAdmin, {}), UserRole::principal, {"me", "p2"}, 0},
-      {"NGO administrator", actorOf(UserRole::ngoAdmin, {}, "n1"), {}, {"me", "root", "t1", "p2", "loose"}, 1},
+      {"NGO administrator",
+       actorOf(UserRole::ngoAdmin, {}, "n1"),
+       {},
+       {"me", "root", "t1", "p2", "loose"},
+       1},
   };
   for (const Case& c : cases) {
     const QList<ManagedUser> listed = UserManagementRules::listed(c.actor, users, c.role);
@@ -127,14 +147,16 @@ TEST(UserManagementRules, TheListHoldsTheAccountsWithinReachAndTheChipsCountThem
 }
 
 TEST(UserManagementRules, DialogFieldsAndWhatTheyStartWith) {
-  EXPECT_EQ(UserManagementRules::initialSchoolText(account("u", UserRole::teacher, UserAccountStatus::pending, "s1")),
+  EXPECT_EQ(UserManagementRules::initialSchoolText(
+                account("u", UserRole::teacher, UserAccountStatus::pending, "s1")),
             "s1");
   EXPECT_EQ(UserManagementRules::initialSchoolText(
                 account("u", UserRole::teacher, UserAccountStatus::pending, QString("lumora_open"))),
             "");
   // The demo school shown for an account without one is not offered as its school.
-  EXPECT_EQ(UserManagementRules::initialSchoolText(account("u", UserRole::teacher, UserAccountStatus::pending, {})),
-            "");
+  EXPECT_EQ(
+      UserManagementRules::initialSchoolText(account("u", UserRole::teacher, UserAccountStatus::pending, {})),
+      "");
   EXPECT_EQ(UserManagementRules::initialNgoText(
                 account("u", UserRole::ngoAdmin, UserAccountStatus::pending, {}, QString("n4"))),
             "n4");

@@ -49,11 +49,10 @@ class UserPagesScreensTest : public ConsoleFixture, public ::testing::WithParamI
   // The pages on their own routes (with the app bar) and the console.
   void startPageRouter() {
     std::vector<kit::Route> routes;
-    routes.push_back(slidePage("/user_management", {}, [](const kit::RouterState&) -> QWidget* {
-      return new UserManagementPage;
-    }));
-    routes.push_back(
-        slidePage("/add_teacher", {}, [](const kit::RouterState&) -> QWidget* { return new AddTeacherPage; }));
+    routes.push_back(slidePage("/user_management", {},
+                               [](const kit::RouterState&) -> QWidget* { return new UserManagementPage; }));
+    routes.push_back(slidePage("/add_teacher", {},
+                               [](const kit::RouterState&) -> QWidget* { return new AddTeacherPage; }));
     for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
     router = createAppRouter(*container, std::move(routes));
     router->setAnimationsEnabled(false);
@@ -89,11 +88,14 @@ TEST_P(UserPagesScreensTest, TheUserListAndItsDialogs) {
   ASSERT_FALSE(kavya.isEmpty());
   ASSERT_TRUE(page->trigger(kavya, UserAction::approve));
   ASSERT_TRUE(page->openDialog());
-  page->openDialog()->findChild<QComboBox*>("approveRole")->setCurrentIndex(2);  // principal: the school field
+  page->openDialog()
+      ->findChild<QComboBox*>("approveRole")
+      ->setCurrentIndex(2);  // principal: the school field
   save(*page->openDialog(), "approve_dialog");
   page->openDialog()->findChild<QLineEdit*>("approveSchool")->setText("lumora_open");
   page->openDialog()->findChild<QPushButton*>("approveConfirm")->click();
-  ASSERT_TRUE(spinUntil([&] { return page->openDialog()->findChild<QWidget*>("approveError")->isVisible(); }, 5000));
+  ASSERT_TRUE(
+      spinUntil([&] { return page->openDialog()->findChild<QWidget*>("approveError")->isVisible(); }, 5000));
   save(*page->openDialog(), "approve_dialog_error");
   page->openDialog()->findChild<QPushButton*>("approveCancel")->click();
   drainEvents();
