@@ -18,6 +18,8 @@ struct CloudOptions {
 
   // Deployment: the first address gets the first account of an empty embedded identity store.
   QStringList masterSuperAdminEmails{QStringLiteral("admin@lumora.local")};
+  // Deployment: an account the server's delete functions refuse to remove; empty: none.
+  QString protectedDemoAccountEmail;
 
   // Embedded backend.
   quint16 storagePort = 9199;  // loopback port of download URLs; 0 picks a free one

@@ -5,6 +5,7 @@
 
 #include "root/super_admin_routes.h"
 #include "features/admin/presentation/add_teacher_page.h"
+#include "features/admin/presentation/user_management_page.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
@@ -28,6 +29,8 @@ std::vector<kit::Route> appRoutes() {
       fadePage("/school_finder", "schoolFinder", [](const kit::RouterState&) { return new PublicSchoolFinderPage; }),
       slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
       // Administration, outside the console.
+      slidePage("/user_management", "userManagement",
+                [](const kit::RouterState&) { return new UserManagementPage; }),
       slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
   };
   for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));

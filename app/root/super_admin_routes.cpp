@@ -6,6 +6,7 @@
 #include "features/admin/presentation/super_admin_global_search_page.h"
 #include "features/admin/presentation/super_admin_settings_page.h"
 #include "features/admin/presentation/super_admin_shell.h"
+#include "features/admin/presentation/user_management_page.h"
 #include "kit/provider.h"
 
 namespace {
@@ -15,14 +16,24 @@ kit::PageBuilder build() {
   return [](const kit::RouterState&) -> QWidget* { return new Page; };
 }
 
+// The user list of one role, in the console's form.
+std::vector<kit::Route> userList(const QString& path, UserRole role) {
+  std::vector<kit::Route> routes;
+  routes.push_back(slidePage(path, {}, [role](const kit::RouterState&) -> QWidget* {
+    return new UserManagementPage({.role = role, .inConsole = true});
+  }));
+  return routes;
+}
+
 }  // namespace
 
 std::vector<kit::Route> buildSuperAdminShellRoutes() {
   // Children in the console's order; none has a name.
   std::vector<kit::Route> children{
-      slidePage("ngo", {}, build<NgoManagementHubPage>()),
+      slidePage("ngo", {}, build<NgoManagementHubPage>(), userList("list/admins", UserRole::ngoAdmin)),
       slidePage("schools", {}, build<SchoolManagementHubPage>()),
-      slidePage("principal-admins", {}, build<PrincipalAdminHubPage>()),
+      slidePage("principal-admins", {}, build<PrincipalAdminHubPage>(),
+                userList("list", UserRole::principal)),
       slidePage("hostels", {}, build<HostelManagementHubPage>()),
       slidePage("libraries", {}, build<LibraryManagementHubPage>()),
       slidePage("finance", {}, build<FinanceHubPage>()),

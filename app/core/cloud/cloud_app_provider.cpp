@@ -23,6 +23,7 @@ cloud::CloudOptions cloudOptionsFor(const DeploymentSettings& s) {
   o.backend = s.backend == DeploymentSettings::Backend::Rest ? cloud::CloudOptions::Backend::Rest
                                                              : cloud::CloudOptions::Backend::Embedded;
   o.masterSuperAdminEmails = s.masterSuperAdminEmails;
+  o.protectedDemoAccountEmail = s.protectedDemoAccountEmail;
   o.apiKey = s.apiKey;
   o.appId = s.appId;
   o.projectId = s.projectId;

@@ -24,6 +24,11 @@ bool DeploymentSettings::isMasterSuperAdmin(const QString& email) const {
   return false;
 }
 
+bool DeploymentSettings::isProtectedDemoAccount(const QString& email) const {
+  const QString e = email.trimmed().toLower();
+  return !e.isEmpty() && e == protectedDemoAccountEmail.trimmed().toLower();
+}
+
 QUrl DeploymentSettings::latencyProbeAddress() const {
   if (!latencyProbeUrl.trimmed().isEmpty()) return QUrl(latencyProbeUrl.trimmed());
   return QUrl(QStringLiteral("https://firestore.googleapis.com/v1/projects/") +
@@ -82,6 +87,8 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
     s.masterSuperAdminEmails.clear();
     for (const QString& e : *emails) s.masterSuperAdminEmails << e.toLower();
   }
+  text("protectedDemoAccountEmail", s.protectedDemoAccountEmail);
+  s.protectedDemoAccountEmail = s.protectedDemoAccountEmail.trimmed().toLower();
   if (s.backend == Backend::Rest) {
     // A real project's REST endpoints default to the service's public ones.
     if (s.identityRestEndpoint.isEmpty())

@@ -46,6 +46,11 @@ struct DeploymentSettings {
 
   bool isMasterSuperAdmin(const QString& email) const;
 
+  // The demonstration account that nobody may delete (lower case, trimmed); empty: none is protected.
+  QString protectedDemoAccountEmail;
+
+  bool isProtectedDemoAccount(const QString& email) const;
+
   static DeploymentSettings load();
   static DeploymentSettings fromJson(const QByteArray& json, QString* error = nullptr);
   static QString defaultFilePath();

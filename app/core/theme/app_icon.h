@@ -60,6 +60,8 @@ inline constexpr AppIcon checkCircle{0xe86c};
 inline constexpr AppIcon chevronRight{0xe5cc};
 inline constexpr AppIcon classIcon{0xe86e};
 inline constexpr AppIcon close{0xe5cd};
+inline constexpr AppIcon cleaningServices{0xf0ff};
+inline constexpr AppIcon cloudOff{0xe2c1};
 inline constexpr AppIcon cloudSync{0xeb5a};
 inline constexpr AppIcon cloudUpload{0xe2c3};
 inline constexpr AppIcon contentCopy{0xe14d};

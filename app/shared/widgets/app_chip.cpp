@@ -22,6 +22,8 @@ ChipColors toneColors(ChipTone tone) {
     case ChipTone::warning:
       return {c(AppColors::warningFill), c(AppColors::warning), c(AppColors::warningFill)};
     case ChipTone::danger: return {c(AppColors::dangerFill), c(AppColors::danger), c(AppColors::dangerFill)};
+    case ChipTone::neutral:
+      return {c(AppColors::fieldFill), c(AppColors::secondaryText), c(AppColors::outlineVariant)};
     case ChipTone::brand: break;
   }
   return {c(AppColors::chipFill), c(AppColors::deepBlue), c(AppColors::outlineVariant)};

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// The tone of a chip: the neutral brand chip, or a state.
-enum class ChipTone { brand, success, warning, danger };
+// The tone of a chip: the brand chip, a state, or grey for something switched off.
+enum class ChipTone { brand, success, warning, danger, neutral };
 
 struct AppChipOptions {
   ChipTone tone = ChipTone::brand;

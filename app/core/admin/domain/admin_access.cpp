@@ -31,10 +31,29 @@ void AdminAccess::requireKeysWithin(UserRole actor, const PermissionSet& keys) {
   }
 }
 
+bool AdminAccess::reaches(const AppUser& actor, const std::optional<QString>& targetSchool,
+                          const std::optional<QString>& targetNgo) {
+  switch (actor.role) {
+    case UserRole::superAdmin:
+    case UserRole::ngoAdmin:
+      return RoleHierarchy::canAccessSchool(actor.ngoId, actor.role, actor.schoolId,
+                                            targetSchool.value_or(QString()), targetNgo);
+    default: {
+      // The stand-in "school_001" of a profile without a school must not match another such profile.
+      const std::optional<QString> own = actor.storedSchoolId();
+      if (!own || !targetSchool) return false;
+      return RoleHierarchy::canAccessSchool(actor.ngoId, actor.role, *own, *targetSchool, targetNgo);
+    }
+  }
+}
+
+bool AdminAccess::reaches(const AppUser& actor, const ManagedUser& target) {
+  return reaches(actor, target.storedSchoolId(), target.ngoId);
+}
+
 bool AdminAccess::mayManage(const AppUser& actor, const ManagedUser& target) {
   return target.uid != actor.uid && RoleHierarchy::canManageRole(actor.role, target.role) &&
-         RoleHierarchy::canAccessSchool(actor.ngoId, actor.role, actor.schoolId, target.schoolId,
-                                        target.ngoId);
+         reaches(actor, target);
 }
 
 void AdminAccess::requireMayManage(const AppUser& actor, const ManagedUser& target) {

@@ -28,6 +28,12 @@ class AdminAccess {
   // Refuses keys beyond the actor's downward set.
   static void requireKeysWithin(UserRole actor, const PermissionSet& keys);
 
+  // Whether the actor may work on someone placed in `targetSchool` (none: in no school) and
+  // `targetNgo`. A school-bound actor whose own profile names no school reaches nobody by school.
+  static bool reaches(const AppUser& actor, const std::optional<QString>& targetSchool,
+                      const std::optional<QString>& targetNgo);
+  static bool reaches(const AppUser& actor, const ManagedUser& target);
+
   // Another user whose role the actor may manage, in a school the actor may reach.
   static bool mayManage(const AppUser& actor, const ManagedUser& target);
   // "Not authorized to manage " and the target's name.

@@ -38,7 +38,9 @@ ManagedUser ManagedUser::fromFirestore(const QString& uid, const cloud::Map& d) 
   u.email = textOr(d, "email", {});
   u.role = roleFromDocument(in.text("role"));
   u.status = UserAccountStatusX::fromFirestore(in.text("status"));
-  u.schoolId = textOr(d, "schoolId", QStringLiteral("school_001"));
+  const std::optional<QString> school = in.text("schoolId");
+  u.schoolId = school.value_or(QStringLiteral("school_001"));
+  u.schoolIdDefaulted = !school;
   u.ngoId = in.text("ngoId");
   u.className = in.text("className");
   u.assignedClasses = in.textList("assignedClasses");
@@ -49,6 +51,11 @@ ManagedUser ManagedUser::fromFirestore(const QString& uid, const cloud::Map& d) 
   return u;
 }
 
+std::optional<QString> ManagedUser::storedSchoolId() const {
+  if (schoolIdDefaulted || schoolId.trimmed().isEmpty()) return std::nullopt;
+  return schoolId;
+}
+
 kit::OrderedMap ManagedUser::toJson() const {
   return kit::OrderedMap{
       {"uid", uid},
@@ -56,7 +63,7 @@ kit::OrderedMap ManagedUser::toJson() const {
       {"email", email},
       {"role", UserRoleX::name(role)},
       {"status", UserAccountStatusX::name(status)},
-      {"schoolId", schoolId},
+      {"schoolId", schoolIdDefaulted ? QVariant::fromValue(nullptr) : QVariant(schoolId)},
       {"ngoId", nullable(ngoId)},
       {"className", nullable(className)},
       {"assignedClasses", QVariant(assignedClasses)},

@@ -21,7 +21,10 @@ struct ManagedUser {
   QString email;
   UserRole role = UserRole::student;
   UserAccountStatus status = UserAccountStatus::pending;
+  // "school_001" is shown for a document that names no school; schoolIdDefaulted says so, and such a
+  // user is in no school when reach is checked.
   QString schoolId = QStringLiteral("school_001");
+  bool schoolIdDefaulted = false;
   std::optional<QString> ngoId;
   std::optional<QString> className;
   QStringList assignedClasses;
@@ -32,10 +35,13 @@ struct ManagedUser {
 
   bool operator==(const ManagedUser&) const = default;
 
+  // The school the document names: none when it names none (or only blanks).
+  std::optional<QString> storedSchoolId() const;
+
   // A user document or a cache entry ("createdAt" a timestamp or ISO-8601 text). Throws
   // std::invalid_argument when a field holds a value of another type.
   static ManagedUser fromFirestore(const QString& uid, const cloud::Map& data);
-  // The cache form, members in their fixed order, absent optionals as null.
+  // The cache form, members in their fixed order, absent optionals (and a school never stored) as null.
   kit::OrderedMap toJson() const;
 
   // Newest first; a user without a creation time counts as 1 January 2000, 00:00 local time.

@@ -57,9 +57,11 @@ QCoro::Task<AppUser> callerOf(const CallContext& ctx) {
     caller.name = profile.name;
     caller.role = profile.role;
     caller.schoolId = profile.schoolId;
+    caller.schoolIdDefaulted = profile.schoolIdDefaulted;
     caller.ngoId = profile.ngoId;
     caller.status = profile.status;
   }
+  if (!doc.exists()) caller.schoolIdDefaulted = true;
   if (isMasterEmail(ctx)) {
     caller.role = UserRole::superAdmin;
     caller.status = UserAccountStatus::approved;
@@ -81,6 +83,7 @@ std::optional<ManagedUser> targetFromClaims(const cloud::User& account) {
   target.name = account.email;
   target.role = roleFromDocument(role.toString());
   target.schoolId = account.claims.value("schoolId").toString();
+  target.schoolIdDefaulted = target.schoolId.trimmed().isEmpty();
   if (account.claims.value("ngoId").isString()) target.ngoId = account.claims.value("ngoId").toString();
   return target;
 }
@@ -138,9 +141,20 @@ QCoro::Task<Map> sendTempAccessNotification(const CallContext& ctx, const Value&
   co_return Map{{"delivered", 0}};
 }
 
+bool isProtectedAccount(const CallContext& ctx, const QString& email) {
+  const QString protectedEmail = ctx.app->options().protectedDemoAccountEmail.trimmed().toLower();
+  return !protectedEmail.isEmpty() && email.trimmed().toLower() == protectedEmail;
+}
+
 // Removes the login account and the profile of a user the caller may manage.
 QCoro::Task<Map> deleteUser(const CallContext& ctx, AppUser caller, std::optional<cloud::User> account,
                             cloud::DocumentSnapshot profile) {
+  // The deployment's demonstration account stays, whoever asks and by whichever of its addresses.
+  const QString profileEmail =
+      profile.exists() ? DocumentReader(profile.data()).text("email", QString()) : QString();
+  if ((account && isProtectedAccount(ctx, account->email)) || isProtectedAccount(ctx, profileEmail)) {
+    deny(QStringLiteral("This demo account is protected"));
+  }
   std::optional<ManagedUser> target;
   if (profile.exists()) {
     target = ManagedUser::fromFirestore(profile.id(), profile.data());
@@ -229,9 +243,7 @@ QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data)
   }
   // The profile read fills a missing school with the demo school: only a school stored on the caller's
   // own record is a real one.
-  const cloud::DocumentSnapshot callerDoc =
-      co_await ctx.app->firestore().collection("users").doc(caller.uid).get();
-  const QString storedSchool = DocumentReader(callerDoc.data()).text("schoolId", QString()).trimmed();
+  const QString storedSchool = caller.storedSchoolId().value_or(QString()).trimmed();
   if (storedSchool.isEmpty() || storedSchool == kOpenSchool) {
     invalid(QStringLiteral("The calling account has no school"));
   }

@@ -6,6 +6,7 @@
 #include "core/audit/audit_log_service.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/document_reader.h"
 #include "core/functions/cloud_functions_service.h"
 
 #include "cloud/firestore.h"
@@ -115,10 +116,8 @@ QCoro::Task<std::optional<ManagedUser>> HierarchicalAdminService::_reviewTarget(
   const std::optional<ManagedUser> target = co_await m_users.fetchUser(uid);
   if (uid == reviewer.uid) throw StateError(refusal);
   if (!target) co_return std::nullopt;
-  const bool unplaced = target->schoolId.trimmed().isEmpty() || target->schoolId == kOpenSchool;
-  const bool reachable =
-      unplaced || RoleHierarchy::canAccessSchool(reviewer.ngoId, reviewer.role, reviewer.schoolId,
-                                                 target->schoolId, target->ngoId);
+  const bool unplaced = !target->storedSchoolId() || target->schoolId == kOpenSchool;
+  const bool reachable = unplaced || AdminAccess::reaches(reviewer, *target);
   if (!RoleHierarchy::canManageRole(reviewer.role, target->role) || !reachable) throw StateError(refusal);
   co_return target;
 }
@@ -186,6 +185,50 @@ QCoro::Task<> HierarchicalAdminService::assignRoleWithHierarchy(AppUser actor, U
   co_await m_functions.syncUserClaims(target.uid);
   const QVariantMap metadata{{"from", UserRoleX::name(target.role)}, {"to", UserRoleX::name(newRole)}};
   co_await m_audit.log("role_assigned", actor.name, actor.uid, target.uid, "user", metadata);
+}
+
+QCoro::Task<> HierarchicalAdminService::approveUserWithHierarchy(AppUser actor, UserRole role,
+                                                                 std::optional<QString> ngoId,
+                                                                 std::optional<QString> schoolId,
+                                                                 ManagedUser given) {
+  const ManagedUser target = co_await _currentTarget(given.uid);
+  _assertCanManage(actor, target);
+  if (role != target.role && !RoleHierarchy::canCreateRole(actor.role, role)) {
+    throw StateError(QStringLiteral("Cannot assign ") + UserRoleX::label(role));
+  }
+  UserManagementService::requireRealSchool(role, schoolId);
+  const QString school = schoolId.value_or(QString()).trimmed();
+  if (!school.isEmpty()) {
+    // An NGO administrator reaches a school by the NGO its record names.
+    std::optional<QString> schoolNgo;
+    if (actor.role == UserRole::ngoAdmin) {
+      const cloud::DocumentSnapshot doc = co_await m_db.collection("schools").doc(school).get();
+      if (doc.exists()) schoolNgo = DocumentReader(doc.data()).text("ngoId");
+    }
+    if (!AdminAccess::reaches(actor, school, schoolNgo)) {
+      throw StateError(QStringLiteral("Not authorized for school ") + school);
+    }
+  }
+  const QString ngo = ngoId.value_or(QString()).trimmed();
+  // Without an NGO an NGO administrator would reach every school.
+  if (role == UserRole::ngoAdmin && ngo.isEmpty()) {
+    throw ArgumentError(QStringLiteral("approveUser: an NGO administrator needs an NGO ID"));
+  }
+  // Locals, not temporaries: GCC 12 destroys the temporaries of an awaited call's conditionals twice.
+  std::optional<QString> givenNgo;
+  if (!ngo.isEmpty()) givenNgo = ngo;
+  std::optional<QString> givenSchool;
+  if (!school.isEmpty()) givenSchool = school;
+  co_await m_users.approveUser(actor.uid, givenNgo, role, givenSchool, target.uid);
+  co_await m_functions.syncUserClaims(target.uid);
+}
+
+QCoro::Task<> HierarchicalAdminService::rejectUserWithHierarchy(AppUser actor, ManagedUser given) {
+  const std::optional<ManagedUser> current = co_await m_users.fetchUser(given.uid);
+  if (!current) throw StateError(QStringLiteral("Not authorized to manage ") + given.name);
+  _assertCanManage(actor, *current);
+  co_await m_users.rejectUser(actor.uid, current->uid);
+  co_await m_functions.syncUserClaims(current->uid);
 }
 
 QCoro::Task<> HierarchicalAdminService::_setStatus(AppUser actor, ManagedUser given, UserAccountStatus status,

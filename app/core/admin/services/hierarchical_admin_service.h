@@ -39,6 +39,15 @@ class HierarchicalAdminService {
                                std::optional<QString> targetUid = std::nullopt);
   QCoro::Task<> rejectRequest(AdminRequest request, AppUser reviewer);
   QCoro::Task<> assignRoleWithHierarchy(AppUser actor, UserRole newRole, ManagedUser target);
+  // Approves the account as stored now with `role`: refuses an account the actor may not manage, a role
+  // other than its own that the actor may not create ("Cannot assign " and the label), a school the
+  // actor may not reach ("Not authorized for school " and the id) and an NGO administrator without an
+  // NGO; a principal or teacher administrator without a real school is UserManagementService's
+  // ArgumentError. The account's claims are refreshed after.
+  QCoro::Task<> approveUserWithHierarchy(AppUser actor, UserRole role, std::optional<QString> ngoId,
+                                         std::optional<QString> schoolId, ManagedUser target);
+  // Rejects an account the actor may manage, then refreshes its claims.
+  QCoro::Task<> rejectUserWithHierarchy(AppUser actor, ManagedUser target);
   QCoro::Task<> suspendUser(AppUser actor, ManagedUser target);
   QCoro::Task<> disableUser(AppUser actor, ManagedUser target);
   QCoro::Task<> reactivateUser(AppUser actor, ManagedUser target);

@@ -227,18 +227,21 @@ QCoro::Task<std::optional<ManagedUser>> UserManagementService::fetchUser(QString
 
 // --- changes ---
 
+void UserManagementService::requireRealSchool(UserRole role, const std::optional<QString>& schoolId) {
+  if (role != UserRole::principal && role != UserRole::teacherAdmin) return;
+  const QString trimmed = schoolId.value_or(QString()).trimmed();
+  if (trimmed.isEmpty() || trimmed == QStringLiteral("lumora_open")) {
+    throw ArgumentError(QStringLiteral("approveUser: principal/teacherAdmin के लिए असली schoolId दें"));
+  }
+}
+
 void UserManagementService::approveUserIn(cloud::WriteBatch& batch, const QString& actorUid,
                                           const std::optional<QString>& ngoId, UserRole role,
                                           const std::optional<QString>& schoolId, const QString& userId,
                                           const QStringList& assignedClasses,
                                           const std::optional<QString>& className,
                                           const std::optional<QString>& createdByUid) {
-  if (role == UserRole::principal || role == UserRole::teacherAdmin) {
-    const QString trimmed = schoolId.value_or(QString()).trimmed();
-    if (trimmed.isEmpty() || trimmed == QStringLiteral("lumora_open")) {
-      throw ArgumentError(QStringLiteral("approveUser: principal/teacherAdmin के लिए असली schoolId दें"));
-    }
-  }
+  requireRealSchool(role, schoolId);
   cloud::Map data{{"status", UserAccountStatusX::name(UserAccountStatus::approved)},
                   {"role", UserRoleX::name(role)},
                   {"approvedBy", actorUid}};

@@ -37,6 +37,8 @@ class UserManagementService {
   QCoro::Task<std::optional<ManagedUser>> fetchUser(QString uid);
 
   // Throws ArgumentError for a principal or teacher administrator without a real school.
+  static void requireRealSchool(UserRole role, const std::optional<QString>& schoolId);
+  // Throws ArgumentError for a principal or teacher administrator without a real school.
   QCoro::Task<> approveUser(QString actorUid, std::optional<QString> ngoId, UserRole role,
                             std::optional<QString> schoolId, QString userId, QStringList assignedClasses = {},
                             std::optional<QString> className = std::nullopt,

@@ -44,7 +44,7 @@ kit::OrderedMap AppUser::toJson() const {
       {"name", name},
       {"email", email},
       {"role", UserRoleX::name(role)},
-      {"schoolId", schoolId},
+      {"schoolId", schoolIdDefaulted ? QVariant::fromValue(nullptr) : QVariant(schoolId)},
       {"className", optionalText(className)},
       {"ngoId", optionalText(ngoId)},
       {"assignedClasses", assignedClasses},
@@ -81,7 +81,8 @@ AppUser AppUser::fromJson(const QVariantMap& o) {
   } else {
     u.role = UserRole::student;
   }
-  u.schoolId = isText(o.value("schoolId")) ? o.value("schoolId").toString() : QStringLiteral("school_001");
+  u.schoolIdDefaulted = !isText(o.value("schoolId"));
+  u.schoolId = u.schoolIdDefaulted ? QStringLiteral("school_001") : o.value("schoolId").toString();
   u.className = readOptional(o, "className");
   u.ngoId = readOptional(o, "ngoId");
   u.assignedClasses = readList(o, "assignedClasses");
@@ -93,6 +94,11 @@ AppUser AppUser::fromJson(const QVariantMap& o) {
   u.linkedStudentIds = readList(o, "linkedStudentIds");
   u.mobile = readText(o, "mobile");
   return u;
+}
+
+std::optional<QString> AppUser::storedSchoolId() const {
+  if (schoolIdDefaulted || schoolId.trimmed().isEmpty()) return std::nullopt;
+  return schoolId;
 }
 
 QString AppUser::toJsonText() const {

@@ -17,7 +17,10 @@ struct AppUser {
   QString name;
   QString email;
   UserRole role = UserRole::student;
+  // "school_001" stands in for a profile that names no school; schoolIdDefaulted says so, and such a
+  // user belongs to no school when reach or a real school is checked.
   QString schoolId = QStringLiteral("school_001");
+  bool schoolIdDefaulted = false;
   std::optional<QString> className;
   std::optional<QString> ngoId;
   QStringList assignedClasses;
@@ -30,7 +33,11 @@ struct AppUser {
 
   bool operator==(const AppUser&) const = default;
 
-  // The local copy's form: the 14 fields in order, enums by name, absent optionals as null.
+  // The school the profile names: none when it names none (or only blanks).
+  std::optional<QString> storedSchoolId() const;
+
+  // The local copy's form: the 14 fields in order, enums by name, absent optionals as null (and the
+  // school as null when the profile names none).
   kit::OrderedMap toJson() const;
   // Throws std::invalid_argument when "uid" or "name" is not a text or a role index is out of range.
   static AppUser fromJson(const QVariantMap& json);

@@ -41,7 +41,9 @@ AppUser decode(const QString& uid, const QVariantMap& d, const QString& fallback
   u.email = optionalText(d.value("email")).value_or(fallbackEmail);
   u.role = roleFromDocument(optionalText(d.value("role")));
   u.status = UserAccountStatusX::fromFirestore(optionalText(d.value("status")));
-  u.schoolId = optionalText(d.value("schoolId")).value_or(QStringLiteral("school_001"));
+  const std::optional<QString> school = optionalText(d.value("schoolId"));
+  u.schoolId = school.value_or(QStringLiteral("school_001"));
+  u.schoolIdDefaulted = !school;
   u.className = optionalText(d.value("className"));
   u.ngoId = optionalText(d.value("ngoId"));
   u.approvedBy = optionalText(d.value("approvedBy"));
@@ -65,6 +67,7 @@ AppUser UserProfileService::_masterSuperAdminUser(const cloud::User& user) const
   u.email = user.email;
   u.role = UserRole::superAdmin;
   u.schoolId = QStringLiteral("school_001");
+  u.schoolIdDefaulted = true;
   u.status = UserAccountStatus::approved;
   u.approvedBy = QStringLiteral("system");
   return u;

@@ -4,15 +4,19 @@
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/app_card.h"
+#include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/brand_paint.h"
-#include "shared/widgets/brand_section.h"
-#include "shared/widgets/brand_text.h"
+#include "shared/widgets/app_text.h"
+#include "shared/widgets/notice.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/text_field.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -20,30 +24,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kTag = QStringLiteral("AddTeacherPage");
-constexpr QRgb kSuccess = 0xFF2E7D32;
 
-QLineEdit* field(const char* name, const QString& placeholder) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setPlaceholderText(placeholder);
-  edit->setMinimumHeight(48);
-  return edit;
+QWidget* stack(int spacing) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  return w;
 }
 
-// A selectable value of the result box (the e-mail, the password).
-QLabel* value(const QString& text, const QFont& font, const char* name) {
-  auto* label = new QLabel(text);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  label->setFont(font);
-  return label;
+AppText* caption(BiText text) {
+  return new AppText(std::move(text), {.role = AppType::caption, .color = AppColors::secondaryText});
 }
 
 }  // namespace
@@ -54,24 +50,10 @@ AddTeacherPage::AddTeacherPage(QWidget* parent)
 AddTeacherPage::AddTeacherPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("AddTeacherPage"));
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("addTeacherContent"));
-  content->setStyleSheet(QStringLiteral("QWidget#addTeacherContent { background: transparent; }"));
-  auto* centre = new QHBoxLayout(content);
-  centre->setContentsMargins(20, 20, 20, 20);
-  auto* column = new QWidget;
-  column->setMaximumWidth(720);
-  m_body = new QVBoxLayout(column);
-  m_body->setContentsMargins(0, 0, 0, 0);
-  centre->addWidget(column, 1, Qt::AlignTop);
-
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  AppPageScaffold::fill(this, BiText("Add Teacher", "टीचर जोड़ें"), scroll);
+  m_column = new PageColumn({.width = PageColumn::Width::medium, .name = QStringLiteral("addTeacherScroll")});
+  AppPageScaffold::fill(this, BiText("Add Teacher", "टीचर जोड़ें"), m_column);
   _showForm();
+  m_column->addStretch(1);
 }
 
 QStringList AddTeacherPage::shownTexts() const {
@@ -85,45 +67,43 @@ QStringList AddTeacherPage::shownTexts() const {
 
 void AddTeacherPage::_showForm() {
   if (m_resultView) {
-    m_body->removeWidget(m_resultView);
+    m_column->columnLayout()->removeWidget(m_resultView);
     m_resultView->hide();
     m_resultView->deleteLater();
     m_resultView = nullptr;
   }
   if (m_form) return;
-  auto* inner = new QWidget;
-  auto* l = new QVBoxLayout(inner);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
-  l->addWidget(new BrandText(
+  QWidget* inner = stack(AppSpace::m);
+  auto* l = static_cast<QVBoxLayout*>(inner->layout());
+  l->addWidget(new AppText(
       BiText(
           "The teacher will get a one-time temporary password. They must set their own new password the "
-          "first "
-          "time they log in.",
+          "first time they log in.",
           "टीचर को एक बार का अस्थायी (temporary) पासवर्ड मिलेगा। पहली बार लॉगिन करते ही उन्हें अपना नया पासवर्ड सेट "
           "करना होगा।"),
-      adminFont(13.5, 400), AppColors::color(AppColors::secondaryText), 4));
-  m_name = field("teacherName", ::tr("Teacher Name", "टीचर का नाम"));
-  m_email = field("teacherEmail", ::tr("Email (used to log in)", "ईमेल (लॉगिन के लिए)"));
-  m_email->setToolTip(QStringLiteral("teacher@school.in"));
-  m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  m_subject = field("teacherSubject", ::tr("Subject (optional)", "विषय (वैकल्पिक)"));
+      {.color = AppColors::secondaryText}));
+  m_name =
+      new TextField({.label = BiText("Teacher Name", "टीचर का नाम"), .name = QStringLiteral("teacherName")});
+  m_email = new TextField({.label = BiText("Email (used to log in)", "ईमेल (लॉगिन के लिए)"),
+                           .hint = BiText("teacher@school.in"),
+                           .name = QStringLiteral("teacherEmail")});
+  m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  m_subject = new TextField(
+      {.label = BiText("Subject (optional)", "विषय (वैकल्पिक)"), .name = QStringLiteral("teacherSubject")});
   l->addWidget(m_name);
   l->addWidget(m_email);
-  l->addWidget(new BrandText(BiText("e.g. teacher@school.in"), adminFont(12, 400),
-                             AppColors::color(AppColors::secondaryText)));
   l->addWidget(m_subject);
-  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::danger), 4);
-  m_error->setObjectName(QStringLiteral("addTeacherError"));
-  m_error->hide();
+  m_error = new Notice({.tone = NoticeTone::error, .name = QStringLiteral("addTeacherError")});
   l->addWidget(m_error);
   m_addButton = new AppButton(BiText("Add Teacher", "टीचर जोड़ें"), [this] { submit(); },
                               {.fullWidth = true, .icon = AppIcons::personAdd});
   m_addButton->setObjectName(QStringLiteral("addTeacherButton"));
   l->addWidget(m_addButton);
-  m_form = new BrandSection(BiText("Teacher Details", "टीचर की जानकारी"), AppIcons::personAdd, inner);
-  m_body->addWidget(m_form);
-  m_body->addStretch(1);
+  m_form = new SectionCard({.title = BiText("Teacher Details", "टीचर की जानकारी"),
+                            .icon = AppIcons::personAdd,
+                            .name = "teacherForm"},
+                           inner);
+  m_column->columnLayout()->insertWidget(0, m_form);
 }
 
 void AddTeacherPage::_showResult() {
@@ -136,39 +116,37 @@ void AddTeacherPage::_showResult() {
            QStringLiteral("लॉगिन ईमेल: ") + email + QStringLiteral("\nअस्थायी पासवर्ड: ") + password +
                QStringLiteral("\n(पहली बार लॉगिन करते ही नया पासवर्ड सेट करने को कहा जाएगा।)"));
 
-  auto* inner = new QWidget;
-  auto* l = new QVBoxLayout(inner);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  QWidget* inner = stack(AppSpace::m);
+  auto* l = static_cast<QVBoxLayout*>(inner->layout());
   auto* note = new QHBoxLayout;
-  auto* tick = new BrandText(BiText(QStringLiteral("✔")), adminFont(18, 700), QColor::fromRgba(kSuccess));
-  note->addWidget(tick, 0, Qt::AlignTop);
+  note->setSpacing(AppSpace::s);
+  note->addWidget(new AppIconView(AppIcons::checkCircle, 22, AppColors::success), 0, Qt::AlignTop);
   note->addWidget(
-      new BrandText(BiText("Share these login details with the teacher — this password is shown only once.",
-                           "ये लॉगिन जानकारी टीचर को दे दें — यह पासवर्ड सिर्फ़ एक बार ही दिखाया जाता है।"),
-                    adminFont(13.5, 500), AppColors::color(AppColors::onSurface), 4),
+      new AppText(BiText("Share these login details with the teacher — this password is shown only once.",
+                         "ये लॉगिन जानकारी टीचर को दे दें — यह पासवर्ड सिर्फ़ एक बार ही दिखाया जाता है।"),
+                  {.role = AppType::bodyLarge}),
       1);
   l->addLayout(note);
 
-  auto* box = new QWidget;
-  box->setObjectName(QStringLiteral("loginBox"));
-  box->setStyleSheet(
-      QStringLiteral("QWidget#loginBox { border: 1px solid #CFD9E6; border-radius: 10px; "
-                     "background: #F5F7FA; }"));
-  auto* b = new QVBoxLayout(box);
-  b->setContentsMargins(14, 12, 14, 12);
-  b->setSpacing(4);
-  b->addWidget(
-      new BrandText(BiText("Email", "ईमेल"), adminFont(12, 400), AppColors::color(AppColors::secondaryText)));
-  b->addWidget(
-      value(email, AppFonts::font(this, AppTypeRole{15, 600, AppTypeScaling::textOnly}), "resultEmail"));
-  b->addSpacing(6);
-  b->addWidget(new BrandText(BiText("Temporary Password", "अस्थायी पासवर्ड"), adminFont(12, 400),
-                             AppColors::color(AppColors::secondaryText)));
+  auto* box = new AppCard({.elevation = AppCard::Elevation::flat, .name = QStringLiteral("loginBox")});
+  box->column()->setSpacing(AppSpace::xs);
+  box->add(caption(BiText("Email", "ईमेल")));
+  box->add(new AppText(
+      BiText(email),
+      {.role = AppType::bodyLarge.weighted(600), .selectable = true, .name = QStringLiteral("resultEmail")}));
+  box->column()->addSpacing(AppSpace::s);
+  box->add(caption(BiText("Temporary Password", "अस्थायी पासवर्ड")));
+  // The password is read out letter by letter: a monospace face keeps 0/O and 1/l apart. AppText would
+  // put its type role's face back, so this one value is a plain label.
+  auto* shownPassword = new QLabel(password);
+  shownPassword->setObjectName(QStringLiteral("resultPassword"));
+  shownPassword->setTextFormat(Qt::PlainText);
+  shownPassword->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(22);
+  mono.setPixelSize(AppFonts::font(this, AppType::headline.sized(22)).pixelSize());
   mono.setBold(true);
-  b->addWidget(value(password, mono, "resultPassword"));
+  shownPassword->setFont(mono);
+  box->add(shownPassword);
   l->addWidget(box);
 
   auto* copy = new AppButton(
@@ -180,8 +158,11 @@ void AddTeacherPage::_showResult() {
                                 {.fullWidth = true, .icon = AppIcons::personAdd});
   another->setObjectName(QStringLiteral("addAnotherButton"));
   l->addWidget(another);
-  m_resultView = new BrandSection(BiText("Teacher Added", "टीचर जुड़ गया"), AppIcons::checkCircle, inner);
-  m_body->insertWidget(0, m_resultView);
+  m_resultView = new SectionCard({.title = BiText("Teacher Added", "टीचर जुड़ गया"),
+                                  .icon = AppIcons::checkCircle,
+                                  .name = "teacherResult"},
+                                 inner);
+  m_column->columnLayout()->insertWidget(0, m_resultView);
 }
 
 void AddTeacherPage::_setBusy(bool busy) {
@@ -192,8 +173,7 @@ void AddTeacherPage::_setBusy(bool busy) {
 
 void AddTeacherPage::_setError(std::optional<QString> error) {
   m_errorText = std::move(error);
-  m_error->setText(BiText(m_errorText.value_or(QString())));
-  m_error->setVisible(m_errorText.has_value());
+  m_error->setMessage(m_errorText ? std::optional<BiText>(BiText(*m_errorText)) : std::nullopt);
 }
 
 void AddTeacherPage::submit() {
@@ -253,9 +233,9 @@ void AddTeacherPage::addAnother() {
   m_result.reset();
   m_loginText.clear();
   _setError(std::nullopt);
-  m_name->clear();
-  m_email->clear();
-  m_subject->clear();
+  m_name->setText({});
+  m_email->setText({});
+  m_subject->setText({});
   _showForm();
   m_form->show();
 }

@@ -12,9 +12,9 @@ namespace kit {
 class ProviderContainer;
 }
 class AppButton;
-class BrandText;
-class QLineEdit;
-class QVBoxLayout;
+class Notice;
+class PageColumn;
+class TextField;
 
 // Creates a teacher's login in one step: the server makes the account in the administrator's school and
 // answers with a one-time password, shown here once and kept nowhere else.
@@ -31,9 +31,9 @@ class AddTeacherPage : public QWidget {
   // Puts the login text on the clipboard ("Copy login details").
   void copyLoginDetails();
 
-  QLineEdit* nameField() const { return m_name; }
-  QLineEdit* emailField() const { return m_email; }
-  QLineEdit* subjectField() const { return m_subject; }
+  TextField* nameField() const { return m_name; }
+  TextField* emailField() const { return m_email; }
+  TextField* subjectField() const { return m_subject; }
   AppButton* addButton() const { return m_addButton; }
   bool isBusy() const { return m_busy; }
   QString errorText() const { return m_errorText.value_or(QString()); }
@@ -52,13 +52,13 @@ class AddTeacherPage : public QWidget {
   void _showResult();
 
   kit::ProviderContainer& m_container;
-  QVBoxLayout* m_body = nullptr;
+  PageColumn* m_column = nullptr;
   QWidget* m_form = nullptr;
   QWidget* m_resultView = nullptr;
-  QLineEdit* m_name = nullptr;
-  QLineEdit* m_email = nullptr;
-  QLineEdit* m_subject = nullptr;
-  BrandText* m_error = nullptr;
+  TextField* m_name = nullptr;
+  TextField* m_email = nullptr;
+  TextField* m_subject = nullptr;
+  Notice* m_error = nullptr;
   AppButton* m_addButton = nullptr;
   bool m_busy = false;
   std::optional<QString> m_errorText;

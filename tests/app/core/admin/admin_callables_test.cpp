@@ -144,3 +144,59 @@ TEST_F(AdminCallablesTest, TeacherAccountsNeedACallerWhoMayCreateTeachersInAStor
   const QVariantMap answer = await(functions().createTeacherAccount("Nina", "nina@school.in"));
   EXPECT_EQ(doc("users/" + answer.value("uid").toString()).value("schoolId").toString(), "s2");
 }
+
+TEST_F(AdminCallablesTest, ACallerWhoseProfileNamesNoSchoolReachesNobodyBySchool) {
+  // Both records lack a school: each reads as the demo school, which must not make them one school.
+  const AppUser unplaced = addUser("Uma", UserRole::principal);
+  const AppUser loneTeacher = addUser("Lal", UserRole::teacher);
+  for (const AppUser& u : {unplaced, loneTeacher}) {
+    await(
+        cloudApp->firestore().doc("users/" + u.uid).update({{"schoolId", cloud::FieldValue::deleteField()}}));
+  }
+  signInAs(unplaced);
+  EXPECT_TRUE(
+      failure(functions().deleteUserAccount(loneTeacher.uid)).contains("Not authorized to manage Lal"));
+  EXPECT_TRUE(
+      failure(functions().deleteUserByEmail(teacher.email)).contains("Not authorized to manage Ravi"));
+  EXPECT_TRUE(hasLogin(loneTeacher.uid));
+  EXPECT_TRUE(hasLogin(teacher.uid));
+}
+
+namespace {
+
+// A deployment that protects its demonstration account.
+class ProtectedAccountTest : public AdminFixture {
+ protected:
+  ProtectedAccountTest() {
+    cloud::CloudOptions options;
+    options.protectedDemoAccountEmail = "demo@school.in";
+    cloudApp = lumora::test::makeEmbeddedCloud(options);
+  }
+};
+
+}  // namespace
+
+TEST_F(ProtectedAccountTest, NeitherDeleteFunctionRemovesTheDemoAccount) {
+  const AppUser root = addUser("Root", UserRole::superAdmin, "hq");
+  const AppUser demo = addUser("Demo", UserRole::teacher);
+  const AppUser other = addUser("Ravi", UserRole::teacher);
+  signInAs(root);
+  CloudFunctionsService& functions = read(cloudFunctionsServiceProvider);
+  auto failure = [](QCoro::Task<QVariantMap>&& call) -> QString {
+    try {
+      await(std::move(call));
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return "(succeeded)";
+  };
+  EXPECT_TRUE(
+      failure(functions.deleteUserByEmail(" DEMO@school.in ")).contains("This demo account is protected"));
+  EXPECT_TRUE(failure(functions.deleteUserAccount(demo.uid)).contains("This demo account is protected"));
+  // A profile whose login has gone is still the demo account by its stored e-mail.
+  cloudApp->identityAdmin()->deleteAccount(demo.uid);
+  EXPECT_TRUE(failure(functions.deleteUserAccount(demo.uid)).contains("This demo account is protected"));
+  EXPECT_TRUE(exists("users/" + demo.uid));
+
+  EXPECT_EQ(await(functions.deleteUserAccount(other.uid)).value("deleted"), true);
+}

@@ -7,7 +7,9 @@
 #include "core/admin/services/granular_permission_service.h"
 #include "core/admin/services/hierarchical_admin_service.h"
 #include "core/admin/services/temporary_access_service.h"
+#include "core/auth/domain/role_hierarchy.h"
 #include "kit/clock.h"
+#include "kit/json.h"
 
 #include "cloud/value.h"
 
@@ -71,6 +73,76 @@ TEST(AdminDomain, ManageRuleNeedsAnotherUserBelowInAReachableSchool) {
   ManagedUser peer = teacher;
   peer.role = UserRole::principal;
   EXPECT_FALSE(AdminAccess::mayManage(principal, peer));
+}
+
+TEST(AdminDomain, ASchoolIdNeverStoredReachesNoSchool) {
+  auto actor = [](UserRole role, std::optional<QString> school, std::optional<QString> ngo = std::nullopt) {
+    AppUser u;
+    u.uid = "actor";
+    u.role = role;
+    u.schoolIdDefaulted = !school;
+    if (school) u.schoolId = *school;
+    u.ngoId = ngo;
+    return u;
+  };
+  auto target = [](std::optional<QString> school, std::optional<QString> ngo = std::nullopt) {
+    cloud::Map data{{"role", "teacher"}};
+    if (school) data.insert("schoolId", *school);
+    if (ngo) data.insert("ngoId", *ngo);
+    return ManagedUser::fromFirestore("t", data);
+  };
+  struct Case {
+    const char* what;
+    AppUser actor;
+    ManagedUser target;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"same school", actor(UserRole::principal, "s1"), target("s1"), true},
+      {"other school", actor(UserRole::principal, "s1"), target("s2"), false},
+      {"target without school", actor(UserRole::principal, "school_001"), target(std::nullopt), false},
+      {"both without school", actor(UserRole::principal, std::nullopt), target(std::nullopt), false},
+      {"actor without school", actor(UserRole::teacherAdmin, std::nullopt), target("school_001"), false},
+      {"stored demo school", actor(UserRole::principal, "school_001"), target("school_001"), true},
+      {"super administrator", actor(UserRole::superAdmin, std::nullopt), target(std::nullopt), true},
+      {"own NGO", actor(UserRole::ngoAdmin, std::nullopt, "n1"), target(std::nullopt, "n1"), true},
+      {"other NGO", actor(UserRole::ngoAdmin, std::nullopt, "n1"), target("s1", "n2"), false},
+      {"target of no NGO", actor(UserRole::ngoAdmin, std::nullopt, "n1"), target("s1"), true},
+      {"parent", actor(UserRole::parent, "s1"), target("s1"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AdminAccess::reaches(c.actor, c.target), c.reaches) << c.what;
+    EXPECT_EQ(AdminAccess::mayManage(c.actor, c.target),
+              c.reaches && RoleHierarchy::canManageRole(c.actor.role, UserRole::teacher))
+        << c.what;
+  }
+}
+
+TEST(AdminDomain, TheDefaultSchoolIsToldApartInEveryCopyOfAProfile) {
+  const ManagedUser bare = ManagedUser::fromFirestore("u", {});
+  EXPECT_TRUE(bare.schoolIdDefaulted);
+  EXPECT_EQ(bare.storedSchoolId(), std::nullopt);
+  const ManagedUser placed = ManagedUser::fromFirestore("u", {{"schoolId", "school_001"}});
+  EXPECT_FALSE(placed.schoolIdDefaulted);
+  EXPECT_EQ(placed.storedSchoolId(), QString("school_001"));
+  EXPECT_EQ(ManagedUser::fromFirestore("u", {{"schoolId", "  "}}).storedSchoolId(), std::nullopt);
+  // The cached list keeps the difference.
+  for (const ManagedUser& u : {bare, placed}) {
+    const QVariant copy = *kit::decodeJson(kit::encodeJson(QVariant::fromValue(u.toJson())));
+    const cloud::Map cached = cloud::Map::fromVariantMap(copy.toMap());
+    EXPECT_EQ(ManagedUser::fromFirestore("u", cached).schoolIdDefaulted, u.schoolIdDefaulted);
+  }
+
+  AppUser profile;
+  profile.uid = "u";
+  profile.name = "n";
+  profile.schoolIdDefaulted = true;
+  const auto copy = AppUser::fromJsonText(profile.toJsonText());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*copy, profile);
+  EXPECT_EQ(copy->schoolId, "school_001");
+  EXPECT_EQ(copy->storedSchoolId(), std::nullopt);
+  EXPECT_TRUE(profile.toJsonText().contains(R"("schoolId":null)"));
 }
 
 TEST(AdminDomain, TemplatesAndLentBundles) {

@@ -237,6 +237,92 @@ TEST_F(HierarchyTest, ManagingUsersChecksTheStoredTarget) {
   EXPECT_EQ(auditCount("user_suspended") + auditCount("user_reactivated") + auditCount("role_assigned"), 3);
 }
 
+TEST_F(HierarchyTest, ApprovalChecksTheAccountTheRoleAndTheTypedSchool) {
+  const cloud::Map pending{{"status", "pending"}};
+  const AppUser applicant = addUser("Kavya", UserRole::teacher, "s1", std::nullopt, pending);
+  const AppUser farApplicant = addUser("Dev", UserRole::teacher, "s2", std::nullopt, pending);
+  const AppUser ngoApplicant = addUser("Nalini", UserRole::ngoAdmin, "hq", std::nullopt, pending);
+  const AppUser ngo = addUser("Nidhi", UserRole::ngoAdmin, "hq", QString("n1"));
+  await(cloudApp->firestore().doc("schools/n1school").set({{"name", "One"}, {"ngoId", "n1"}}));
+  await(cloudApp->firestore().doc("schools/n2school").set({{"name", "Two"}, {"ngoId", "n2"}}));
+  struct Case {
+    AppUser actor;
+    AppUser account;
+    UserRole role;
+    std::optional<QString> ngoId, school;
+    QString refusal;
+  };
+  const Case cases[] = {
+      {principal, farApplicant, UserRole::teacher, {}, {}, "Not authorized to manage Dev"},
+      {principal, applicant, UserRole::principal, {}, "s1", "Cannot assign Principal Admin"},
+      {principal, applicant, UserRole::teacherAdmin, {}, "s2", "Not authorized for school s2"},
+      {principal,
+       applicant,
+       UserRole::teacherAdmin,
+       {},
+       "lumora_open",
+       "argument: approveUser: principal/teacherAdmin के लिए असली schoolId दें"},
+      {principal,
+       applicant,
+       UserRole::teacherAdmin,
+       {},
+       "  ",
+       "argument: approveUser: principal/teacherAdmin के लिए असली schoolId दें"},
+      {root,
+       ngoApplicant,
+       UserRole::ngoAdmin,
+       QString(" "),
+       {},
+       "argument: approveUser: an NGO administrator needs an NGO ID"},
+      {ngo, applicant, UserRole::principal, {}, "n2school", "Not authorized for school n2school"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal.toStdString());
+    EXPECT_EQ(
+        refusal(service().approveUserWithHierarchy(c.actor, c.role, c.ngoId, c.school, managed(c.account))),
+        c.refusal);
+  }
+  for (const AppUser& u : {applicant, farApplicant, ngoApplicant})
+    EXPECT_EQ(doc("users/" + u.uid).value("status").toString(), "pending");
+
+  signInAs(principal);  // the claims refresh is the principal's call
+  await(service().approveUserWithHierarchy(principal, UserRole::teacherAdmin, std::nullopt, QString(" s1 "),
+                                           managed(applicant)));
+  const cloud::Map approved = doc("users/" + applicant.uid);
+  EXPECT_EQ(approved.value("status").toString(), "approved");
+  EXPECT_EQ(approved.value("role").toString(), "teacherAdmin");
+  EXPECT_EQ(approved.value("schoolId").toString(), "s1");
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(applicant.uid)->claims.value("role").toString(),
+            "teacherAdmin");
+
+  // A super administrator approves an account in the role it has, though it could not create it.
+  await(service().approveUserWithHierarchy(root, UserRole::teacher, std::nullopt, std::nullopt,
+                                           managed(farApplicant)));
+  EXPECT_EQ(doc("users/" + farApplicant.uid).value("status").toString(), "approved");
+  await(service().approveUserWithHierarchy(root, UserRole::ngoAdmin, QString(" n7 "), std::nullopt,
+                                           managed(ngoApplicant)));
+  EXPECT_EQ(doc("users/" + ngoApplicant.uid).value("ngoId").toString(), "n7");
+  // An NGO administrator places a principal in a school of its own NGO.
+  const AppUser principalApplicant = addUser("Prem", UserRole::principal, "s9", std::nullopt, pending);
+  await(service().approveUserWithHierarchy(ngo, UserRole::principal, std::nullopt, QString("n1school"),
+                                           managed(principalApplicant)));
+  EXPECT_EQ(doc("users/" + principalApplicant.uid).value("schoolId").toString(), "n1school");
+}
+
+TEST_F(HierarchyTest, RejectionNeedsAnAccountTheActorMayManage) {
+  const AppUser applicant = addUser("Kavya", UserRole::teacher, "s1", std::nullopt, {{"status", "pending"}});
+  EXPECT_EQ(refusal(service().rejectUserWithHierarchy(principal, managed(farTeacher))),
+            "Not authorized to manage Asha");
+  EXPECT_EQ(refusal(service().rejectUserWithHierarchy(teacher, managed(applicant))),
+            "Not authorized to manage Kavya");
+  EXPECT_EQ(doc("users/" + applicant.uid).value("status").toString(), "pending");
+  signInAs(principal);
+  await(service().rejectUserWithHierarchy(principal, managed(applicant)));
+  EXPECT_EQ(doc("users/" + applicant.uid).value("status").toString(), "rejected");
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(applicant.uid)->claims.value("status").toString(),
+            "rejected");
+}
+
 TEST_F(HierarchyTest, ManageableUsersAreThoseTheActorMayManage) {
   QList<QList<ManagedUser>> seen;
   auto stream = service().watchManageableUsers(principal);

@@ -33,6 +33,7 @@ TEST(CloudAppProvider, TakesTheClientOfTheHostsCloudCoreMadeFromTheDeploymentSet
 
   DeploymentSettings settings;
   settings.masterSuperAdminEmails = {QStringLiteral("head@school.in")};
+  settings.protectedDemoAccountEmail = QStringLiteral("demo@school.in");
   kit::ProviderContainer container(std::vector<kit::Override>{
       appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&registry)),
       deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>(settings))});
@@ -41,6 +42,7 @@ TEST(CloudAppProvider, TakesTheClientOfTheHostsCloudCoreMadeFromTheDeploymentSet
   EXPECT_EQ(&app, recorder->app.get());
   ASSERT_EQ(recorder->received.size(), 1U);
   EXPECT_EQ(recorder->received[0].masterSuperAdminEmails, QStringList{QStringLiteral("head@school.in")});
+  EXPECT_EQ(recorder->received[0].protectedDemoAccountEmail, QStringLiteral("demo@school.in"));
   EXPECT_EQ(recorder->received[0].backend, cloud::CloudOptions::Backend::Embedded);
   // The embedded backend answers the app's own callables.
   const cloud::Map answer = lumora::test::await(
@@ -50,3 +52,15 @@ TEST(CloudAppProvider, TakesTheClientOfTheHostsCloudCoreMadeFromTheDeploymentSet
 }
 
 }  // namespace
+
+TEST(DeploymentSettings, TheProtectedDemoAccountIsASettingWithoutDefault) {
+  EXPECT_EQ(DeploymentSettings{}.protectedDemoAccountEmail, QString());
+  EXPECT_FALSE(DeploymentSettings{}.isProtectedDemoAccount(QString()));
+  const DeploymentSettings s =
+      DeploymentSettings::fromJson(R"({"protectedDemoAccountEmail": " Demo@School.in "})");
+  EXPECT_EQ(s.protectedDemoAccountEmail, QStringLiteral("demo@school.in"));
+  EXPECT_TRUE(s.isProtectedDemoAccount(QStringLiteral("DEMO@school.in ")));
+  EXPECT_FALSE(s.isProtectedDemoAccount(QStringLiteral("other@school.in")));
+  EXPECT_EQ(DeploymentSettings::fromJson(R"({"protectedDemoAccountEmail": 5})").protectedDemoAccountEmail,
+            QString());
+}

@@ -2,6 +2,7 @@
 
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/text_field.h"
 
 #include "cloud/embedded/embedded_identity.h"
 #include "cloud/firestore.h"

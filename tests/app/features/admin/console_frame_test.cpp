@@ -97,7 +97,7 @@ TEST_F(ConsoleFrameTest, TitleAndHighlightFollowTheLocation) {
     EXPECT_EQ(highlighted(shell()->sidebar()), c.lit);
   }
   // Pages of later issues are not built: their locations show "Page not found".
-  for (const char* missing : {"/admin/notifications", "/admin/security/audit", "/admin/ngo/list/admins"}) {
+  for (const char* missing : {"/admin/notifications", "/admin/security/audit", "/admin/security/rbac"}) {
     SCOPED_TRACE(missing);
     go(QString::fromLatin1(missing));
     EXPECT_TRUE(router->currentState().isError());
