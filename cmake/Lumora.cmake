@@ -11,7 +11,11 @@ function(lumora_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Qt headers are heavy: one precompiled header for every target that uses Qt.
+# A precompiled header pays only where many small sources are compiled one by one: loading it
+# (130 MB and more) costs a compiler process about 5 s of processor time, about what parsing the Qt
+# headers once costs, so a unity batch gains nothing from it and its own build (20 s) is lost.
+# Targets compiled in batches therefore have none; the screen components (compiled one by one,
+# see app/CMakeLists.txt) and the features and root that reuse theirs keep one.
 # lumora_pch(<target> [REUSE_FROM <other>]) shares the other target's header when the compile
 # flags agree (same sanitizers, same position-independence), which saves compiling it again.
 # WIDGETS adds the widget and painting headers that most screens include.
