@@ -1,7 +1,9 @@
 // The application's entry, called by the engine once the host has registered its plugins. It shows
-// the start-up screen at once and schedules start-up; nothing waits for it here.
+// the start-up screen at once and starts start-up once that screen is on the screen; nothing waits
+// for it here.
 #include "root/app_startup.h"
 #include "core/startup/error_guard.h"
+#include "core/startup/presentation/after_first_paint.h"
 #include "core/theme/app_fonts.h"
 #include "engine/app_entry.h"
 
@@ -9,11 +11,14 @@ namespace {
 
 void startApplication(engine::AppEntryContext& context) {
   ErrorGuard::install();
-  AppFonts::ensureLoaded();
   auto* root = new AppStartup(&context.plugins());
   context.showRootWidget(root);
   context.reportFrameDrawn();
-  root->start();
+  // The gradient needs neither the fonts nor the stores: both wait until it shows.
+  runAfterFirstPaint(root, [root] {
+    AppFonts::ensureLoaded();
+    root->start();
+  });
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class Engine : public QObject {
   bool start();
   const QString& errorString() const { return m_error; }
 
+  const EngineProject& project() const { return m_project; }
   PluginRegistry& pluginRegistry() { return *m_registry; }
   PluginRegistrar& registrarForPlugin(const std::string& name) {
     return m_registry->registrarForPlugin(name);

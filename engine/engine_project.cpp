@@ -9,10 +9,16 @@ namespace {
 
 #if defined(Q_OS_WIN)
 constexpr auto kAppLibraryName = "app.dll";
+constexpr auto kModulePrefix = "";
+constexpr auto kModuleSuffix = ".dll";
 #elif defined(Q_OS_MACOS)
 constexpr auto kAppLibraryName = "libapp.dylib";
+constexpr auto kModulePrefix = "lib";
+constexpr auto kModuleSuffix = ".so";
 #else
 constexpr auto kAppLibraryName = "libapp.so";
+constexpr auto kModulePrefix = "lib";
+constexpr auto kModuleSuffix = ".so";
 #endif
 
 }  // namespace
@@ -36,6 +42,14 @@ QString EngineProject::icuDataPath() const {
 
 QString EngineProject::appLibraryPath() const {
   return QDir(resolvedFolder()).filePath(QString::fromLatin1(kAppLibraryName));
+}
+
+QString EngineProject::pluginsPath() const {
+  return QDir(resolvedFolder()).filePath(QStringLiteral("plugins"));
+}
+
+QString EngineProject::pluginModulePath(const QString& name) const {
+  return QDir(pluginsPath()).filePath(QLatin1String(kModulePrefix) + name + QLatin1String(kModuleSuffix));
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 // Where the engine finds what it runs: one project folder holding the engine's
-// assets, its ICU data file and the application library, plus the arguments
+// assets, its ICU data file, the application library and the plugin modules, plus the arguments
 // handed to the application's entry. A value: copies are independent.
 class EngineProject {
  public:
@@ -21,6 +21,9 @@ class EngineProject {
   QString assetsPath() const;
   QString icuDataPath() const;
   QString appLibraryPath() const;
+  // The plugin modules' folder, "plugins" in the project folder, and the file of the module `name` there.
+  QString pluginsPath() const;
+  QString pluginModulePath(const QString& name) const;
 
   const std::vector<std::string>& entrypointArguments() const { return m_arguments; }
   void setEntrypointArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }

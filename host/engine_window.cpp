@@ -4,6 +4,8 @@
 
 #include <QEvent>
 
+#include <cstdio>
+
 namespace host {
 
 EngineWindow::EngineWindow(Platform& platform, const engine::EngineProject& project)
@@ -20,7 +22,13 @@ bool EngineWindow::OnCreate() {
   m_viewController = std::make_unique<engine::ViewController>(frame.width(), frame.height(), m_project);
   if (!m_viewController->engine() || !m_viewController->view()) return false;
 
-  RegisterAllPlugins(*m_viewController->engine());
+  if (const auto missing = RegisterAllPlugins(*m_viewController->engine())) {
+    std::fprintf(stderr, "%s\n", missing->toLocal8Bit().constData());
+    std::fflush(stderr);
+    // The application's entry is already queued: it must not run in a program that cannot start.
+    m_viewController.reset();
+    return false;
+  }
   EmbedChildWindow(m_viewController->view()->nativeWindow());
   m_viewController->engine()->setNextFrameCallback([this] { Show(); });
   m_viewController->forceRedraw();

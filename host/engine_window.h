@@ -10,8 +10,9 @@
 namespace host {
 
 // The main window with the engine's view inside: the engine starts when the
-// window is created, the plugins are registered, and the window shows itself
-// when the application has drawn its first frame.
+// window is created, the plugins are registered (creation fails when a plugin
+// module is missing), and the window shows itself when the application has
+// drawn its first frame.
 class EngineWindow : public Win32Window {
   Q_OBJECT
  public:

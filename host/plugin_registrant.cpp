@@ -1,57 +1,103 @@
 #include "host/plugin_registrant.h"
 
+#include "host/shared_graphics_context.h"
+
 #include "engine/engine.h"
+#include "engine/plugins/connectivity_status.h"
+#include "engine/plugins/html_webview.h"
+#include "engine/plugins/printing.h"
+#include "engine/plugins/volume_control.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 #include "plugins/connectivity/connectivity_plugin.h"
 #include "plugins/file_selector/file_selector_plugin.h"
 #include "plugins/fire_auth/fire_auth_plugin.h"
 #include "plugins/fire_core/fire_core_plugin.h"
 #include "plugins/fire_storage/fire_storage_plugin.h"
-#include "plugins/html_webview/html_webview_plugin.h"
 #include "plugins/keystore/keystore_plugin.h"
 #include "plugins/local_auth/local_auth_plugin.h"
 #include "plugins/permission_handler/permission_handler_plugin.h"
-#include "plugins/printing/printing_plugin.h"
 #include "plugins/share/share_plugin.h"
 #include "plugins/url_launcher/url_launcher_plugin.h"
-#include "plugins/volume_control/volume_control_plugin.h"
 
 namespace host {
 
+namespace {
+
+// The browser engine needs the process-wide graphics context before its library opens.
+void prepareBrowserEngine() {
+  EnsureSharedGraphicsContext();
+}
+
+}  // namespace
+
 const std::vector<PluginSlot>& PluginSlots() {
+  using enum PluginLoad;
   static const std::vector<PluginSlot> table = {
       {"cloud document database", "cloud_firestore", &RegisterCloudFirestorePlugin},
-      {"connectivity status", "connectivity", &RegisterConnectivityPlugin},
+      {.kind = "connectivity status",
+       .name = "connectivity",
+       .registration = &RegisterConnectivityPlugin,
+       .load = onFirstUse,
+       .provides = {typeid(engine::ConnectivityStatus)}},
       {"file selection", "file_selector", &RegisterFileSelectorPlugin},
       {"cloud authentication", "fire_auth", &RegisterFireAuthPlugin},
       {"cloud app core", "fire_core", &RegisterFireCorePlugin},
       {"cloud file storage", "fire_storage", &RegisterFireStoragePlugin},
-      {"embedded web view", "html_webview", &RegisterHtmlWebviewPlugin},
+      {.kind = "embedded web view",
+       .name = "html_webview",
+       .load = module,
+       .provides = {typeid(engine::HtmlWebview)},
+       .prepare = &prepareBrowserEngine},
       {"secure storage", "keystore", &RegisterKeystorePlugin},
-      {"text-to-speech", "language_tts", nullptr},
+      {"text-to-speech", "language_tts"},
       {"local authentication", "local_auth", &RegisterLocalAuthPlugin},
-      {"media player libraries", "media_engine", nullptr},
-      {"video output for the media player", "media_video", nullptr},
+      {"media player libraries", "media_engine"},
+      {"video output for the media player", "media_video"},
       {"permission handling", "permission_handler", &RegisterPermissionHandlerPlugin},
-      {"printing", "printing", &RegisterPrintingPlugin},
-      {"audio recording", "recording", nullptr},
+      {.kind = "printing", .name = "printing", .load = module, .provides = {typeid(engine::Printing)}},
+      {"audio recording", "recording"},
       {"sharing", "share", &RegisterSharePlugin},
-      {"speech recognition", "speech_to_text", nullptr},
-      {"PDF viewer", "study_pdf_viewer", nullptr},
+      {"speech recognition", "speech_to_text"},
+      {"PDF viewer", "study_pdf_viewer"},
       {"URL launching", "url_launcher", &RegisterUrlLauncherPlugin},
-      {"volume control", "volume_control", &RegisterVolumeControlPlugin},
+      {.kind = "volume control",
+       .name = "volume_control",
+       .load = module,
+       .provides = {typeid(engine::VolumeControl)}},
   };
   return table;
 }
 
-void RegisterAllPlugins(engine::Engine& engine) {
-  RegisterAllPlugins(engine.pluginRegistry());
+std::optional<QString> RegisterAllPlugins(engine::Engine& engine) {
+  return RegisterAllPlugins(engine.pluginRegistry(), engine.project());
 }
 
-void RegisterAllPlugins(engine::PluginRegistry& registry) {
+std::optional<QString> RegisterAllPlugins(engine::PluginRegistry& registry,
+                                          const engine::EngineProject& project) {
   for (const PluginSlot& slot : PluginSlots()) {
-    if (slot.registration) slot.registration(registry.registrarForPlugin(slot.name));
+    switch (slot.load) {
+      case PluginLoad::atStart:
+        if (slot.registration) slot.registration(registry.registrarForPlugin(slot.name));
+        break;
+      case PluginLoad::onFirstUse:
+        registry.registerDeferred(slot.name, {.provides = slot.provides,
+                                              .open = [registration = slot.registration](
+                                                          engine::PluginRegistrar& registrar, QString&) {
+                                                registration(registrar);
+                                                return true;
+                                              }});
+        break;
+      case PluginLoad::module:
+        if (auto missing = registry.registerModule(
+                slot.name, {.path = project.pluginModulePath(QString::fromStdString(slot.name)),
+                            .provides = slot.provides,
+                            .prepare = slot.prepare})) {
+          return missing;
+        }
+        break;
+    }
   }
+  return std::nullopt;
 }
 
 }  // namespace host

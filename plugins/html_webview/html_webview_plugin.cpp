@@ -1,5 +1,6 @@
 #include "plugins/html_webview/html_webview_plugin.h"
 
+#include <QQuickWindow>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -63,5 +64,11 @@ bool HtmlWebviewPlugin::isLoadable(const QUrl& url) {
 }  // namespace plugins
 
 void RegisterHtmlWebviewPlugin(engine::PluginRegistrar& registrar) {
+  // The browser engine hands its pictures over in OpenGL. Loaded before the application exists it
+  // chooses that for Qt Quick itself; opened later it does not, and elsewhere than Linux Quick's
+  // first choice is another graphics interface. No Quick window exists yet when the kind is made.
+  if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  }
   registrar.addPlugin(std::make_unique<plugins::HtmlWebviewPlugin>());
 }

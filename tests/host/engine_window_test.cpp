@@ -7,7 +7,10 @@
 #include "engine/fake_app/fake_app_probe.h"
 #include "support/test_util.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QResizeEvent>
 #include <QTemporaryDir>
@@ -67,7 +70,7 @@ TEST_F(EngineWindowTest, RegistersEveryPluginBeforeTheApplicationRuns) {
   lumora::test::drainEvents();
   QStringList built;
   for (const auto& slot : host::PluginSlots()) {
-    if (slot.registration) built.append(QString::fromStdString(slot.name));
+    if (slot.built()) built.append(QString::fromStdString(slot.name));
   }
   EXPECT_EQ(m_probe.pluginsAtEntry(), built);
 }
@@ -168,23 +171,52 @@ TEST_F(EngineWindowTest, WithoutTheApplicationLibraryCreationFailsAndTheHostExit
   EXPECT_EQ(m_platform.uninitializeCalls, 0);
 }
 
-TEST(HostExecutable, ExitsWithAMessageWhenTheApplicationLibraryIsMissing) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString program = folder.filePath("tessaro_3");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_HOST_EXECUTABLE), program));
-  QDir(folder.path()).mkdir("data");
+TEST_F(EngineWindowTest, WithoutAPluginModuleCreationFailsAndTheApplicationNeverRuns) {
+  // The fake application, without the plugins folder beside it.
+  const QString folder = lumora::test::freshDir("no_plugins");
+  ASSERT_TRUE(QFile::copy(lumora::test::fakeAppDir() + "/libapp.so", folder + "/libapp.so"));
+  const engine::EngineProject project(folder);
+  host::EngineWindow window(m_platform, project);
+  EXPECT_FALSE(create(window));
+  EXPECT_EQ(window.viewController(), nullptr);
+  EXPECT_EQ(host::RunHost(m_platform, project), 1);
+  lumora::test::drainEvents();
+  QLibrary copy(folder + "/libapp.so");
+  auto entryCount = reinterpret_cast<int (*)()>(copy.resolve("fake_app_entry_count"));
+  ASSERT_NE(entryCount, nullptr);
+  EXPECT_EQ(entryCount(), 0);
+}
 
-  QProcess process;
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.start(program, {});
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 1);
-  const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-  EXPECT_TRUE(errors.contains("Lumora cannot start: the application library " +
-                              folder.filePath("data/libapp.so") + " is missing."))
-      << errors.toStdString();
+// The program copied into a folder of its own with a data folder holding only what a case gives it:
+// it stops at once with exit code 1 and says which file is missing.
+TEST(HostExecutable, ExitsWithAMessageWhenWhatItLoadsIsMissing) {
+  struct Case {
+    bool withApplication;
+    QString missing;  // below the program's folder
+    QString what;
+  };
+  for (const Case& c : {Case{false, "data/libapp.so", "the application library"},
+                        Case{true, "data/plugins/libhtml_webview.so", "the plugin module"}}) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath("tessaro_3");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_HOST_EXECUTABLE), program));
+    QDir(folder.path()).mkdir("data");
+    if (c.withApplication) {
+      ASSERT_TRUE(QFile::copy(lumora::test::fakeAppDir() + "/libapp.so", folder.filePath("data/libapp.so")));
+    }
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1) << c.what.toStdString();
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(
+        errors.contains("Lumora cannot start: " + c.what + " " + folder.filePath(c.missing) + " is missing."))
+        << errors.toStdString();
+  }
 }
 
 }  // namespace

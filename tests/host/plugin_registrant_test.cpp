@@ -1,6 +1,12 @@
 #include "host/plugin_registrant.h"
 
+#include "engine/engine_project.h"
 #include "engine/plugin_registry.h"
+#include "engine/plugins/connectivity_status.h"
+#include "engine/plugins/html_webview.h"
+#include "engine/plugins/printing.h"
+#include "engine/plugins/volume_control.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +19,14 @@ namespace {
 
 // The plugin names of this build, alphabetical; kinds that are not built yet stay out.
 const std::vector<std::string> kRegisteredNames = {
-    "cloud_firestore", "connectivity", "file_selector",      "fire_auth", "fire_core",
-    "fire_storage",    "html_webview", "keystore",           "local_auth", "permission_handler",
-    "printing",        "share",        "url_launcher",       "volume_control",
+    "cloud_firestore", "connectivity", "file_selector", "fire_auth",      "fire_core",
+    "fire_storage",    "html_webview", "keystore",      "local_auth",     "permission_handler",
+    "printing",        "share",        "url_launcher",  "volume_control",
 };
 
 const std::vector<std::string> kAbsentKinds = {
-    "text-to-speech",
-    "media player libraries",
-    "video output for the media player",
-    "audio recording",
-    "speech recognition",
-    "PDF viewer",
+    "text-to-speech",  "media player libraries", "video output for the media player",
+    "audio recording", "speech recognition",     "PDF viewer",
 };
 
 TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
@@ -40,21 +42,49 @@ TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
   EXPECT_EQ(kinds.size(), 20u);
 }
 
+// The kinds made when the app first asks for them: those that link heavy libraries (modules of
+// their own) and those that reach out to the system.
+const std::vector<std::string> kMadeOnFirstUse = {"connectivity", "html_webview", "printing",
+                                                  "volume_control"};
+
 TEST(RegisterAllPlugins, RegistersTheBuiltKindsInAlphabeticalOrder) {
   engine::PluginRegistry registry;
-  host::RegisterAllPlugins(registry);
+  EXPECT_EQ(host::RegisterAllPlugins(registry), std::nullopt);
   EXPECT_EQ(registry.registeredNames(), kRegisteredNames);
   EXPECT_TRUE(std::is_sorted(kRegisteredNames.begin(), kRegisteredNames.end()));
   for (const auto& name : kRegisteredNames) {
     ASSERT_NE(registry.registrar(name), nullptr);
+    const bool deferred =
+        std::find(kMadeOnFirstUse.begin(), kMadeOnFirstUse.end(), name) != kMadeOnFirstUse.end();
+    EXPECT_EQ(registry.registrar(name)->plugins().size(), deferred ? 0u : 1u) << name;
+  }
+}
+
+TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) {
+  engine::PluginRegistry registry;
+  ASSERT_EQ(host::RegisterAllPlugins(registry), std::nullopt);
+  // The browser engine is left out here: opening it is the web view module's own test.
+  EXPECT_NE(registry.find<engine::ConnectivityStatus>(), nullptr);
+  EXPECT_NE(registry.find<engine::Printing>(), nullptr);
+  EXPECT_NE(registry.find<engine::VolumeControl>(), nullptr);
+  for (const char* name : {"connectivity", "printing", "volume_control"}) {
     EXPECT_EQ(registry.registrar(name)->plugins().size(), 1u) << name;
   }
+  EXPECT_TRUE(registry.registrar("html_webview")->plugins().empty());
+}
+
+TEST(RegisterAllPlugins, AnswersWhichModuleIsMissing) {
+  const engine::EngineProject project(lumora::test::freshDir("no_modules"));
+  engine::PluginRegistry registry;
+  EXPECT_EQ(host::RegisterAllPlugins(registry, project),
+            std::optional<QString>("Lumora cannot start: the plugin module " +
+                                   project.pluginModulePath("html_webview") + " is missing."));
 }
 
 TEST(RegisterAllPlugins, LeavesTheSlotsOfKindsNotBuiltYetEmpty) {
   std::vector<std::string> absent;
   for (const auto& slot : host::PluginSlots()) {
-    if (!slot.registration) absent.push_back(slot.kind);
+    if (!slot.built()) absent.push_back(slot.kind);
   }
   EXPECT_EQ(absent, kAbsentKinds);
 }

@@ -30,7 +30,9 @@ namespace {
 
 class RegisteredPluginsTest : public ::testing::Test {
  protected:
-  RegisteredPluginsTest() : m_registry(&m_view) { host::RegisterAllPlugins(m_registry); }
+  RegisteredPluginsTest() : m_registry(&m_view) {
+    EXPECT_EQ(host::RegisterAllPlugins(m_registry), std::nullopt);
+  }
 
   template <class Interface>
   Interface& plugin() {

@@ -3,6 +3,8 @@
 #include "core/navigation/app_chrome_host.h"
 #include "core/platform/app_plugins.h"
 #include "core/startup/app_bootstrap.h"
+#include "engine/app_entry.h"
+#include "engine/plugin_registry.h"
 #include "root/app_startup.h"
 #include "root/tessaro_app.h"
 #include "kit/box_store.h"
@@ -16,6 +18,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -120,9 +124,46 @@ TEST_F(AppStartupTest, StartsIntoTheRootApplicationTitledLumora) {
   for (const char* name : kStartupBoxes) EXPECT_TRUE(kit::BoxStore::instance().isBoxOpen(name)) << name;
 }
 
+// The engine's side of the entry, as the host's engine gives it: a view that shows once the first
+// frame is reported.
+class EntryContext final : public engine::AppEntryContext {
+ public:
+  EntryContext() { m_view.resize(1280, 720); }
+  const std::vector<std::string>& arguments() const override { return m_arguments; }
+  QWidget* view() const override { return const_cast<QWidget*>(&m_view); }
+  void showRootWidget(QWidget* root) override {
+    root->setParent(&m_view);
+    root->resize(m_view.size());
+    root->show();
+  }
+  const engine::PluginRegistry& plugins() const override { return m_plugins; }
+  void reportFrameDrawn() override { m_view.show(); }
+
+ private:
+  std::vector<std::string> m_arguments;
+  QWidget m_view;
+  engine::PluginRegistry m_plugins;
+};
+
 }  // namespace
 
+extern "C" void lumora_app_main(engine::AppEntryContext* context);
+
 namespace {
+
+TEST_F(AppStartupTest, TheEntryShowsTheGradientAndStartsStartUpOnlyOnceItWasPainted) {
+  EntryContext context;
+  lumora_app_main(&context);
+  auto* startup = context.view()->findChild<AppStartup*>();
+  ASSERT_NE(startup, nullptr);
+  EXPECT_EQ(startup->currentWidget()->objectName(), "bootstrapSplash");
+  EXPECT_EQ(startup->container(), nullptr) << "nothing of start-up runs before the first frame";
+  EXPECT_FALSE(startup->isRunning());
+
+  ASSERT_TRUE(lumora::test::spinUntil(
+      [&] { return startup->currentWidget()->objectName() == "tessaroApp"; }, 20000));
+  EXPECT_NE(startup->container(), nullptr);
+}
 
 TEST_F(AppStartupTest, AFailedStartUpIsPrintedAndOffersRetry) {
   lumora::test::LogCapture console(AppLogger::instance());
