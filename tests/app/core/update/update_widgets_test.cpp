@@ -143,6 +143,7 @@ TEST_F(ForceUpdateGateTest, AMandatoryUpdateCoversThePageAndTheStripTurnsRed) {
     EXPECT_EQ(labelText(screen, "ForceUpdateFooter"), "This version can no longer be used.");
     EXPECT_EQ(screen->findChild<QPushButton*>("ForceUpdateDownload")->text(), "Download the update");
     saveShot(root, {900, 640}, "force_update_screen_en.png");
+    saveShot(root, {1920, 1080}, "force_update_screen_smart_board_en.png");
   }
   {
     LanguageScope hindi(true);
@@ -152,6 +153,7 @@ TEST_F(ForceUpdateGateTest, AMandatoryUpdateCoversThePageAndTheStripTurnsRed) {
     EXPECT_EQ(labelText(screen, "ForceUpdateFooter"), "यह पुराना वर्जन अब नहीं चलेगा।");
     EXPECT_EQ(screen->findChild<QPushButton*>("ForceUpdateDownload")->text(), "अपडेट डाउनलोड करें");
     saveShot(root, {900, 640}, "force_update_screen_hi.png");
+    saveShot(root, {1920, 1080}, "force_update_screen_smart_board_hi.png");
   }
 
   QTest::mouseClick(screen->findChild<QPushButton*>("ForceUpdateDownload"), Qt::LeftButton);

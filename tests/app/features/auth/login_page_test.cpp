@@ -271,7 +271,6 @@ TEST_F(LoginPageTest, PasswordEyeShowsAndHidesTheText) {
 
 // Pictures of the page for a person to look at: both languages, both modes, a laptop and a board.
 TEST_F(LoginPageTest, Screenshots) {
-  const QString dir = screenshotDir();
   struct Shot {
     const char* name;
     bool hindi;
@@ -285,6 +284,8 @@ TEST_F(LoginPageTest, Screenshots) {
       {"login_new_account_hi", true, LoginPage::Mode::newAccount, {1280, 720}, false},
       {"login_new_account_en", false, LoginPage::Mode::newAccount, {1280, 720}, false},
       {"login_smart_board_hi", true, LoginPage::Mode::logIn, {1920, 1080}, true},
+      {"login_smart_board_en", false, LoginPage::Mode::logIn, {1920, 1080}, true},
+      {"login_new_account_smart_board_hi", true, LoginPage::Mode::newAccount, {1920, 1080}, true},
   };
   for (const Shot& s : shots) {
     AppLocale::setHindi(s.hindi);
@@ -292,8 +293,9 @@ TEST_F(LoginPageTest, Screenshots) {
     page->selectMode(s.mode);
     page->resize(s.size);
     lumora::test::drainEvents();
-    EXPECT_TRUE(page->grab().save(QDir(dir).filePath(QString::fromLatin1(s.name) + ".png")));
+    EXPECT_FALSE(lumora::test::savePicture(*page, QString::fromLatin1(s.name)).isEmpty());
   }
+  await(UiScale::setMode(UiDisplayMode::standard));
   // With an error and field messages shown.
   AppLocale::setHindi(false);
   page->selectMode(LoginPage::Mode::logIn);
@@ -301,5 +303,5 @@ TEST_F(LoginPageTest, Screenshots) {
   page->forgotPassword();
   pressMain();
   lumora::test::drainEvents();
-  EXPECT_TRUE(page->grab().save(QDir(dir).filePath("login_messages_en.png")));
+  EXPECT_FALSE(lumora::test::savePicture(*page, "login_messages_en").isEmpty());
 }
