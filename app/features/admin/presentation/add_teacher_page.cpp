@@ -4,15 +4,17 @@
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/app_card.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/brand_paint.h"
-#include "shared/widgets/brand_section.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/text_field.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -20,20 +22,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kTag = QStringLiteral("AddTeacherPage");
-constexpr QRgb kSuccess = 0xFF2E7D32;
 
-QLineEdit* field(const char* name, const QString& placeholder) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setPlaceholderText(placeholder);
-  edit->setMinimumHeight(48);
-  return edit;
+TextField* field(const char* name, BiText hint) {
+  return new TextField({.hint = std::move(hint), .name = QString::fromLatin1(name)});
 }
 
 // A selectable value of the result box (the e-mail, the password).
@@ -54,23 +50,10 @@ AddTeacherPage::AddTeacherPage(QWidget* parent)
 AddTeacherPage::AddTeacherPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("AddTeacherPage"));
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("addTeacherContent"));
-  content->setStyleSheet(QStringLiteral("QWidget#addTeacherContent { background: transparent; }"));
-  auto* centre = new QHBoxLayout(content);
-  centre->setContentsMargins(20, 20, 20, 20);
-  auto* column = new QWidget;
-  column->setMaximumWidth(720);
-  m_body = new QVBoxLayout(column);
-  m_body->setContentsMargins(0, 0, 0, 0);
-  centre->addWidget(column, 1, Qt::AlignTop);
-
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  AppPageScaffold::fill(this, BiText("Add Teacher", "टीचर जोड़ें"), scroll);
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::medium, .spacing = 0, .name = QStringLiteral("addTeacherContent")});
+  m_body = column->columnLayout();
+  AppPageScaffold::fill(this, BiText("Add Teacher", "टीचर जोड़ें"), column);
   _showForm();
 }
 
@@ -102,18 +85,22 @@ void AddTeacherPage::_showForm() {
           "time they log in.",
           "टीचर को एक बार का अस्थायी (temporary) पासवर्ड मिलेगा। पहली बार लॉगिन करते ही उन्हें अपना नया पासवर्ड सेट "
           "करना होगा।"),
-      adminFont(13.5, 400), AppColors::color(AppColors::secondaryText), 4));
-  m_name = field("teacherName", ::tr("Teacher Name", "टीचर का नाम"));
-  m_email = field("teacherEmail", ::tr("Email (used to log in)", "ईमेल (लॉगिन के लिए)"));
+      AppTypeRole{13.5, 400, AppTypeScaling::textOnly}, AppColors::color(AppColors::secondaryText), 4));
+  auto* name = field("teacherName", BiText("Teacher Name", "टीचर का नाम"));
+  auto* email = field("teacherEmail", BiText("Email (used to log in)", "ईमेल (लॉगिन के लिए)"));
+  auto* subject = field("teacherSubject", BiText("Subject (optional)", "विषय (वैकल्पिक)"));
+  m_name = name->edit();
+  m_email = email->edit();
   m_email->setToolTip(QStringLiteral("teacher@school.in"));
   m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  m_subject = field("teacherSubject", ::tr("Subject (optional)", "विषय (वैकल्पिक)"));
-  l->addWidget(m_name);
-  l->addWidget(m_email);
-  l->addWidget(new BrandText(BiText("e.g. teacher@school.in"), adminFont(12, 400),
+  m_subject = subject->edit();
+  l->addWidget(name);
+  l->addWidget(email);
+  l->addWidget(new BrandText(BiText("e.g. teacher@school.in"), AppTypeRole{12, 400, AppTypeScaling::textOnly},
                              AppColors::color(AppColors::secondaryText)));
-  l->addWidget(m_subject);
-  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::danger), 4);
+  l->addWidget(subject);
+  m_error = new BrandText(BiText(), AppTypeRole{13, 500, AppTypeScaling::textOnly},
+                          AppColors::color(AppColors::danger), 4);
   m_error->setObjectName(QStringLiteral("addTeacherError"));
   m_error->hide();
   l->addWidget(m_error);
@@ -121,7 +108,8 @@ void AddTeacherPage::_showForm() {
                               {.fullWidth = true, .icon = AppIcons::personAdd});
   m_addButton->setObjectName(QStringLiteral("addTeacherButton"));
   l->addWidget(m_addButton);
-  m_form = new BrandSection(BiText("Teacher Details", "टीचर की जानकारी"), AppIcons::personAdd, inner);
+  m_form = new SectionCard(
+      {.title = BiText("Teacher Details", "टीचर की जानकारी"), .icon = AppIcons::personAdd}, inner);
   m_body->addWidget(m_form);
   m_body->addStretch(1);
 }
@@ -141,29 +129,31 @@ void AddTeacherPage::_showResult() {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
   auto* note = new QHBoxLayout;
-  auto* tick = new BrandText(BiText(QStringLiteral("✔")), adminFont(18, 700), QColor::fromRgba(kSuccess));
+  auto* tick = new BrandText(BiText(QStringLiteral("✔")), AppTypeRole{18, 700, AppTypeScaling::textOnly},
+                             AppColors::color(AppColors::success));
   note->addWidget(tick, 0, Qt::AlignTop);
   note->addWidget(
       new BrandText(BiText("Share these login details with the teacher — this password is shown only once.",
                            "ये लॉगिन जानकारी टीचर को दे दें — यह पासवर्ड सिर्फ़ एक बार ही दिखाया जाता है।"),
-                    adminFont(13.5, 500), AppColors::color(AppColors::onSurface), 4),
+                    AppTypeRole{13.5, 500, AppTypeScaling::textOnly}, AppColors::color(AppColors::onSurface),
+                    4),
       1);
   l->addLayout(note);
 
-  auto* box = new QWidget;
-  box->setObjectName(QStringLiteral("loginBox"));
-  box->setStyleSheet(
-      QStringLiteral("QWidget#loginBox { border: 1px solid #CFD9E6; border-radius: 10px; "
-                     "background: #F5F7FA; }"));
-  auto* b = new QVBoxLayout(box);
-  b->setContentsMargins(14, 12, 14, 12);
-  b->setSpacing(4);
-  b->addWidget(
-      new BrandText(BiText("Email", "ईमेल"), adminFont(12, 400), AppColors::color(AppColors::secondaryText)));
+  auto* box = new AppCard({.elevation = AppCard::Elevation::flat,
+                           .radius = 10,
+                           .fill = AppColors::pageBackground,
+                           .padding = {14, 12, 14, 12},
+                           .name = QStringLiteral("loginBox")});
+  QVBoxLayout* b = box->column();
+  b->setSpacing(AppSpace::xs);
+  b->addWidget(new BrandText(BiText("Email", "ईमेल"), AppTypeRole{12, 400, AppTypeScaling::textOnly},
+                             AppColors::color(AppColors::secondaryText)));
   b->addWidget(
       value(email, AppFonts::font(this, AppTypeRole{15, 600, AppTypeScaling::textOnly}), "resultEmail"));
   b->addSpacing(6);
-  b->addWidget(new BrandText(BiText("Temporary Password", "अस्थायी पासवर्ड"), adminFont(12, 400),
+  b->addWidget(new BrandText(BiText("Temporary Password", "अस्थायी पासवर्ड"),
+                             AppTypeRole{12, 400, AppTypeScaling::textOnly},
                              AppColors::color(AppColors::secondaryText)));
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(22);
@@ -180,7 +170,8 @@ void AddTeacherPage::_showResult() {
                                 {.fullWidth = true, .icon = AppIcons::personAdd});
   another->setObjectName(QStringLiteral("addAnotherButton"));
   l->addWidget(another);
-  m_resultView = new BrandSection(BiText("Teacher Added", "टीचर जुड़ गया"), AppIcons::checkCircle, inner);
+  m_resultView = new SectionCard(
+      {.title = BiText("Teacher Added", "टीचर जुड़ गया"), .icon = AppIcons::checkCircle}, inner);
   m_body->insertWidget(0, m_resultView);
 }
 
