@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 
 namespace lumora::test {
@@ -24,11 +26,21 @@ inline std::unique_ptr<QWidget> showInWindow(QWidget* content, int width, int he
   return window;
 }
 
+// A widget holding `widgets` side by side, left-aligned (a row of a component gallery).
+inline QWidget* widgetRow(std::initializer_list<QWidget*> widgets) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* c : widgets) l->addWidget(c);
+  l->addStretch();
+  return w;
+}
+
 // The one folder of pictures that tests keep for a person to look at: "screenshots" in the build
 // folder (LUMORA_BUILD_DIR; the temporary folder when that is not set).
 inline QString screenshotDir() {
-  const QString dir =
-      QDir(qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath())).filePath(QStringLiteral("screenshots"));
+  const QString dir = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR", QDir::tempPath()))
+                          .filePath(QStringLiteral("screenshots"));
   QDir().mkpath(dir);
   return dir;
 }

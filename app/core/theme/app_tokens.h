@@ -13,11 +13,22 @@ namespace AppColors {
 // Brand.
 inline constexpr QRgb primary = 0xFF1565C0;  // the brand blue: buttons, links, focus
 inline constexpr QRgb deepBlue = 0xFF0D47A1;
+inline constexpr QRgb skyBlue = 0xFF1976D2;
 inline constexpr QRgb brandNavy = 0xFF14337A;
 inline constexpr QRgb darkNavy = 0xFF0D2149;
 inline constexpr QRgb secondary = 0xFF00838F;  // teal
+// The quick-teach launcher's teal and its pale card.
+inline constexpr QRgb teal = 0xFF00897B;
+inline constexpr QRgb tealFill = 0xFFF1F8F7;
 inline constexpr QRgb saffron = 0xFFFF8F00;
 inline constexpr QRgb saffronLight = 0xFFFFB300;
+// The console's own navy (sidebar, welcome card).
+inline constexpr QRgb consoleNavy = 0xFF0D1B3E;
+// Accents of the console's module hubs.
+inline constexpr QRgb accentPurple = 0xFF6A1B9A;
+inline constexpr QRgb accentDeepPurple = 0xFF4527A0;
+inline constexpr QRgb accentIndigo = 0xFF1A237E;
+inline constexpr QRgb accentDeepTeal = 0xFF004D40;
 
 // States.
 inline constexpr QRgb success = 0xFF2E7D32;
@@ -44,10 +55,14 @@ inline constexpr QRgb infoFill = 0xFFE3F2FD;
 inline constexpr QRgb successFill = 0xFFE6F2E7;
 inline constexpr QRgb warningFill = 0xFFFDEBDD;
 inline constexpr QRgb dangerFill = 0xFFFFEBEE;
+// A pale blue over a white surface under the pointer.
+inline constexpr QRgb hoverFill = 0xFFF7FAFF;
+// Behind a drawer that slides over the page.
+inline constexpr QRgb scrim = 0x8A000000;
 // Snack bars and tooltips.
 inline constexpr QRgb inverseSurface = darkNavy;
-// The page behind a mandatory update.
-inline constexpr QRgb updatePage = 0xFF232C5E;
+// The navy behind a mandatory update and under the in-app browser's title.
+inline constexpr QRgb pageNavy = 0xFF232C5E;
 
 // Outlines.
 inline constexpr QRgb outline = 0xFF7C8CA5;
@@ -56,6 +71,10 @@ inline constexpr QRgb outlineVariant = 0xFFCFD9E6;
 // The soft shadow under cards and tiles.
 inline constexpr QRgb cardShadow = 0x1A0D2149;
 inline constexpr QRgb cardShadowLight = 0x140D2149;
+inline constexpr QRgb cardShadowStrong = 0x1C0D2149;
+// Shadows on the dark brand surfaces (under the splash's texts and logo).
+inline constexpr QRgb textShadow = 0x46000000;
+inline constexpr QRgb logoShadow = 0x3C000000;
 
 // Text on light surfaces.
 inline constexpr QRgb onSurface = 0xFF15233D;
@@ -66,6 +85,13 @@ inline constexpr QRgb disabledText = 0xFF8C99B0;
 inline constexpr QRgb onDark = 0xFFFFFFFF;
 inline constexpr QRgb onDarkMuted = 0xD9FFFFFF;
 inline constexpr QRgb onDarkFaint = 0x99FFFFFF;
+inline constexpr QRgb onDarkSoft = 0xBEFFFFFF;
+// Lines and hover fills on the dark surfaces.
+inline constexpr QRgb onDarkDivider = 0x28FFFFFF;
+inline constexpr QRgb onDarkHover = 0x18FFFFFF;
+// A panel and its outline on the dark surfaces.
+inline constexpr QRgb onDarkPanel = 0x14FFFFFF;
+inline constexpr QRgb onDarkOutline = 0x24FFFFFF;
 // A field message on the dark gradient, where the error red cannot be read.
 inline constexpr QRgb dangerOnDark = 0xFFFFCDD2;
 // A link on the dark gradient.
@@ -96,6 +122,7 @@ struct AppTypeRole {
 namespace AppType {
 inline constexpr AppTypeRole display{26, 800};
 inline constexpr AppTypeRole headline{24, 800};
+inline constexpr AppTypeRole pageTitle{22, 700, AppTypeScaling::textOnly};
 inline constexpr AppTypeRole title{18, 700};
 inline constexpr AppTypeRole sectionTitle{17, 700, AppTypeScaling::textOnly};
 inline constexpr AppTypeRole bodyLarge{15, 500};

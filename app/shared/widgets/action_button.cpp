@@ -20,6 +20,7 @@ QColor buttonToneColor(ButtonTone tone) {
   switch (tone) {
     case ButtonTone::saffron: return AppColors::color(AppColors::saffron);
     case ButtonTone::success: return AppColors::color(AppColors::success);
+    case ButtonTone::warning: return AppColors::color(AppColors::warning);
     case ButtonTone::danger: return AppColors::color(AppColors::danger);
     case ButtonTone::onDark: return AppColors::color(AppColors::saffronOnDark);
     case ButtonTone::brand: break;

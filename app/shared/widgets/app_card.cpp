@@ -38,7 +38,7 @@ void AppCard::paintEvent(QPaintEvent*) {
   const QRectF box = cardRect();
   const qreal r = m_options.radius;
   BrandPaint::paintShadow(p, box, r, cardShadowOf(m_options.elevation));
-  p.setPen(m_options.border ? QPen(AppColors::color(AppColors::outlineVariant), 1) : QPen(Qt::NoPen));
-  p.setBrush(AppColors::color(AppColors::surface));
+  p.setPen(m_options.border ? QPen(AppColors::color(m_options.borderColor), 1) : QPen(Qt::NoPen));
+  p.setBrush(AppColors::color(m_options.fill));
   p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
 }

@@ -15,11 +15,14 @@ struct AppCardOptions {
   Elevation elevation = Elevation::raised;
   qreal radius = AppRadius::m;
   bool border = true;
+  QRgb fill = AppColors::surface;
+  QRgb borderColor = AppColors::outlineVariant;
   QMargins padding = {AppSpace::l, AppSpace::l, AppSpace::l, AppSpace::l};
   QString name = {};
 };
 
-// A white rounded card around content of its own; the shadow keeps room of its own around the card.
+// A rounded card (white unless told) around content of its own; the shadow keeps room of its own around the
+// card.
 class AppCard : public QWidget {
   Q_OBJECT
  public:

@@ -24,7 +24,10 @@ QFont dialogButtonFont(const QWidget* w) {
 }  // namespace
 
 AppDialogButtonWidget::AppDialogButtonWidget(BiText label, DialogTone tone, QWidget* parent)
-    : QPushButton(label.text(), parent), m_label(std::move(label)), m_tone(tone) {
+    : QPushButton(label.text(), parent),
+      m_label(std::move(label)),
+      m_tone(tone),
+      m_spin([this] { update(); }) {
   setCursor(Qt::PointingHandCursor);
   setAutoDefault(false);
   setAttribute(Qt::WA_Hover);
@@ -33,6 +36,13 @@ AppDialogButtonWidget::AppDialogButtonWidget(BiText label, DialogTone tone, QWid
     setText(m_label.text());
     updateGeometry();
   });
+}
+
+void AppDialogButtonWidget::setLoading(bool loading) {
+  if (loading == m_loading) return;
+  m_loading = loading;
+  loading ? m_spin.start() : m_spin.stop();
+  update();
 }
 
 QSize AppDialogButtonWidget::sizeHint() const {
@@ -123,7 +133,7 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
           [this] { setWindowTitle(m_options.title.text()); });
 }
 
-QPushButton* AppDialog::button(int index) const {
+AppDialogButtonWidget* AppDialog::button(int index) const {
   return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/bi_text.h"
+#include "shared/widgets/clock_ticker.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -29,6 +30,7 @@ struct AppDialogOptions {
   BiText body = {};
   // Shown between body and buttons (fields, a list). The dialog owns it.
   QWidget* content = nullptr;
+
   // Left to right; the rightmost is the main answer.
   QList<AppDialogButton> buttons = {};
   // Names the dialog (`name`Dialog), its title (`name`Title) and body (`name`Text).
@@ -42,6 +44,9 @@ class AppDialogButtonWidget : public QPushButton {
  public:
   AppDialogButtonWidget(BiText label, DialogTone tone, QWidget* parent = nullptr);
   DialogTone tone() const { return m_tone; }
+  // A spinner in place of the label while the answer is being carried out.
+  void setLoading(bool loading);
+  bool isLoading() const { return m_loading; }
 
   QSize sizeHint() const override;
 
@@ -51,6 +56,8 @@ class AppDialogButtonWidget : public QPushButton {
  private:
   BiText m_label;
   DialogTone m_tone;
+  bool m_loading = false;
+  ClockTicker m_spin;
 };
 
 // A modal dialog of the look system: title, body text, an optional content widget and answer buttons;
@@ -73,7 +80,7 @@ class AppDialog : public QDialog {
   QWidget* content() const { return m_options.content; }
   AppText* titleText() const { return m_title; }
   AppText* bodyText() const { return m_body; }
-  QPushButton* button(int index) const;
+  AppDialogButtonWidget* button(int index) const;
   // The index of the answer that closed the dialog, or kNoAnswer.
   int answer() const { return m_answer; }
 
@@ -86,6 +93,6 @@ class AppDialog : public QDialog {
   Options m_options;
   AppText* m_title = nullptr;
   AppText* m_body = nullptr;
-  QList<QPushButton*> m_buttons;
+  QList<AppDialogButtonWidget*> m_buttons;
   int m_answer = kNoAnswer;
 };

@@ -1,5 +1,6 @@
 #include "shared/widgets/brand_text.h"
 
+#include "core/theme/app_fonts.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -18,6 +19,12 @@ BrandText::BrandText(BiText text, FontFor font, QColor color, int maxLines, qrea
   setAttribute(Qt::WA_TranslucentBackground);
   BiText::followLanguage(this);
 }
+
+BrandText::BrandText(BiText text, AppTypeRole role, QColor color, int maxLines, qreal lineHeight,
+                     QWidget* parent)
+    : BrandText(
+          std::move(text), [role](const QWidget* w) { return AppFonts::font(w, role); }, std::move(color),
+          maxLines, lineHeight, parent) {}
 
 void BrandText::setText(BiText text) {
   if (text == m_text) return;

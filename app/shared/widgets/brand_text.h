@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/bi_text.h"
+#include "core/theme/app_tokens.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,9 @@ class BrandText : public QWidget {
   using FontFor = std::function<QFont(const QWidget*)>;
 
   BrandText(BiText text, FontFor font, QColor color, int maxLines = 1, qreal lineHeight = 0,
+            QWidget* parent = nullptr);
+  // The font of type role `role` (AppFonts::font).
+  BrandText(BiText text, AppTypeRole role, QColor color, int maxLines = 1, qreal lineHeight = 0,
             QWidget* parent = nullptr);
 
   void setText(BiText text);

@@ -14,6 +14,7 @@ int PageColumn::maxWidth(Width width) {
     case Width::medium: return 720;
     case Width::wide: return 860;
     case Width::extraWide: return 1100;
+    case Width::full: return QWIDGETSIZE_MAX;
   }
   return 860;
 }
@@ -40,9 +41,9 @@ PageColumn::PageColumn(Options options, QWidget* parent)
   rows->setSpacing(0);
   auto* centre = new QHBoxLayout;
   centre->setContentsMargins(0, 0, 0, 0);
-  if (m_options.centreVertically) rows->addStretch(1);
-  rows->addLayout(centre);
-  rows->addStretch(1);
+  if (m_options.centreVertically && !m_options.fillHeight) rows->addStretch(1);
+  rows->addLayout(centre, m_options.fillHeight ? 1 : 0);
+  if (!m_options.fillHeight) rows->addStretch(1);
 
   m_columnWidget = new QWidget(m_content);
   m_columnWidget->setObjectName(QStringLiteral("pageColumnBody"));

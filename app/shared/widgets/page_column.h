@@ -11,7 +11,8 @@ class QVBoxLayout;
 
 // How a page column sits in its page: its width class, spacing between its children, padding around
 // it (the page padding, which follows the window, when none is given), whether it is centred vertically
-// (a form alone on its page) and whether it stands on a dark brand surface (pale scroll bar).
+// (a form alone on its page) or fills the page's height, and whether it stands on a dark brand surface
+// (pale scroll bar).
 struct PageColumnOptions {
   // The widest the column grows; on wider windows it stays centred.
   enum class Width {
@@ -20,12 +21,16 @@ struct PageColumnOptions {
     medium,     // 720: a profile
     wide,       // 860: settings
     extraWide,  // 1100: lists and wizards that use a smart board's width
+    full,       // the whole width: dashboards and consoles
   };
 
   Width width = Width::wide;
   int spacing = AppSpace::m;
   std::optional<QMargins> padding = std::nullopt;
   bool centreVertically = false;
+  // The column takes at least the page's height, so that a stretch added to it pushes what follows to
+  // the bottom (a question and its buttons under the content).
+  bool fillHeight = false;
   bool onDark = false;
   QString name = {};
 };

@@ -99,7 +99,7 @@ void TextField::_restyle() {
                     .arg(minHeight - 4)
                     .arg(right - 1);
   // Every character of a hidden text shows as the same dot.
-  if (m_options.password) css += QStringLiteral(" QLineEdit { lineedit-password-character: 8226; }");
+  if (m_options.password) css += QStringLiteral(" QLineEdit { lineedit-password-character: 9679; }");
   if (css != m_edit->styleSheet()) m_edit->setStyleSheet(css);
   m_edit->setMinimumHeight(minHeight);
 }

@@ -1,9 +1,9 @@
 #include "core/startup/presentation/bootstrap_splash.h"
 
+#include "shared/widgets/brand_backdrop.h"
 #include "shared/widgets/circular_progress.h"
 
 #include <QGridLayout>
-#include <QLinearGradient>
 #include <QPainter>
 
 BootstrapSplash::BootstrapSplash(QWidget* parent) : QWidget(parent) {
@@ -13,11 +13,7 @@ BootstrapSplash::BootstrapSplash(QWidget* parent) : QWidget(parent) {
 }
 
 void BootstrapSplash::paintGradient(QPainter& painter, const QRect& rect) {
-  QLinearGradient g(rect.topLeft(), rect.bottomLeft());
-  g.setColorAt(0.0, QColor::fromRgba(0xFF0D47A1));
-  g.setColorAt(0.5, QColor::fromRgba(0xFF1565C0));
-  g.setColorAt(1.0, QColor::fromRgba(0xFF1976D2));
-  painter.fillRect(rect, g);
+  BrandBackdrop::paint(painter, rect, BackdropStyle::sky);
 }
 
 void BootstrapSplash::paintEvent(QPaintEvent*) {

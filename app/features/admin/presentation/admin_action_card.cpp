@@ -13,9 +13,9 @@ constexpr qreal kRadius = 14;
 constexpr qreal kPad = 14;
 
 void paintCardBox(QPainter& p, const QRectF& box, const QColor& border, bool hover) {
-  BrandPaint::paintShadow(p, box, kRadius, {QColor(13, 33, 73, 28), 2, 8});
+  BrandPaint::paintShadow(p, box, kRadius, {AppColors::color(AppColors::cardShadowStrong), 2, 8});
   p.setPen(QPen(border, 1));
-  p.setBrush(hover ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
+  p.setBrush(AppColors::color(hover ? AppColors::hoverFill : AppColors::surface));
   p.drawRoundedRect(box, kRadius, kRadius);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/app_icon.h"
+#include "core/theme/app_tokens.h"
 #include "core/l10n/bi_text.h"
 
 #include <QAbstractButton>
@@ -15,7 +16,7 @@ class AdminActionCard : public QAbstractButton {
   Q_OBJECT
  public:
   struct Options {
-    QColor accent = QColor::fromRgb(0x1565C0);
+    QColor accent = AppColors::color(AppColors::primary);
     std::optional<BiText> footer = std::nullopt;
     // A link text (accent colour, one line) rather than a grey description of up to two lines.
     bool footerIsLink = false;

@@ -1,6 +1,7 @@
 #include "features/admin/presentation/admin_module_hubs.h"
 
 #include "core/school_context/domain/school_context_guard.h"
+#include "core/theme/app_tokens.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ AdminModuleHub SchoolManagementHubPage::content() {
       "Manage all schools — add, edit, search, status",
       "सभी स्कूल प्रबंधित करें — जोड़ें, संपादित, खोज, स्थिति",
       AppIcons::school,
-      QColor::fromRgb(0x1565C0),
+      AppColors::color(AppColors::primary),
       {
           {AppIcons::list, "All Schools List", "सभी स्कूल सूची", kSchoolList},
           {AppIcons::add, "Add New School", "नया स्कूल जोड़ें", "/schools/add"},
@@ -42,7 +43,7 @@ AdminModuleHub PrincipalAdminHubPage::content() {
           "Create principal accounts, reset login, activate/deactivate",
           "प्रिंसिपल खाते बनाएँ, लॉगिन रीसेट, सक्रिय/निष्क्रिय",
           AppIcons::adminPanelSettings,
-          QColor::fromRgb(0x6A1B9A),
+          AppColors::color(AppColors::accentPurple),
           {
               {AppIcons::list, "Principal Admin List", "प्रिंसिपल एडमिन सूची", kPrincipalList},
               {AppIcons::personAdd, "Create Principal Account", "प्रिंसिपल खाता बनाएँ", kPrincipalList},
@@ -57,7 +58,7 @@ AdminModuleHub HostelManagementHubPage::content() {
           "Org-level hostels — create, edit, capacity, hostel admins",
           "संगठन स्तर हॉस्टल — बनाएँ, संपादित, क्षमता, एडमिन",
           AppIcons::homeWork,
-          QColor::fromRgb(0xE65100),
+          AppColors::color(AppColors::warningDark),
           {
               {AppIcons::list, "Hostel List", "हॉस्टल सूची", kHostelManage},
               {AppIcons::add, "Create / Edit Hostel", "हॉस्टल बनाएँ / संपादित", kHostelManage},
@@ -74,7 +75,7 @@ AdminModuleHub LibraryManagementHubPage::content() {
       "Org-level libraries — create, edit, library admins",
       "संगठन स्तर पुस्तकालय — बनाएँ, संपादित, एडमिन",
       AppIcons::localLibrary,
-      QColor::fromRgb(0x4527A0),
+      AppColors::color(AppColors::accentDeepPurple),
       {
           {AppIcons::list, "Library List", "पुस्तकालय सूची", kLibraryManage},
           {AppIcons::add, "Create / Edit Library", "पुस्तकालय बनाएँ / संपादित", kLibraryManage},
@@ -89,7 +90,7 @@ AdminModuleHub NgoManagementHubPage::content() {
           "NGO orgs, NGO admins, allocate schools, activate/deactivate",
           "NGO संगठन, एडमिन, स्कूल आवंटन, सक्रिय/निष्क्रिय",
           AppIcons::business,
-          QColor::fromRgb(0x1A237E),
+          AppColors::color(AppColors::accentIndigo),
           {
               {AppIcons::list, "NGO List", "NGO सूची", kNgoAdmin},
               {AppIcons::add, "Create / Edit NGO", "NGO बनाएँ / संपादित", kNgoAdmin},
@@ -106,7 +107,7 @@ AdminModuleHub FinanceHubPage::content() {
           "Donations, subscriptions, billing & reconciliation",
           "दान, सब्सक्रिप्शन, बिलिंग और समाधान",
           AppIcons::payments,
-          QColor::fromRgb(0x2E7D32),
+          AppColors::color(AppColors::success),
           {
               {AppIcons::volunteerActivism, "Donations", "दान", "/csr_donations"},
               {AppIcons::receiptLong, "Subscription & Billing", "सब्सक्रिप्शन और बिलिंग", "/ngo_payment"},
@@ -122,7 +123,7 @@ AdminModuleHub SecurityHubPage::content() {
       "Audit logs, role hierarchy, permissions, disaster recovery",
       "ऑडिट, भूमिका पदानुक्रम, अनुमतियाँ, डिज़ास्टर रिकवरी",
       AppIcons::shield,
-      QColor::fromRgb(0x004D40),
+      AppColors::color(AppColors::accentDeepTeal),
       {
           {AppIcons::history, "Audit Logs", "ऑडिट लॉग", "/admin/security/audit"},
           {AppIcons::accountTree, "Role Hierarchy", "भूमिका पदानुक्रम", "/admin/security/rbac"},

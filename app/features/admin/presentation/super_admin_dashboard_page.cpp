@@ -7,44 +7,27 @@
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_card_grid.h"
 #include "features/admin/presentation/admin_nav_config.h"
-#include "features/admin/presentation/admin_text.h"
+#include "shared/widgets/brand_text.h"
 #include "features/admin/presentation/super_admin_analytics_provider.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/brand_paint.h"
-#include "shared/widgets/brand_text.h"
+#include "shared/widgets/brand_backdrop.h"
 #include "shared/widgets/circular_progress.h"
+#include "shared/widgets/page_column.h"
 
 #include <QHBoxLayout>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 BrandText* heading(BiText text) {
-  auto* label = new BrandText(std::move(text), adminFont(18, 700), AppColors::color(AppColors::onSurface));
+  auto* label =
+      new BrandText(std::move(text), AppType::title.textScaleOnly(), AppColors::color(AppColors::onSurface));
   label->setObjectName(QStringLiteral("dashboardHeading"));
   return label;
 }
-
-// The full-width dark gradient behind the greeting.
-class WelcomeCard : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, QColor::fromRgb(0x0D1B3E));
-    g.setColorAt(1, QColor::fromRgb(0x1565C0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()), 16, 16);
-  }
-};
 
 void goTo(QWidget* from, const QString& route) {
   if (auto* router = kit::AppRouter::of(from)) router->go(route);
@@ -65,37 +48,37 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(QWidget* parent)
 SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("SuperAdminDashboardPage"));
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("dashboardContent"));
-  content->setStyleSheet(QStringLiteral("QWidget#dashboardContent { background: transparent; }"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(16);
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::full, .spacing = AppSpace::l, .name = QStringLiteral("dashboardContent")});
 
-  auto* welcome = new WelcomeCard;
+  auto* welcome = new BrandBackdrop(BackdropStyle::console);
+  welcome->setRadius(AppRadius::xl);
   welcome->setObjectName(QStringLiteral("welcomeCard"));
-  auto* welcomeRow = new QHBoxLayout(welcome);
+  auto* welcomeRow = new QHBoxLayout;
+  static_cast<QVBoxLayout*>(welcome->layout())->addLayout(welcomeRow);
   welcomeRow->setContentsMargins(20, 18, 20, 18);
   welcomeRow->setSpacing(16);
-  m_emoji = new BrandText(BiText(), adminFont(40, 400), Qt::white);
+  m_emoji = new BrandText(BiText(), AppTypeRole{40, 400, AppTypeScaling::textOnly},
+                          AppColors::color(AppColors::onDark));
   welcomeRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
   auto* welcomeTexts = new QVBoxLayout;
   welcomeTexts->setSpacing(4);
-  m_greeting = new BrandText(BiText(), adminFont(22, 700), Qt::white, 2);
+  m_greeting = new BrandText(BiText(), AppType::pageTitle, AppColors::color(AppColors::onDark), 2);
   m_greeting->setObjectName(QStringLiteral("greeting"));
-  m_roleLine = new BrandText(BiText(), adminFont(14, 400), QColor(255, 255, 255, 210), 2);
+  m_roleLine = new BrandText(BiText(), AppTypeRole{14, 400, AppTypeScaling::textOnly},
+                             AppColors::color(AppColors::onDarkMuted), 2);
   m_roleLine->setObjectName(QStringLiteral("roleLine"));
   welcomeTexts->addWidget(m_greeting);
   welcomeTexts->addWidget(m_roleLine);
   welcomeRow->addLayout(welcomeTexts, 1);
-  column->addWidget(welcome);
+  column->add(welcome);
 
-  column->addWidget(heading(BiText("System Analytics", "सिस्टम विश्लेषण")));
+  column->add(heading(BiText("System Analytics", "सिस्टम विश्लेषण")));
   m_countArea = new QVBoxLayout;
   m_countArea->setContentsMargins(0, 0, 0, 0);
   column->addLayout(m_countArea);
 
-  column->addWidget(heading(BiText("Master Modules", "मुख्य मास्टर मॉड्यूल")));
+  column->add(heading(BiText("Master Modules", "मुख्य मास्टर मॉड्यूल")));
   m_moduleGrid = new AdminCardGrid(&SuperAdminDashboardPage::moduleColumnsForWidth, 1.1, 12);
   m_moduleGrid->setObjectName(QStringLiteral("moduleGrid"));
   for (const AdminNavItem& item : AdminNavConfig::masterModules()) {
@@ -108,15 +91,9 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& contain
     card->setObjectName(QStringLiteral("moduleCard_") + item.id);
     m_moduleGrid->addCard(card);
   }
-  column->addWidget(m_moduleGrid);
+  column->add(m_moduleGrid);
   column->addStretch(1);
-
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  AppPageScaffold::fill(this, BiText("Dashboard", "डैशबोर्ड"), scroll, {.embedded = true});
+  AppPageScaffold::fill(this, BiText("Dashboard", "डैशबोर्ड"), column, {.embedded = true});
 
   _showUser();
   _showCounts();
@@ -168,8 +145,9 @@ void SuperAdminDashboardPage::_showCounts() {
     box->setObjectName(QStringLiteral("countsError"));
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* message = new BrandText(BiText(state.errorMessage()), adminFont(12.5, 400),
-                                  AppColors::color(AppColors::danger), 4);
+    auto* message =
+        new BrandText(BiText(state.errorMessage()), AppTypeRole{12.5, 400, AppTypeScaling::textOnly},
+                      AppColors::color(AppColors::danger), 4);
     message->setObjectName(QStringLiteral("countsErrorText"));
     l->addWidget(message);
     kit::ProviderContainer* c = &m_container;

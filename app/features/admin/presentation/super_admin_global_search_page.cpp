@@ -8,22 +8,20 @@
 #include "core/school_context/data/school_discovery_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
-#include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/brand_paint.h"
-#include "shared/widgets/brand_text.h"
-#include "shared/widgets/line_edit_side.h"
+#include "shared/widgets/app_text.h"
+#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/page_title.h"
+#include "shared/widgets/text_field.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
-#include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,91 +32,16 @@ const QString kTag = QStringLiteral("SuperAdminGlobalSearchPage");
 constexpr int kDropDownWidth = 220;
 constexpr int kGap = 12;
 
-// Drop-downs of one width side by side, wrapping to further rows when the page is narrow.
-class WrapRow : public QWidget {
- public:
-  void add(QWidget* child) {
-    child->setParent(this);
-    child->setFixedWidth(kDropDownWidth);
-    m_children << child;
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
-    if (m_children.isEmpty()) return 0;
-    const int perRow = perRowFor(width);
-    const int rows = (static_cast<int>(m_children.size()) + perRow - 1) / perRow;
-    return rows * rowHeight() + (rows - 1) * kGap;
-  }
-  QSize sizeHint() const override {
-    const int n = static_cast<int>(m_children.size());
-    const int w = n * kDropDownWidth + std::max(0, n - 1) * kGap;
-    return {w, heightForWidth(w)};
-  }
-  QSize minimumSizeHint() const override { return {kDropDownWidth, rowHeight()}; }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const int perRow = perRowFor(width());
-    for (int i = 0; i < m_children.size(); ++i) {
-      m_children[i]->setGeometry((i % perRow) * (kDropDownWidth + kGap), (i / perRow) * (rowHeight() + kGap),
-                                 kDropDownWidth, rowHeight());
-    }
-  }
-
- private:
-  static int perRowFor(int width) { return std::max(1, (width + kGap) / (kDropDownWidth + kGap)); }
-  int rowHeight() const {
-    return m_children.isEmpty() ? 0 : std::max(44, m_children.first()->sizeHint().height());
-  }
-
-  QList<QWidget*> m_children;
-};
-
-// One school found: icon, name, place and UDISE code, and a chevron.
-class ResultCard : public QAbstractButton {
- public:
-  explicit ResultCard(const School& school) : m_school(school) {
-    setObjectName(QStringLiteral("resultCard"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setAccessibleName(school.name);
-    setFixedHeight(84);
-  }
-  const School& school() const { return m_school; }
-  QString placeLine() const {
-    return QStringList{m_school.state, m_school.district, m_school.tehsil}.join(QStringLiteral(" • "));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(
-        hasFocus() ? AppColors::color(AppColors::primary) : AppColors::color(AppColors::outlineVariant), 1));
-    p.setBrush(underMouse() ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
-    p.drawRoundedRect(box, 12, 12);
-    AppIcons::school.paint(p, QRectF(box.left() + 14, box.center().y() - 16, 32, 32), 28,
-                           AppColors::color(AppColors::primary));
-    AppIcons::chevronRight.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
-                                 AppColors::color(AppColors::outline));
-    const QRectF text = box.adjusted(60, 10, -44, -10);
-    const QFont nameFont = AppFonts::font(this, AppTypeRole{15, 700, AppTypeScaling::textOnly});
-    const QFont lineFont = AppFonts::font(this, AppTypeRole{12.5, 400, AppTypeScaling::textOnly});
-    const qreal third = text.height() / 3;
-    BrandPaint::drawElided(p, QRectF(text.left(), text.top(), text.width(), third), m_school.name, nameFont,
-                           AppColors::color(AppColors::onSurface));
-    BrandPaint::drawElided(p, QRectF(text.left(), text.top() + third, text.width(), third), placeLine(),
-                           lineFont, AppColors::color(AppColors::secondaryText));
-    BrandPaint::drawElided(p, QRectF(text.left(), text.top() + 2 * third, text.width(), third),
-                           QStringLiteral("UDISE: ") + m_school.udiseCode, lineFont,
-                           AppColors::color(AppColors::secondaryText));
-  }
-
- private:
-  School m_school;
-};
+// One school found: name, place and UDISE code, with the school icon and a chevron.
+AppListTile* resultCard(const School& school, std::function<void()> onTap) {
+  const QString place = QStringList{school.state, school.district, school.tehsil}.join(QStringLiteral(" • "));
+  return new AppListTile(school.name, std::move(onTap),
+                         {.icon = AppIcons::school,
+                          .iconSize = 28,
+                          .lines = {place, QStringLiteral("UDISE: ") + school.udiseCode},
+                          .titleWeight = 700,
+                          .name = QStringLiteral("resultCard")});
+}
 
 QComboBox* dropDown(const char* name, BiText placeholder) {
   auto* box = new QComboBox;
@@ -136,14 +59,6 @@ void fill(QComboBox* box, const QStringList& items) {
   box->setEnabled(!items.isEmpty());
 }
 
-QIcon searchIcon() {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  AppIcons::search.paint(p, QRectF(0, 0, 48, 48), 40, AppColors::color(AppColors::secondaryText));
-  return QIcon(pixmap);
-}
-
 }  // namespace
 
 SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(QWidget* parent)
@@ -152,28 +67,20 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(QWidget* parent)
 SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("SuperAdminGlobalSearchPage"));
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("searchContent"));
-  content->setStyleSheet(QStringLiteral("QWidget#searchContent { background: transparent; }"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(14);
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::full, .spacing = 14, .name = QStringLiteral("searchContent")});
+  auto* title =
+      column->add(new PageTitle(BiText("Global Search", "वैश्विक खोज"),
+                                BiText("State → District → Tehsil → School → Student/Teacher/Parent/Admin",
+                                       "राज्य → जिला → तहसील → स्कूल → छात्र/शिक्षक/अभिभावक/एडमिन")));
+  title->titleText()->setObjectName(QStringLiteral("searchHeading"));
 
-  auto* title = new BrandText(BiText("Global Search", "वैश्विक खोज"), adminFont(22, 700),
-                              AppColors::color(AppColors::onSurface));
-  title->setObjectName(QStringLiteral("searchHeading"));
-  column->addWidget(title);
-  column->addWidget(new BrandText(BiText("State → District → Tehsil → School → Student/Teacher/Parent/Admin",
-                                         "राज्य → जिला → तहसील → स्कूल → छात्र/शिक्षक/अभिभावक/एडमिन"),
-                                  adminFont(13, 400), AppColors::color(AppColors::secondaryText), 2));
-
-  m_query = new QLineEdit;
-  m_query->setObjectName(QStringLiteral("searchField"));
-  m_query->setPlaceholderText(::tr("Search name, UDISE, school", "नाम, UDISE, स्कूल खोजें"));
-  m_query->setMinimumHeight(48);
-  addLineEditSideButton(m_query, searchIcon(), LineEditSide::leading, /*clickable=*/false);
+  auto* query =
+      column->add(new TextField({.hint = BiText("Search name, UDISE, school", "नाम, UDISE, स्कूल खोजें"),
+                                 .leading = AppIcons::search,
+                                 .name = QStringLiteral("searchField")}));
+  m_query = query->edit();
   connect(m_query, &QLineEdit::returnPressed, this, [this] { _search(); });
-  column->addWidget(m_query);
 
   m_state = dropDown("stateBox", BiText("State", "राज्य"));
   m_district = dropDown("districtBox", BiText("District", "जिला"));
@@ -184,38 +91,34 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   fill(m_tehsil, {});
   connect(m_state, &QComboBox::currentIndexChanged, this, [this] { _stateChosen(); });
   connect(m_district, &QComboBox::currentIndexChanged, this, [this] { _districtChosen(); });
-  auto* drops = new WrapRow;
-  drops->add(m_state);
-  drops->add(m_district);
-  drops->add(m_tehsil);
+  // Drop-downs of one width side by side, wrapping to further rows when the page is narrow.
+  auto* drops = new QWidget;
+  auto* flow = new FlowLayout(drops, kGap, kGap);
+  for (QComboBox* box : {m_state, m_district, m_tehsil}) {
+    box->setFixedWidth(kDropDownWidth);
+    flow->addWidget(box);
+  }
   QSizePolicy dropPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   dropPolicy.setHeightForWidth(true);
   drops->setSizePolicy(dropPolicy);
-  column->addWidget(drops);
+  column->add(drops);
 
   m_searchButton = new AppButton(BiText("Search", "खोजें"), [this] { _search(); }, {.icon = AppIcons::search});
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
-  column->addWidget(m_searchButton, 0, Qt::AlignLeft);
+  column->add(m_searchButton, 0, Qt::AlignLeft);
 
-  m_error = new BrandText(BiText(), adminFont(13, 500), AppColors::color(AppColors::danger), 3);
-  m_error->setObjectName(QStringLiteral("searchError"));
+  m_error = column->add(new AppText({}, {.role = AppType::label.weighted(500).textScaleOnly(),
+                                         .color = AppColors::danger,
+                                         .name = QStringLiteral("searchError")}));
   m_error->hide();
-  column->addWidget(m_error);
 
   m_resultArea = new QVBoxLayout;
   m_resultArea->setSpacing(10);
   column->addLayout(m_resultArea);
   column->addStretch(1);
-
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  AppPageScaffold::fill(this, BiText("Global Search", "वैश्विक खोज"), scroll, {.embedded = true});
+  AppPageScaffold::fill(this, BiText("Global Search", "वैश्विक खोज"), column, {.embedded = true});
 
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] {
-    m_query->setPlaceholderText(::tr("Search name, UDISE, school", "नाम, UDISE, स्कूल खोजें"));
     m_state->setPlaceholderText(::tr("State", "राज्य"));
     m_district->setPlaceholderText(::tr("District", "जिला"));
     m_tehsil->setPlaceholderText(::tr("Tehsil", "तहसील"));
@@ -309,9 +212,10 @@ void SuperAdminGlobalSearchPage::_showResults() {
     m_resultContent = nullptr;
   }
   if (m_results.isEmpty() && !m_searching) {
-    auto* none = new BrandText(BiText("No results yet", "कोई परिणाम नहीं"), adminFont(14, 400),
-                               AppColors::color(AppColors::secondaryText));
-    none->setObjectName(QStringLiteral("noResults"));
+    auto* none =
+        new AppText(BiText("No results yet", "कोई परिणाम नहीं"), {.role = AppType::body.textScaleOnly(),
+                                                                 .color = AppColors::secondaryText,
+                                                                 .name = QStringLiteral("noResults")});
     m_resultContent = none;
   } else {
     auto* list = new QWidget;
@@ -320,9 +224,7 @@ void SuperAdminGlobalSearchPage::_showResults() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(10);
     for (const School& school : m_results) {
-      auto* card = new ResultCard(school);
-      connect(card, &QAbstractButton::clicked, this, [this, school] { choose(school); });
-      l->addWidget(card);
+      l->addWidget(resultCard(school, [this, school] { choose(school); }));
     }
     m_resultContent = list;
   }

@@ -14,7 +14,7 @@ namespace kit {
 class ProviderContainer;
 }
 class AppButton;
-class BrandText;
+class AppText;
 class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
@@ -63,7 +63,7 @@ class SuperAdminGlobalSearchPage : public QWidget {
   QComboBox* m_district = nullptr;
   QComboBox* m_tehsil = nullptr;
   AppButton* m_searchButton = nullptr;
-  BrandText* m_error = nullptr;
+  AppText* m_error = nullptr;
   QVBoxLayout* m_resultArea = nullptr;
   QWidget* m_resultContent = nullptr;
   QList<School> m_results;

@@ -5,20 +5,17 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
-#include "features/admin/presentation/admin_text.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "shared/widgets/app_button.h"
+#include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/brand_paint.h"
-#include "shared/widgets/brand_text.h"
+#include "shared/widgets/app_text.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/page_title.h"
+#include "shared/widgets/text_field.h"
 
-#include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -26,94 +23,62 @@
 namespace {
 
 const QString kTag = QStringLiteral("SuperAdminSettingsPage");
-constexpr QRgb kSuccess = 0xFF2E7D32;
 constexpr int kMinLength = 6;
-
-// One settings row: icon, title over subtitle, and a chevron.
-class SettingsTile : public QAbstractButton {
- public:
-  SettingsTile(AppIcon icon, BiText title, BiText subtitle)
-      : m_icon(icon), m_title(title), m_subtitle(subtitle) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setFixedHeight(72);
-    setAccessibleName(title.text());
-    BiText::followLanguage(this);
-  }
-  QString titleText() const { return m_title.text(); }
-  QString subtitleText() const { return m_subtitle.text(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(
-        hasFocus() ? AppColors::color(AppColors::primary) : AppColors::color(AppColors::outlineVariant), 1));
-    p.setBrush(underMouse() ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
-    p.drawRoundedRect(box, 12, 12);
-    m_icon.paint(p, QRectF(box.left() + 16, box.center().y() - 14, 28, 28), 26,
-                 AppColors::color(AppColors::primary));
-    AppIcons::chevronRight.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
-                                 AppColors::color(AppColors::outline));
-    const QRectF text = box.adjusted(60, 12, -44, -12);
-    BrandPaint::drawElided(p, QRectF(text.left(), text.top(), text.width(), text.height() / 2),
-                           m_title.text(),
-                           AppFonts::font(this, AppTypeRole{15, 600, AppTypeScaling::textOnly}),
-                           AppColors::color(AppColors::onSurface));
-    BrandPaint::drawElided(p, QRectF(text.left(), text.center().y(), text.width(), text.height() / 2),
-                           m_subtitle.text(),
-                           AppFonts::font(this, AppTypeRole{12.5, 400, AppTypeScaling::textOnly}),
-                           AppColors::color(AppColors::secondaryText));
-  }
-
- private:
-  AppIcon m_icon;
-  BiText m_title;
-  BiText m_subtitle;
-};
-
-QLineEdit* passwordEdit(const char* name, const QString& placeholder) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setEchoMode(QLineEdit::Password);
-  edit->setPlaceholderText(placeholder);
-  edit->setMinimumHeight(44);
-  return edit;
-}
 
 }  // namespace
 
-ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, QWidget* parent)
-    : QDialog(parent), m_container(container) {
-  setObjectName(QStringLiteral("changePasswordDialog"));
-  setWindowTitle(::tr("Change Password", "पासवर्ड बदलें"));
-  setMinimumWidth(380);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 20, 24, 16);
-  layout->setSpacing(12);
-  layout->addWidget(new BrandText(BiText("Change Password", "पासवर्ड बदलें"), adminFont(20, 700),
-                                  AppColors::color(AppColors::onSurface)));
-  m_password = passwordEdit("newPassword", ::tr("New password (min 6)", "नया पासवर्ड (न्यूनतम 6)"));
-  m_confirm = passwordEdit("confirmPassword", ::tr("Confirm password", "पासवर्ड दोबारा"));
-  layout->addWidget(m_password);
-  layout->addWidget(m_confirm);
-  m_error = new BrandText(BiText(), adminFont(12, 400), AppColors::color(AppColors::danger), 3);
-  m_error->setObjectName(QStringLiteral("passwordError"));
-  m_error->hide();
-  layout->addWidget(m_error);
+// The two password boxes and the message of the check, the dialog's content.
+ChangePasswordDialog::Form ChangePasswordDialog::_form() {
+  Form form{new QWidget, nullptr, nullptr, nullptr};
+  auto* column = new QVBoxLayout(form.widget);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppSpace::m);
+  form.password = new TextField({.hint = BiText("New password (min 6)", "नया पासवर्ड (न्यूनतम 6)"),
+                                 .password = true,
+                                 .name = QStringLiteral("newPassword")});
+  form.confirm = new TextField({.hint = BiText("Confirm password", "पासवर्ड दोबारा"),
+                                .password = true,
+                                .name = QStringLiteral("confirmPassword")});
+  form.error = new AppText({}, {.role = AppType::caption.weighted(400).textScaleOnly(),
+                                .color = AppColors::danger,
+                                .name = QStringLiteral("passwordError")});
+  form.error->hide();
+  column->addWidget(form.password);
+  column->addWidget(form.confirm);
+  column->addWidget(form.error);
+  return form;
+}
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  m_cancel =
-      new AppButton(BiText("Cancel", "रद्द"), [this] { reject(); }, {.variant = AppButtonVariant::text});
-  m_cancel->setObjectName(QStringLiteral("cancelButton"));
-  m_change = new AppButton(BiText("Change", "बदलें"), [this] { submit(); });
-  m_change->setObjectName(QStringLiteral("changeButton"));
-  buttons->addWidget(m_cancel);
-  buttons->addWidget(m_change);
-  layout->addLayout(buttons);
+ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, QWidget* parent)
+    : ChangePasswordDialog(container, _form(), parent) {}
+
+ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, Form form, QWidget* parent)
+    : AppDialog({.title = BiText("Change Password", "पासवर्ड बदलें"),
+                 .content = form.widget,
+                 .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("cancelButton")},
+                             {.label = BiText("Change", "बदलें"),
+                              .tone = DialogTone::primary,
+                              .name = QStringLiteral("changeButton"),
+                              .closes = false}},
+                 .name = QStringLiteral("changePassword"),
+                 .minWidth = 380},
+                parent),
+      m_container(container),
+      m_password(form.password),
+      m_confirm(form.confirm),
+      m_error(form.error) {
+  // The answer "Change" keeps the dialog open: the check and the session decide when it closes.
+  connect(this, &AppDialog::answered, this, [this](int index) {
+    if (index == 1) submit();
+  });
+}
+
+QLineEdit* ChangePasswordDialog::passwordField() const {
+  return m_password->edit();
+}
+
+QLineEdit* ChangePasswordDialog::confirmField() const {
+  return m_confirm->edit();
 }
 
 QString ChangePasswordDialog::errorText() const {
@@ -121,15 +86,15 @@ QString ChangePasswordDialog::errorText() const {
 }
 
 void ChangePasswordDialog::_setError(std::optional<QString> error) {
-  m_error->setText(BiText(error.value_or(QString())));
+  m_error->setText(error.value_or(QString()));
   m_error->setVisible(error.has_value());
 }
 
 void ChangePasswordDialog::_setBusy(bool busy) {
   m_busy = busy;
-  m_change->setLoading(busy);
-  m_cancel->setEnabled(!busy);
-  m_change->setEnabled(!busy);
+  changeButton()->setLoading(busy);
+  cancelButton()->setEnabled(!busy);
+  changeButton()->setEnabled(!busy);
 }
 
 void ChangePasswordDialog::submit() {
@@ -173,17 +138,11 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(QWidget* parent)
 SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("SuperAdminSettingsPage"));
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("consoleSettingsContent"));
-  content->setStyleSheet(QStringLiteral("QWidget#consoleSettingsContent { background: transparent; }"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(10);
-  auto* heading = new BrandText(BiText("System Settings", "सिस्टम सेटिंग्स"), adminFont(22, 700),
-                                AppColors::color(AppColors::onSurface));
-  heading->setObjectName(QStringLiteral("settingsHeading"));
-  column->addWidget(heading);
-  column->addSpacing(4);
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::full, .spacing = 10, .name = QStringLiteral("consoleSettingsContent")});
+  auto* heading = column->add(new PageTitle(BiText("System Settings", "सिस्टम सेटिंग्स")));
+  heading->titleText()->setObjectName(QStringLiteral("settingsHeading"));
+  column->addSpacing(AppSpace::xs);
 
   QPointer<SuperAdminSettingsPage> self(this);
   const auto push = [self](QString route) {
@@ -224,19 +183,12 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
        }},
   };
   for (const Row& row : rows) {
-    auto* tile = new SettingsTile(row.icon, row.title, row.subtitle);
-    tile->setObjectName(QString::fromLatin1(row.name));
-    connect(tile, &QAbstractButton::clicked, this, row.action);
-    column->addWidget(tile);
+    column->add(
+        new AppListTile(row.title, row.action,
+                        {.icon = row.icon, .lines = {row.subtitle}, .name = QString::fromLatin1(row.name)}));
   }
   column->addStretch(1);
-
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  AppPageScaffold::fill(this, BiText("System Settings", "सिस्टम सेटिंग्स"), scroll, {.embedded = true});
+  AppPageScaffold::fill(this, BiText("System Settings", "सिस्टम सेटिंग्स"), column, {.embedded = true});
 }
 
 ChangePasswordDialog* SuperAdminSettingsPage::_showChangePasswordDialog() {

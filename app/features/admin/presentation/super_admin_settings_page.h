@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shared/widgets/app_dialog.h"
+
 #include <QCoroTask>
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,21 +11,21 @@
 namespace kit {
 class ProviderContainer;
 }
-class AppButton;
-class BrandText;
+class AppText;
 class QLineEdit;
+class TextField;
 
 // The change-password dialog of the console settings: the new password twice, checked here (at least six
 // UTF-16 units, then equal) before the session is asked; a failure stays in the dialog.
-class ChangePasswordDialog : public QDialog {
+class ChangePasswordDialog : public AppDialog {
   Q_OBJECT
  public:
   ChangePasswordDialog(kit::ProviderContainer& container, QWidget* parent);
 
-  QLineEdit* passwordField() const { return m_password; }
-  QLineEdit* confirmField() const { return m_confirm; }
-  AppButton* changeButton() const { return m_change; }
-  AppButton* cancelButton() const { return m_cancel; }
+  QLineEdit* passwordField() const;
+  QLineEdit* confirmField() const;
+  AppDialogButtonWidget* changeButton() const { return button(1); }
+  AppDialogButtonWidget* cancelButton() const { return button(0); }
   bool isBusy() const { return m_busy; }
   QString errorText() const;
 
@@ -35,17 +36,23 @@ class ChangePasswordDialog : public QDialog {
   void passwordChanged();
 
  private:
+  struct Form {
+    QWidget* widget;
+    TextField* password;
+    TextField* confirm;
+    AppText* error;
+  };
+  static Form _form();
+  ChangePasswordDialog(kit::ProviderContainer& container, Form form, QWidget* parent);
   static QCoro::Task<> _change(QPointer<ChangePasswordDialog> dialog, kit::ProviderContainer* container,
                                QString password);
   void _setBusy(bool busy);
   void _setError(std::optional<QString> error);
 
   kit::ProviderContainer& m_container;
-  QLineEdit* m_password = nullptr;
-  QLineEdit* m_confirm = nullptr;
-  BrandText* m_error = nullptr;
-  AppButton* m_cancel = nullptr;
-  AppButton* m_change = nullptr;
+  TextField* m_password;
+  TextField* m_confirm;
+  AppText* m_error;
   bool m_busy = false;
 };
 

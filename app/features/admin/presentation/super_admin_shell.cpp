@@ -9,11 +9,11 @@
 #include "core/theme/app_fonts.h"
 #include "core/ui/window_resize_watcher.h"
 #include "features/admin/presentation/admin_nav_config.h"
-#include "features/admin/presentation/admin_text.h"
+#include "shared/widgets/brand_paint.h"
+#include "shared/widgets/brand_text.h"
 #include "features/admin/presentation/super_admin_sidebar.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "shared/widgets/brand_text.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -31,7 +31,6 @@ namespace {
 constexpr QRgb kAppBar = AppColors::deepBlue;
 constexpr int kAppBarHeight = 56;
 constexpr int kDrawerEdgeRoom = 56;
-constexpr QRgb kScrim = 0x8A000000;
 
 bool isConsoleRole(UserRole role) {
   return role == UserRole::superAdmin || role == UserRole::ngoAdmin;
@@ -54,10 +53,10 @@ class MenuButton : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     if (underMouse() || hasFocus() || isDown()) {
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor(255, 255, 255, isDown() ? 60 : 30));
+      p.setBrush(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), isDown() ? 0.24 : 0.12));
       p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
     }
-    AppIcons::menu.paint(p, rect(), 24, Qt::white);
+    AppIcons::menu.paint(p, rect(), 24, AppColors::color(AppColors::onDark));
   }
 };
 
@@ -95,7 +94,9 @@ class SuperAdminShell::Drawer : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(kScrim)); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), AppColors::color(AppColors::scrim));
+  }
   void mousePressEvent(QMouseEvent* event) override {
     if (!m_sidebar->geometry().contains(event->position().toPoint())) m_shell->closeDrawer();
   }
@@ -130,7 +131,8 @@ SuperAdminShell::SuperAdminShell(kit::ProviderContainer& container, QWidget* nav
   m_menuButton = new MenuButton;
   connect(m_menuButton, &QAbstractButton::clicked, this, &SuperAdminShell::openDrawer);
   bar->addWidget(m_menuButton);
-  m_title = new BrandText(BiText(), adminFont(20, 700), Qt::white);
+  m_title =
+      new BrandText(BiText(), AppType::title.sized(20).textScaleOnly(), AppColors::color(AppColors::onDark));
   m_title->setObjectName(QStringLiteral("consoleTitle"));
   bar->addWidget(m_title, 1);
   column->addWidget(m_appBar);
@@ -149,8 +151,9 @@ SuperAdminShell::SuperAdminShell(kit::ProviderContainer& container, QWidget* nav
   m_deniedPage = new Backdrop(AppColors::color(AppColors::pageBackground));
   m_deniedPage->setObjectName(QStringLiteral("accessDenied"));
   auto* deniedLayout = new QVBoxLayout(m_deniedPage);
-  auto* denied = new BrandText(BiText("Access Denied", "पहुँच अस्वीकृत"), adminFont(18, 500),
-                               AppColors::color(AppColors::onSurface));
+  auto* denied =
+      new BrandText(BiText("Access Denied", "पहुँच अस्वीकृत"), AppTypeRole{18, 500, AppTypeScaling::textOnly},
+                    AppColors::color(AppColors::onSurface));
   denied->setObjectName(QStringLiteral("accessDeniedText"));
   denied->setAlignment(Qt::AlignCenter);
   deniedLayout->addWidget(denied, 0, Qt::AlignCenter);

@@ -6,10 +6,12 @@
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "features/admin/presentation/admin_nav_config.h"
-#include "features/admin/presentation/admin_text.h"
+#include "shared/widgets/app_divider.h"
+#include "shared/widgets/brand_paint.h"
+#include "shared/widgets/brand_text.h"
+#include "shared/widgets/page_column.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "shared/widgets/brand_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,7 +22,6 @@
 
 namespace {
 
-constexpr QRgb kNavy = 0xFF0D1B3E;
 constexpr QRgb kHighlight = AppColors::primary;
 constexpr int kTileHeight = 48;
 
@@ -54,14 +55,15 @@ void SuperAdminSidebarTile::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 10, 10);
   } else if (underMouse() || hasFocus()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 24));
+    p.setBrush(AppColors::color(AppColors::onDarkHover));
     p.drawRoundedRect(box, 10, 10);
   }
-  const QColor fg = m_selected ? QColor(Qt::white) : QColor(255, 255, 255, 200);
+  const QColor white = AppColors::color(AppColors::onDark);
+  const QColor fg = m_selected ? white : BrandPaint::withOpacity(white, 200 / 255.0);
   const QRectF iconBox(box.left() + 10, box.top() + (box.height() - 24) / 2, 24, 24);
   m_item.icon.paint(p, iconBox, 22, fg);
   p.setPen(fg);
-  p.setFont(AppFonts::font(14, m_selected ? 700 : 500));
+  p.setFont(AppFonts::font(this, AppType::body.weighted(m_selected ? 700 : 500).textScaleOnly()));
   const QRectF textBox = box.adjusted(46, 0, -8, 0);
   p.drawText(
       textBox, Qt::AlignVCenter | Qt::AlignLeft,
@@ -83,32 +85,34 @@ SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString 
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(16, 0, 16, 12);
   headerRow->setSpacing(12);
-  m_emoji = new BrandText(BiText(), adminFont(32, 400), Qt::white);
+  m_emoji = new BrandText(BiText(), AppTypeRole{32, 400, AppTypeScaling::textOnly},
+                          AppColors::color(AppColors::onDark));
   m_emoji->setObjectName(QStringLiteral("sidebarEmoji"));
   headerRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
   auto* who = new QVBoxLayout;
   who->setSpacing(2);
-  m_label = new BrandText(BiText(), adminFont(16, 700), Qt::white);
+  m_label = new BrandText(BiText(), AppTypeRole{16, 700, AppTypeScaling::textOnly},
+                          AppColors::color(AppColors::onDark));
   m_label->setObjectName(QStringLiteral("sidebarRole"));
-  m_name = new BrandText(BiText(), adminFont(13, 400), QColor(255, 255, 255, 190));
+  m_name = new BrandText(BiText(), AppTypeRole{13, 400, AppTypeScaling::textOnly},
+                         AppColors::color(AppColors::onDarkSoft));
   m_name->setObjectName(QStringLiteral("sidebarName"));
   who->addWidget(m_label);
   who->addWidget(m_name);
   headerRow->addLayout(who, 1);
   layout->addWidget(header);
 
-  auto* divider = new QWidget;
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,40);"));
-  layout->addWidget(divider);
+  layout->addWidget(new AppDivider(AppColors::onDarkDivider));
   layout->addSpacing(8);
 
-  auto* list = new QWidget;
+  auto* scroll = new PageColumn({.width = PageColumn::Width::full,
+                                 .spacing = AppSpace::xxs,
+                                 .padding = QMargins(),
+                                 .onDark = true,
+                                 .name = QStringLiteral("sidebarScroll")});
+  QWidget* list = scroll->column();
   list->setObjectName(QStringLiteral("sidebarList"));
-  list->setStyleSheet(QStringLiteral("QWidget#sidebarList { background: transparent; }"));
-  auto* tiles = new QVBoxLayout(list);
-  tiles->setContentsMargins(0, 0, 0, 0);
-  tiles->setSpacing(2);
+  QVBoxLayout* tiles = scroll->columnLayout();
   for (const AdminNavItem& item : AdminNavConfig::sidebarItems()) {
     auto* tile = new SuperAdminSidebarTile(item, _isSelected(m_location, item.route), list);
     connect(tile, &QAbstractButton::clicked, this, [this, route = item.route] { _open(route); });
@@ -116,13 +120,6 @@ SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString 
     m_tiles << tile;
   }
   tiles->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(list);
   layout->addWidget(scroll, 1);
 
   auto* logout = new CommonLogoutButton(false);
@@ -173,5 +170,5 @@ void SuperAdminSidebar::_open(const QString& route) {
 
 void SuperAdminSidebar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor::fromRgba(kNavy));
+  p.fillRect(rect(), AppColors::color(AppColors::consoleNavy));
 }

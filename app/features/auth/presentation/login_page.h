@@ -7,19 +7,17 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
-#include <vector>
 
 class ActionButton;
 class BrandText;
+class FormField;
 class LoginModeChip;
-class QComboBox;
-class QLabel;
+class Notice;
+class PageColumn;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
+class SelectBox;
+class TextField;
 
 namespace kit {
 class ProviderContainer;
@@ -38,7 +36,6 @@ class LoginPage : public QWidget {
   explicit LoginPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~LoginPage() override;
 
-  static constexpr int kMaxColumnWidth = 440;
   // The values a new account can choose, "Class 6" to "Class 12".
   static QStringList classValues();
 
@@ -54,20 +51,13 @@ class LoginPage : public QWidget {
   // "Forgot password?": send a reset link to the e-mail typed as identifier.
   void forgotPassword();
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
-  struct Field;
-
   void _build();
-  Field* _addField(const char* name, BiText label, BiText hint, QWidget* input);
-  void _retranslate();
+  TextField* _addField(const char* name, BiText label, BiText hint, bool password = false);
   void _applyMode();
   bool _validate();
   void _setBusy(bool busy);
   void _setError(std::optional<QString> error);
-  void _togglePasswordShown();
   void _run(QCoro::Task<std::optional<QString>> operation, std::optional<QString> resetEmail);
   static QCoro::Task<> _await(QPointer<LoginPage> page, QCoro::Task<std::optional<QString>> operation,
                               std::optional<QString> resetEmail);
@@ -75,25 +65,22 @@ class LoginPage : public QWidget {
 
   kit::ProviderContainer& m_container;
   Mode m_mode = Mode::logIn;
-  bool m_passwordHidden = true;
   bool m_busy = false;
   std::optional<QString> m_error;
   QString m_chosenClass = QStringLiteral("Class 10");
 
-  QVBoxLayout* m_column = nullptr;
+  PageColumn* m_column = nullptr;
   BrandText* m_title = nullptr;
   BrandText* m_subtitle = nullptr;
   LoginModeChip* m_logInChip = nullptr;
   LoginModeChip* m_newAccountChip = nullptr;
-  QLabel* m_errorBox = nullptr;
-  QLineEdit* m_identifier = nullptr;
-  QLineEdit* m_name = nullptr;
-  QLineEdit* m_mobile = nullptr;
-  QLineEdit* m_email = nullptr;
-  QLineEdit* m_password = nullptr;
-  QToolButton* m_eye = nullptr;
-  QComboBox* m_class = nullptr;
+  Notice* m_errorBox = nullptr;
+  TextField* m_identifier = nullptr;
+  TextField* m_name = nullptr;
+  TextField* m_mobile = nullptr;
+  TextField* m_email = nullptr;
+  TextField* m_password = nullptr;
+  SelectBox* m_class = nullptr;
   ActionButton* m_mainButton = nullptr;
-  QPushButton* m_forgot = nullptr;
-  std::vector<std::unique_ptr<Field>> m_fields;
+  ActionButton* m_forgot = nullptr;
 };

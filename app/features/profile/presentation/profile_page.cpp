@@ -12,7 +12,11 @@
 #include "kit/async.h"
 #include "kit/box_store.h"
 #include "kit/provider.h"
+#include "shared/widgets/app_card.h"
+#include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/app_text.h"
+#include "shared/widgets/page_column.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -20,9 +24,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
-#include <QLabel>
-#include <QPainter>
-#include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -31,45 +32,6 @@ namespace {
 
 const QString kTag = QStringLiteral("ProfilePage");
 const QString kChapterDonePrefix = QStringLiteral("chapter_done_");
-
-QLabel* plainLabel(const QString& style, Qt::Alignment align = Qt::AlignCenter) {
-  auto* label = new QLabel;
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(align);
-  label->setWordWrap(true);
-  label->setStyleSheet(style);
-  return label;
-}
-
-// A white card with rounded corners around one note.
-class NoteCard : public QWidget {
- public:
-  explicit NoteCard(QLabel* text) : m_text(text) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 16, 18, 16);
-    layout->addWidget(text);
-    connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { retranslate(); });
-    retranslate();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(0xFFCFD9E6), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  }
-
- private:
-  void retranslate() {
-    m_text->setText(
-        ::tr("Progress counts study on THIS device (offline-first). Video minutes grow while a lesson "
-             "plays.",
-             "प्रगति इसी डिवाइस की पढ़ाई गिनती है (offline-first)। पाठ चलते समय मिनट अपने-आप बढ़ते हैं।"));
-  }
-  QLabel* m_text;
-};
 
 std::optional<AppUser> sessionUser(kit::ProviderContainer& container) {
   return container.read(authSessionProvider).state().user;
@@ -101,55 +63,40 @@ ProfilePage::ProfilePage(kit::ProviderContainer& container, QWidget* parent)
 ProfilePage::~ProfilePage() = default;
 
 void ProfilePage::_build() {
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("profileBody"));
-  body->setStyleSheet(QStringLiteral("QWidget#profileBody { background: transparent; }"));
-  auto* outer = new QHBoxLayout(body);
-  outer->setContentsMargins(20, 20, 20, 20);
-  auto* columnBox = new QWidget;
-  columnBox->setMaximumWidth(720);
-  outer->addWidget(columnBox, 1, Qt::AlignTop);
-  auto* column = new QVBoxLayout(columnBox);
-  column->setContentsMargins(0, 8, 0, 0);
-  column->setSpacing(6);
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::medium, .spacing = 6, .name = QStringLiteral("profileBody")});
+  column->addSpacing(AppSpace::s);
 
-  m_avatar = new ProfileAvatar([this] { _pickPhoto(); });
+  m_avatar = column->add(new ProfileAvatar([this] { _pickPhoto(); }), 0, Qt::AlignHCenter);
   m_avatar->setObjectName(QStringLiteral("avatar"));
   m_camera = m_avatar->cameraButton();
-  column->addWidget(m_avatar, 0, Qt::AlignHCenter);
   column->addSpacing(10);
 
-  m_name = plainLabel(QStringLiteral("color: #15233D; font-size: 24px; font-weight: 800;"));
-  m_name->setObjectName(QStringLiteral("profileName"));
-  m_email = plainLabel(QStringLiteral("color: #44536D; font-size: 14px;"));
-  m_email->setObjectName(QStringLiteral("profileEmail"));
-  m_roleChip = plainLabel(
-      QStringLiteral("background: #E8F0FB; color: #0D47A1; border: 1px solid #CFD9E6; border-radius: 8px;"
-                     " padding: 6px 12px; font-size: 13px; font-weight: 600;"));
-  m_roleChip->setObjectName(QStringLiteral("roleChip"));
-  m_roleChip->setWordWrap(false);
-  column->addWidget(m_name);
-  column->addWidget(m_email);
+  m_name = column->add(new AppText(
+      {}, {.role = AppType::headline, .align = Qt::AlignCenter, .name = QStringLiteral("profileName")}));
+  m_email = column->add(new AppText(
+      {},
+      {.color = AppColors::secondaryText, .align = Qt::AlignCenter, .name = QStringLiteral("profileEmail")}));
   column->addSpacing(6);
-  column->addWidget(m_roleChip, 0, Qt::AlignHCenter);
+  m_roleChip = column->add(new AppChip({}, {.name = QStringLiteral("roleChip")}), 0, Qt::AlignHCenter);
   column->addSpacing(18);
 
   auto* figures = new QHBoxLayout;
-  figures->setSpacing(12);
+  figures->setSpacing(AppSpace::m);
   m_minutes = new ProfileStatCard(QStringLiteral("⏱"), BiText("minutes watched", "मिनट पढ़ाई देखी"));
   m_chapters = new ProfileStatCard(QStringLiteral("📖"), BiText("chapters done", "अध्याय पूरे"));
   m_quizzes = new ProfileStatCard(QStringLiteral("📝"), BiText("quizzes", "क्विज़"));
   for (ProfileStatCard* card : {m_minutes, m_chapters, m_quizzes}) figures->addWidget(card, 1);
   column->addLayout(figures);
-  column->addSpacing(16);
-  column->addWidget(
-      new NoteCard(plainLabel(QStringLiteral("color: #44536D; font-size: 13px;"), Qt::AlignLeft)));
+  column->addSpacing(AppSpace::l);
+  auto* note = column->add(new AppCard({.elevation = AppCard::Elevation::flat, .padding = {18, 16, 18, 16}}));
+  note->add(new AppText(
+      BiText("Progress counts study on THIS device (offline-first). Video minutes grow while a lesson "
+             "plays.",
+             "प्रगति इसी डिवाइस की पढ़ाई गिनती है (offline-first)। पाठ चलते समय मिनट अपने-आप बढ़ते हैं।"),
+      {.role = AppType::label.weighted(400), .color = AppColors::secondaryText}));
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(body);
-  AppPageScaffold::fill(this, BiText("My Profile", "मेरी प्रोफ़ाइल"), scroll);
+  AppPageScaffold::fill(this, BiText("My Profile", "मेरी प्रोफ़ाइल"), column);
 }
 
 void ProfilePage::_refreshUser() {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+class AppChip;
+class AppText;
 class ProfileAvatar;
 class ProfileStatCard;
 class QAbstractButton;
@@ -71,9 +73,9 @@ class ProfilePage : public QWidget {
 
   ProfileAvatar* m_avatar = nullptr;
   QAbstractButton* m_camera = nullptr;
-  QLabel* m_name = nullptr;
-  QLabel* m_email = nullptr;
-  QLabel* m_roleChip = nullptr;
+  AppText* m_name = nullptr;
+  AppText* m_email = nullptr;
+  AppChip* m_roleChip = nullptr;
   ProfileStatCard* m_minutes = nullptr;
   ProfileStatCard* m_chapters = nullptr;
   ProfileStatCard* m_quizzes = nullptr;

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/l10n/bi_text.h"
+#include "shared/widgets/app_card.h"
 
-#include <QWidget>
-
-class QLabel;
+class AppText;
 
 // One figure of the profile: a symbol, the value in large bold type and its label in small grey type.
-class ProfileStatCard : public QWidget {
+class ProfileStatCard : public AppCard {
   Q_OBJECT
  public:
   ProfileStatCard(QString symbol, BiText label, QWidget* parent = nullptr);
@@ -16,11 +15,7 @@ class ProfileStatCard : public QWidget {
   QString value() const;
   QString label() const;
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
-  BiText m_label;
-  QLabel* m_valueText;
-  QLabel* m_labelText;
+  AppText* m_valueText;
+  AppText* m_labelText;
 };

@@ -26,12 +26,9 @@
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF00897B;
-
 BrandText* brandText(BiText value, qreal size, int weight, QColor color, int lines, QWidget* parent) {
-  return new BrandText(
-      std::move(value), [size, weight](const QWidget*) { return AppFonts::font(size, weight); }, color, lines,
-      0, parent);
+  return new BrandText(std::move(value), AppTypeRole{size, weight, AppTypeScaling::textOnly}, color, lines, 0,
+                       parent);
 }
 
 // A rounded choice chip; selected chips are filled in teal.
@@ -47,7 +44,8 @@ class Chip final : public QAbstractButton {
   bool selected() const { return m_selected; }
 
   QSize sizeHint() const override {
-    const QFontMetrics fm(AppFonts::font(14, m_selected ? 600 : 500));
+    const QFontMetrics fm(
+        AppFonts::font(this, AppTypeRole{14, m_selected ? 600 : 500, AppTypeScaling::textOnly}));
     const int icon = m_icon.isNull() ? 0 : 22;
     return {fm.horizontalAdvance(m_label.text()) + 28 + icon, 34};
   }
@@ -57,17 +55,19 @@ class Chip final : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(m_selected ? QColor(kTeal) : QColor(AppColors::outlineVariant), 1));
-    p.setBrush(m_selected ? QColor(kTeal) : QColor(Qt::white));
+    p.setPen(QPen(
+        m_selected ? AppColors::color(AppColors::teal) : AppColors::color(AppColors::outlineVariant), 1));
+    p.setBrush(m_selected ? AppColors::color(AppColors::teal) : AppColors::color(AppColors::surface));
     p.drawRoundedRect(box, 17, 17);
-    const QColor fg = m_selected ? QColor(Qt::white) : QColor(AppColors::onSurface);
+    const QColor fg =
+        m_selected ? AppColors::color(AppColors::onDark) : AppColors::color(AppColors::onSurface);
     qreal x = 14;
     if (!m_icon.isNull()) {
-      m_icon.paint(p, QRectF(x, 0, 18, height()), 16, QColor(kTeal));
+      m_icon.paint(p, QRectF(x, 0, 18, height()), 16, AppColors::color(AppColors::teal));
       x += 22;
     }
     p.setPen(fg);
-    p.setFont(AppFonts::font(14, m_selected ? 600 : 500));
+    p.setFont(AppFonts::font(this, AppTypeRole{14, m_selected ? 600 : 500, AppTypeScaling::textOnly}));
     p.drawText(QRectF(x, 0, width() - x - 14, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label.text());
   }
 
@@ -84,8 +84,8 @@ class ChapterCard final : public QAbstractButton {
       : QAbstractButton(parent), m_badge(quick_teach::chapterBadge(chapter.chapterName)) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(170, 92);
-    m_title = brandText(quick_teach::chapterTitle(chapter.chapterName), 13, 600, QColor(AppColors::onSurface),
-                        2, this);
+    m_title = brandText(quick_teach::chapterTitle(chapter.chapterName), 13, 600,
+                        AppColors::color(AppColors::onSurface), 2, this);
     m_title->setGeometry(12, 46, 170 - 24, 40);
     setAccessibleName(m_title->text());
   }
@@ -96,17 +96,17 @@ class ChapterCard final : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(AppColors::outlineVariant), 1));
-    p.setBrush(QColor(0xFFF1F8F7));
+    p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
+    p.setBrush(AppColors::color(AppColors::tealFill));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const QRectF badge(12, 10, 30, 30);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(kTeal));
+    p.setBrush(AppColors::color(AppColors::teal));
     p.drawEllipse(badge);
-    p.setPen(Qt::white);
-    p.setFont(AppFonts::font(14, 700));
+    p.setPen(AppColors::color(AppColors::onDark));
+    p.setFont(AppFonts::font(this, AppTypeRole{14, 700, AppTypeScaling::textOnly}));
     p.drawText(badge, Qt::AlignCenter, m_badge);
-    AppIcons::playArrow.paint(p, QRectF(width() - 40, 10, 28, 30), 26, QColor(kTeal));
+    AppIcons::playArrow.paint(p, QRectF(width() - 40, 10, 28, 30), 26, AppColors::color(AppColors::teal));
   }
 
  private:
@@ -123,16 +123,19 @@ class TextButton final : public QAbstractButton {
     BiText::followLanguage(this);
   }
   QSize sizeHint() const override {
-    return {QFontMetrics(AppFonts::font(14, 600)).horizontalAdvance(m_label.text()) + 44, 36};
+    return {QFontMetrics(AppFonts::font(this, AppTypeRole{14, 600, AppTypeScaling::textOnly}))
+                    .horizontalAdvance(m_label.text()) +
+                44,
+            36};
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    m_icon.paint(p, QRectF(6, 0, 22, height()), 20, QColor(kTeal));
-    p.setPen(QColor(kTeal));
-    p.setFont(AppFonts::font(14, 600));
+    m_icon.paint(p, QRectF(6, 0, 22, height()), 20, AppColors::color(AppColors::teal));
+    p.setPen(AppColors::color(AppColors::teal));
+    p.setFont(AppFonts::font(this, AppTypeRole{14, 600, AppTypeScaling::textOnly}));
     p.drawText(QRectF(32, 0, width() - 32, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label.text());
   }
 
@@ -151,7 +154,7 @@ class PlayBadge final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(kTeal));
+    p.setBrush(AppColors::color(AppColors::teal));
     p.drawEllipse(QRectF(rect()));
     AppIcons::playArrow.paint(p, QRectF(rect()), 26, Qt::white);
   }
@@ -200,10 +203,10 @@ void QuickTeachLauncher::paintEvent(QPaintEvent*) {
   QPainterPath card;
   card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
   p.fillPath(card, Qt::white);
-  p.setPen(QPen(QColor(AppColors::outlineVariant), 1));
+  p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
   p.drawPath(card);
   p.setClipPath(card);
-  p.fillRect(QRectF(0, 0, width(), 4), QColor(kTeal));
+  p.fillRect(QRectF(0, 0, width(), 4), AppColors::color(AppColors::teal));
 }
 
 void QuickTeachLauncher::setOnlineMode(bool online) {
@@ -270,8 +273,8 @@ QWidget* QuickTeachLauncher::_header() {
   auto* tl = new QVBoxLayout(titles);
   tl->setContentsMargins(0, 0, 0, 0);
   tl->setSpacing(2);
-  tl->addWidget(brandText(BiText("Start Teaching", "तुरंत पढ़ाई शुरू करें"), 18, 700, QColor(AppColors::onSurface),
-                          1, titles));
+  tl->addWidget(brandText(BiText("Start Teaching", "तुरंत पढ़ाई शुरू करें"), 18, 700,
+                          AppColors::color(AppColors::onSurface), 1, titles));
   tl->addWidget(brandText(BiText("Tap class → subject → chapter", "कक्षा → विषय → अध्याय छुएँ — बस"), 13, 400,
                           QColor(AppColors::secondaryText), 1, titles));
   l->addWidget(titles, 1);

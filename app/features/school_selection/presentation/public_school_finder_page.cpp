@@ -8,21 +8,21 @@
 #include "core/school_context/data/school_discovery_service.h"
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/widgets/school_list_tile.h"
-#include "features/school_selection/presentation/widgets/selection_page_parts.h"
+#include "features/school_selection/presentation/widgets/selection_texts.h"
 #include "features/school_selection/presentation/widgets/step_dropdown.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/common_primary_button.h"
+#include "shared/widgets/layout_tools.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/text_field.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-using namespace SelectionPageParts;
 
 namespace {
 
@@ -37,15 +37,17 @@ void goLogin(QWidget* page) {
 
 PublicSchoolFinderPage::PublicSchoolFinderPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("publicSchoolFinderPage"));
-  QVBoxLayout* column = nullptr;
-  QScrollArea* body = scrollingColumn(&column);
-  QWidget* content = column->parentWidget();
+  auto* body = new PageColumn({.width = PageColumn::Width::extraWide});
+  QWidget* content = body->column();
+  const auto field = [content](BiText label, const char* name, std::optional<AppIcon> icon = std::nullopt) {
+    return new TextField({.label = std::move(label), .leading = icon, .name = QString::fromLatin1(name)},
+                         content);
+  };
 
-  m_name = textField(QString(), content, AppIcons::school);
-  m_name->setObjectName(QStringLiteral("nameField"));
+  auto* name = body->add(field(BiText(QStringLiteral("School Name"), QStringLiteral("स्कूल का नाम")),
+                               "nameField", AppIcons::school));
+  m_name = name->edit();
   connect(m_name, &QLineEdit::returnPressed, this, [this] { _search(); });
-  column->addWidget(
-      labelled(BiText(QStringLiteral("School Name"), QStringLiteral("स्कूल का नाम")), m_name, content));
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(16);
@@ -69,34 +71,33 @@ PublicSchoolFinderPage::PublicSchoolFinderPage(QWidget* parent) : QWidget(parent
       },
       content);
   m_districtList->setObjectName(QStringLiteral("districtList"));
-  m_block = textField(QString(), content);
-  m_block->setObjectName(QStringLiteral("blockField"));
+  auto* block = field(BiText(QStringLiteral("Block"), QStringLiteral("ब्लॉक")), "blockField");
+  m_block = block->edit();
   connect(m_block, &QLineEdit::textChanged, this,
           [this](const QString& text) { m_state.blockFilter = text; });
-  m_village = textField(QString(), content);
-  m_village->setObjectName(QStringLiteral("villageField"));
+  auto* village = field(BiText(QStringLiteral("Village"), QStringLiteral("गाँव")), "villageField");
+  m_village = village->edit();
   connect(m_village, &QLineEdit::textChanged, this,
           [this](const QString& text) { m_state.villageFilter = text; });
   grid->addWidget(m_stateList, 0, 0);
   grid->addWidget(m_districtList, 0, 1);
-  grid->addWidget(labelled(BiText(QStringLiteral("Block"), QStringLiteral("ब्लॉक")), m_block, content), 1, 0);
-  grid->addWidget(labelled(BiText(QStringLiteral("Village"), QStringLiteral("गाँव")), m_village, content), 1,
-                  1);
-  column->addLayout(grid);
+  grid->addWidget(block, 1, 0);
+  grid->addWidget(village, 1, 1);
+  body->addLayout(grid);
 
   m_searchButton = new CommonPrimaryButton(
       BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), [this] { _search(); },
       {.icon = AppIcons::search}, content);
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
-  column->addWidget(m_searchButton, 0, Qt::AlignLeft);
+  body->add(m_searchButton, 0, Qt::AlignLeft);
 
   m_results = new QWidget(content);
   m_results->setObjectName(QStringLiteral("finderResults"));
   auto* results = new QVBoxLayout(m_results);
   results->setContentsMargins(0, 8, 0, 0);
   results->setSpacing(8);
-  column->addWidget(m_results);
-  column->addStretch(1);
+  body->add(m_results);
+  body->addStretch(1);
 
   AppPageScaffold::fill(
       this, BiText(QStringLiteral("School Finder"), QStringLiteral("स्कूल खोजें")), body,
@@ -164,7 +165,7 @@ void PublicSchoolFinderPage::_showResults(std::optional<QList<School>> found, QS
   if (found) {
     m_state.results = filterByVillage(std::move(*found), village);
   } else {
-    AppSnackBar::show(this, loadFailedMessage());
+    AppSnackBar::show(this, SelectionTexts::loadFailedMessage());
   }
   m_state.searching = false;
   _refreshResults();
@@ -179,7 +180,7 @@ void PublicSchoolFinderPage::_refreshLists() {
 void PublicSchoolFinderPage::_refreshResults() {
   m_searchButton->setLoading(m_state.searching);
   m_searchButton->setAction(m_state.searching ? std::function<void()>() : [this] { _search(); });
-  clearArea(m_results);
+  LayoutTools::clearLater(m_results);
   for (const School& school : m_state.results) {
     m_results->layout()->addWidget(new SchoolListTile(
         school,

@@ -8,23 +8,22 @@
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"
 #include "features/school_selection/presentation/widgets/school_logo.h"
-#include "features/school_selection/presentation/widgets/selection_page_parts.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "kit/router_state.h"
+#include "shared/widgets/app_card.h"
+#include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/brand_text.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/page_message.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-using namespace SelectionPageParts;
 
 namespace {
 
@@ -33,25 +32,6 @@ const QString kSchoolKey = QStringLiteral("school");
 const QString kReturnKey = QStringLiteral("returnRoute");
 
 constexpr int kButtonRowMaxWidth = 640;
-
-// The leading icon of a detail row.
-class RowIcon : public QWidget {
- public:
-  RowIcon(AppIcon icon, QWidget* parent) : QWidget(parent), m_icon(icon) {}
-  QSize sizeHint() const override {
-    const int s = static_cast<int>(UiScale::iconSize(this));
-    return {s, s};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    m_icon.paint(p, QRectF(rect()), UiScale::iconSize(this), AppColors::color(AppColors::primary));
-  }
-
- private:
-  AppIcon m_icon;
-};
 
 BrandText::FontFor fontOf(qreal base, int weight) {
   return [base, weight](const QWidget* w) { return AppFonts::font(w, AppTypeRole{base, weight}); };
@@ -75,43 +55,43 @@ SchoolPreviewPage::SchoolPreviewPage(const QVariant& navigationObject, QWidget* 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     BrandText* missing =
-        message(BiText(QStringLiteral("School not found"), QStringLiteral("स्कूल नहीं मिला")), body);
+        new PageMessage(BiText(QStringLiteral("School not found"), QStringLiteral("स्कूल नहीं मिला")), body);
     missing->setObjectName(QStringLiteral("schoolNotFound"));
     column->addWidget(missing, 0, Qt::AlignCenter);
     AppPageScaffold::fill(this, QStringLiteral("School Preview"), body, frame);
     return;
   }
 
-  QVBoxLayout* column = nullptr;
-  QScrollArea* body = scrollingColumn(&column);
-  QWidget* content = column->parentWidget();
+  auto* column = new PageColumn({.width = PageColumn::Width::extraWide, .fillHeight = true});
+  auto* body = column;
+  QWidget* content = column->column();
   const School& s = *m_school;
 
   const bool hasLogo = s.logoUrl && !s.logoUrl->trimmed().isEmpty();
   auto* logo = new SchoolLogo(s.logoUrl, 100, hasLogo ? 12 : 50, content);
   logo->setObjectName(QStringLiteral("schoolLogo"));
-  column->addWidget(logo, 0, Qt::AlignHCenter);
+  column->add(logo, 0, Qt::AlignHCenter);
 
   auto* name = new BrandText(s.name, fontOf(24, 700), AppColors::color(AppColors::onSurface), 3, 0, content);
   name->setObjectName(QStringLiteral("schoolName"));
   name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  column->addWidget(name);
+  column->add(name);
   for (const QString& line :
        {QStringLiteral("UDISE: ") + s.udiseCode, QStringLiteral("ID: ") + s.schoolCode}) {
     auto* code =
         new BrandText(line, fontOf(15, 500), AppColors::color(AppColors::secondaryText), 1, 0, content);
     code->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    column->addWidget(code);
+    column->add(code);
   }
   column->addSpacing(8);
-  column->addWidget(_details(content));
+  column->add(_details(content));
   column->addStretch(1);
 
   auto* question = new BrandText(BiText(QStringLiteral("Have you selected the correct school?"),
                                         QStringLiteral("क्या आपने सही स्कूल चुना है?")),
                                  fontOf(17, 700), AppColors::color(AppColors::onSurface), 2, 0, content);
   question->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  column->addWidget(question);
+  column->add(question);
 
   auto* buttons = new QWidget(content);
   buttons->setMaximumWidth(kButtonRowMaxWidth);
@@ -150,10 +130,10 @@ QVariantMap SchoolPreviewPage::navigationObject(const School& school, const QStr
 
 QWidget* SchoolPreviewPage::_details(QWidget* parent) {
   const School& s = *m_school;
-  QWidget* box = card(parent);
-  box->setObjectName(QStringLiteral("schoolDetails"));
-  auto* rows = new QVBoxLayout(box);
-  rows->setContentsMargins(16, 12, 16, 12);
+  auto* box = new AppCard({.padding = {AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m},
+                           .name = QStringLiteral("schoolDetails")},
+                          parent);
+  QVBoxLayout* rows = box->column();
   rows->setSpacing(10);
   rows->addWidget(_row(AppIcons::place, s.displayAddress(), box));
   rows->addWidget(_row(AppIcons::person, QStringLiteral("Principal: ") + s.principalName, box));
@@ -176,7 +156,7 @@ QWidget* SchoolPreviewPage::_row(AppIcon icon, BiText text, QWidget* parent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  layout->addWidget(new RowIcon(icon, row), 0, Qt::AlignTop);
+  layout->addWidget(new AppIconView(icon, {.color = AppColors::primary}, row), 0, Qt::AlignTop);
   auto* label =
       new BrandText(std::move(text), fontOf(15, 400), AppColors::color(AppColors::onSurface), 4, 0, row);
   label->setObjectName(QStringLiteral("detailText"));

@@ -16,27 +16,30 @@
 #include "core/logging/app_logger.h"
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/widgets/school_list_tile.h"
-#include "features/school_selection/presentation/widgets/selection_page_parts.h"
+#include "features/school_selection/presentation/widgets/selection_texts.h"
 #include "features/school_selection/presentation/widgets/step_dropdown.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/app_card.h"
+#include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/brand_text.h"
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
+#include "shared/widgets/layout_tools.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/page_message.h"
+#include "shared/widgets/section_heading.h"
+#include "shared/widgets/text_field.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-using namespace SelectionPageParts;
 
 namespace {
 
@@ -45,22 +48,6 @@ const QString kTag = QStringLiteral("SchoolSelectionWizardPage");
 kit::ProviderContainer& container() {
   return *kit::ProviderContainer::current();
 }
-
-// The check mark of the "Continue" card.
-class CheckCircle : public QWidget {
- public:
-  explicit CheckCircle(QWidget* parent) : QWidget(parent) {}
-  QSize sizeHint() const override {
-    const int s = static_cast<int>(UiScale::iconSize(this)) + 8;
-    return {s, s};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    AppIcons::checkCircle.paint(p, QRectF(rect()), UiScale::iconSize(this) + 4, QColor::fromRgba(0xFF2E7D32));
-  }
-};
 
 SchoolListTile* wizardTile(const School& school, QWidget* parent, std::function<void(const School&)> onTap) {
   return new SchoolListTile(school, {QStringLiteral("UDISE: ") + school.udiseCode, school.village},
@@ -72,18 +59,20 @@ SchoolListTile* wizardTile(const School& school, QWidget* parent, std::function<
 SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWidget* parent)
     : QWidget(parent), m_returnLocation(std::move(returnLocation)) {
   setObjectName(QStringLiteral("schoolSelectionWizardPage"));
-  QVBoxLayout* column = nullptr;
-  QScrollArea* body = scrollingColumn(&column);
-  QWidget* content = column->parentWidget();
+  auto* body = new PageColumn({.width = PageColumn::Width::extraWide});
+  QWidget* content = body->column();
 
   // A school already chosen on this device: continue without choosing again.
-  m_continueCard = card(content);
-  m_continueCard->setObjectName(QStringLiteral("continueCard"));
+  auto* continueCard = new AppCard({.padding = {}, .name = QStringLiteral("continueCard")}, content);
+  m_continueCard = continueCard;
   {
-    auto* row = new QHBoxLayout(m_continueCard);
-    row->setContentsMargins(16, 10, 8, 10);
+    auto* row = new QHBoxLayout;
+    continueCard->column()->addLayout(row);
+    row->setContentsMargins(AppSpace::l, 10, AppSpace::s, 10);
     row->setSpacing(16);
-    row->addWidget(new CheckCircle(m_continueCard), 0, Qt::AlignVCenter);
+    row->addWidget(
+        new AppIconView(AppIcons::checkCircle, {.grow = 4, .color = AppColors::success}, m_continueCard), 0,
+        Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_continueName = new BrandText(
@@ -107,33 +96,35 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
     go->setObjectName(QStringLiteral("continueButton"));
     row->addWidget(go, 0, Qt::AlignVCenter);
   }
-  column->addWidget(m_continueCard);
+  body->add(m_continueCard);
 
-  column->addWidget(heading(BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), content));
+  body->add(new SectionHeading(BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), content));
   {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    m_searchField =
-        textField(QStringLiteral("School Name, Village, UDISE, School ID"), content, AppIcons::search);
-    m_searchField->setObjectName(QStringLiteral("searchField"));
+    auto* search = new TextField({.hint = BiText(QStringLiteral("School Name, Village, UDISE, School ID")),
+                                  .leading = AppIcons::search,
+                                  .name = QStringLiteral("searchField")},
+                                 content);
+    m_searchField = search->edit();
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] { _search(); });
-    row->addWidget(m_searchField, 1);
+    row->addWidget(search, 1);
     m_searchButton = new CommonPrimaryButton(
         BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), [this] { _search(); },
         {.icon = AppIcons::search}, content);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     row->addWidget(m_searchButton, 0, Qt::AlignVCenter);
-    column->addLayout(row);
+    body->addLayout(row);
   }
   m_searchResults = new QWidget(content);
   m_searchResults->setObjectName(QStringLiteral("searchResults"));
   auto* results = new QVBoxLayout(m_searchResults);
   results->setContentsMargins(0, 0, 0, 0);
   results->setSpacing(8);
-  column->addWidget(m_searchResults);
+  body->add(m_searchResults);
 
-  column->addWidget(
-      heading(BiText(QStringLiteral("Select by Location"), QStringLiteral("स्थान से चुनें")), content));
+  body->add(
+      new SectionHeading(BiText(QStringLiteral("Select by Location"), QStringLiteral("स्थान से चुनें")), content));
   {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
@@ -151,17 +142,17 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
       m_steps[i]->setObjectName(QLatin1String(names[i]));
       grid->addWidget(m_steps[i], i / 2, i % 2);
     }
-    column->addLayout(grid);
+    body->addLayout(grid);
   }
 
-  column->addWidget(heading(BiText(QStringLiteral("Schools"), QStringLiteral("5. स्कूल")), content));
+  body->add(new SectionHeading(BiText(QStringLiteral("Schools"), QStringLiteral("5. स्कूल")), content));
   m_places = new QWidget(content);
   m_places->setObjectName(QStringLiteral("placeResults"));
   auto* places = new QVBoxLayout(m_places);
   places->setContentsMargins(0, 0, 0, 0);
   places->setSpacing(8);
-  column->addWidget(m_places);
-  column->addStretch(1);
+  body->add(m_places);
+  body->addStretch(1);
 
   AppPageScaffold::fill(this, BiText(QStringLiteral("Select School"), QStringLiteral("स्कूल चुनें")), body,
                         {.showDrawer = false,
@@ -209,7 +200,7 @@ void SchoolSelectionWizardPage::_showSearch(std::optional<QList<School>> found, 
   if (found) {
     m_state.searchResults = *found;
   } else {
-    AppSnackBar::show(this, loadFailedMessage());
+    AppSnackBar::show(this, SelectionTexts::loadFailedMessage());
   }
   m_state.searching = false;
   _refreshSearch();
@@ -244,7 +235,7 @@ void SchoolSelectionWizardPage::_showPlaces(std::optional<QList<School>> found, 
   if (found) {
     m_state.placeResults = *found;
   } else {
-    AppSnackBar::show(this, loadFailedMessage());
+    AppSnackBar::show(this, SelectionTexts::loadFailedMessage());
   }
   m_state.loadingPlaces = false;
   _refreshPlaces();
@@ -292,7 +283,7 @@ void SchoolSelectionWizardPage::_refreshContinue() {
 void SchoolSelectionWizardPage::_refreshSearch() {
   m_searchButton->setLoading(m_state.searching);
   m_searchButton->setAction(m_state.searching ? std::function<void()>() : [this] { _search(); });
-  clearArea(m_searchResults);
+  LayoutTools::clearLater(m_searchResults);
   if (m_state.searchResults.isEmpty()) {
     m_searchResults->hide();
     return;
@@ -322,7 +313,7 @@ void SchoolSelectionWizardPage::_refreshSteps() {
 }
 
 void SchoolSelectionWizardPage::_refreshPlaces() {
-  clearArea(m_places);
+  LayoutTools::clearLater(m_places);
   QLayout* layout = m_places->layout();
   if (m_state.loadingPlaces) {
     auto* spinner = new CircularProgress(AppColors::color(AppColors::primary), 36, 4, m_places);
@@ -333,7 +324,7 @@ void SchoolSelectionWizardPage::_refreshPlaces() {
   }
   if (!m_state.block) return;
   if (m_state.placeResults.isEmpty()) {
-    auto* none = message(
+    auto* none = new PageMessage(
         BiText(QStringLiteral("No schools in this block"), QStringLiteral("इस ब्लॉक में कोई स्कूल नहीं मिला")),
         m_places);
     none->setObjectName(QStringLiteral("noSchoolsMessage"));

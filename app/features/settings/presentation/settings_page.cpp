@@ -16,42 +16,26 @@
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "l10n/app_localizations.h"
-#include "shared/widgets/action_button.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/brand_paint.h"
-#include "shared/widgets/brand_section.h"
+#include "shared/widgets/app_text.h"
 #include "shared/widgets/brand_text.h"
-#include "shared/widgets/clock_ticker.h"
+#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
-#include "shared/widgets/line_edit_side.h"
+#include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/page_column.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/text_field.h"
 
-#include <QAction>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kTag = QStringLiteral("SettingsPage");
 const QString kStudioUrl = QStringLiteral("https://aistudio.google.com/app/apikey");
-constexpr QRgb kSuccess = 0xFF2E7D32;
-constexpr QRgb kDanger = 0xFFC62828;
-constexpr int kMaxColumnWidth = 860;
 
-QLabel* plainLabel(const QString& text, const QString& style) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setStyleSheet(style);
-  return label;
-}
-
-QWidget* column(std::initializer_list<QWidget*> children, int spacing = 12) {
+QWidget* column(std::initializer_list<QWidget*> children, int spacing = AppSpace::m) {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
@@ -59,54 +43,6 @@ QWidget* column(std::initializer_list<QWidget*> children, int spacing = 12) {
   for (QWidget* c : children) l->addWidget(c);
   return w;
 }
-
-// The centred progress ring shown while the key is read.
-class Spinner : public QWidget {
- public:
-  Spinner() : m_tick([this] { update(); }) {
-    setFixedHeight(48);
-    m_tick.start();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = 32;
-    const qreal turns = (ClockTicker::nowMs() % 1333) / 1333.0;
-    BrandPaint::paintSpinner(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s),
-                             AppColors::color(AppColors::primary), 3, turns);
-  }
-
- private:
-  ClockTicker m_tick;
-};
-
-// The full-width outlined button in the logout red.
-class DangerOutlinedButton : public ActionButton {
- public:
-  DangerOutlinedButton(BiText label, std::function<void()> action)
-      : ActionButton(std::move(label), std::move(action), {.fullWidth = true, .icon = AppIcons::logout},
-                     nullptr) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = buttonRect().adjusted(0.75, 0.75, -0.75, -0.75);
-    const QColor red = QColor::fromRgba(kDanger);
-    p.setPen(QPen(red, 1.5));
-    p.setBrush(isDown() ? BrandPaint::withOpacity(red, 0.12)
-                        : (underMouse() ? BrandPaint::withOpacity(red, 0.06) : QColor(Qt::white)));
-    p.drawRoundedRect(box, 12, 12);
-    if (hasFocus()) {
-      p.setPen(QPen(BrandPaint::withOpacity(red, 0.6), 2));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(box.adjusted(3, 3, -3, -3), 9, 9);
-    }
-    paintContent(p, box, red);
-  }
-};
 
 BiText labelPair(QString (AppLocalizations::*label)() const) {
   return BiText((AppLocalizations::forLanguage(QStringLiteral("en")).*label)(),
@@ -120,34 +56,17 @@ SettingsPage::SettingsPage(QWidget* parent) : SettingsPage(*kit::ProviderContain
 SettingsPage::SettingsPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("SettingsPage"));
-  m_keyField = new QLineEdit(this);
-  m_keyField->setObjectName(QStringLiteral("apiKeyField"));
-  m_keyField->setEchoMode(QLineEdit::Password);
-  // Every character of the key shows as the same dot.
-  m_keyField->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-  addLineEditSideButton(m_keyField, AppIcons::key.icon(48, AppColors::color(AppColors::secondaryText), 40),
-                        LineEditSide::leading,
-                        /*clickable=*/false);
-  m_keyField->setPlaceholderText(QStringLiteral("Paste your key from ") + kStudioUrl);
-  m_keyField->setMinimumHeight(50);
+  // The key field outlives the sections that are rebuilt around it.
+  m_keyField = new TextField({.label = BiText("Gemini API Key (Secure)"),
+                              .hint = BiText(QStringLiteral("Paste your key from ") + kStudioUrl),
+                              .leading = AppIcons::key,
+                              .password = true,
+                              .name = QStringLiteral("apiKeyField")},
+                             this);
   m_keyField->hide();
 
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("settingsScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* holder = new QWidget;
-  holder->setObjectName(QStringLiteral("settingsHolder"));
-  holder->setStyleSheet(QStringLiteral("QWidget#settingsHolder { background: transparent; }"));
-  auto* centre = new QHBoxLayout(holder);
-  centre->setContentsMargins(20, 20, 20, 20);
-  auto* sectionsBox = new QWidget;
-  sectionsBox->setMaximumWidth(kMaxColumnWidth);
-  m_sections = new QVBoxLayout(sectionsBox);
-  m_sections->setContentsMargins(0, 0, 0, 0);
-  centre->addWidget(sectionsBox, 1, Qt::AlignTop);
-  scroll->setWidget(holder);
-  AppPageScaffold::fill(this, BiText("Settings", "सेटिंग्स"), scroll);
+  m_column = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("settingsScroll")});
+  AppPageScaffold::fill(this, BiText("Settings", "सेटिंग्स"), m_column);
 
   _rebuild();
   kit::subscribe(this, &m_container.read(authSessionProvider), [this] { _rebuild(); });
@@ -157,6 +76,10 @@ SettingsPage::SettingsPage(kit::ProviderContainer& container, QWidget* parent)
 }
 
 SettingsPage::~SettingsPage() = default;
+
+QLineEdit* SettingsPage::keyField() const {
+  return m_keyField->edit();
+}
 
 QString SettingsPage::lastSyncText(const std::optional<kit::LocalDateTime>& lastSync) {
   if (!lastSync) return ::tr("Not synced yet", "अभी sync नहीं हुआ");
@@ -183,7 +106,7 @@ bool SettingsPage::isStaff() const {
 QStringList SettingsPage::sectionTitles() const {
   QStringList out;
   if (!m_content) return out;
-  for (BrandSection* s : m_content->findChildren<BrandSection*>()) out << s->titleText()->text();
+  for (SectionCard* s : m_content->findChildren<SectionCard*>()) out << s->titleText()->text();
   return out;
 }
 
@@ -207,9 +130,9 @@ void SettingsPage::_rebuild() {
   content->setObjectName(QStringLiteral("settingsSections"));
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(16);
+  layout->setSpacing(AppSpace::l);
   for (QWidget* s : sections) layout->addWidget(s);
-  m_sections->addWidget(content);
+  m_column->add(content);
   m_content = content;
 }
 
@@ -220,7 +143,8 @@ QWidget* SettingsPage::_languageSection() {
                                      current == QLatin1String("en") ? current : QStringLiteral("hi"),
                                      [this](const QString& code) { chooseLanguage(code); });
   choice->setObjectName(QStringLiteral("languageChoice"));
-  return new BrandSection(labelPair(&AppLocalizations::language), AppIcons::language, choice);
+  return new SectionCard({.title = labelPair(&AppLocalizations::language), .icon = AppIcons::language},
+                         choice);
 }
 
 QWidget* SettingsPage::_displaySection() {
@@ -235,58 +159,54 @@ QWidget* SettingsPage::_displaySection() {
   // Without a stored mode the window width decides, so the selection follows the window.
   new WindowResizeWatcher(choice,
                           [this, choice] { choice->setSelected(uiDisplayModeName(UiScale::modeOf(this))); });
-  return new BrandSection(BiText("Display", "प्रदर्शन"), AppIcons::tv, choice);
+  return new SectionCard({.title = BiText("Display", "प्रदर्शन"), .icon = AppIcons::tv}, choice);
 }
 
 QWidget* SettingsPage::_aiSection() {
-  const QString hintStyle = QStringLiteral("color: #8C99B0; font-size: 12px;");
+  const AppTextOptions hint{.role = AppType::caption.weighted(400), .color = AppColors::disabledText};
+  auto* url = new AppText(kStudioUrl, {.role = hint.role, .color = hint.color, .selectable = true});
   auto* body =
-      column({plainLabel(QStringLiteral("Get your free API key from Google AI Studio."), hintStyle)}, 10);
+      column({new AppText(BiText("Get your free API key from Google AI Studio."), hint), url}, AppSpace::xxs);
   auto* layout = static_cast<QVBoxLayout*>(body->layout());
-  auto* url = plainLabel(kStudioUrl, hintStyle);
-  url->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->setSpacing(2);
-  layout->addWidget(url);
   layout->addSpacing(10);
   if (m_loadingKey) {
-    auto* spinner = new Spinner;
+    auto* spinner = new CircularProgress(AppColors::color(AppColors::primary), 32, 3);
     spinner->setObjectName(QStringLiteral("apiKeySpinner"));
-    layout->addWidget(spinner);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
   } else {
-    layout->addWidget(plainLabel(QStringLiteral("Gemini API Key (Secure)"),
-                                 QStringLiteral("color: #44536D; font-size: 13px; font-weight: 600;")));
-    layout->addSpacing(6);
     m_keyField->setParent(body);
     layout->addWidget(m_keyField);
     m_keyField->show();
-    layout->addSpacing(12);
+    layout->addSpacing(AppSpace::m);
     auto* save =
         new CommonPrimaryButton(m_saved ? BiText("Saved ✓") : BiText("Save API Key"),
                                 [this] { saveApiKey(); }, {.fullWidth = true, .icon = AppIcons::save});
     save->setObjectName(QStringLiteral("saveKeyButton"));
     layout->addWidget(save);
   }
-  return new BrandSection(BiText("AI Teacher — Gemini API"), AppIcons::smartToy, body);
+  return new SectionCard({.title = BiText("AI Teacher — Gemini API"), .icon = AppIcons::smartToy}, body);
 }
 
 QWidget* SettingsPage::_securitySection() {
-  auto* logoutButton = new DangerOutlinedButton(BiText("Logout", "लॉगआउट"), [this] { logout(); });
+  auto* logoutButton =
+      new CommonSecondaryButton(BiText("Logout", "लॉगआउट"), [this] { logout(); },
+                                {.fullWidth = true, .icon = AppIcons::logout, .tone = ButtonTone::danger});
   logoutButton->setObjectName(QStringLiteral("logoutButton"));
-  auto* body = column({plainLabel(QStringLiteral("Firebase Auth + 4-digit PIN + Biometric"),
-                                  QStringLiteral("color: #44536D; font-size: 14px;")),
-                       logoutButton});
-  return new BrandSection(BiText("Security", "सुरक्षा"), AppIcons::lock, body);
+  auto* body = column(
+      {new AppText(BiText("Firebase Auth + 4-digit PIN + Biometric"), {.color = AppColors::secondaryText}),
+       logoutButton});
+  return new SectionCard({.title = BiText("Security", "सुरक्षा"), .icon = AppIcons::lock}, body);
 }
 
 QWidget* SettingsPage::_syncSection() {
-  auto* line = plainLabel(lastSyncText(lastSyncTime()), QStringLiteral("color: #15233D; font-size: 14px;"));
-  line->setObjectName(QStringLiteral("lastSyncLine"));
+  auto* line = new AppText(lastSyncText(lastSyncTime()), {.name = QStringLiteral("lastSyncLine")});
   // The sync itself belongs to the offline store; until it is part of the program the button stays
   // disabled rather than pretend to sync.
   auto* sync = new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), nullptr,
                                        {.fullWidth = true, .icon = AppIcons::cloudUpload});
   sync->setObjectName(QStringLiteral("syncNowButton"));
-  return new BrandSection(BiText("Cloud Sync / Firestore"), AppIcons::cloudSync, column({line, sync}));
+  return new SectionCard({.title = BiText("Cloud Sync / Firestore"), .icon = AppIcons::cloudSync},
+                         column({line, sync}));
 }
 
 QWidget* SettingsPage::_aboutSection() {
@@ -302,20 +222,15 @@ QWidget* SettingsPage::_aboutSection() {
   body->setObjectName(QStringLiteral("aboutRows"));
   auto* grid = new QGridLayout(body);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(12);
+  grid->setHorizontalSpacing(AppSpace::m);
   grid->setVerticalSpacing(10);
   grid->setColumnMinimumWidth(0, 90);
   grid->setColumnStretch(1, 1);
   for (int i = 0; i < rows.size(); ++i) {
-    auto* label = plainLabel(rows[i].first, QStringLiteral("color: #8C99B0; font-size: 14px;"));
-    label->setFixedWidth(90);
-    label->setWordWrap(false);
-    grid->addWidget(label, i, 0);
-    grid->addWidget(
-        plainLabel(rows[i].second, QStringLiteral("color: #15233D; font-size: 14px; font-weight: 600;")), i,
-        1);
+    grid->addWidget(new AppText(rows[i].first, {.color = AppColors::disabledText, .wrap = false}), i, 0);
+    grid->addWidget(new AppText(rows[i].second, {.role = AppType::body.weighted(600)}), i, 1);
   }
-  return new BrandSection(BiText("About Lumora", "लुमोरा के बारे में"), AppIcons::info, body);
+  return new SectionCard({.title = BiText("About Lumora", "लुमोरा के बारे में"), .icon = AppIcons::info}, body);
 }
 
 void SettingsPage::chooseLanguage(const QString& languageCode) {

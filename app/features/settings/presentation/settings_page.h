@@ -11,8 +11,9 @@
 #include <optional>
 
 class ActionButton;
+class PageColumn;
 class QLineEdit;
-class QVBoxLayout;
+class TextField;
 enum class UiDisplayMode;
 
 namespace kit {
@@ -45,7 +46,7 @@ class SettingsPage : public QWidget {
   QStringList sectionTitles() const;
   bool isLoadingKey() const { return m_loadingKey; }
   bool isSaved() const { return m_saved; }
-  QLineEdit* keyField() const { return m_keyField; }
+  QLineEdit* keyField() const;
 
   void chooseLanguage(const QString& languageCode);
   void chooseDisplayMode(UiDisplayMode mode);
@@ -66,10 +67,10 @@ class SettingsPage : public QWidget {
   static QCoro::Task<> _saveKey(QPointer<SettingsPage> page, QString key);
 
   kit::ProviderContainer& m_container;
-  QVBoxLayout* m_sections = nullptr;
+  PageColumn* m_column = nullptr;
   QPointer<QWidget> m_content;
   // The key field lives as long as the page; rebuilt sections take it over.
-  QLineEdit* m_keyField = nullptr;
+  TextField* m_keyField = nullptr;
   bool m_saved = false;
   bool m_loadingKey = true;
 };

@@ -4,6 +4,7 @@
 #include "core/messaging/fcm_service.h"
 #include "core/startup/presentation/bootstrap_splash.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -40,7 +41,7 @@ qreal drawLine(QPainter& p, qreal centreX, qreal top, const QString& text, const
   const QRectF box(centreX - w / 2 - 4, top, w + 8, fm.height());
   p.setFont(font);
   if (shadow) {
-    p.setPen(QColor(0, 0, 0, 70));
+    p.setPen(AppColors::color(AppColors::textShadow));
     p.drawText(box.translated(0, 2), Qt::AlignCenter, text);
   }
   p.setPen(color);
@@ -145,7 +146,7 @@ void SplashPage::paintEvent(QPaintEvent*) {
   p.scale(logoScale, logoScale);
   p.translate(-productCentre);
   const QRectF logoBox(cx - 55, y, 110, 110);
-  BrandPaint::paintShadow(p, logoBox, 30, BrandPaint::Shadow{QColor(0, 0, 0, 60), 8, 20});
+  BrandPaint::paintShadow(p, logoBox, 30, BrandPaint::Shadow{AppColors::color(AppColors::logoShadow), 8, 20});
   p.setBrush(white(0.15));
   p.setPen(QPen(white(0.35), 2));
   p.drawRoundedRect(logoBox, 30, 30);

@@ -9,13 +9,16 @@
 #include "engine/plugins/html_webview.h"
 #include "features/web/domain/in_app_web_address.h"
 #include "kit/provider.h"
+#include "shared/widgets/brand_backdrop.h"
+#include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/page_message.h"
+#include "shared/widgets/progress_line.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,8 +42,8 @@ class BackArrow final : public QToolButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse()) p.fillRect(rect(), QColor(255, 255, 255, 30));
-    AppIcons::arrowBack.paint(p, rect(), 24, Qt::white);
+    if (underMouse()) p.fillRect(rect(), BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.12));
+    AppIcons::arrowBack.paint(p, rect(), 24, AppColors::color(AppColors::onDark));
   }
 };
 
@@ -69,28 +72,20 @@ InAppWebPage::InAppWebPage(kit::ProviderContainer& container, QString url, BiTex
   setAutoFillBackground(true);
   m_siteHost = in_app_web::siteHostOf(container.read(deploymentSettingsProvider).publicWebsite);
 
-  auto* bar = new QWidget(this);
+  auto* bar = new BrandBackdrop(BackdropStyle::navy, nullptr, this);
   bar->setObjectName(QStringLiteral("inAppWebTitleBar"));
-  bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(
-      QStringLiteral("#inAppWebTitleBar { background: %1; }").arg(QColor(kTitleBarColor).name()));
   bar->setFixedHeight(56);
-  auto* barLayout = new QHBoxLayout(bar);
+  auto* barLayout = new QHBoxLayout;
+  static_cast<QVBoxLayout*>(bar->layout())->addLayout(barLayout);
   barLayout->setContentsMargins(4, 0, 16, 0);
   auto* back = new BackArrow(bar);
   connect(back, &QToolButton::clicked, this, &InAppWebPage::goBack);
-  auto* titleLabel = new BrandText(
-      m_title, [](const QWidget*) { return AppFonts::font(20, 600); }, Qt::white, 1, 0, bar);
+  auto* titleLabel = new BrandText(m_title, AppType::title.sized(20).weighted(600).textScaleOnly(),
+                                   AppColors::color(AppColors::onDark), 1, 0, bar);
   barLayout->addWidget(back);
   barLayout->addWidget(titleLabel, 1);
 
-  m_progressBar = new QProgressBar(this);
-  m_progressBar->setRange(0, 1000);
-  m_progressBar->setTextVisible(false);
-  m_progressBar->setFixedHeight(3);
-  m_progressBar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; }"
-                                              "QProgressBar::chunk { background: %2; }")
-                                   .arg(QColor(kTitleBarColor).name(), QColor(kProgressColor).name()));
+  m_progressBar = new ProgressLine(AppColors::pageNavy, AppColors::warning, 3, this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -105,8 +100,7 @@ InAppWebPage::InAppWebPage(kit::ProviderContainer& container, QString url, BiTex
         !webviews
             ? BiText("Web pages cannot be shown on this computer.", "इस कंप्यूटर पर वेब पेज नहीं दिखाए जा सकते।")
             : BiText("This address cannot be opened here.", "यह पता यहाँ नहीं खोला जा सकता।");
-    auto* message = new BrandText(
-        text, [](const QWidget*) { return AppFonts::font(16); }, QColor(0xFF37474F), 3, 0, this);
+    auto* message = new PageMessage(text, this);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message, 1);
     AppLogger::warning(webviews ? QStringLiteral("Refused to open ") + appUrl : QStringLiteral("No web view"),
@@ -152,7 +146,7 @@ void InAppWebPage::_onCreated(engine::WebView* view) {
 
 void InAppWebPage::_setProgress(qreal progress) {
   m_progress = std::clamp(progress, 0.0, 1.0);
-  m_progressBar->setValue(qRound(m_progress * 1000));
+  m_progressBar->setFraction(m_progress);
   m_progressBar->setVisible(m_progress < 1);
 }
 

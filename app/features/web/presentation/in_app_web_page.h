@@ -12,7 +12,7 @@
 namespace kit {
 class ProviderContainer;
 }
-class QProgressBar;
+class ProgressLine;
 enum class RemoteAction;
 
 // A page of the public web site inside the program: a navy title bar with back arrow and title, a thin
@@ -21,9 +21,6 @@ enum class RemoteAction;
 class InAppWebPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kTitleBarColor = 0xFF232C5E;
-  static constexpr QRgb kProgressColor = 0xFFEF6C00;
-
   InAppWebPage(kit::ProviderContainer& container, QString url, BiText title, QWidget* parent = nullptr);
   ~InAppWebPage() override;
 
@@ -57,7 +54,7 @@ class InAppWebPage : public QWidget {
   QString m_siteHost;
   qreal m_progress = 0;
   QPointer<engine::WebView> m_webView;
-  QProgressBar* m_progressBar = nullptr;
+  ProgressLine* m_progressBar = nullptr;
 };
 
 // Opens `url` in an InAppWebPage over the whole window of `context`, on top of the current page (not

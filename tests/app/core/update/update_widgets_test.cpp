@@ -141,8 +141,9 @@ TEST_F(ForceUpdateGateTest, AMandatoryUpdateCoversThePageAndTheStripTurnsRed) {
     EXPECT_EQ(labelText(screen, "ForceUpdateMessage"),
               "Lumora 3.0.6 is out. Please update to keep studying — it only takes a minute.");
     EXPECT_EQ(labelText(screen, "ForceUpdateFooter"), "This version can no longer be used.");
-    EXPECT_EQ(screen->findChild<QPushButton*>("ForceUpdateDownload")->text(), "Download the update");
+    EXPECT_EQ(screen->findChild<QAbstractButton*>("ForceUpdateDownload")->text(), "Download the update");
     saveShot(root, {900, 640}, "force_update_screen_en.png");
+    saveShot(root, {1920, 1080}, "force_update_screen_smart_board_en.png");
   }
   {
     LanguageScope hindi(true);
@@ -150,11 +151,12 @@ TEST_F(ForceUpdateGateTest, AMandatoryUpdateCoversThePageAndTheStripTurnsRed) {
     EXPECT_EQ(labelText(screen, "ForceUpdateMessage"),
               "Lumora 3.0.6 आ गया है। पढ़ाई जारी रखने के लिए अपडेट करें — एक मिनट लगेगा।");
     EXPECT_EQ(labelText(screen, "ForceUpdateFooter"), "यह पुराना वर्जन अब नहीं चलेगा।");
-    EXPECT_EQ(screen->findChild<QPushButton*>("ForceUpdateDownload")->text(), "अपडेट डाउनलोड करें");
+    EXPECT_EQ(screen->findChild<QAbstractButton*>("ForceUpdateDownload")->text(), "अपडेट डाउनलोड करें");
     saveShot(root, {900, 640}, "force_update_screen_hi.png");
+    saveShot(root, {1920, 1080}, "force_update_screen_smart_board_hi.png");
   }
 
-  QTest::mouseClick(screen->findChild<QPushButton*>("ForceUpdateDownload"), Qt::LeftButton);
+  QTest::mouseClick(screen->findChild<QAbstractButton*>("ForceUpdateDownload"), Qt::LeftButton);
   ASSERT_EQ(m_launcher->opened.size(), 1u);
   EXPECT_EQ(m_launcher->opened[0], QUrl("https://x.test/3.0.6.exe"));
 

@@ -125,3 +125,25 @@ TEST_F(AddTeacherPageTest, AnswersWithoutAPasswordAndRefusalsKeepTheForm) {
     EXPECT_EQ(page->errorText(), "Could not create the account. Check internet and retry.");
   }
 }
+
+// Pictures of the form and of its answer for a person to look at: both languages, a laptop and a board.
+TEST_F(AddTeacherPageTest, Pictures) {
+  signInAs("principal");
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    for (const bool hindi : {true, false}) {
+      AppLocale::setHindi(hindi);
+      auto* page = new AddTeacherPage(*container);
+      auto frame = showInWindow(page, size.width(), size.height());
+      const QString suffix =
+          QStringLiteral("%1%2").arg(hindi ? "hi" : "en", size.width() > 1400 ? "_smart_board" : "");
+      page->submit();
+      drainEvents(10);
+      EXPECT_FALSE(savePicture(*frame, QStringLiteral("add_teacher_form_") + suffix).isEmpty());
+      fillIn(*page, "Nina Rao", QStringLiteral("t%1%2@s.in").arg(size.width()).arg(hindi ? "h" : "e"));
+      submitAndWait(*page);
+      drainEvents(10);
+      EXPECT_FALSE(savePicture(*frame, QStringLiteral("add_teacher_result_") + suffix).isEmpty());
+    }
+  }
+  AppLocale::setHindi(true);
+}

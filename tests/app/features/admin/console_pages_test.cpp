@@ -171,7 +171,7 @@ TEST_F(ConsolePagesTest, PasswordDialogChecksLengthFirstThenTheConfirmation) {
     SCOPED_TRACE(c.password);
     dialog->passwordField()->setText(QString::fromLatin1(c.password));
     dialog->confirmField()->setText(QString::fromLatin1(c.confirm));
-    click(dialog->changeButton()->button());
+    click(dialog->changeButton());
     EXPECT_EQ(dialog->errorText(), QString::fromLatin1(c.error));
     EXPECT_FALSE(dialog->isBusy());
     EXPECT_TRUE(dialog->isVisible());
@@ -181,7 +181,7 @@ TEST_F(ConsolePagesTest, PasswordDialogChecksLengthFirstThenTheConfirmation) {
   cloudApp->faults().failNext("internal", 3, "identity service down");
   dialog->passwordField()->setText("newpass1");
   dialog->confirmField()->setText("newpass1");
-  click(dialog->changeButton()->button());
+  click(dialog->changeButton());
   ASSERT_TRUE(spinUntil([&] { return !dialog->isBusy(); }));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(dialog->errorText().isEmpty());
@@ -192,7 +192,7 @@ TEST_F(ConsolePagesTest, PasswordDialogChecksLengthFirstThenTheConfirmation) {
   dialog->passwordField()->setText("      ");
   dialog->confirmField()->setText("      ");
   QPointer<ChangePasswordDialog> watch(dialog);
-  click(dialog->changeButton()->button());
+  click(dialog->changeButton());
   ASSERT_TRUE(spinUntil([&] { return !watch || !watch->isVisible(); }, 10000));
   ASSERT_TRUE(spinUntil([&] { return AppSnackBar::current(page) != nullptr; }));
   EXPECT_EQ(AppSnackBar::current(page)->text(), "Password changed ✅");

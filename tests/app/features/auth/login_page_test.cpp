@@ -86,7 +86,7 @@ TEST_F(LoginPageTest, FirstStartSuperAdministratorTypesIntoTheFormAndSignsIn) {
   EXPECT_EQ(page->mode(), LoginPage::Mode::logIn);
   EXPECT_FALSE(shown("nameField"));
   EXPECT_FALSE(find<QComboBox>("classField")->isVisible());
-  EXPECT_TRUE(find<QPushButton>("forgotButton")->isVisible());
+  EXPECT_TRUE(find<QAbstractButton>("forgotButton")->isVisible());
 
   type("identifierField", "admin@lumora.local");
   type("passwordField", "not-the-password");
@@ -94,7 +94,7 @@ TEST_F(LoginPageTest, FirstStartSuperAdministratorTypesIntoTheFormAndSignsIn) {
   pressMain();
   EXPECT_TRUE(page->isBusy());
   EXPECT_TRUE(find<ActionButton>("mainButton")->isLoading());
-  EXPECT_FALSE(find<QPushButton>("forgotButton")->isEnabled());
+  EXPECT_FALSE(find<QAbstractButton>("forgotButton")->isEnabled());
   ASSERT_TRUE(settle());
   EXPECT_EQ(errorBox(), "गलत password।");
   EXPECT_EQ(session().state().phase, AuthPhase::unauthenticated);
@@ -193,7 +193,7 @@ TEST_F(LoginPageTest, ModesKeepTheTypedTextsAndClearTheError) {
   EXPECT_EQ(errorBox(), QString());
   EXPECT_TRUE(shown("nameField"));
   EXPECT_FALSE(shown("identifierField"));
-  EXPECT_FALSE(find<QPushButton>("forgotButton")->isVisible());
+  EXPECT_FALSE(find<QAbstractButton>("forgotButton")->isVisible());
   EXPECT_EQ(edit("passwordField")->text(), "secret1");
   QTest::mouseClick(find<QWidget>("logInChip"), Qt::LeftButton);
   EXPECT_EQ(edit("identifierField")->text(), "nobody@example.com");
@@ -219,14 +219,14 @@ TEST_F(LoginPageTest, WhileBusyOnlyTheChipsRespondAndTheAnswerLandsInTheOtherMod
 TEST_F(LoginPageTest, ForgotPasswordNeedsAnEmailAndConfirmsInGreen) {
   AppLocale::setHindi(false);
   type("identifierField", "9876543210");
-  QTest::mouseClick(find<QPushButton>("forgotButton"), Qt::LeftButton);
+  QTest::mouseClick(find<QAbstractButton>("forgotButton"), Qt::LeftButton);
   EXPECT_FALSE(page->isBusy());
   EXPECT_EQ(errorBox(), "Type your email above first, then tap this.");
   EXPECT_EQ(AppSnackBar::current(page.get()), nullptr);
 
   addAccount("ravi@school.in", "secret1", "teacher");
   type("identifierField", "  ravi@school.in ");
-  QTest::mouseClick(find<QPushButton>("forgotButton"), Qt::LeftButton);
+  QTest::mouseClick(find<QAbstractButton>("forgotButton"), Qt::LeftButton);
   EXPECT_TRUE(page->isBusy());
   EXPECT_EQ(errorBox(), "Type your email above first, then tap this.");  // stays while sending
   ASSERT_TRUE(settle());
@@ -271,7 +271,6 @@ TEST_F(LoginPageTest, PasswordEyeShowsAndHidesTheText) {
 
 // Pictures of the page for a person to look at: both languages, both modes, a laptop and a board.
 TEST_F(LoginPageTest, Screenshots) {
-  const QString dir = screenshotDir();
   struct Shot {
     const char* name;
     bool hindi;
@@ -285,15 +284,20 @@ TEST_F(LoginPageTest, Screenshots) {
       {"login_new_account_hi", true, LoginPage::Mode::newAccount, {1280, 720}, false},
       {"login_new_account_en", false, LoginPage::Mode::newAccount, {1280, 720}, false},
       {"login_smart_board_hi", true, LoginPage::Mode::logIn, {1920, 1080}, true},
+      {"login_smart_board_en", false, LoginPage::Mode::logIn, {1920, 1080}, true},
+      {"login_new_account_smart_board_hi", true, LoginPage::Mode::newAccount, {1920, 1080}, true},
   };
   for (const Shot& s : shots) {
     AppLocale::setHindi(s.hindi);
     if (s.board) await(UiScale::setMode(UiDisplayMode::smartBoard));
     page->selectMode(s.mode);
     page->resize(s.size);
+    // Button widths ease to a new label over 150 ms.
+    QTest::qWait(250);
     lumora::test::drainEvents();
-    EXPECT_TRUE(page->grab().save(QDir(dir).filePath(QString::fromLatin1(s.name) + ".png")));
+    EXPECT_FALSE(lumora::test::savePicture(*page, QString::fromLatin1(s.name)).isEmpty());
   }
+  await(UiScale::setMode(UiDisplayMode::standard));
   // With an error and field messages shown.
   AppLocale::setHindi(false);
   page->selectMode(LoginPage::Mode::logIn);
@@ -301,5 +305,5 @@ TEST_F(LoginPageTest, Screenshots) {
   page->forgotPassword();
   pressMain();
   lumora::test::drainEvents();
-  EXPECT_TRUE(page->grab().save(QDir(dir).filePath("login_messages_en.png")));
+  EXPECT_FALSE(lumora::test::savePicture(*page, "login_messages_en").isEmpty());
 }

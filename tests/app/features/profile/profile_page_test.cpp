@@ -7,6 +7,7 @@
 #include "shared/widgets/app_snack_bar.h"
 
 #include "support/app_test_device.h"
+#include "support/window_util.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -215,10 +216,15 @@ TEST_F(ProfilePageTest, Screenshot) {
   selector->answer = path;
   page->_pickPhoto();
   ASSERT_TRUE(spinUntil([&] { return page->photoData().has_value() && !page->isBusy(); }));
-  for (const bool hindi : {true, false}) {
-    AppLocale::setHindi(hindi);
-    lumora::test::drainEvents();
-    EXPECT_TRUE(
-        page->grab().save(QDir(screenshotDir()).filePath(hindi ? "profile_hi.png" : "profile_en.png")));
+  // A laptop and a smart board (the width decides the mode while none is stored).
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    page->resize(size);
+    for (const bool hindi : {true, false}) {
+      AppLocale::setHindi(hindi);
+      lumora::test::drainEvents();
+      const QString name =
+          QStringLiteral("profile_%1%2").arg(hindi ? "hi" : "en", size.width() > 1400 ? "_smart_board" : "");
+      EXPECT_FALSE(lumora::test::savePicture(*page, name).isEmpty());
+    }
   }
 }

@@ -117,9 +117,14 @@ TEST_F(SchoolSelectionScreensTest, Pictures) {
   });
   shoot("wizard-1280-hi", true, 1280, 720, [this] { walk(page<SchoolSelectionWizardPage>()); });
   shoot("wizard-1920-board-hi", true, 1920, 1080, [this] { walk(page<SchoolSelectionWizardPage>()); });
+  shoot("wizard-1920-board-en", false, 1920, 1080, [this] { walk(page<SchoolSelectionWizardPage>()); });
   shoot("finder-1280-en", false, 1280, 720, [this] { openFinder(); });
+  shoot("finder-1280-hi", true, 1280, 720, [this] { openFinder(); });
   shoot("finder-1920-board-hi", true, 1920, 1080, [this] { openFinder(); });
+  shoot("finder-1920-board-en", false, 1920, 1080, [this] { openFinder(); });
   shoot("preview-1280-hi", true, 1280, 720, [this] { openPreview(); });
+  shoot("preview-1280-en", false, 1280, 720, [this] { openPreview(); });
+  shoot("preview-1920-board-hi", true, 1920, 1080, [this] { openPreview(); });
   shoot("preview-1920-board-en", false, 1920, 1080, [this] { openPreview(); });
   shoot("preview-missing-1280-en", false, 1280, 720, [this] {
     router->go("/school_preview");
@@ -131,6 +136,8 @@ TEST_F(SchoolSelectionScreensTest, Pictures) {
                 "up-lko-1",
                 {{"name", "Saraswati Vidya Mandir"}, {"village", "Rahimabad"}, {"block", "Malihabad"}})));
   shoot("wizard-continue-1280-hi", true, 1280, 720, [] {});
+  shoot("wizard-continue-1280-en", false, 1280, 720, [] {});
+  shoot("wizard-continue-1920-board-hi", true, 1920, 1080, [] {});
 }
 
 }  // namespace

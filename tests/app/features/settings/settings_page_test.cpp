@@ -9,6 +9,7 @@
 #include "shared/widgets/app_snack_bar.h"
 
 #include "support/app_test_device.h"
+#include "support/window_util.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -192,14 +193,19 @@ TEST_F(SettingsPageTest, Screenshots) {
   signInAs("teacher");
   settings().put("last_firestore_sync", "2026-03-05T09:07:00.000");
   auto page = open();
-  for (const bool hindi : {true, false}) {
-    AppLocale::setHindi(hindi);
-    lumora::test::drainEvents();
-    EXPECT_TRUE(page->grab().save(
-        QDir(screenshotDir()).filePath(hindi ? "settings_teacher_hi.png" : "settings_teacher_en.png")));
+  // A laptop and a smart board (the width decides the mode while none is stored).
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    page->resize(size);
+    for (const bool hindi : {true, false}) {
+      AppLocale::setHindi(hindi);
+      lumora::test::drainEvents();
+      const QString name = QStringLiteral("settings_teacher_%1%2")
+                               .arg(hindi ? "hi" : "en", size.width() > 1400 ? "_smart_board" : "");
+      EXPECT_FALSE(lumora::test::savePicture(*page, name).isEmpty());
+    }
   }
   // The whole column at once.
   page->resize(1280, 1500);
   lumora::test::drainEvents();
-  EXPECT_TRUE(page->grab().save(QDir(screenshotDir()).filePath("settings_teacher_full_en.png")));
+  EXPECT_FALSE(lumora::test::savePicture(*page, "settings_teacher_full_en").isEmpty());
 }

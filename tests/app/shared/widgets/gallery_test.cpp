@@ -23,19 +23,11 @@
 
 namespace {
 
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-  auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* c : widgets) l->addWidget(c);
-  l->addStretch();
-  return w;
-}
-
 QList<QPair<QString, QWidget*>> buildComponents() {
   QList<QPair<QString, QWidget*>> out;
-  out << qMakePair(QStringLiteral("brand_mark"),
-                   row({new BrandMark(22), new BrandMark(34, true), new BrandMark(54, true)}));
+  out << qMakePair(
+      QStringLiteral("brand_mark"),
+      lumora::test::widgetRow({new BrandMark(22), new BrandMark(34, true), new BrandMark(54, true)}));
   out << qMakePair(QStringLiteral("brand_hero"),
                    static_cast<QWidget*>(new BrandHero(
                        BiText("Good morning, Principal", "सुप्रभात, प्रधानाचार्य जी"),
@@ -43,15 +35,16 @@ QList<QPair<QString, QWidget*>> buildComponents() {
                        {new BrandHeroChip(AppIcons::calendarToday, BiText("Monday", "सोमवार")),
                         new BrandHeroChip(AppIcons::school, BiText("Class 8", "कक्षा 8"))})));
   out << qMakePair(QStringLiteral("brand_stat_tile"),
-                   row({new BrandStatTile(AppIcons::people, QStringLiteral("1,248"),
+                   lumora::test::widgetRow(
+                       {new BrandStatTile(AppIcons::people, QStringLiteral("1,248"),
                                           BiText("Students", "विद्यार्थी"), QColor(0xFF1565C0)),
                         new BrandStatTile(AppIcons::checkCircle, QStringLiteral("96%"),
                                           BiText("Attendance today", "आज की उपस्थिति"), QColor(0xFF2E7D32))}));
-  auto* tiles =
-      row({new BrandActionTile(AppIcons::menuBook, BiText("Lessons", "पाठ"), std::nullopt, [] {}),
-           new BrandActionTile(AppIcons::assignment, BiText("Homework and assignments", "गृहकार्य और असाइनमेंट"),
-                               std::nullopt, [] {}),
-           new BrandActionTile(AppIcons::payments, BiText("Fees", "शुल्क"), QColor(0xFFC62828), [] {})});
+  auto* tiles = lumora::test::widgetRow(
+      {new BrandActionTile(AppIcons::menuBook, BiText("Lessons", "पाठ"), std::nullopt, [] {}),
+       new BrandActionTile(AppIcons::assignment, BiText("Homework and assignments", "गृहकार्य और असाइनमेंट"),
+                           std::nullopt, [] {}),
+       new BrandActionTile(AppIcons::payments, BiText("Fees", "शुल्क"), QColor(0xFFC62828), [] {})});
   out << qMakePair(
       QStringLiteral("brand_section"),
       static_cast<QWidget*>(new BrandSection(BiText("Quick actions", "त्वरित कार्य"), AppIcons::dashboard,
@@ -67,7 +60,8 @@ QList<QPair<QString, QWidget*>> buildComponents() {
                        BiText("Class 8 · Science · Chapter 4", "कक्षा 8 · विज्ञान · अध्याय 4"),
                        BiText("Start", "शुरू करें"), AppIcons::smartDisplay, [] {})));
   out << qMakePair(QStringLiteral("buttons"),
-                   row({new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.icon = AppIcons::check}),
+                   lumora::test::widgetRow(
+                       {new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.icon = AppIcons::check}),
                         new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.loading = true}),
                         new CommonPrimaryButton(BiText("Disabled", "अक्षम"), {}),
                         new CommonSecondaryButton(BiText("Cancel", "रद्द करें"), [] {}),

@@ -6,16 +6,22 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_card.h"
+#include "shared/widgets/app_divider.h"
+#include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/brand_backdrop.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/notice.h"
 #include "shared/widgets/page_column.h"
+#include "shared/widgets/page_message.h"
+#include "shared/widgets/page_title.h"
+#include "shared/widgets/progress_line.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/section_heading.h"
 #include "shared/widgets/select_box.h"
@@ -60,18 +66,11 @@ class LookFixture : public ::testing::Test {
   QFont m_oldFont;
 };
 
-QWidget* pageRow(std::initializer_list<QWidget*> widgets) {
-  auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* c : widgets) l->addWidget(c);
-  l->addStretch();
-  return w;
-}
-
 // One page of every component, as a page would assemble them.
 PageColumn* buildGalleryPage() {
   auto* column = new PageColumn({.width = PageColumn::Width::wide});
+  column->add(new PageTitle(BiText("System Settings", "सिस्टम सेटिंग्स"),
+                            BiText("State → District → Tehsil", "राज्य → जिला → तहसील")));
   column->add(new SectionHeading(BiText("Find your school", "अपना स्कूल खोजें")));
   auto* fields = new AppCard();
   auto* name = fields->add(new TextField({.label = BiText("School name", "स्कूल का नाम"),
@@ -127,18 +126,18 @@ PageColumn* buildGalleryPage() {
   auto* buttons = new QWidget;
   auto* bl = new QVBoxLayout(buttons);
   bl->setContentsMargins(0, 0, 0, 0);
-  bl->addWidget(
-      pageRow({new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.icon = AppIcons::save}),
-               new CommonPrimaryButton(BiText("Log in ▸", "लॉगिन ▸"), [] {}, {.tone = ButtonTone::saffron}),
-               new CommonPrimaryButton(BiText("Confirm", "पुष्टि करें"), [] {}, {.tone = ButtonTone::success}),
-               new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.loading = true}),
-               new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), {})}));
-  bl->addWidget(
-      pageRow({new CommonSecondaryButton(BiText("Change School", "स्कूल बदलें"), [] {}),
-               new CommonSecondaryButton(BiText("Logout", "लॉगआउट"), [] {},
-                                         {.icon = AppIcons::logout, .tone = ButtonTone::danger}),
-               new AppTextButton(BiText("Continue", "जारी रखें"), [] {}, {.icon = AppIcons::arrowForward}),
-               new AppButton(BiText("Skip", "छोड़ें"), [] {}, {.variant = AppButtonVariant::text})}));
+  bl->addWidget(lumora::test::widgetRow(
+      {new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.icon = AppIcons::save}),
+       new CommonPrimaryButton(BiText("Log in ▸", "लॉगिन ▸"), [] {}, {.tone = ButtonTone::saffron}),
+       new CommonPrimaryButton(BiText("Confirm", "पुष्टि करें"), [] {}, {.tone = ButtonTone::success}),
+       new CommonPrimaryButton(BiText("Save", "सहेजें"), [] {}, {.loading = true}),
+       new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), {})}));
+  bl->addWidget(lumora::test::widgetRow(
+      {new CommonSecondaryButton(BiText("Change School", "स्कूल बदलें"), [] {}),
+       new CommonSecondaryButton(BiText("Logout", "लॉगआउट"), [] {},
+                                 {.icon = AppIcons::logout, .tone = ButtonTone::danger}),
+       new AppTextButton(BiText("Continue", "जारी रखें"), [] {}, {.icon = AppIcons::arrowForward}),
+       new AppButton(BiText("Skip", "छोड़ें"), [] {}, {.variant = AppButtonVariant::text})}));
   bl->addWidget(
       new CommonPrimaryButton(BiText("Confirm School", "स्कूल की पुष्टि करें"), [] {}, {.fullWidth = true}));
   column->add(new SectionCard({.title = BiText("Buttons", "बटन"), .icon = AppIcons::dashboard}, buttons));
@@ -146,12 +145,29 @@ PageColumn* buildGalleryPage() {
   auto* card = new AppCard({.elevation = AppCard::Elevation::flat});
   card->add(new AppText(BiText("Progress counts study on THIS device.", "प्रगति इसी डिवाइस की पढ़ाई गिनती है।"),
                         {.color = AppColors::secondaryText}));
-  auto* icons = pageRow({new AppIconView(AppIcons::school, 28, AppColors::primary),
-                         new AppIconView(AppIcons::warning, 28, AppColors::warning),
-                         new AppIconView(AppIcons::error, 28, AppColors::danger),
-                         new AppIconView(AppIcons::checkCircle, 28, AppColors::success)});
+  auto* icons = lumora::test::widgetRow(
+      {new AppIconView(AppIcons::school, {.size = 28, .color = AppColors::primary}),
+       new AppIconView(AppIcons::warning, {.size = 28, .color = AppColors::warning}),
+       new AppIconView(AppIcons::error, {.size = 28, .color = AppColors::danger}),
+       new AppIconView(AppIcons::checkCircle, {.size = 28, .color = AppColors::success})});
   card->add(icons);
   column->add(card);
+
+  column->add(new AppListTile(
+      BiText("Language Settings", "भाषा सेटिंग्स"), [] {},
+      {.icon = AppIcons::language, .lines = {BiText("Hindi / English toggle", "हिंदी / अंग्रेज़ी")}}));
+  column->add(new AppDivider());
+  column->add(new PageMessage(BiText("No schools in this block", "इस ब्लॉक में कोई स्कूल नहीं मिला")));
+  auto* progress = column->add(new ProgressLine(AppColors::fieldFill, AppColors::warning));
+  progress->setFraction(0.4);
+  auto* backdrop = new BrandBackdrop(BackdropStyle::console);
+  backdrop->setRadius(AppRadius::xl);
+  backdrop->setFixedHeight(80);
+  auto* onDark = new AppText(BiText("Welcome, Meena", "स्वागत है, Meena"),
+                             {.role = AppType::pageTitle, .color = AppColors::onDark});
+  backdrop->layout()->setContentsMargins(20, 18, 20, 18);
+  backdrop->layout()->addWidget(onDark);
+  column->add(backdrop);
   return column;
 }
 

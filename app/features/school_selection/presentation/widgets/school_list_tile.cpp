@@ -6,6 +6,7 @@
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
 #include "features/school_selection/presentation/widgets/school_logo.h"
+#include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
 
@@ -18,24 +19,7 @@
 namespace {
 
 constexpr qreal kRadius = 12;
-const BrandPaint::Shadow kShadow{QColor::fromRgba(0x140D2149), 2, 6};
-
-// The chevron at the end of the row.
-class ChevronMark : public QWidget {
- public:
-  explicit ChevronMark(QWidget* parent) : QWidget(parent) {}
-  QSize sizeHint() const override {
-    const int s = static_cast<int>(UiScale::iconSize(this));
-    return {s, s};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    AppIcons::chevronRight.paint(p, QRectF(rect()), UiScale::iconSize(this),
-                                 AppColors::color(AppColors::outline));
-  }
-};
+const BrandPaint::Shadow kShadow{AppColors::color(AppColors::cardShadowLight), 2, 6};
 
 }  // namespace
 
@@ -77,7 +61,9 @@ SchoolListTile::SchoolListTile(School school, QStringList lines, Style style,
         AppColors::color(AppColors::secondaryText), 1, 0, this));
   }
   row->addLayout(texts, 1);
-  if (style.chevron) row->addWidget(new ChevronMark(this), 0, Qt::AlignVCenter);
+  if (style.chevron)
+    row->addWidget(new AppIconView(AppIcons::chevronRight, {.color = AppColors::outline}, this), 0,
+                   Qt::AlignVCenter);
   WindowResizeWatcher::relayoutOnResize(this);
 }
 
