@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UserManagementPage");
+const QString kUserManagementTag = QStringLiteral("UserManagementPage");
 constexpr qreal kTileButtonHeight = 40;
 constexpr int kCleanupNoticeMs = 5000;
 
@@ -297,7 +297,7 @@ void UserManagementPage::_render() {
     return;
   }
   if (state.hasError()) {
-    AppLogger::warning(QStringLiteral("user list not loaded: ") + state.errorMessage(), kTag);
+    AppLogger::warning(QStringLiteral("user list not loaded: ") + state.errorMessage(), kUserManagementTag);
     const BiText text(
         "Could not load the user list right now. This can happen right after login while the "
         "connection finishes setting up.",
@@ -391,15 +391,15 @@ void UserManagementPage::_act(UserAction action, const ManagedUser& user) {
   const QPointer<UserManagementPage> self(this);
   switch (action) {
     case UserAction::approve: _openApprove(user); break;
-    case UserAction::reject: kit::detached(_reject(self, user), kTag); break;
-    case UserAction::disable: kit::detached(_disable(self, user), kTag); break;
+    case UserAction::reject: kit::detached(_reject(self, user), kUserManagementTag); break;
+    case UserAction::disable: kit::detached(_disable(self, user), kUserManagementTag); break;
     case UserAction::assignRole: _openAssignRole(user); break;
     case UserAction::deleteForever:
-      if (!_refuseProtected(user)) kit::detached(_deleteForever(self, user), kTag);
+      if (!_refuseProtected(user)) kit::detached(_deleteForever(self, user), kUserManagementTag);
       break;
-    case UserAction::resetPassword: kit::detached(_resetPassword(self, user), kTag); break;
+    case UserAction::resetPassword: kit::detached(_resetPassword(self, user), kUserManagementTag); break;
     case UserAction::remove:
-      if (!_refuseProtected(user)) kit::detached(_delete(self, user), kTag);
+      if (!_refuseProtected(user)) kit::detached(_delete(self, user), kUserManagementTag);
       break;
   }
 }
@@ -492,7 +492,7 @@ void UserManagementPage::_openApprove(const ManagedUser& user) {
         UserManagementRules::needsSchool(r) ? std::optional<QString>(school->text().trimmed()) : std::nullopt;
     error->setMessage(std::nullopt);
     guard->button(1)->setEnabled(false);
-    kit::detached(_approve(self, guard, user, r, ngoId, schoolId), kTag);
+    kit::detached(_approve(self, guard, user, r, ngoId, schoolId), kUserManagementTag);
   });
 }
 
@@ -554,7 +554,7 @@ void UserManagementPage::_openAssignRole(const ManagedUser& user) {
     const std::optional<UserRole> r = UserRoleX::tryFromName(role->value().value_or(QString()));
     if (!r) return;
     guard->button(1)->setEnabled(false);
-    kit::detached(_assignRole(self, guard, user, *r), kTag);
+    kit::detached(_assignRole(self, guard, user, *r), kUserManagementTag);
   });
 }
 
@@ -676,7 +676,7 @@ QCoro::Task<> UserManagementPage::_deleteForever(QPointer<UserManagementPage> pa
 void UserManagementPage::startCleanup() {
   if (m_denied || m_cleaning) return;
   if (m_container.read(currentUserProvider).role != UserRole::superAdmin) return;
-  kit::detached(_cleanup(QPointer<UserManagementPage>(this)), kTag);
+  kit::detached(_cleanup(QPointer<UserManagementPage>(this)), kUserManagementTag);
 }
 
 void UserManagementPage::_setCleaning(bool cleaning) {
