@@ -42,7 +42,7 @@ inline constexpr QRgb info = primary;
 
 // Accents that tell kinds of content apart (a notebook card, a question type).
 inline constexpr QRgb accentTeal = 0xFF00796B;
-inline constexpr QRgb accentPurple = 0xFF6A1B9A;
+// accentPurple (above) serves them too.
 
 // Surfaces.
 inline constexpr QRgb surface = 0xFFFFFFFF;
