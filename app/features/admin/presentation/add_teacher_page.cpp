@@ -120,7 +120,7 @@ void AddTeacherPage::_showResult() {
   auto* l = static_cast<QVBoxLayout*>(inner->layout());
   auto* note = new QHBoxLayout;
   note->setSpacing(AppSpace::s);
-  note->addWidget(new AppIconView(AppIcons::checkCircle, 22, AppColors::success), 0, Qt::AlignTop);
+  note->addWidget(new AppIconView(AppIcons::checkCircle, {.size = 22, .color = AppColors::success}), 0, Qt::AlignTop);
   note->addWidget(
       new AppText(BiText("Share these login details with the teacher — this password is shown only once.",
                          "ये लॉगिन जानकारी टीचर को दे दें — यह पासवर्ड सिर्फ़ एक बार ही दिखाया जाता है।"),

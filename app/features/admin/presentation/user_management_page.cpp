@@ -308,7 +308,7 @@ void UserManagementPage::_render() {
                                           [this] { m_container.invalidate(usersStreamProvider); },
                                           {.icon = AppIcons::refresh});
     retry->setObjectName(QStringLiteral("retryButton"));
-    m_list->addWidget(centred({new AppIconView(AppIcons::cloudOff, 48, AppColors::secondaryText),
+    m_list->addWidget(centred({new AppIconView(AppIcons::cloudOff, {.size = 48, .color = AppColors::secondaryText}),
                                centredText(text, QStringLiteral("userListError")), retry}));
     return;
   }
@@ -335,7 +335,7 @@ void UserManagementPage::_render() {
     m_emptyText = text.text();
     QWidget* hint = centredText(text, QStringLiteral("userListEmpty"));
     m_list->addWidget(cloudOff
-                          ? centred({new AppIconView(AppIcons::cloudOff, 48, AppColors::secondaryText), hint})
+                          ? centred({new AppIconView(AppIcons::cloudOff, {.size = 48, .color = AppColors::secondaryText}), hint})
                           : centred({hint}));
     return;
   }

@@ -37,7 +37,7 @@ QWidget* notebookCard(const NotebookCardParts& parts) {
       {.role = AppType::bodyLarge.sized(19), .color = AppColors::onSurface, .name = "notebookCardBody"}));
   auto* hintRow = new QHBoxLayout;
   hintRow->setSpacing(AppSpace::s);
-  hintRow->addWidget(new AppIconView(AppIcons::edit, 16, AppColors::secondaryText), 0, Qt::AlignVCenter);
+  hintRow->addWidget(new AppIconView(AppIcons::edit, {.size = 16, .color = AppColors::secondaryText}), 0, Qt::AlignVCenter);
   hintRow->addWidget(new AppText(parts.hint, {.color = AppColors::secondaryText, .italic = true}), 1);
   column->addLayout(hintRow);
   auto* number = new AppChip(QString::number(parts.number), {.accent = parts.accent, .filled = true});

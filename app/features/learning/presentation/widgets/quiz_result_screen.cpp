@@ -79,7 +79,7 @@ QuizResultScreen::QuizResultScreen(QuizResult result, std::function<void()> onRe
   auto* noteRow = new QHBoxLayout;
   noteRow->setSpacing(AppSpace::s);
   noteRow->addStretch(1);
-  noteRow->addWidget(new AppIconView(AppIcons::save, 18, AppColors::secondaryText), 0, Qt::AlignVCenter);
+  noteRow->addWidget(new AppIconView(AppIcons::save, {.size = 18, .color = AppColors::secondaryText}), 0, Qt::AlignVCenter);
   noteRow->addWidget(
       new AppText(m_note, {.color = AppColors::secondaryText, .wrap = false, .name = "resultNote"}));
   noteRow->addStretch(1);
