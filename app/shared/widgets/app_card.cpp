@@ -25,7 +25,7 @@ AppCard::AppCard(Options options, QWidget* parent) : QWidget(parent), m_options(
 }
 
 QRectF AppCard::cardRect() const {
-  return QRectF(rect()).marginsRemoved(cardShadowOf(m_options.elevation).margins());
+  return QRectF(rect()).marginsRemoved(contentsMargins());
 }
 
 void AppCard::_add(QWidget* widget, int stretch, Qt::Alignment align) {

@@ -38,7 +38,8 @@ class AppCard : public QWidget {
     _add(widget, stretch, align);
     return widget;
   }
-  // The card's box inside the room kept for the shadow.
+  // The card's box inside the room kept for the shadow (the contents margins; a card that lines up with
+  // its neighbours may narrow them and let the shadow's faint rim be cut).
   QRectF cardRect() const;
 
  protected:

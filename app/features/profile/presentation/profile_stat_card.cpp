@@ -15,6 +15,8 @@ ProfileStatCard::ProfileStatCard(QString symbol, BiText label, QWidget* parent)
                                                  .color = AppColors::secondaryText,
                                                  .align = Qt::AlignCenter})) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // The figures line up with the note card under them.
+  setContentsMargins(2, 1, 2, 4);
   column()->setSpacing(AppSpace::xs);
   add(new AppText(std::move(symbol),
                   {.role = AppType::headline.weighted(400).textScaleOnly(), .align = Qt::AlignCenter}));
