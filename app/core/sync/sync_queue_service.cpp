@@ -7,8 +7,6 @@
 
 #include <QUuid>
 
-#include <stdexcept>
-
 const kit::Provider<SyncQueueService> syncQueueServiceProvider{"syncQueueServiceProvider", [](kit::Ref& ref) {
                                                                  return std::make_shared<SyncQueueService>(
                                                                      ref.read(appDatabaseProvider),
@@ -84,7 +82,7 @@ QCoro::Task<kit::OrderedMap> SyncQueueService::decryptedPayload(SyncQueueEntry e
   const QString json = co_await m_crypto.decrypt(entry.payloadJson);
   const std::optional<QVariant> parsed = kit::decodeJson(json, kit::JsonObjects::Ordered);
   if (!parsed || parsed->userType() != qMetaTypeId<kit::OrderedMap>()) {
-    throw std::runtime_error("Sync payload of " + entry.id.toStdString() + " is not a JSON object");
+    throw SyncPayloadError(QStringLiteral("The sync payload of %1 is not a JSON object").arg(entry.id));
   }
   co_return parsed->value<kit::OrderedMap>();
 }

@@ -262,8 +262,10 @@ TEST_F(SyncQueueServiceTest, TheKeyIsMadeOnceAndKeptAsBase64OfThirtyTwoBytes) {
   QString first;
   QString second;
   // Both start now and meet at the store before either has written a key.
-  auto racer = [](SyncQueueService& q, QString entity, kit::OrderedMap payload, QString* out) -> QCoro::Task<> {
-    *out = co_await q.enqueue(entity, SyncEntityType::attendance, SyncOperation::update, payload, "school_001");
+  auto racer = [](SyncQueueService& q, QString entity, kit::OrderedMap payload,
+                  QString* out) -> QCoro::Task<> {
+    *out =
+        co_await q.enqueue(entity, SyncEntityType::attendance, SyncOperation::update, payload, "school_001");
   };
   auto a = racer(m_queue, "att-1", kit::OrderedMap{{"p", 1}}, &first);
   auto b = racer(m_queue, "att-2", kit::OrderedMap{{"p", 2}}, &second);
