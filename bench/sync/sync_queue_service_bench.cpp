@@ -63,6 +63,7 @@ kit::OrderedMap payload(int n) {
                          {QStringLiteral("marks"), marks}};
 }
 
+// A fresh installation: an empty queue and no queue key yet (the first enqueue makes it).
 struct Installation {
   QTemporaryDir dir;
   std::shared_ptr<kit::SecureStore> store = std::make_shared<kit::FileSecureStore>(dir.filePath("secure"));
@@ -71,44 +72,45 @@ struct Installation {
   SyncPayloadCrypto crypto{secure};
   AppDatabase holder{dir.filePath("tessaro.db")};
   SyncQueueService queue{holder, settings, crypto};
-  int next = 0;
 
-  Installation() { run(holder.database()); }
-};
+  Installation() {
+    application();
+    run(holder.database());
+  }
 
-Installation& installation() {
-  application();
-  static Installation i;
-  return i;
-}
-
-void BM_EnqueueThousandPayloads(benchmark::State& state) {
-  Installation& i = installation();
-  qsizetype bytes = SyncQueueService::payloadJson(payload(0)).toUtf8().size();
-  for (auto _ : state) {
-    for (int n = 0; n < kEntries; ++n) {
-      const QString id =
-          run(i.queue.enqueue(QStringLiteral("class_8_a"), SyncEntityType::attendance, SyncOperation::update,
-                              payload(i.next++), QStringLiteral("school_001")));
+  void enqueueRegisters(int count) {
+    for (int n = 0; n < count; ++n) {
+      // A register per class and day: each entity once, as a school's day of attendance.
+      const QString id = run(queue.enqueue(QStringLiteral("class_%1").arg(n), SyncEntityType::attendance,
+                                           SyncOperation::update, payload(n), QStringLiteral("school_001")));
       if (id.isEmpty()) throw std::logic_error("a fresh payload was taken for a duplicate");
     }
   }
-  state.counters["payload_bytes"] = static_cast<double>(bytes);
+};
+
+void BM_EnqueueThousandPayloads(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto installation = std::make_unique<Installation>();
+    state.ResumeTiming();
+    installation->enqueueRegisters(kEntries);
+    state.PauseTiming();
+    installation.reset();
+    state.ResumeTiming();
+  }
+  state.counters["payload_bytes"] =
+      static_cast<double>(SyncQueueService::payloadJson(payload(0)).toUtf8().size());
 }
 BENCHMARK(BM_EnqueueThousandPayloads)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DecryptAndCheckThousandEntries(benchmark::State& state) {
-  Installation& i = installation();
-  std::vector<SyncQueueEntry> due = run(i.queue.dueForRetry(QStringLiteral("school_001")));
-  while (due.size() < static_cast<std::size_t>(kEntries)) {
-    run(i.queue.enqueue(QStringLiteral("class_8_a"), SyncEntityType::attendance, SyncOperation::update,
-                        payload(i.next++), QStringLiteral("school_001")));
-    due = run(i.queue.dueForRetry(QStringLiteral("school_001")));
-  }
-  due.resize(kEntries);
+  Installation installation;
+  installation.enqueueRegisters(kEntries);
+  const std::vector<SyncQueueEntry> due = run(installation.queue.dueForRetry(QStringLiteral("school_001")));
+  if (due.size() != static_cast<std::size_t>(kEntries)) throw std::logic_error("entries missing");
   for (auto _ : state) {
     for (const SyncQueueEntry& e : due) {
-      const kit::OrderedMap map = run(i.queue.decryptedPayload(e));
+      const kit::OrderedMap map = run(installation.queue.decryptedPayload(e));
       if (!SyncQueueService::checksumValid(e, SyncQueueService::payloadJson(map))) {
         throw std::logic_error("checksum mismatch");
       }
