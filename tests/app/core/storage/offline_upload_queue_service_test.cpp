@@ -35,9 +35,12 @@ class OfflineUploadQueueServiceTest : public lumora::test::StorageFixture {
   }
   void put(const QString& key, const kit::OrderedMap& e) { box().put(key, kit::encodeJson(QVariant::fromValue(e))); }
   kit::OrderedMap entryAt(const QString& key) {
-    return kit::decodeJson(box().get(key).toString(), kit::JsonObjects::Ordered)->value<kit::OrderedMap>();
+    const std::optional<QVariant> decoded = kit::decodeJson(box().get(key).toString(), kit::JsonObjects::Ordered);
+    EXPECT_TRUE(decoded) << "no entry under " << key.toStdString();
+    return decoded ? decoded->value<kit::OrderedMap>() : kit::OrderedMap{};
   }
-  qint64 retryCountAt(const QString& key) { return entryAt(key).value("retryCount").toLongLong(); }
+  // -1 when the entry is gone.
+  qint64 retryCountAt(const QString& key) { return entryAt(key).value("retryCount", -1).toLongLong(); }
 
   const QByteArray png = QByteArray("\x89PNG\r\n\x1a\nqueued photo", 20);
 };
