@@ -4,6 +4,7 @@
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
 #include "core/logging/app_logger.h"
+#include "kit/format.h"
 #include "kit/clock.h"
 
 const kit::Provider<CloudFunctionsService> cloudFunctionsServiceProvider{
@@ -24,22 +25,6 @@ cloud::Value listValue(const QVariantList& items) {
   cloud::Array out;
   for (const QVariant& v : items) out.push_back(cloud::Value::fromVariant(v));
   return cloud::Value(out);
-}
-
-// A whole number in an answer, or nullopt when the field has another type.
-std::optional<qint64> wholeNumber(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return v.toLongLong();
-    case QMetaType::Double: {
-      const double d = v.toDouble();
-      if (d == static_cast<double>(static_cast<qint64>(d))) return static_cast<qint64>(d);
-      return std::nullopt;
-    }
-    default: return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -292,11 +277,11 @@ QCoro::Task<SendMessageResult> CloudFunctionsService::sendParentMessage(QString 
     };
     qint64 sent = 0;
     if (answer.contains("sent")) {
-      const auto n = wholeNumber(answer.value("sent"));
+      const auto n = kit::wholeNumber(answer.value("sent"));
       if (!n) throw typeError("sent");
       sent = *n;
     }
-    if (answer.contains("failed") && !wholeNumber(answer.value("failed"))) throw typeError("failed");
+    if (answer.contains("failed") && !kit::wholeNumber(answer.value("failed"))) throw typeError("failed");
     QString message = QStringLiteral("Sent");
     if (answer.contains("message")) {
       if (answer.value("message").typeId() != QMetaType::QString) throw typeError("message");

@@ -1,5 +1,6 @@
 #include "core/storage/storage_policy_service.h"
 
+#include "kit/format.h"
 #include "kit/box_store.h"
 
 #include <QStringList>
@@ -20,23 +21,6 @@ const std::array<const char*, 4> kLocalVideoFolders = {"/cctv_recordings/", "/cc
 // Tried in this order: the message names the first that matches (".ts" after ".m4v", ".mpeg" before ".mpg").
 const std::array<const char*, 11> kVideoExtensions = {".mp4", ".mkv", ".avi", ".mov",  ".wmv", ".flv",
                                                        ".webm", ".m4v", ".ts",  ".mpeg", ".mpg"};
-
-// A whole number kept under a settings key; none when the value is absent or of another kind.
-std::optional<qint64> storedWholeNumber(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return std::nullopt;
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return v.toLongLong();
-    case QMetaType::Double: {
-      const double d = v.toDouble();
-      if (d == static_cast<double>(static_cast<qint64>(d))) return static_cast<qint64>(d);
-      return std::nullopt;
-    }
-    default: return std::nullopt;
-  }
-}
 
 StoragePolicyResult sizeLimited(qint64 size, qint64 limit, const char* message) {
   if (size > limit) return StoragePolicyResult::blocked(QString::fromUtf8(message));
@@ -96,7 +80,7 @@ StoragePolicyResult StoragePolicyService::evaluateUpload(bool adminApproved, qin
 QCoro::Task<> StoragePolicyService::recordUpload(qint64 bytes) {
   // Read, add and write with no wait in between, so two uploads finishing together both count.
   kit::Box& box = kit::BoxStore::instance().box(kPolicySettingsBox);
-  const qint64 total = storedWholeNumber(box.get(QString::fromLatin1(kBytesUploadedKey))).value_or(0);
+  const qint64 total = kit::wholeNumber(box.get(QString::fromLatin1(kBytesUploadedKey))).value_or(0);
   box.put(QString::fromLatin1(kBytesUploadedKey), QVariant::fromValue<qint64>(total + bytes));
   co_return;
 }
@@ -104,7 +88,7 @@ QCoro::Task<> StoragePolicyService::recordUpload(qint64 bytes) {
 qint64 StoragePolicyService::getTrackedFirebaseBytes() const {
   try {
     const QVariant v = kit::BoxStore::instance().box(kPolicySettingsBox).get(QString::fromLatin1(kBytesUploadedKey));
-    return storedWholeNumber(v).value_or(0);
+    return kit::wholeNumber(v).value_or(0);
   } catch (const kit::StoreError&) {
     return 0;
   }

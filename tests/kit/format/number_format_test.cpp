@@ -79,6 +79,26 @@ TEST(RoundTest, ToIntSaturatesAndMapsNaNToZero) {
   EXPECT_EQ(kit::roundToInt(kNaN), 0);
 }
 
+TEST(WholeNumberTest, AcceptsIntegersAndFractionlessDoublesOnly) {
+  const struct {
+    QVariant value;
+    std::optional<qint64> expected;
+  } cases[] = {
+      {QVariant(7), 7},
+      {QVariant(qlonglong(-5000000000)), -5000000000},
+      {QVariant(qulonglong(42)), 42},
+      {QVariant(std::numeric_limits<qulonglong>::max()), std::nullopt},
+      {QVariant(500.0), 500},
+      {QVariant(2.5), std::nullopt},
+      {QVariant(1e300), std::nullopt},
+      {QVariant(9223372036854775808.0), std::nullopt},
+      {QVariant(kNaN), std::nullopt},
+      {QVariant(QStringLiteral("3")), std::nullopt},
+      {QVariant(), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::wholeNumber(c.value), c.expected) << c.value.toString().toStdString();
+}
+
 TEST(ShortestDoubleTest, WritesTheShortestRoundTripText) {
   const std::pair<double, const char*> cases[] = {
       {77.0, "77.0"},
