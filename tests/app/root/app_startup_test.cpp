@@ -90,7 +90,7 @@ TEST(AppBootstrapTest, StartsTheLocalDatabaseOpenLastWithoutWaitingForIt) {
   EXPECT_EQ(opens, 1);
 }
 
-TEST(AppBootstrapTest, StartsTheLinkImportLastWithoutWaitingForIt) {
+TEST(AppBootstrapTest, StartsTheLinkImportAfterTheLocalDatabaseOpen) {
   kit::ProviderContainer container;
   QStringList order;
   AppBootstrap::Steps steps{
