@@ -48,7 +48,7 @@ class HostBridge final : public QObject {
 };
 
 // The page's host-call function: calls made before the channel is up wait for it. Only the main
-// frame gets it; the channel's own script is wrapped so that the page sees nothing else of it.
+// frame gets it; the channel's own script is wrapped, so the page's globals gain only that function.
 QString hostCallScript() {
   QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (!channelScript.open(QIODevice::ReadOnly)) return {};
