@@ -6,6 +6,7 @@
 #include "core/startup/presentation/bootstrap_error_screen.h"
 #include "core/startup/presentation/bootstrap_splash.h"
 #include "core/startup/error_guard.h"
+#include "features/online_class/data/online_class_link_service.h"
 #include "root/tessaro_app.h"
 #include "engine/plugins/sharing.h"
 #include "kit/async.h"
@@ -36,6 +37,7 @@ QCoro::Task<> runStartup(QPointer<AppStartup> owner, kit::ProviderContainer* con
 
 AppStartup::AppStartup(const engine::PluginRegistry* plugins, QWidget* parent)
     : QStackedWidget(parent), m_plugins(plugins) {
+  m_steps.startLinkImport = startOnlineClassLinkImport;
   setObjectName(QStringLiteral("appStartup"));
   setWindowTitle(QStringLiteral("Lumora"));
   _show(new BootstrapSplash);

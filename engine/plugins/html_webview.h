@@ -2,9 +2,13 @@
 
 #include "engine/plugin.h"
 
+#include <QHash>
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 #include <QWidget>
+
+#include <functional>
 
 namespace engine {
 
@@ -24,9 +28,33 @@ class WebView : public QWidget {
   virtual void goBack() = 0;
   virtual QUrl url() const = 0;
 
+  // The page's script reaches the host through one global function of this name, called with a
+  // handler name and its arguments; the function is there once a host handler has been added.
+  static constexpr const char* kHostCallFunction = "lumoraHostCall";
+  using HostHandler = std::function<void(const QVariantList& arguments)>;
+  // Adds (or replaces) the handler the page calls by `name`; add them before the first page loads.
+  void addHostHandler(const QString& name, HostHandler handler);
+  // Keeps the view on one origin: loads and main-frame navigations elsewhere are refused (frames
+  // inside the page still load what they ask for).
+  void restrictToOrigin(const QUrl& origin);
+  // Whether the main frame may show `url`: any web address without a restriction, else only the origin's.
+  bool mayShowInMainFrame(const QUrl& url) const;
+  static bool sameOrigin(const QUrl& a, const QUrl& b);
+
  signals:
   void progressChanged(int percent);  // 0 to 100 while a page loads
   void loadFinished(bool ok);
+
+ protected:
+  // A call from the page. It reaches its handler only while the page shown is of the origin the view
+  // is restricted to: without a restriction, or from any other page, calls are dropped.
+  void deliverHostCall(const QString& name, const QVariantList& arguments);
+  // Called after a handler is added, so that a view can expose the host-call function to its pages.
+  virtual void hostHandlersChanged() {}
+
+ private:
+  QHash<QString, HostHandler> m_hostHandlers;
+  QUrl m_origin;
 };
 
 // The embedded web view kind: makes views on demand. Views paint their page over a transparent

@@ -30,4 +30,35 @@ Sharing::~Sharing() = default;
 UrlLauncher::~UrlLauncher() = default;
 VolumeControl::~VolumeControl() = default;
 
+void WebView::addHostHandler(const QString& name, HostHandler handler) {
+  m_hostHandlers.insert(name, std::move(handler));
+  hostHandlersChanged();
+}
+
+void WebView::restrictToOrigin(const QUrl& origin) {
+  m_origin = origin;
+}
+
+bool WebView::sameOrigin(const QUrl& a, const QUrl& b) {
+  const auto defaultPort = [](const QUrl& u) {
+    return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+  };
+  return a.isValid() && b.isValid() && !a.host().isEmpty() &&
+         a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+bool WebView::mayShowInMainFrame(const QUrl& url) const {
+  return m_origin.isEmpty() || sameOrigin(url, m_origin);
+}
+
+void WebView::deliverHostCall(const QString& name, const QVariantList& arguments) {
+  if (m_origin.isEmpty() || !sameOrigin(url(), m_origin)) return;
+  const auto it = m_hostHandlers.constFind(name);
+  if (it == m_hostHandlers.constEnd() || !*it) return;
+  const HostHandler handler = *it;  // a handler may replace itself
+  handler(arguments);
+}
+
 }  // namespace engine

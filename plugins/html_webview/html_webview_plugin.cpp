@@ -1,31 +1,77 @@
 #include "plugins/html_webview/html_webview_plugin.h"
 
+#include <QFile>
 #include <QQuickWindow>
 #include <QVBoxLayout>
+#include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+#include <functional>
 
 namespace plugins {
 namespace {
 
 // Refuses every page address that is not http or https, whether typed, linked or redirected to.
 // Frames inside a page may also be blank documents, which sites build their widgets in.
+// A view kept on one origin refuses main-frame navigations to any other.
 class WebPage final : public QWebEnginePage {
  public:
-  using QWebEnginePage::QWebEnginePage;
+  WebPage(std::function<bool(const QUrl&)> mainFrameAllows, QObject* parent)
+      : QWebEnginePage(parent), m_mainFrameAllows(std::move(mainFrameAllows)) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    if (isMainFrame && !m_mainFrameAllows(url)) return false;
     if (HtmlWebviewPlugin::isLoadable(url)) return true;
     return !isMainFrame && url.scheme() == QLatin1String("about");
   }
+
+ private:
+  std::function<bool(const QUrl&)> m_mainFrameAllows;
 };
+
+// The object the page's host-call function reaches over the web channel.
+class HostBridge final : public QObject {
+  Q_OBJECT
+ public:
+  explicit HostBridge(std::function<void(const QString&, const QVariantList&)> deliver, QObject* parent)
+      : QObject(parent), m_deliver(std::move(deliver)) {}
+
+  Q_INVOKABLE void call(const QString& name, const QVariantList& arguments) { m_deliver(name, arguments); }
+
+ private:
+  std::function<void(const QString&, const QVariantList&)> m_deliver;
+};
+
+// The page's host-call function: calls made before the channel is up wait for it. Only the main
+// frame gets it; the channel's own script is wrapped, so the page's globals gain only that function.
+QString hostCallScript() {
+  QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  if (!channelScript.open(QIODevice::ReadOnly)) return {};
+  return QStringLiteral("(function () {\n") + QString::fromUtf8(channelScript.readAll()) +
+         QStringLiteral(
+             "\nvar host = null, waiting = [];\n"
+             "window['%1'] = function (name) {\n"
+             "  var call = [String(name), Array.prototype.slice.call(arguments, 1)];\n"
+             "  if (host) host.call(call[0], call[1]); else waiting.push(call);\n"
+             "};\n"
+             "new QWebChannel(qt.webChannelTransport, function (channel) {\n"
+             "  host = channel.objects.lumoraHost;\n"
+             "  waiting.forEach(function (call) { host.call(call[0], call[1]); });\n"
+             "  waiting = [];\n"
+             "});\n"
+             "})();\n")
+             .arg(QString::fromLatin1(engine::WebView::kHostCallFunction));
+}
 
 class EngineWebView final : public engine::WebView {
  public:
   explicit EngineWebView(QWidget* parent) : engine::WebView(parent), m_view(new QWebEngineView(this)) {
-    auto* page = new WebPage(m_view);
+    auto* page = new WebPage([this](const QUrl& url) { return mayShowInMainFrame(url); }, m_view);
     page->setBackgroundColor(Qt::transparent);
     m_view->setPage(page);
     auto* layout = new QVBoxLayout(this);
@@ -36,7 +82,7 @@ class EngineWebView final : public engine::WebView {
   }
 
   bool loadUrl(const QUrl& url) override {
-    if (!HtmlWebviewPlugin::isLoadable(url)) return false;
+    if (!HtmlWebviewPlugin::isLoadable(url) || !mayShowInMainFrame(url)) return false;
     m_view->load(url);
     return true;
   }
@@ -45,8 +91,28 @@ class EngineWebView final : public engine::WebView {
   void goBack() override { m_view->back(); }
   QUrl url() const override { return m_view->url(); }
 
+ protected:
+  void hostHandlersChanged() override {
+    if (m_channel) return;
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(
+        QStringLiteral("lumoraHost"),
+        new HostBridge(
+            [this](const QString& name, const QVariantList& arguments) { deliverHostCall(name, arguments); },
+            m_channel));
+    m_view->page()->setWebChannel(m_channel);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("lumoraHostCall"));
+    script.setSourceCode(hostCallScript());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    m_view->page()->scripts().insert(script);
+  }
+
  private:
   QWebEngineView* m_view;
+  QWebChannel* m_channel = nullptr;
 };
 
 }  // namespace
@@ -62,6 +128,8 @@ bool HtmlWebviewPlugin::isLoadable(const QUrl& url) {
 }
 
 }  // namespace plugins
+
+#include "html_webview_plugin.moc"
 
 void RegisterHtmlWebviewPlugin(engine::PluginRegistrar& registrar) {
   // The browser engine hands its pictures over in OpenGL. Loaded before the application exists it

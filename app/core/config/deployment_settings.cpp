@@ -81,6 +81,9 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("region", s.region);
   text("apiServer", s.apiServer);
   text("publicWebsite", s.publicWebsite);
+  text("videoSiteShortLinkHost", s.videoSiteShortLinkHost);
+  text("videoSiteHost", s.videoSiteHost);
+  text("videoSiteEmbedHost", s.videoSiteEmbedHost);
   text("latencyProbeUrl", s.latencyProbeUrl);
   if (const auto urls = texts("reachabilityProbeUrls")) s.reachabilityProbeUrls = *urls;
   if (const auto emails = texts("masterSuperAdminEmails")) {

@@ -32,6 +32,13 @@ struct DeploymentSettings {
   QString apiServer;  // the program's own API server, base path "/v3"
   QString publicWebsite;
 
+  // The video site of online lessons: its short-link host and main host (what saved links are read
+  // by) and the host its embedded player is loaded from. The embed host may also be a whole origin
+  // ("http://127.0.0.1:8080"); a bare host is reached over https.
+  QString videoSiteShortLinkHost = QStringLiteral("youtu.be");
+  QString videoSiteHost = QStringLiteral("youtube.com");
+  QString videoSiteEmbedHost = QStringLiteral("www.youtube.com");
+
   // Where the network probes go. Reachability: HEAD requests, one answering 200 means online.
   // Latency: one round trip; empty means the project's document "app_config/latest" on the
   // document database's public endpoint.

@@ -45,7 +45,8 @@ void AppBootstrap::startLocalDatabaseOpen(kit::ProviderContainer& container) {
 }
 
 AppBootstrap::Steps AppBootstrap::defaultSteps() {
-  return Steps{startCloudClient, [] { return openStartupBoxes(); }, loadLocationList, startLocalDatabaseOpen};
+  return Steps{
+      startCloudClient, [] { return openStartupBoxes(); }, loadLocationList, startLocalDatabaseOpen, {}};
 }
 
 QCoro::Task<> AppBootstrap::run(kit::ProviderContainer& container) { return run(container, defaultSteps()); }
@@ -57,4 +58,5 @@ QCoro::Task<> AppBootstrap::run(kit::ProviderContainer& container, Steps steps) 
   together.push_back(steps.loadLocations());
   co_await kit::whenAll(std::move(together));
   if (steps.startLocalDatabase) steps.startLocalDatabase(container);
+  if (steps.startLinkImport) steps.startLinkImport();
 }

@@ -15,17 +15,20 @@ inline constexpr const char* kStartupBoxes[] = {"settings", "user", "ai_content"
 
 // Brings up what the first screen needs: the cloud client, the boxes and the India location list,
 // started together and awaited together; then the document database's local settings; last it
-// starts opening the local database, which nobody waits for here. Fails when any of the three fails
-// (after all three have finished), so the root application never starts on stores that are not ready.
+// starts opening the local database and the one-time import of online-class links, which nobody
+// waits for here. Fails when any of the three fails (after all three have finished), so the root
+// application never starts on stores that are not ready.
 class AppBootstrap {
  public:
-  // The steps; tests replace one to see how a failure is handled. The last starts work and returns
-  // at once (none: nothing is started).
+  // The steps; tests replace one to see how a failure is handled. The last two start work and return
+  // at once (none: nothing is started). The link import belongs to a feature: the composition root
+  // supplies it.
   struct Steps {
     std::function<QCoro::Task<>(kit::ProviderContainer&)> startCloud;
     std::function<QCoro::Task<>()> openBoxes;
     std::function<QCoro::Task<>()> loadLocations;
     std::function<void(kit::ProviderContainer&)> startLocalDatabase;
+    std::function<void()> startLinkImport;
   };
   static Steps defaultSteps();
 

@@ -5,6 +5,8 @@
 #include "core/startup/app_bootstrap.h"
 #include "engine/app_entry.h"
 #include "engine/plugin_registry.h"
+#include "features/online_class/data/online_class_link_service.h"
+#include "kit/paths.h"
 #include "root/app_startup.h"
 #include "root/tessaro_app.h"
 #include "kit/box_store.h"
@@ -14,6 +16,8 @@
 #include "support/test_util.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QThread>
 
@@ -84,6 +88,23 @@ TEST(AppBootstrapTest, StartsTheLocalDatabaseOpenLastWithoutWaitingForIt) {
   release = true;
   EXPECT_TRUE(lumora::test::spinUntil([&] { return holder->isOpen(); }));
   EXPECT_EQ(opens, 1);
+}
+
+TEST(AppBootstrapTest, StartsTheLinkImportAfterTheLocalDatabaseOpen) {
+  kit::ProviderContainer container;
+  QStringList order;
+  AppBootstrap::Steps steps{
+      [&order](kit::ProviderContainer&) -> QCoro::Task<> {
+        order << "cloud";
+        co_return;
+      },
+      [] { return succeeding(); },
+      [] { return succeeding(); },
+      [&order](kit::ProviderContainer&) { order << "database"; },
+      [&order] { order << "links"; },
+  };
+  await(AppBootstrap::run(container, steps));
+  EXPECT_EQ(order, QStringList({"cloud", "database", "links"}));
 }
 
 TEST(AppBootstrapTest, OpensTheFiveBoxesAgainOnARetry) {
@@ -163,6 +184,29 @@ TEST_F(AppStartupTest, TheEntryShowsTheGradientAndStartsStartUpOnlyOnceItWasPain
   ASSERT_TRUE(lumora::test::spinUntil(
       [&] { return startup->currentWidget()->objectName() == "tessaroApp"; }, 20000));
   EXPECT_NE(startup->container(), nullptr);
+}
+
+TEST_F(AppStartupTest, StartUpImportsTheOnlineClassLinkFileOfTheContentRoot) {
+  const QString root = QDir(kit::documentsFolder()).filePath("TESSARO_CONTENT");
+  ASSERT_TRUE(QDir().mkpath(root));
+  QFile file(QDir(root).filePath("online_class_links.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"Class 6/Science/Chapter 3::p2":" https://youtu.be/dQw4w9WgXcQ "})");
+  file.close();
+  OnlineClassLinkService::resetImportMarkerForTests();
+  m_startup = std::make_unique<AppStartup>(nullptr);
+  m_startup->show();
+  m_startup->start();
+  ASSERT_TRUE(lumora::test::spinUntil(
+      [] {
+        kit::BoxStore& store = kit::BoxStore::instance();
+        return store.isBoxOpen("settings") &&
+               store.box("settings").contains("onlineLink::Class 6/Science/Chapter 3::p2");
+      },
+      20000));
+  EXPECT_EQ(OnlineClassLinkService().getLink("Class 6/Science/Chapter 3", 2), "https://youtu.be/dQw4w9WgXcQ");
+  lumora::test::spinUntil([&] { return m_startup->currentWidget()->objectName() == "tessaroApp"; }, 20000);
+  QDir(root).removeRecursively();
 }
 
 TEST_F(AppStartupTest, AFailedStartUpIsPrintedAndOffersRetry) {

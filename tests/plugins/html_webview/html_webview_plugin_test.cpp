@@ -108,4 +108,92 @@ TEST_F(WebViewTest, RefusesToLoadOrFollowAnythingButWebAddresses) {
   EXPECT_EQ(m_view->url().path(), QStringLiteral("/"));
 }
 
+// A page on one server that frames a page of another origin; the framed page tells its own server
+// whether it can see the host channel, and tries the page's host-call function.
+class HostCallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { lumora::test::prepareWebEngineForTests(); }
+
+  void SetUp() override {
+    if (const QString reason = lumora::test::webEngineBlockedReason(); !reason.isEmpty()) {
+      GTEST_SKIP() << reason.toStdString();
+    }
+    m_framed = std::make_unique<HttpTestServer>([](const HttpRequestRecord&) {
+      HttpReply reply;
+      reply.contentType = "text/html; charset=utf-8";
+      reply.body = R"(<html><body><script>
+        var seen = typeof qt !== 'undefined' && !!(qt && qt.webChannelTransport);
+        var reached = 'no';
+        try { window.top.lumoraHostCall('echo', 'from the frame'); reached = 'yes'; } catch (e) {}
+        fetch('/probe?transport=' + seen + '&reached=' + reached);
+      </script></body></html>)";
+      return reply;
+    });
+    m_page = std::make_unique<HttpTestServer>([this](const HttpRequestRecord& request) {
+      HttpReply reply;
+      reply.contentType = "text/html; charset=utf-8";
+      if (request.path == QLatin1String("/")) {
+        reply.body = QStringLiteral(
+                         "<html><body><iframe src='%1/frame'></iframe><script>"
+                         "window.lumoraHostCall('echo', 7, 'seven', [1, 2], {a: true});"
+                         "</script></body></html>")
+                         .arg(m_framed->baseUrl())
+                         .toUtf8();
+      }
+      return reply;
+    });
+    m_view = m_plugin.createWebView(&m_parent);
+    m_parent.resize(400, 300);
+    m_view->resize(400, 300);
+    m_view->addHostHandler("echo", [this](const QVariantList& arguments) { m_calls << arguments; });
+    m_view->restrictToOrigin(QUrl(m_page->baseUrl()));
+  }
+
+  plugins::HtmlWebviewPlugin m_plugin;
+  QWidget m_parent;
+  engine::WebView* m_view = nullptr;
+  std::unique_ptr<HttpTestServer> m_framed;
+  std::unique_ptr<HttpTestServer> m_page;
+  QList<QVariantList> m_calls;
+};
+
+TEST_F(HostCallTest, ThePageReachesItsHandlersAndAFramedPageReachesNone) {
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_page->baseUrl() + "/")));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !m_calls.isEmpty(); }, 30000));
+  const QVariantList call = m_calls.first();
+  ASSERT_EQ(call.size(), 4);
+  EXPECT_EQ(call[0].toInt(), 7);
+  EXPECT_EQ(call[1].toString(), "seven");
+  EXPECT_EQ(call[2].toList().size(), 2);
+  EXPECT_TRUE(call[3].toMap().value("a").toBool());
+
+  ASSERT_TRUE(lumora::test::spinUntil(
+      [&] {
+        for (const auto& r : m_framed->requests())
+          if (r.path == QLatin1String("/probe")) return true;
+        return false;
+      },
+      30000));
+  for (const auto& r : m_framed->requests()) {
+    if (r.path != QLatin1String("/probe")) continue;
+    EXPECT_EQ(r.query.queryItemValue("transport"), "false") << "a frame inside gets no host channel";
+    EXPECT_EQ(r.query.queryItemValue("reached"), "no");
+  }
+  lumora::test::spinUntil([] { return false; }, 300);
+  EXPECT_EQ(m_calls.size(), 1);
+}
+
+TEST_F(HostCallTest, TheMainFrameStaysOnItsOrigin) {
+  QSignalSpy finished(m_view, &engine::WebView::loadFinished);
+  EXPECT_FALSE(m_view->loadUrl(QUrl(m_framed->baseUrl() + "/frame")));
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_page->baseUrl() + "/")));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !finished.isEmpty(); }, 30000));
+  m_view->runJavaScript(QStringLiteral("location.href = '%1/frame';").arg(m_framed->baseUrl()));
+  lumora::test::spinUntil([] { return false; }, 1500);
+  EXPECT_EQ(m_view->url().port(), m_page->port());
+  int mainLoads = 0;
+  for (const auto& r : m_page->requests()) mainLoads += r.path == QLatin1String("/");
+  EXPECT_EQ(mainLoads, 1);
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 #include "features/quick_teach/domain/quick_teach_picker.h"
 
-#include "features/smart_board/data/services/online_chapters_from_links.h"
+#include "features/online_class/data/online_chapters_from_links.h"
 
 #include <QRegularExpression>
 

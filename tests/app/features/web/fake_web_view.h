@@ -12,6 +12,7 @@ class FakeWebView final : public engine::WebView {
   using engine::WebView::WebView;
 
   bool loadUrl(const QUrl& url) override {
+    if (!mayShowInMainFrame(url)) return false;
     loads << url.toString();
     history << url;
     return true;
@@ -22,6 +23,11 @@ class FakeWebView final : public engine::WebView {
     if (canGoBack()) history.removeLast();
   }
   QUrl url() const override { return history.isEmpty() ? QUrl() : history.last(); }
+
+  // What the page's script would send through the host-call function.
+  void callFromPage(const QString& name, const QVariantList& arguments = {}) {
+    deliverHostCall(name, arguments);
+  }
 
   QStringList loads;
   QStringList scripts;
