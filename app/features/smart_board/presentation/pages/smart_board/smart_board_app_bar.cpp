@@ -36,6 +36,8 @@ constexpr qreal kMarkSize = 30;
 constexpr int kChipSpacing = 6;
 constexpr int kTrailingGap = 4;
 constexpr int kSpinnerSize = 16;
+// The least room the mark, the names and the badge keep when the chips ask for more than there is.
+constexpr int kTitleMinWidth = 250;
 
 SmartBoardAppBar::RouteCheck& sbRouteCheck() {
   static SmartBoardAppBar::RouteCheck check;
@@ -55,10 +57,11 @@ class SbChipStrip : public QScrollArea {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     viewport()->setAutoFillBackground(false);
-    row->setAutoFillBackground(false);
     setWidget(row);
+    // The bar's own surface shows through (setWidget turns the fill on).
+    row->setAutoFillBackground(false);
   }
   QSize sizeHint() const override { return widget()->sizeHint(); }
   QSize minimumSizeHint() const override { return {0, widget()->minimumSizeHint().height()}; }
@@ -102,7 +105,10 @@ SmartBoardAppBar::SmartBoardAppBar(kit::ProviderContainer& container, QWidget* p
            &m_container.read(contentScanProvider), &m_container.read(sbRegisterShownProvider)}) {
     kit::subscribe(this, n, refresh);
   }
-  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) { _refreshSubtitle(); });
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) {
+    _refreshSubtitle();
+    _fitChips();
+  });
   _refresh();
 }
 
@@ -117,6 +123,7 @@ void SmartBoardAppBar::_build() {
   m_titleRow->setContentsMargins(0, 0, 0, 0);
   m_titleRow->setSpacing(AppSpace::s);
   m_titleRow->addWidget(new BrandMark(kMarkSize, false, title), 0, Qt::AlignVCenter);
+  m_titleBlock = title;
   auto* names = new QWidget(title);
   auto* column = new QVBoxLayout(names);
   column->setContentsMargins(0, 0, 0, 0);
@@ -131,8 +138,9 @@ void SmartBoardAppBar::_build() {
   m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
   column->addWidget(m_subtitle);
   column->addStretch(1);
-  m_titleRow->addWidget(names, 1);
+  m_titleRow->addWidget(names, 0);
   row->addWidget(title, 0);
+  row->addStretch(1);
 
   auto* chipRow = new QWidget;
   m_chips = new QHBoxLayout(chipRow);
@@ -141,7 +149,7 @@ void SmartBoardAppBar::_build() {
   m_chips->addStretch(1);
   m_chipScroll = new SbChipStrip(chipRow, this);
   m_chipScroll->setObjectName(QStringLiteral("appBarChips"));
-  row->addWidget(m_chipScroll, 1);
+  row->addWidget(m_chipScroll, 0);
 
   _addChip(new AppBarChip(AppIcons::home, BiText("Dashboard", "डैशबोर्ड"), AppColors::blueGrey,
                           [this] { _goHome(); }, {.name = QStringLiteral("dashboardChip")}));
@@ -238,6 +246,7 @@ void SmartBoardAppBar::_refresh() {
   chip(QStringLiteral("adminChip"))->setVisible(administers && sbHasRoute(QStringLiteral("/admin")));
   m_settings->setVisible(sbHasRoute(QStringLiteral("/settings")));
   _refreshSubtitle();
+  _fitChips();
 }
 
 void SmartBoardAppBar::_refreshSubtitle() {
@@ -253,6 +262,26 @@ void SmartBoardAppBar::_refreshSubtitle() {
   }
   m_subtitle->setText(parts.join(QStringLiteral(" · ")));
   m_subtitle->setVisible(!parts.isEmpty());
+}
+
+void SmartBoardAppBar::_fitChips() {
+  // The chips take the room they need and the names what is left, down to the title's least room;
+  // narrower than that the chips scroll.
+  QWidget* row = m_chipScroll->widget();
+  row->layout()->invalidate();
+  const int chips = row->sizeHint().width();
+  m_chipScroll->setMaximumWidth(chips);
+  const QMargins margins = layout()->contentsMargins();
+  const int spacing = layout()->spacing();
+  int fixed = margins.left() + margins.right() + m_logout->sizeHint().width() + 3 * spacing;
+  if (m_settings->isVisibleTo(this)) fixed += m_settings->sizeHint().width() + spacing;
+  m_titleBlock->setMinimumWidth(std::min(kTitleMinWidth, m_titleBlock->sizeHint().width()));
+  m_titleBlock->setMaximumWidth(std::max(kTitleMinWidth, width() - fixed - chips));
+}
+
+void SmartBoardAppBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _fitChips();
 }
 
 QString SmartBoardAppBar::subtitle() const {

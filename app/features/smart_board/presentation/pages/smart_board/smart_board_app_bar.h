@@ -45,16 +45,21 @@ class SmartBoardAppBar : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void _build();
   AppBarChip* _addChip(AppBarChip* chip);
   void _refresh();
   void _refreshSubtitle();
+  void _fitChips();
   void _open(const QString& path);
   void _goHome();
 
   kit::ProviderContainer& m_container;
   UserRole m_role = UserRole::teacher;
+  QWidget* m_titleBlock = nullptr;
   QHBoxLayout* m_titleRow = nullptr;
   BrandText* m_subtitle = nullptr;
   RoleBadge* m_badge = nullptr;
