@@ -12,6 +12,7 @@
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/school_selection_wizard_page.h"
 #include "features/settings/presentation/settings_page.h"
+#include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
 #include "features/splash/presentation/splash_page.h"
 
 namespace {
@@ -28,6 +29,8 @@ std::vector<kit::Route> appRoutes() {
                [](const kit::RouterState& s) -> QWidget* { return SchoolPreviewPage::fromRoute(s); }),
       fadePage("/school_finder", "schoolFinder", [](const kit::RouterState&) { return new PublicSchoolFinderPage; }),
       slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
+      // The classroom.
+      fadePage("/smart_board", "smartBoard", [](const kit::RouterState&) { return new SmartBoardPage; }),
       // Administration, outside the console.
       slidePage("/user_management", "userManagement",
                 [](const kit::RouterState&) { return new UserManagementPage; }),

@@ -30,6 +30,16 @@ inline constexpr QRgb accentDeepPurple = 0xFF4527A0;
 inline constexpr QRgb accentIndigo = 0xFF1A237E;
 inline constexpr QRgb accentDeepTeal = 0xFF004D40;
 
+// The smart board's app-bar chips and role badges, one colour per action and per role (the others
+// share the brand, accent and state roles).
+inline constexpr QRgb blueGrey = 0xFF37474F;
+inline constexpr QRgb blueGreyLight = 0xFF455A64;
+inline constexpr QRgb videoSiteRed = 0xFFFF0000;
+inline constexpr QRgb accentLightPurple = 0xFFAB47BC;
+inline constexpr QRgb accentPink = 0xFFC2185B;
+inline constexpr QRgb accentRoyalPurple = 0xFF4A148C;
+inline constexpr QRgb accentDeepCyan = 0xFF006064;
+
 // States.
 inline constexpr QRgb success = 0xFF2E7D32;
 inline constexpr QRgb successDark = 0xFF1B5E20;

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/auth/domain/user_role.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace kit {
+class ProviderContainer;
+}
+class AppBarChip;
+class AppBarIconButton;
+class BrandText;
+class CircularProgress;
+class CommonLogoutButton;
+class QHBoxLayout;
+class QScrollArea;
+class RoleBadge;
+
+// The smart board's own app bar, in place of the common one: the product mark and name over a line of
+// school, class and subject, the role badge, and a row of chips for the board's tools. It follows the
+// user, the kiosk flag, the selected chapter and school, the scan and the register switch on its own.
+class SmartBoardAppBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 56;
+
+  explicit SmartBoardAppBar(kit::ProviderContainer& container, QWidget* parent = nullptr);
+
+  // Whether the route table has a page for a path; hasAppRoute unless replaced (tests hand in the
+  // table of their own router; an empty function restores the default). A chip whose page has not
+  // landed is hidden.
+  using RouteCheck = std::function<bool(const QString& path)>;
+  static void setRouteCheck(RouteCheck check);
+
+  // The line under the product name as shown now (may be empty).
+  QString subtitle() const;
+  UserRole shownRole() const { return m_role; }
+  // The chip named `name` ("dashboardChip", "scanChip", ..., "adminChip"), or null.
+  AppBarChip* chip(const QString& name) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _build();
+  AppBarChip* _addChip(AppBarChip* chip);
+  void _refresh();
+  void _refreshSubtitle();
+  void _fitChips();
+  void _open(const QString& path);
+  void _goHome();
+
+  kit::ProviderContainer& m_container;
+  UserRole m_role = UserRole::teacher;
+  QWidget* m_titleBlock = nullptr;
+  QHBoxLayout* m_titleRow = nullptr;
+  BrandText* m_subtitle = nullptr;
+  RoleBadge* m_badge = nullptr;
+  QScrollArea* m_chipScroll = nullptr;
+  QHBoxLayout* m_chips = nullptr;
+  CircularProgress* m_scanSpinner = nullptr;
+  AppBarIconButton* m_settings = nullptr;
+  CommonLogoutButton* m_logout = nullptr;
+  QList<QPointer<AppBarChip>> m_allChips;
+};
