@@ -20,8 +20,8 @@ constexpr std::array<RoleTexts, 8> kRoles{{
     {"ngoAdmin", "NGO Admin", "NGO एडमिन", "🏢"},
     {"principal", "Principal Admin", "प्रधानाचार्य एडमिन", "🎓"},
     {"teacherAdmin", "Teacher Admin", "शिक्षक एडमिन", "📋"},
-    {"teacher", "Teacher", "शिक्षक", "👩🏫"},
-    {"parent", "Parent", "अभिभावक", "👨👩👧"},
+    {"teacher", "Teacher", "शिक्षक", "👩‍🏫"},
+    {"parent", "Parent", "अभिभावक", "👨‍👩‍👧"},
     {"student", "Student", "छात्र", "📚"},
     {"publicUser", "Public User", "सामान्य उपयोगकर्ता", "🌐"},
 }};

@@ -300,7 +300,7 @@ QWidget* QuickTeachLauncher::_emptyState() {
   auto* glow = new AiGlowButton(
       BiText("AI Super Teacher", "AI सुपर टीचर"),
       BiText("Teach online — text + voice, no pen drive", "ऑनलाइन पढ़ाओ — पूरा पाठ + आवाज़, पेन ड्राइव के बिना"),
-      QStringLiteral("🧑🏫"), [this] { openAiTeacher(); }, 74, box);
+      QStringLiteral("🧑‍🏫"), [this] { openAiTeacher(); }, 74, box);
   glow->setObjectName(QStringLiteral("aiTeacher"));
   l->addWidget(glow);
   auto* scan =

@@ -21,8 +21,8 @@ const RoleRow kRoles[] = {
     {UserRole::ngoAdmin, "ngoAdmin", "NGO Admin", "NGO एडमिन", "🏢", 2, true},
     {UserRole::principal, "principal", "Principal Admin", "प्रधानाचार्य एडमिन", "🎓", 3, true},
     {UserRole::teacherAdmin, "teacherAdmin", "Teacher Admin", "शिक्षक एडमिन", "📋", 4, true},
-    {UserRole::teacher, "teacher", "Teacher", "शिक्षक", "👩🏫", 5, true},
-    {UserRole::parent, "parent", "Parent", "अभिभावक", "👨👩👧", 6, false},
+    {UserRole::teacher, "teacher", "Teacher", "शिक्षक", "👩‍🏫", 5, true},
+    {UserRole::parent, "parent", "Parent", "अभिभावक", "👨‍👩‍👧", 6, false},
     {UserRole::student, "student", "Student", "छात्र", "📚", 7, false},
     {UserRole::publicUser, "publicUser", "Public User", "सामान्य उपयोगकर्ता", "🌐", 99, false},
 };
