@@ -2,9 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <QVariant>
-
-#include <optional>
 
 namespace kit {
 
@@ -22,9 +19,6 @@ class LocalDateTime;
 double roundHalfAwayFromZero(double value);
 // The same as a 64-bit integer; NaN gives 0 and values beyond the range saturate.
 qint64 roundToInt(double value);
-// A whole number held in a stored or received value: an integer of any width, or a double without a
-// fraction inside the 64-bit range; none for anything else (absent, null, text, 2.5, 1e300).
-std::optional<qint64> wholeNumber(const QVariant& value);
 
 // `value` with exactly `decimals` digits after the point (0 to 20; clamped), rounded as above:
 // fixed(2.5, 0) = "3", fixed(0.125, 2) = "0.13", fixed(-0.001, 2) = "-0.00", fixed(-0.0, 1) = "0.0".

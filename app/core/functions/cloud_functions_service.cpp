@@ -4,8 +4,8 @@
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
 #include "core/logging/app_logger.h"
-#include "kit/format.h"
 #include "kit/clock.h"
+#include "kit/whole_number.h"
 
 const kit::Provider<CloudFunctionsService> cloudFunctionsServiceProvider{
     "cloudFunctionsServiceProvider",

@@ -1,7 +1,7 @@
 #include "core/storage/storage_policy_service.h"
 
-#include "kit/format.h"
 #include "kit/box_store.h"
+#include "kit/whole_number.h"
 
 #include <QStringList>
 #include <QVariant>

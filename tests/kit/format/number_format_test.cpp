@@ -1,4 +1,5 @@
 #include "kit/format.h"
+#include "kit/whole_number.h"
 
 #include <gtest/gtest.h>
 
