@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/classroom_snapshot/services/session_pointer_map.h"
+#include "kit/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+
+// Which session each teacher (by user id) began last, under "classroom_snapshot_teacher_pointers".
+class TeacherSessionService {
+ public:
+  static constexpr const char* kPointersKey = "classroom_snapshot_teacher_pointers";
+
+  QCoro::Task<> setCurrentSession(QString teacherId, QString sessionId) {
+    return m_pointers.setCurrentSession(std::move(teacherId), std::move(sessionId));
+  }
+
+ private:
+  SessionPointerMap m_pointers{QLatin1String(kPointersKey), QStringLiteral("TeacherSessionService")};
+};
+
+inline const kit::Provider<TeacherSessionService> teacherSessionServiceProvider{
+    QStringLiteral("teacherSessionServiceProvider"),
+    [](kit::Ref&) { return std::make_shared<TeacherSessionService>(); }};
