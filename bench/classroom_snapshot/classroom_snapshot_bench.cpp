@@ -103,3 +103,5 @@ void BM_ReadAndVerifyLargestSnapshot(benchmark::State& state) {
 BENCHMARK(BM_ReadAndVerifyLargestSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -84,6 +84,15 @@ QByteArray ClassroomSnapshot::toCanonicalText() const {
   return kit::compactJson(toJson());
 }
 
+QByteArray ClassroomSnapshot::toStoredText() const {
+  QByteArray text = kit::compactJson(toJson(false));
+  const QString digest = kit::sha256Hex(text);
+  // toJson(false) always ends in the closing brace of its object; "checksum" goes in just before it.
+  text.chop(1);
+  text += ",\"checksum\":\"" + digest.toLatin1() + "\"}";
+  return text;
+}
+
 QString ClassroomSnapshot::classKey() const {
   return teacherId + u'|' + className + u'|' + subject;
 }

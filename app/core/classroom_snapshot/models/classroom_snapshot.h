@@ -50,8 +50,12 @@ struct ClassroomSnapshot {
 
   // SHA-256 of the canonical text of toJson(false) as UTF-8, in lower-case hexadecimal.
   QString computeChecksum() const;
-  // The stored form: the canonical text of toJson() with the checksum it holds.
+  // The canonical text of toJson() with the checksum this record holds.
   QByteArray toCanonicalText() const;
+  // The stored form: the canonical text with the checksum computed afresh (whatever this record holds).
+  // The record is written once: the checksummed text is that of toJson(false), and the stored text is
+  // the same with "checksum" added last.
+  QByteArray toStoredText() const;
   // True when the record's own checksum is that of its members, compared as exact text.
   bool verifies() const { return checksum == computeChecksum(); }
 

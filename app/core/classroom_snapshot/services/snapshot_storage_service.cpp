@@ -32,13 +32,14 @@ QString SnapshotStorageService::sessionKey(const QString& sessionId) {
 
 QCoro::Task<bool> SnapshotStorageService::save(ClassroomSnapshot snapshot) {
   try {
-    snapshot.checksum = snapshot.computeChecksum();
-    const QString text = QString::fromUtf8(snapshot.toCanonicalText());
+    const QString text = QString::fromUtf8(snapshot.toStoredText());
     kit::Box& box = snapshotSettingsBox();
+    // One transaction for the three keys: a save lands whole or not at all, so a crash or a full disk
+    // can never leave the slots and the session's key telling different stories.
+    QVariantMap writes{{QLatin1String(kCurrentKey), text}, {sessionKey(snapshot.sessionId), text}};
     const QVariant current = box.get(QLatin1String(kCurrentKey));
-    if (current.typeId() == QMetaType::QString) box.put(QLatin1String(kPreviousKey), current);
-    box.put(QLatin1String(kCurrentKey), text);
-    box.put(sessionKey(snapshot.sessionId), text);
+    if (current.typeId() == QMetaType::QString) writes.insert(QLatin1String(kPreviousKey), current);
+    box.putAll(writes);
     co_return true;
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("Snapshot save failed"), kStorageTag, QString::fromUtf8(e.what()));

@@ -3,20 +3,12 @@
 #include "core/classroom_snapshot/services/session_pointer_map.h"
 #include "kit/provider.h"
 
-#include <QCoroTask>
-#include <QString>
-
 // Which session each teacher (by user id) began last, under "classroom_snapshot_teacher_pointers".
-class TeacherSessionService {
+class TeacherSessionService : public SessionPointerMap {
  public:
   static constexpr const char* kPointersKey = "classroom_snapshot_teacher_pointers";
-
-  QCoro::Task<> setCurrentSession(QString teacherId, QString sessionId) {
-    return m_pointers.setCurrentSession(std::move(teacherId), std::move(sessionId));
-  }
-
- private:
-  SessionPointerMap m_pointers{QLatin1String(kPointersKey), QStringLiteral("TeacherSessionService")};
+  TeacherSessionService()
+      : SessionPointerMap(QLatin1String(kPointersKey), QStringLiteral("TeacherSessionService")) {}
 };
 
 inline const kit::Provider<TeacherSessionService> teacherSessionServiceProvider{

@@ -50,6 +50,11 @@ TEST(ClassroomSnapshotTest, WrittenAndReadBackIsTheSameRecordAndVerifies) {
   EXPECT_EQ(back, original);
   EXPECT_TRUE(back.verifies());
   EXPECT_EQ(back.toCanonicalText(), original.toCanonicalText());
+
+  // The stored form computes its checksum afresh, whatever the record held.
+  ClassroomSnapshot stale = fullSnapshot();
+  stale.checksum = QStringLiteral("stale");
+  EXPECT_EQ(stale.toStoredText(), original.toCanonicalText());
 }
 
 TEST(ClassroomSnapshotTest, KeysInTableOrderWithChecksumLastOnlyWhenAsked) {
