@@ -6,6 +6,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/platform/app_plugins.h"
 #include "core/stats/watch_time.h"
+#include "core/storage/jpeg_image_fit.h"
 #include "engine/plugins/file_selector.h"
 #include "features/profile/presentation/profile_avatar.h"
 #include "features/profile/presentation/profile_stat_card.h"
@@ -18,12 +19,10 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/page_column.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -200,22 +199,7 @@ void ProfilePage::_pickPhoto() {
 }
 
 std::optional<QByteArray> ProfilePage::preparePhoto(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  QImage image = reader.read();
-  if (image.isNull()) return std::nullopt;
-  if (image.width() > kMaxPhotoSide || image.height() > kMaxPhotoSide) {
-    image = image.scaled(kMaxPhotoSide, kMaxPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  }
-  // JPEG has no transparency: see-through parts become white rather than black.
-  QImage flat(image.size(), QImage::Format_RGB32);
-  flat.fill(Qt::white);
-  QPainter(&flat).drawImage(0, 0, image);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!flat.save(&buffer, "JPEG", kPhotoQuality)) return std::nullopt;
-  return bytes;
+  return fitImageAsJpeg(path, {.maxWidth = kMaxPhotoSide, .maxHeight = kMaxPhotoSide, .quality = kPhotoQuality});
 }
 
 QCoro::Task<> ProfilePage::_prepareAndStore(QPointer<ProfilePage> page, QString path) {

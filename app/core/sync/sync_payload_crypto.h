@@ -1,0 +1,59 @@
+#pragma once
+
+#include "kit/async.h"
+#include "kit/provider.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class SecureSettingsService;
+
+// A queue key that cannot be read, made or kept, or a protected payload that cannot be opened. The text
+// names what went wrong and never holds a key or a payload.
+class SyncPayloadError : public std::runtime_error {
+ public:
+  explicit SyncPayloadError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Protects queued payloads at rest with the installation's queue key, kept only in the secure store
+// under "sync_queue_aes_key" (standard Base64 of 32 bytes). The stored form is Base64(IV) ":" Base64(cipher
+// text): AES-256 in counter mode from a fresh 16-byte IV over the PKCS#7-padded UTF-8 bytes. Rows already
+// queued can only be read with that key, so it is made only when the store answers that it holds none,
+// and never replaced.
+class SyncPayloadCrypto {
+ public:
+  static constexpr const char* kKeyName = "sync_queue_aes_key";
+  static constexpr int kKeyBytes = 32;
+  static constexpr int kIvBytes = 16;
+
+  explicit SyncPayloadCrypto(SecureSettingsService& secure) : m_secure(secure) {}
+
+  // Throws SyncPayloadError when the key cannot be read or made.
+  QCoro::Task<QString> encrypt(QString plain);
+  // A text that does not split into exactly two parts at ":" is not protected and comes back unchanged.
+  // Throws SyncPayloadError for a damaged text or when the key cannot be read.
+  QCoro::Task<QString> decrypt(QString stored);
+  // SHA-256 of the UTF-8 bytes, 64 lower-case hex digits.
+  static QString checksumOf(const QString& text);
+
+  // The cipher: AES-256-CTR whose counter is the whole 128-bit block, starting at `iv` and counting up
+  // big-endian, over `plain` padded by PKCS#7 (1 to 16 bytes, always at least one).
+  static QByteArray seal(const QByteArray& key, const QByteArray& iv, const QByteArray& plain);
+  // The reverse; throws SyncPayloadError for wrong sizes or a padding that is not PKCS#7.
+  static QByteArray open(const QByteArray& key, const QByteArray& iv, const QByteArray& cipher);
+
+ private:
+  // Read from the store on every use; nothing keeps it between calls.
+  QCoro::Task<QByteArray> _key();
+  QCoro::Task<QByteArray> _createKey();
+
+  SecureSettingsService& m_secure;
+  // The one creation of the key in flight: everyone who finds no key meanwhile waits for it.
+  std::optional<kit::Future<QByteArray>> m_creation;
+};
+
+extern const kit::Provider<SyncPayloadCrypto> syncPayloadCryptoProvider;

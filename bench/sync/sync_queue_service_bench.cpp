@@ -1,0 +1,124 @@
+// The encrypted sync queue at the size of a busy school day: 1,000 enqueues of 2 KB payloads with the
+// file-backed secure store, whose key is read again for every payload (budget < 2 s for the 1,000),
+// and the sync run's read-back of 1,000 entries: decryption, parsing and the checksum check
+// (budget < 1 s for the 1,000).
+#include "core/database/sqlite/app_database.h"
+#include "core/security/secure_settings_service.h"
+#include "core/sync/offline_settings_service.h"
+#include "core/sync/sync_payload_crypto.h"
+#include "core/sync/sync_queue_service.h"
+#include "kit/secure_store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace {
+
+constexpr int kEntries = 1'000;
+
+QCoreApplication* application() {
+  static int argc = 1;
+  static char name[] = "bench_sync_queue_service";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return app;
+}
+
+template <class T>
+T run(QCoro::Task<T> task) {
+  using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
+  std::optional<Slot> out;
+  auto waiter = [](QCoro::Task<T> t, std::optional<Slot>* result) -> QCoro::Task<> {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(t);
+      result->emplace(true);
+    } else {
+      result->emplace(co_await std::move(t));
+    }
+  }(std::move(task), &out);
+  while (!out) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  if constexpr (!std::is_void_v<T>) return std::move(*out);
+}
+
+// An attendance register of a class: about 2 KB of JSON.
+kit::OrderedMap payload(int n) {
+  QVariantList marks;
+  for (int i = 0; i < 37; ++i) {
+    marks << QVariant::fromValue(
+        kit::OrderedMap{{QStringLiteral("studentId"), QStringLiteral("stu_%1").arg(i)},
+                        {QStringLiteral("status"), i % 6},
+                        {QStringLiteral("remark"), QStringLiteral("on time")}});
+  }
+  return kit::OrderedMap{{QStringLiteral("date"), QStringLiteral("2026-05-01")},
+                         {QStringLiteral("class"), QStringLiteral("Class_8")},
+                         {QStringLiteral("register"), n},
+                         {QStringLiteral("teacher"), QStringLiteral("सुनीता शर्मा")},
+                         {QStringLiteral("marks"), marks}};
+}
+
+// A fresh installation: an empty queue and no queue key yet (the first enqueue makes it).
+struct Installation {
+  QTemporaryDir dir;
+  std::shared_ptr<kit::SecureStore> store = std::make_shared<kit::FileSecureStore>(dir.filePath("secure"));
+  SecureSettingsService secure{store};
+  OfflineSettingsService settings;
+  SyncPayloadCrypto crypto{secure};
+  AppDatabase holder{dir.filePath("tessaro.db")};
+  SyncQueueService queue{holder, settings, crypto};
+
+  Installation() {
+    application();
+    run(holder.database());
+  }
+
+  void enqueueRegisters(int count) {
+    for (int n = 0; n < count; ++n) {
+      // A register per class and day: each entity once, as a school's day of attendance.
+      const QString id = run(queue.enqueue(QStringLiteral("class_%1").arg(n), SyncEntityType::attendance,
+                                           SyncOperation::update, payload(n), QStringLiteral("school_001")));
+      if (id.isEmpty()) throw std::logic_error("a fresh payload was taken for a duplicate");
+    }
+  }
+};
+
+void BM_EnqueueThousandPayloads(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto installation = std::make_unique<Installation>();
+    state.ResumeTiming();
+    installation->enqueueRegisters(kEntries);
+    state.PauseTiming();
+    installation.reset();
+    state.ResumeTiming();
+  }
+  state.counters["payload_bytes"] =
+      static_cast<double>(SyncQueueService::payloadJson(payload(0)).toUtf8().size());
+}
+BENCHMARK(BM_EnqueueThousandPayloads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DecryptAndCheckThousandEntries(benchmark::State& state) {
+  Installation installation;
+  installation.enqueueRegisters(kEntries);
+  const std::vector<SyncQueueEntry> due = run(installation.queue.dueForRetry(QStringLiteral("school_001")));
+  if (due.size() != static_cast<std::size_t>(kEntries)) throw std::logic_error("entries missing");
+  for (auto _ : state) {
+    for (const SyncQueueEntry& e : due) {
+      const kit::OrderedMap map = run(installation.queue.decryptedPayload(e));
+      if (!SyncQueueService::checksumValid(e, SyncQueueService::payloadJson(map))) {
+        throw std::logic_error("checksum mismatch");
+      }
+    }
+  }
+}
+BENCHMARK(BM_DecryptAndCheckThousandEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
