@@ -16,7 +16,7 @@ namespace {
 
 // A JSON number as a whole number of type T: a real is cut toward zero, a value beyond T is refused.
 template <class T>
-T wholeNumber(const kit::OrderedJson& value, const char* key) {
+T snapshotWholeNumber(const kit::OrderedJson& value, const char* key) {
   constexpr auto lowest = std::numeric_limits<T>::min();
   constexpr auto highest = std::numeric_limits<T>::max();
   switch (value.type()) {
@@ -68,12 +68,12 @@ std::optional<QString> optionalText(const kit::OrderedJson& object, const char* 
 
 int integer(const kit::OrderedJson& object, const char* key, int fallback) {
   const kit::OrderedJson* value = member(object, key);
-  return value ? wholeNumber<int>(*value, key) : fallback;
+  return value ? snapshotWholeNumber<int>(*value, key) : fallback;
 }
 
 qint64 integer64(const kit::OrderedJson& object, const char* key, qint64 fallback) {
   const kit::OrderedJson* value = member(object, key);
-  return value ? wholeNumber<qint64>(*value, key) : fallback;
+  return value ? snapshotWholeNumber<qint64>(*value, key) : fallback;
 }
 
 double real(const kit::OrderedJson& object, const char* key, double fallback) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kStorageTag = QStringLiteral("SnapshotStorageService");
+const QString kSnapshotStorageTag = QStringLiteral("SnapshotStorageService");
 
 kit::Box& snapshotSettingsBox() {
   return kit::BoxStore::instance().box(QStringLiteral("settings"));
@@ -42,14 +42,14 @@ QCoro::Task<bool> SnapshotStorageService::save(ClassroomSnapshot snapshot) {
     box.putAll(writes);
     co_return true;
   } catch (const std::exception& e) {
-    AppLogger::error(QStringLiteral("Snapshot save failed"), kStorageTag, QString::fromUtf8(e.what()));
+    AppLogger::error(QStringLiteral("Snapshot save failed"), kSnapshotStorageTag, QString::fromUtf8(e.what()));
   }
   co_return false;
 }
 
 QCoro::Task<std::optional<ClassroomSnapshot>> SnapshotStorageService::loadLatest() {
   if (auto current = _readAndVerify(QLatin1String(kCurrentKey))) co_return current;
-  AppLogger::warning(QStringLiteral("current snapshot missing/corrupted — falling back to previous"), kStorageTag);
+  AppLogger::warning(QStringLiteral("current snapshot missing/corrupted — falling back to previous"), kSnapshotStorageTag);
   co_return _readAndVerify(QLatin1String(kPreviousKey));
 }
 
@@ -61,7 +61,7 @@ QCoro::Task<> SnapshotStorageService::deleteSession(QString sessionId) {
   try {
     snapshotSettingsBox().remove(sessionKey(sessionId));
   } catch (const std::exception& e) {
-    AppLogger::error(QStringLiteral("deleteSession failed for ") + sessionId, kStorageTag,
+    AppLogger::error(QStringLiteral("deleteSession failed for ") + sessionId, kSnapshotStorageTag,
                      QString::fromUtf8(e.what()));
   }
   co_return;
@@ -75,7 +75,7 @@ bool SnapshotStorageService::hasAnySnapshot() const {
       if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) return true;
     }
   } catch (const std::exception& e) {
-    AppLogger::error(QStringLiteral("hasAnySnapshot check failed"), kStorageTag, QString::fromUtf8(e.what()));
+    AppLogger::error(QStringLiteral("hasAnySnapshot check failed"), kSnapshotStorageTag, QString::fromUtf8(e.what()));
   }
   return false;
 }
@@ -111,12 +111,12 @@ std::optional<ClassroomSnapshot> SnapshotStorageService::_readAndVerify(const QS
     ClassroomSnapshot snapshot = ClassroomSnapshot::fromJson(*json);
     if (!snapshot.verifies()) {
       AppLogger::error(QStringLiteral("Checksum mismatch reading ") + key + QStringLiteral(" — treating as corrupted"),
-                       kStorageTag);
+                       kSnapshotStorageTag);
       return std::nullopt;
     }
     return snapshot;
   } catch (const std::exception& e) {
-    AppLogger::error(QStringLiteral("Snapshot read/parse failed for ") + key, kStorageTag,
+    AppLogger::error(QStringLiteral("Snapshot read/parse failed for ") + key, kSnapshotStorageTag,
                      QString::fromUtf8(e.what()));
   }
   return std::nullopt;
