@@ -1,0 +1,110 @@
+// Saving a classroom snapshot at its largest: a whiteboard of 500 strokes (the most a whiteboard hands
+// on) of 100 points each, so about 1.5 MB of canonical text. A save is the checksum over the record's
+// canonical text, the stored text and three durable writes of it (previous slot, current slot, the
+// session's key). Budget (Release, local SSD): < 100 ms per save, since the auto-save runs it every
+// 2 seconds on the UI thread. The read back (parse, rebuild, checksum) is measured beside it.
+// Where a save's time goes (Release, a busy 8-core machine): building the JSON about 8 ms, its compact
+// text 33 ms (100,000 reals), SHA-256 1 ms, the one box transaction of three 1.7 MB texts about 120 ms
+// (the box writes each text as JSON of its own before SQLite commits it).
+#include "core/classroom_snapshot/models/classroom_snapshot.h"
+#include "core/classroom_snapshot/services/snapshot_storage_service.h"
+#include "kit/box_store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+namespace {
+
+QCoreApplication* snapshotBenchApp() {
+  static int argc = 1;
+  static char name[] = "bench_classroom_snapshot";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return app;
+}
+
+kit::Box& freshSettings() {
+  static QTemporaryDir dir;
+  snapshotBenchApp();
+  kit::BoxStore::instance().init(dir.path());
+  kit::Box& box = kit::BoxStore::instance().openBox(QStringLiteral("settings"));
+  box.clear();
+  return box;
+}
+
+// Coordinates as a finger leaves them on a scaled board: fractions with long shortest texts.
+ClassroomSnapshot largestSnapshot() {
+  ClassroomSnapshot s;
+  s.sessionId = QStringLiteral("t1_1765870000000");
+  s.schoolId = QStringLiteral("school_001");
+  s.schoolName = QStringLiteral("राजकीय उच्च माध्यमिक विद्यालय");
+  s.teacherId = QStringLiteral("t1");
+  s.teacherName = QStringLiteral("रवि कुमार");
+  s.className = QStringLiteral("Class 8");
+  s.subject = QStringLiteral("Science");
+  s.chapter = QStringLiteral("Light");
+  s.pkgPath = QStringLiteral("C:/Users/teacher/Documents/TESSARO_CONTENT/Class 8/Science/light.chapterpkg");
+  s.pdfPath = QStringLiteral("C:/Users/teacher/Documents/TESSARO_CONTENT/Class 8/Science/light.pdf");
+  s.packageId = QString(64, u'c');
+  s.voice = {.sentenceIndex = 41, .positionInClipMs = 2210, .speed = 1.25, .playbackStatus = "playing"};
+  WhiteboardSnapshotData board;
+  board.strokes.reserve(500);
+  for (int i = 0; i < 500; ++i) {
+    StrokeSnapshot stroke{.tool = i % 3 == 0 ? QStringLiteral("pencil") : QStringLiteral("pen"),
+                          .color = 4278190080 + i,
+                          .width = singlePrecisionWidth(i % 3 == 0 ? 0.6 * 3.0 : 3.0)};
+    stroke.points.reserve(200);
+    for (int j = 0; j < 100; ++j) {
+      stroke.points.append(100.0 + i * 1.7 + j * 0.37 / 3.0);
+      stroke.points.append(80.0 + j * 2.3 / 7.0 + i * 0.9);
+    }
+    board.strokes.append(std::move(stroke));
+  }
+  s.whiteboard = std::move(board);
+  s.attendance = AttendanceSnapshotSummary{.className = "Class 8", .presentCount = 31, .totalMarked = 34};
+  s.savedAtIso = QStringLiteral("2026-12-16T10:42:05.120");
+  return s;
+}
+
+bool saveNow(SnapshotStorageService& storage, const ClassroomSnapshot& s) {
+  std::optional<bool> done;
+  auto waiter = [](QCoro::Task<bool> t, std::optional<bool>* out) -> QCoro::Task<> {
+    out->emplace(co_await std::move(t));
+  }(storage.save(s), &done);
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  return *done;
+}
+
+void BM_SaveLargestSnapshot(benchmark::State& state) {
+  kit::Box& box = freshSettings();
+  SnapshotStorageService storage;
+  const ClassroomSnapshot snapshot = largestSnapshot();
+  for (auto _ : state) {
+    if (!saveNow(storage, snapshot)) state.SkipWithError("save failed");
+  }
+  state.counters["stored_MB"] =
+      static_cast<double>(box.get(QLatin1String(SnapshotStorageService::kCurrentKey)).toString().toUtf8().size()) /
+      1e6;
+}
+BENCHMARK(BM_SaveLargestSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_ReadAndVerifyLargestSnapshot(benchmark::State& state) {
+  freshSettings();
+  SnapshotStorageService storage;
+  if (!saveNow(storage, largestSnapshot())) state.SkipWithError("save failed");
+  const QString key = QLatin1String(SnapshotStorageService::kCurrentKey);
+  for (auto _ : state) {
+    auto found = storage._readAndVerify(key);
+    if (!found) state.SkipWithError("no verified snapshot");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_ReadAndVerifyLargestSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
