@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shared/widgets/app_dialog.h"
+
+#include <QCoroTask>
+#include <QSize>
+
+// The read-only dialogs over a lesson pack: at most `maxSize`, closed by their button, by Escape or by a
+// press anywhere on the window beneath them (which goes no further).
+namespace pack_dialog {
+
+// Opens the dialog without blocking; it deletes itself when closed.
+AppDialog* open(QWidget* context, AppDialog::Options options, QSize maxSize);
+
+// Completes when `dialog` has closed or gone away.
+QCoro::Task<> closed(AppDialog* dialog);
+
+}  // namespace pack_dialog
