@@ -1,6 +1,7 @@
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 
 #include "core/logging/app_logger.h"
+#include "features/ai_teaching/domain/quiz_results_box.h"
 #include "kit/box_store.h"
 
 #include <nlohmann/json.hpp>
@@ -16,17 +17,6 @@
 namespace {
 
 const QString kAnalyticsTag = QStringLiteral("AiTeachingAnalyticsService");
-const QString kAnalyticsBox = QStringLiteral("quiz_results");
-
-kit::Box* analyticsBox() {
-  kit::BoxStore& store = kit::BoxStore::instance();
-  if (!store.isBoxOpen(kAnalyticsBox)) return nullptr;
-  try {
-    return &store.box(kAnalyticsBox);
-  } catch (const kit::StoreError&) {
-    return nullptr;
-  }
-}
 
 struct DecodedLog {
   kit::OrderedJson raw = kit::OrderedJson::array();
@@ -78,7 +68,7 @@ QList<AiTeachingAnalyticsService::Share> meanAccuracies(const QList<ChapterTeach
 }  // namespace
 
 QList<ChapterTeachingLog> AiTeachingAnalyticsService::_readAll() const {
-  const kit::Box* box = analyticsBox();
+  const kit::Box* box = openQuizResultsBox();
   if (!box) return {};
   try {
     return decodeLog(box->get(kLogKey), kit::LocalDateTime::now()).records;
@@ -160,7 +150,7 @@ std::optional<double> AiTeachingAnalyticsService::averagePaceMinutesPerPage() co
 }
 
 bool AiTeachingAnalyticsService::append(const ChapterTeachingLog& record) const {
-  kit::Box* box = analyticsBox();
+  kit::Box* box = openQuizResultsBox();
   if (!box) {
     AppLogger::warning(QStringLiteral("Teaching log not written: the box is not open"), kAnalyticsTag);
     return false;

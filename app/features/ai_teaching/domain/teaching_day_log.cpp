@@ -1,6 +1,7 @@
 #include "features/ai_teaching/domain/teaching_day_log.h"
 
 #include "core/logging/app_logger.h"
+#include "features/ai_teaching/domain/quiz_results_box.h"
 #include "kit/box_store.h"
 #include "kit/date_time.h"
 #include "kit/format.h"
@@ -15,22 +16,11 @@
 namespace {
 
 const QString kDayLogTag = QStringLiteral("TeachingDayLog");
-const QString kDayLogBox = QStringLiteral("quiz_results");
 const QString kSecsPrefix = QStringLiteral("day_secs_");
 const QString kChaptersPrefix = QStringLiteral("day_chapters_");
 const QString kRightPrefix = QStringLiteral("day_quiz_right_");
 const QString kTotalPrefix = QStringLiteral("day_quiz_total_");
 const QString kStarsKey = QStringLiteral("stars_total");
-
-kit::Box* openDayLogBox() {
-  kit::BoxStore& store = kit::BoxStore::instance();
-  if (!store.isBoxOpen(kDayLogBox)) return nullptr;
-  try {
-    return &store.box(kDayLogBox);
-  } catch (const kit::StoreError&) {
-    return nullptr;
-  }
-}
 
 QString dayTextOf(const kit::LocalDateTime& at) {
   return kit::formatDate(at, u"y-MM-dd");
@@ -96,13 +86,13 @@ QString TeachingDayLog::dayText() {
 }
 
 void TeachingDayLog::addTeachingSeconds() {
-  kit::Box* box = openDayLogBox();
+  kit::Box* box = openQuizResultsBox();
   if (!box) return;
   addTo(*box, kSecsPrefix + dayText(), kSecondsPerCall);
 }
 
 void TeachingDayLog::addChapterTouched(const QString& title) {
-  kit::Box* box = openDayLogBox();
+  kit::Box* box = openQuizResultsBox();
   if (!box) return;
   const QString key = kChaptersPrefix + dayText();
   const std::optional<QStringList> titles = storedTitles(box->get(key));
@@ -122,7 +112,7 @@ void TeachingDayLog::addChapterTouched(const QString& title) {
 }
 
 void TeachingDayLog::addQuizResult(int right, int total) {
-  kit::Box* box = openDayLogBox();
+  kit::Box* box = openQuizResultsBox();
   if (!box) return;
   const QString day = dayText();
   addTo(*box, kRightPrefix + day, right);
@@ -131,7 +121,7 @@ void TeachingDayLog::addQuizResult(int right, int total) {
 }
 
 TeachingDayLog::Today TeachingDayLog::today() {
-  const kit::Box* box = openDayLogBox();
+  const kit::Box* box = openQuizResultsBox();
   if (!box) return {};
   const QString day = dayText();
   return Today{.chapters = storedTitles(box->get(kChaptersPrefix + day)).value_or(QStringList{}),
@@ -142,7 +132,7 @@ TeachingDayLog::Today TeachingDayLog::today() {
 }
 
 TeachingDayLog::LastDays TeachingDayLog::lastDays() {
-  const kit::Box* box = openDayLogBox();
+  const kit::Box* box = openQuizResultsBox();
   if (!box) return {};
   const kit::LocalDateTime now = kit::LocalDateTime::now();
   qint64 minutes = 0;

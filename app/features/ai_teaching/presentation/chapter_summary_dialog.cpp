@@ -71,17 +71,12 @@ BiText scoreText(const TeachingDayLog::Today& today) {
 AppDialog* open(QWidget* context, const QString& chapterTitle, const QString& packFolder) {
   if (!context) return nullptr;
   const ChapterSummaryContent content = ChapterSummaryContent::read(packFolder);
-  return pack_dialog::open(
-      context,
-      {.title = BiText(QStringLiteral("🎉 What we learnt today"), QStringLiteral("🎉 आज हमने क्या सीखा")),
-       .body = chapterTitle,
-       .content = summaryBody(content, TeachingDayLog::today()),
-       .buttons = {{.label = BiText(QStringLiteral("Done"), QStringLiteral("ठीक है")),
-                    .tone = DialogTone::primary,
-                    .name = QStringLiteral("summaryDone")}},
-       .name = QStringLiteral("chapterSummary"),
-       .minWidth = 460},
-      kMaxSize);
+  return pack_dialog::open(context, {.title = BiText(QStringLiteral("🎉 What we learnt today"),
+                                                     QStringLiteral("🎉 आज हमने क्या सीखा")),
+                                     .chapterTitle = chapterTitle,
+                                     .content = summaryBody(content, TeachingDayLog::today()),
+                                     .name = QStringLiteral("chapterSummary"),
+                                     .maxSize = kMaxSize});
 }
 
 }  // namespace chapter_summary

@@ -62,6 +62,9 @@ QuizDialog::QuizDialog(QString conceptTitle, QList<QuizQA> questions, QWidget* p
       m_concept(std::move(conceptTitle)),
       m_questions(std::move(questions)) {
   titleText()->hide();
+  // As wide as allowed where the window leaves room for it.
+  const int room = parent ? parent->window()->width() - 2 * AppSpace::xxl : kQuizMaxWidth;
+  setMinimumWidth(qBound(kQuizMinWidth, room, kQuizMaxWidth));
   setMaximumWidth(kQuizMaxWidth);
 
   QWidget* body = content();

@@ -63,17 +63,12 @@ namespace exam_revision {
 AppDialog* open(QWidget* context, const QString& chapterTitle, const QString& packFolder) {
   if (!context) return nullptr;
   const ExamRevisionContent content = ExamRevisionContent::read(packFolder);
-  return pack_dialog::open(
-      context,
-      {.title = BiText(QStringLiteral("📝 Board Exam Revision"), QStringLiteral("📝 बोर्ड परीक्षा रिवीज़न")),
-       .body = chapterTitle,
-       .content = revisionBody(content),
-       .buttons = {{.label = BiText(QStringLiteral("Done"), QStringLiteral("ठीक है")),
-                    .tone = DialogTone::primary,
-                    .name = QStringLiteral("revisionDone")}},
-       .name = QStringLiteral("examRevision"),
-       .minWidth = 480},
-      kMaxSize);
+  return pack_dialog::open(context, {.title = BiText(QStringLiteral("📝 Board Exam Revision"),
+                                                     QStringLiteral("📝 बोर्ड परीक्षा रिवीज़न")),
+                                     .chapterTitle = chapterTitle,
+                                     .content = revisionBody(content),
+                                     .name = QStringLiteral("examRevision"),
+                                     .maxSize = kMaxSize});
 }
 
 }  // namespace exam_revision

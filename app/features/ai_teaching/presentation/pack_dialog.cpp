@@ -1,12 +1,19 @@
 #include "features/ai_teaching/presentation/pack_dialog.h"
 
+#include "core/theme/app_tokens.h"
 #include "kit/async.h"
+#include "shared/widgets/page_column.h"
+
+#include <QLayout>
+#include <QScrollBar>
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
 namespace {
+
+constexpr int kPackDialogMinWidth = 460;
 
 // Lies over the whole window beneath an open dialog: a press anywhere on it closes the dialog and
 // reaches nothing else. (A modal dialog's window gets no presses at all, and a popup is closed by the
@@ -39,16 +46,46 @@ class DismissBarrier : public QWidget {
   QPointer<QDialog> m_dialog;
 };
 
+// As wide as allowed (and as the window leaves room for); as tall as the content, up to the limit,
+// beyond which the dialog's list scrolls.
+void fitDialog(AppDialog* dialog, const QWidget* window, QSize maxSize) {
+  int width = maxSize.width();
+  if (window) width = qMin(width, window->width() - 2 * AppSpace::xxl);
+  width = qMax(width, dialog->minimumWidth());
+  dialog->setMaximumSize(maxSize);
+  dialog->resize(width, dialog->height());
+  auto* list = dialog->findChild<PageColumn*>();
+  if (list && list->widget()) {
+    dialog->layout()->activate();
+    const QMargins outer = dialog->layout()->contentsMargins();
+    const int inner = width - outer.left() - outer.right() - list->verticalScrollBar()->sizeHint().width();
+    QWidget* content = list->widget();
+    const int wanted =
+        content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+    const int others = dialog->sizeHint().height() - list->sizeHint().height();
+    list->setMinimumHeight(qMax(0, qMin(wanted + 2 * list->frameWidth(), maxSize.height() - others)));
+  }
+  dialog->resize(width, qMin(maxSize.height(), dialog->sizeHint().height()));
+}
+
 }  // namespace
 
 namespace pack_dialog {
 
-AppDialog* open(QWidget* context, AppDialog::Options options, QSize maxSize) {
+AppDialog* open(QWidget* context, Options options) {
   QWidget* window = context ? context->window() : nullptr;
-  auto* dialog = new AppDialog(std::move(options), window);
+  const QSize maxSize = options.maxSize;
+  auto* dialog = new AppDialog({.title = std::move(options.title),
+                                .body = std::move(options.chapterTitle),
+                                .content = options.content,
+                                .buttons = {{.label = BiText(QStringLiteral("Done"), QStringLiteral("ठीक है")),
+                                             .tone = DialogTone::primary,
+                                             .name = options.name + QStringLiteral("Done")}},
+                                .name = options.name,
+                                .minWidth = kPackDialogMinWidth},
+                               window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setModal(false);
-  dialog->setMaximumSize(maxSize);
   if (window) {
     auto* barrier = new DismissBarrier(window, dialog);
     QObject::connect(dialog, &QDialog::finished, barrier, [barrier] {
@@ -57,7 +94,14 @@ AppDialog* open(QWidget* context, AppDialog::Options options, QSize maxSize) {
     });
     QObject::connect(dialog, &QObject::destroyed, barrier, &QObject::deleteLater);
   }
+  dialog->setMaximumSize(maxSize);
   dialog->show();
+  // Sized once shown, when its texts have their fonts and its list its content.
+  fitDialog(dialog, window, maxSize);
+  if (window) {
+    const QPoint centre = window->mapToGlobal(window->rect().center());
+    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+  }
   dialog->raise();
   dialog->activateWindow();
   return dialog;

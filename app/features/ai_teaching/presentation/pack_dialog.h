@@ -9,8 +9,17 @@
 // press anywhere on the window beneath them (which goes no further).
 namespace pack_dialog {
 
-// Opens the dialog without blocking; it deletes itself when closed.
-AppDialog* open(QWidget* context, AppDialog::Options options, QSize maxSize);
+struct Options {
+  BiText title;
+  QString chapterTitle;  // under the title
+  QWidget* content = nullptr;
+  QString name = {};  // names the dialog and its "Done" button (`name`Done)
+  QSize maxSize = {};
+};
+
+// Opens the dialog, with its "Done" button, over `context`'s window without blocking; it deletes itself
+// when closed.
+AppDialog* open(QWidget* context, Options options);
 
 // Completes when `dialog` has closed or gone away.
 QCoro::Task<> closed(AppDialog* dialog);

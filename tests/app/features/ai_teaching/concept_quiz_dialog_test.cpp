@@ -9,7 +9,7 @@
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_chip.h"
 
-#include "support/app_test_device.h"
+#include "dialog_window_fixture.h"
 
 #include <QApplication>
 #include <QtTest/QTest>
@@ -27,30 +27,14 @@ QList<QuizQA> threeQuestions() {
           {"What gives leaves their colour?", "Chlorophyll", "hard"}};
 }
 
-class ConceptQuizDialogTest : public lumora::test::AppTestDevice {
+class ConceptQuizDialogTest : public ai_teaching_test::DialogWindowTest {
  protected:
-  void SetUp() override {
-    AppTestDevice::SetUp();
-    window = lumora::test::showInWindow(new QWidget, 1280, 720);
-    drainEvents();
-  }
-  void TearDown() override {
-    window.reset();
-    drainEvents();
-    AppTestDevice::TearDown();
-  }
-
   QCoro::Task<std::optional<ConceptQuizScore>> start(QList<QuizQA> questions = threeQuestions()) {
     auto task = showConceptQuiz(window.get(), "Photosynthesis", std::move(questions));
     drainEvents();
     return task;
   }
-  static QuizDialog* shown() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<QuizDialog*>(w); d && d->isVisible()) return d;
-    }
-    return nullptr;
-  }
+  static QuizDialog* shown() { return shownDialog<QuizDialog>(); }
   void tap(QWidget* w) {
     ASSERT_TRUE(w->isVisible());
     ASSERT_TRUE(w->isEnabled());
@@ -76,7 +60,6 @@ class ConceptQuizDialogTest : public lumora::test::AppTestDevice {
   kit::Box& box() { return kit::BoxStore::instance().box("quiz_results"); }
 
   kit::ScopedFakeClock fake;
-  std::unique_ptr<QWidget> window;
 };
 
 TEST_F(ConceptQuizDialogTest, AFinishedQuizReturnsItsScoreAndRecordsItOnce) {

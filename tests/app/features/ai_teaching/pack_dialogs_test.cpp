@@ -11,7 +11,7 @@
 #include "shared/widgets/notice.h"
 #include "shared/widgets/page_message.h"
 
-#include "support/app_test_device.h"
+#include "dialog_window_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,28 +101,11 @@ TEST(ExamRevisionContentTest, ReadsPointsThenItemsAndStopsAtTheFirstFault) {
   }
 }
 
-class PackDialogsTest : public lumora::test::AppTestDevice {
+class PackDialogsTest : public ai_teaching_test::DialogWindowTest {
  protected:
-  void SetUp() override {
-    AppTestDevice::SetUp();
-    window = lumora::test::showInWindow(new QWidget, 1280, 720);
-    drainEvents();
-  }
-  void TearDown() override {
-    window.reset();
-    drainEvents();
-    AppTestDevice::TearDown();
-  }
   kit::Box& box() { return kit::BoxStore::instance().box("quiz_results"); }
   QString scoreOf(AppDialog* d) { return d->findChild<Notice*>("summaryScore")->text(); }
-  static AppDialog* shownDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<AppDialog*>(w); d && d->isVisible()) return d;
-    }
-    return nullptr;
-  }
-
-  std::unique_ptr<QWidget> window;
+  static AppDialog* shown() { return shownDialog<AppDialog>(); }
 };
 
 TEST_F(PackDialogsTest, WithoutASummaryFileTheSummaryShowsTitlesScoreAndDone) {
@@ -184,7 +167,7 @@ TEST_F(PackDialogsTest, ATapOutsideClosesEitherDialogAndGoesNoFurther) {
     auto task = which == 0 ? showChapterSummary(window.get(), "Plants", packOf({}))
                            : showExamRevision(window.get(), "Plants", packOf({}));
     drainEvents();
-    ASSERT_TRUE(shownDialog()) << which;
+    ASSERT_TRUE(shown()) << which;
     window->resize(1000, 700);  // the barrier follows its window
     drainEvents();
     // What a tap anywhere on the window reaches: the barrier over all of it, not the button.
@@ -196,7 +179,7 @@ TEST_F(PackDialogsTest, ATapOutsideClosesEitherDialogAndGoesNoFurther) {
     QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(window.get(), QPoint(20, 20)));
     lumora::test::await(std::move(task));
     drainEvents();
-    EXPECT_EQ(shownDialog(), nullptr) << which;
+    EXPECT_EQ(shown(), nullptr) << which;
     QWidget* left = window->findChild<QWidget*>("packDialogBarrier");
     EXPECT_TRUE(!left || !left->isVisible()) << which;
   }
@@ -210,16 +193,16 @@ TEST_F(PackDialogsTest, ATapOutsideClosesEitherDialogAndGoesNoFurther) {
 TEST_F(PackDialogsTest, EscapeAndDoneCloseTheDialogs) {
   auto summary = showChapterSummary(window.get(), "Plants", packOf({}));
   drainEvents();
-  ASSERT_TRUE(shownDialog());
-  QTest::keyClick(shownDialog(), Qt::Key_Escape);
+  ASSERT_TRUE(shown());
+  QTest::keyClick(shown(), Qt::Key_Escape);
   lumora::test::await(std::move(summary));
   auto revision = showExamRevision(window.get(), "Plants", packOf({}));
   drainEvents();
-  ASSERT_TRUE(shownDialog());
-  QTest::mouseClick(shownDialog()->button(0), Qt::LeftButton);
+  ASSERT_TRUE(shown());
+  QTest::mouseClick(shown()->button(0), Qt::LeftButton);
   lumora::test::await(std::move(revision));
   drainEvents();
-  EXPECT_EQ(shownDialog(), nullptr);
+  EXPECT_EQ(shown(), nullptr);
 }
 
 TEST_F(PackDialogsTest, TheRevisionShowsPointCardsThenTheVeryImportantItems) {
