@@ -6,6 +6,7 @@
 #include "root/super_admin_routes.h"
 #include "features/admin/presentation/add_teacher_page.h"
 #include "features/admin/presentation/user_management_page.h"
+#include "features/ai_teaching/presentation/ai_teaching_analytics_page.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
@@ -35,6 +36,9 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/user_management", "userManagement",
                 [](const kit::RouterState&) { return new UserManagementPage; }),
       slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
+      // Lesson playback.
+      fadePage("/ai_teaching_analytics", "aiTeachingAnalytics",
+               [](const kit::RouterState&) { return new AiTeachingAnalyticsPage; }),
   };
   for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
   return routes;
