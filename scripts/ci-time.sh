@@ -2,6 +2,8 @@
 # Times what CI does on a fresh machine: a clean clone of HEAD, no compiler cache, held to a
 # chosen number of cores; prints the build and test minutes.
 #   scripts/ci-time.sh [cores] [ref]     (default: 2 cores, HEAD)
+# LUMORA_CI_CPUS picks the processors (e.g. "2,3", so that two runs can be compared side by side);
+# CXX=g++ times the GCC build instead of clang's.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORES="${1:-2}"
@@ -11,7 +13,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 git clone -q --no-local "$ROOT" "$WORK/src"
 git -C "$WORK/src" checkout -q "$REF"
-CPUS="$(seq -s, 0 $((CORES - 1)))"
+CPUS="${LUMORA_CI_CPUS:-$(seq -s, 0 $((CORES - 1)))}"
 export CCACHE_DISABLE=1 LUMORA_JOBS="$CORES" LUMORA_TEST_BUILD_DIR="$WORK/src/build/test"
 LOG="$WORK/run.log"
 
