@@ -164,8 +164,10 @@ TEST_F(YtPlayerBridgeTest, APositionIsStoredUnderTheCurrentPartsKeyBeforeTheView
 }
 
 TEST_F(YtPlayerBridgeTest, AMalformedPositionStoresNothing) {
+  // A list as the first argument is spelled out as one QVariant: a braced list holding one list is
+  // that list itself for some compilers and a list of one list for others.
   const QVariantList malformed[] = {{},        {"12", 300},       {12.5, 300}, {QVariant()},
-                                    {-3, 300}, {QVariantList{1}}, {1e12, 1}};
+                                    {-3, 300}, {QVariant(QVariantList{1})}, {1e12, 1}};
   for (const QVariantList& arguments : malformed) m_view->callFromPage("pos", arguments);
   EXPECT_TRUE(m_positions.isEmpty());
   EXPECT_FALSE(settings().contains("yt_pos_Class 6/Science/Ch 1_p0"));
