@@ -55,7 +55,11 @@ struct ChapterDrive {
 
   // A new modification time: memory no longer answers, the folder still does.
   void touch() {
-    QFile(package).setFileTime(QDateTime::currentDateTime().addSecs(++touches), QFileDevice::FileModificationTime);
+    QFile file(package);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(QDateTime::currentDateTime().addSecs(++touches), QFileDevice::FileModificationTime)) {
+      throw std::runtime_error("cannot touch the package");
+    }
   }
   QString cacheRoot() const { return kit::dataPath(QStringLiteral("chapterpkg_cache")); }
 

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -24,6 +25,48 @@ struct ZipItem {
   QByteArray bytes;  // a link's target for Kind::Symlink
   Kind kind = Kind::File;
   bool stored = false;  // no compression (fast for large incompressible content)
+  qint64 zeros = 0;     // when set, the content is this many zero bytes, made as libzip reads them
+};
+
+// A libzip source of zero bytes that never holds them all: archives far larger than memory.
+struct ZeroZipSource {
+  zip_uint64_t size = 0;
+  zip_uint64_t position = 0;
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<ZeroZipSource*>(state);
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        self->position = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(length, self->size - self->position);
+        std::memset(data, 0, n);
+        self->position += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = self->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        std::memset(data, 0, 2 * sizeof(int));
+        return 2 * sizeof(int);
+      case ZIP_SOURCE_FREE:
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        return -1;
+    }
+  }
 };
 
 // Writes the items in order to `path` (replacing it); throws std::runtime_error on failure.
@@ -42,6 +85,15 @@ inline void writeZip(const QString& path, const QList<ZipItem>& items) {
     zip_int64_t index = -1;
     if (item.kind == ZipItem::Kind::Directory) {
       index = zip_dir_add(zip, name.constData(), ZIP_FL_ENC_UTF_8);
+    } else if (item.zeros > 0) {
+      auto* state = new ZeroZipSource{static_cast<zip_uint64_t>(item.zeros), 0};
+      zip_source_t* source = zip_source_function(zip, &ZeroZipSource::callback, state);
+      if (!source) {
+        delete state;
+        fail("cannot add " + name.toStdString());
+      }
+      index = zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_UTF_8);
+      if (index < 0) zip_source_free(source);
     } else {
       // libzip reads the bytes only when the archive is closed: it gets a copy it frees itself (an empty
       // item has nothing to copy, and libzip would not free it).
@@ -67,6 +119,27 @@ inline void writeZip(const QString& path, const QList<ZipItem>& items) {
     }
   }
   if (zip_close(zip) != 0) fail("cannot write " + path.toStdString());
+}
+
+// Rewrites the uncompressed size that the archive at `path` claims for `entry` (local and central header),
+// as a hostile archive would; the bytes stay as they are.
+inline void claimSize(const QString& path, const QString& entry, quint32 size) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite)) throw std::runtime_error("cannot open " + path.toStdString());
+  QByteArray bytes = file.readAll();
+  const QByteArray name = entry.toUtf8();
+  auto patch = [&](const QByteArray& signature, int nameAt, int sizeAt) {
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+      if (bytes.mid(at + nameAt, name.size()) != name) continue;
+      for (int i = 0; i < 4; ++i) bytes[at + sizeAt + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+      return;
+    }
+    throw std::runtime_error("no header of " + entry.toStdString());
+  };
+  patch(QByteArray("PK\x03\x04", 4), 30, 22);
+  patch(QByteArray("PK\x01\x02", 4), 46, 24);
+  file.seek(0);
+  file.write(bytes);
 }
 
 inline QByteArray readFileBytes(const QString& path) {

@@ -1,9 +1,9 @@
 #include "core/chapter_package/cache/package_cache_manager.h"
 
+#include "core/content_distribution/checksum_engine/checksum_engine.h"
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
-#include "kit/digest.h"
 #include "kit/json.h"
 #include "kit/paths.h"
 #include "kit/zip_reader.h"
@@ -124,26 +124,15 @@ UnpackOutcome unpackPackage(const QString& packagePath, const QString& folder, c
   }
 }
 
-struct DigestOutcome {
-  QString digest;
-  QString error;
-};
-
-DigestOutcome digestOfFile(const QString& path) {
-  try {
-    return {kit::sha256HexOfFile(path), {}};
-  } catch (const std::exception& e) {
-    return {{}, QString::fromUtf8(e.what())};
-  }
-}
-
 }  // namespace
 
 QCoro::Task<QString> PackageCacheManager::hashFile(QString path) {
-  QFuture<DigestOutcome> pending = QtConcurrent::run(digestOfFile, path);
-  const DigestOutcome outcome = co_await pending;
-  if (!outcome.error.isEmpty()) throw PackageCacheError(outcome.error);
-  co_return outcome.digest;
+  try {
+    QString digest = co_await sha256OfFile(path);
+    co_return digest;
+  } catch (const std::exception& e) {
+    throw PackageCacheError(QString::fromUtf8(e.what()));
+  }
 }
 
 QCoro::Task<CachedPackageFolder> PackageCacheManager::extractOnce(QString packagePath, QString sha256) {

@@ -44,7 +44,10 @@ TEST_F(PackageCache, AChangedFileGetsANewFolderAndTheOldOneStays) {
   ASSERT_TRUE(a.ok());
   ChapterPackageBuilder second({.sentences = 3});
   second.write(path);
-  QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  file.close();
   const PackageLoadResult b = load(path);
   ASSERT_TRUE(b.ok()) << b.error.toStdString();
   EXPECT_NE(a.package->sha256(), b.package->sha256());
