@@ -2,6 +2,8 @@
 
 #include "kit/json.h"
 
+#include <QFile>
+
 #include <nlohmann/json.hpp>
 
 #include <openssl/evp.h>
@@ -49,6 +51,22 @@ QString Sha256::hexResult() {
 QString sha256Hex(QByteArrayView bytes) {
   Sha256 hasher;
   hasher.addData(bytes);
+  return hasher.hexResult();
+}
+
+QString sha256HexOfFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error(("cannot open " + path + ": " + file.errorString()).toStdString());
+  }
+  Sha256 hasher;
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = file.read(buffer.data(), buffer.size());
+    if (n < 0) throw std::runtime_error(("cannot read " + path + ": " + file.errorString()).toStdString());
+    if (n == 0) break;
+    hasher.addData(QByteArrayView(buffer.constData(), n));
+  }
   return hasher.hexResult();
 }
 

@@ -30,6 +30,9 @@ class Sha256 {
 
 // SHA-256 as 64 lower-case hexadecimal digits.
 QString sha256Hex(QByteArrayView bytes);
+// Of a file's bytes, read in pieces so that memory stays flat whatever its size. Throws std::runtime_error
+// with the reason when the file cannot be opened or read to its end.
+QString sha256HexOfFile(const QString& path);
 QString sha256OfCompactJson(const nlohmann::ordered_json& json);
 // Of the compact JSON text (kit::compactJson), so equal values in equal member order give equal digests.
 // A template so that bytes and texts never convert to JSON on the way.

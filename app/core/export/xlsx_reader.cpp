@@ -1,13 +1,12 @@
 #include "core/export/xlsx_reader.h"
 
+#include "kit/zip_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <zip.h>
-
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -22,25 +21,8 @@ struct ReadError : std::runtime_error {
 
 class Package {
  public:
-  Package(const QByteArray& bytes, const XlsxLimits& limits) : m_bytes(bytes), m_limits(limits) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), m_bytes.size(), 0, &error);
-    if (source) {
-      m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-      if (!m_zip) zip_source_free(source);
-    }
-    zip_error_fini(&error);
-    if (!m_zip) throw ReadError("not an xlsx file (no ZIP package)");
-    if (zip_get_num_entries(m_zip, 0) > m_limits.maxEntries) {
-      zip_discard(m_zip);  // the destructor does not run for a constructor that throws
-      m_zip = nullptr;
-      throw ReadError("too many entries in the package");
-    }
-  }
-  ~Package() {
-    if (m_zip) zip_discard(m_zip);
-  }
+  Package(const QByteArray& bytes, const XlsxLimits& limits)
+      : m_zip(open(bytes, limits)), m_limits(limits) {}
 
   const XlsxLimits& limits() const { return m_limits; }
   // Counts one more cell with a value against the workbook's limit.
@@ -50,35 +32,32 @@ class Package {
           ("more cells than allowed (" + QString::number(m_limits.maxCells) + ") in " + part).toStdString());
   }
 
-  bool has(const QString& name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
+  bool has(const QString& name) const { return m_zip.find(name) != nullptr; }
 
   // The part's bytes, read no further than the limits allow whatever its header claims.
   QByteArray read(const QString& name) {
-    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
-    if (index < 0) throw ReadError(("missing part " + name).toStdString());
-    zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
-    if (!file) throw ReadError(("unreadable part " + name).toStdString());
-    QByteArray out;
-    char buffer[64 * 1024];
-    zip_int64_t n = 0;
-    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
-      out.append(buffer, n);
-      m_total += n;
-      if (out.size() > m_limits.maxEntryBytes || m_total > m_limits.maxTotalBytes) {
-        zip_fclose(file);
-        throw ReadError("the package is larger than allowed when unpacked");
-      }
+    const kit::ZipEntry* entry = m_zip.find(name);
+    if (!entry) throw ReadError(("missing part " + name).toStdString());
+    try {
+      return m_zip.readAll(*entry, {.maxBytes = m_limits.maxEntryBytes});
+    } catch (const kit::ZipError& e) {
+      if (e.kind() == kit::ZipFailure::TooLarge) throw ReadError("the package is larger than allowed when unpacked");
+      throw ReadError(("damaged part " + name).toStdString());
     }
-    zip_fclose(file);
-    if (n < 0) throw ReadError(("damaged part " + name).toStdString());
-    return out;
   }
 
  private:
-  QByteArray m_bytes;  // the ZIP source reads from this copy
+  static kit::ZipReader open(const QByteArray& bytes, const XlsxLimits& limits) {
+    try {
+      return kit::ZipReader::openBytes(bytes, {.maxEntries = limits.maxEntries, .maxTotalBytes = limits.maxTotalBytes});
+    } catch (const kit::ZipError& e) {
+      if (e.kind() == kit::ZipFailure::TooManyEntries) throw ReadError("too many entries in the package");
+      throw ReadError("not an xlsx file (no ZIP package)");
+    }
+  }
+
+  kit::ZipReader m_zip;
   XlsxLimits m_limits;
-  zip_t* m_zip = nullptr;
-  qint64 m_total = 0;
   qint64 m_cells = 0;
 };
 

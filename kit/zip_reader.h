@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace kit {
+
+// Bounds on what an archive from outside may make its reader do. Sizes are counted as bytes come out of
+// the decompressor, never taken from the archive's headers.
+struct ZipLimits {
+  qint64 maxEntries = 20'000;
+  qint64 maxTotalBytes = 2ll << 30;  // uncompressed, every read of one reader together
+};
+
+enum class ZipFailure {
+  NotAnArchive,    // the bytes do not open as a ZIP archive
+  TooManyEntries,  // more entries than the limits allow
+  TooLarge,        // a read passed its cap, the total, or (when asked) the entry's declared size
+  Damaged,         // an entry does not inflate or fails its CRC
+  Io,              // the archive's file could not be read
+};
+
+class ZipError : public std::runtime_error {
+ public:
+  ZipError(ZipFailure kind, const QString& message, const QString& entryName = {})
+      : std::runtime_error(message.toStdString()), m_kind(kind), m_entryName(entryName) {}
+  ZipFailure kind() const { return m_kind; }
+  QString message() const { return QString::fromStdString(what()); }
+  // The entry the failure is about: the one read, or the first beyond the entry limit.
+  QString entryName() const { return m_entryName; }
+
+ private:
+  ZipFailure m_kind;
+  QString m_entryName;
+};
+
+struct ZipEntry {
+  qint64 index = 0;
+  QString name;             // as stored, "/" as separator
+  qint64 declaredSize = 0;  // uncompressed size the archive claims: a hint, not a bound
+  bool isDirectory = false;
+  bool isSymlink = false;  // a Unix symbolic link: its bytes are a link target, not content
+};
+
+struct ZipReadOptions {
+  qint64 maxBytes = -1;           // cap of this entry; -1 leaves only the reader's total
+  bool failBeyondDeclared = false;  // an entry that inflates past its declared size is refused
+};
+
+// A read-only view of one ZIP archive (libzip underneath), for archives that come from outside: it lists
+// the entries and streams one entry at a time with running caps, so nothing is held whole in memory.
+// Not for use from two threads at once; one reader per worker.
+class ZipReader {
+ public:
+  // Throws ZipError (NotAnArchive, TooManyEntries, Io).
+  static ZipReader openFile(const QString& path, const ZipLimits& limits = {});
+  static ZipReader openBytes(QByteArray bytes, const ZipLimits& limits = {});
+
+  ZipReader(ZipReader&&) noexcept;
+  ZipReader& operator=(ZipReader&&) noexcept;
+  ~ZipReader();
+
+  // Every entry in archive order.
+  const QList<ZipEntry>& entries() const;
+  // The entry stored under exactly `name`; nullptr when there is none.
+  const ZipEntry* find(const QString& name) const;
+
+  // Streams the entry's bytes to `sink` in pieces as they inflate and returns their count. Throws ZipError:
+  // TooLarge as soon as a cap is passed (the sink has then seen no more than the cap), Damaged when the
+  // entry does not inflate or its CRC differs. An exception from the sink passes through unchanged.
+  qint64 read(const ZipEntry& entry, const std::function<void(QByteArrayView)>& sink,
+              const ZipReadOptions& options = {});
+  QByteArray readAll(const ZipEntry& entry, const ZipReadOptions& options = {});
+
+ private:
+  struct State;
+  explicit ZipReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> m_state;
+};
+
+// Why an entry `name` may not be written below a folder: empty, absolute ("/x"), drive-prefixed ("C:x"),
+// holding a backslash, or with ".." segments that climb out. An empty text when the name stays inside.
+QString zipEntryNameProblem(const QString& name);
+
+}  // namespace kit
