@@ -45,9 +45,11 @@ const QByteArray kDelhiAndTamilNadu = R"({
 const std::optional<QString> none;
 
 // Start-up budget of the load. Sanitizer and debug builds instrument every allocation and run the JSON
-// parser several times slower, so they get a wider one; the release budget is what users see.
+// parser several times slower, so they get a wider one; the release budget is what users see. Alone the
+// sanitizer build needs 300 to 450 ms of processor time; on a machine running every test at once, with
+// shared caches and hyper-threads, over 1000 was seen.
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr qint64 kLoadBudgetMs = 1000;
+constexpr qint64 kLoadBudgetMs = 2500;
 #else
 constexpr qint64 kLoadBudgetMs = 100;
 #endif
