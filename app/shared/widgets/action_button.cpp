@@ -23,6 +23,7 @@ QColor buttonToneColor(ButtonTone tone) {
     case ButtonTone::warning: return AppColors::color(AppColors::warning);
     case ButtonTone::danger: return AppColors::color(AppColors::danger);
     case ButtonTone::onDark: return AppColors::color(AppColors::saffronOnDark);
+    case ButtonTone::teal: return AppColors::color(AppColors::accentTeal);
     case ButtonTone::brand: break;
   }
   return AppColors::color(AppColors::primary);

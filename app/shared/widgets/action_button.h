@@ -13,7 +13,7 @@ enum class AppButtonVariant { filled, outlined, text };
 
 // The colour a button is painted in: the brand blue, the saffron, success, warning or danger role, or (for a
 // text button on the dark brand surfaces) the light link colour.
-enum class ButtonTone { brand, saffron, success, warning, danger, onDark };
+enum class ButtonTone { brand, saffron, success, warning, danger, onDark, teal };
 
 // How a button of the family looks and starts; written with designated initialisers:
 //   new CommonPrimaryButton(BiText("Save", "सहेजें"), [this] { save(); }, {.fullWidth = true, .icon =

@@ -1,19 +1,14 @@
 #include "features/online_class/data/online_chapters_from_links.h"
 
 #include "features/online_class/data/online_class_link_service.h"
+#include "kit/title_number.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 
 qint64 onlineChapterNo(const QString& text) {
-  static const QRegularExpression digits(QStringLiteral("[0-9]+"));
-  const QRegularExpressionMatch m = digits.match(text);
-  if (!m.hasMatch()) return 99;
-  bool ok = false;
-  const qint64 value = m.captured().toLongLong(&ok);
-  return ok ? value : 99;
+  return kit::titleNumber(text).value_or(99);
 }
 
 QList<ChapterContent> onlineChaptersFromLinks(const OnlineClassLinkService& links) {

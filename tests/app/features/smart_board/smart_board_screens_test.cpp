@@ -1,4 +1,4 @@
-// Pictures of the board (its slots still empty) in both languages: at a laptop's and a smart board's
+// Pictures of the board (its control panel still empty) in both languages: at a laptop's and a smart board's
 // width side by side, stacked on a narrow window, and in kiosk mode, for a person to look at.
 #include "board_fixture.h"
 

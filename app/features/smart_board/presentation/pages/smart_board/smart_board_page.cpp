@@ -10,6 +10,7 @@
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/kiosk_exit_button.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_app_bar.h"
+#include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/smart_board/session/session_controller.h"
 #include "kit/async.h"
@@ -100,7 +101,7 @@ void SmartBoardPage::_build() {
   m_body = new QWidget(shell);
   m_body->setObjectName(QStringLiteral("boardBody"));
   column->addWidget(m_body, 1);
-  m_teachingArea = emptySlot(QStringLiteral("teachingArea"));
+  m_teachingArea = new TeachingArea(*m_container);
   m_controlPanel = emptySlot(QStringLiteral("controlPanel"));
   m_teachingArea->setParent(m_body);
   m_controlPanel->setParent(m_body);

@@ -1,0 +1,272 @@
+// The teaching area on the board: what it shows, the chapter-complete wiring and its share, the mode
+// switch and the no-content screen, with pictures in both languages and display modes.
+#include "board_fixture.h"
+
+#include "core/lesson_sync/unified_lesson_notifier.h"
+#include "core/platform/app_plugins.h"
+#include "core/ui/ui_scale.h"
+#include "engine/plugin_registry.h"
+#include "engine/plugins/file_selector.h"
+#include "features/learning/presentation/providers/learning_flow_notifier.h"
+#include "features/online_class/data/online_class_link_service.h"
+#include "features/smart_board/presentation/pages/smart_board/chapter_header.h"
+#include "features/smart_board/presentation/pages/smart_board/no_content_screen.h"
+#include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
+#include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "shared/widgets/app_snack_bar.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace board_test;
+
+namespace {
+
+class AreaFolderPicker : public engine::FileSelector {
+ public:
+  std::optional<QString> folder;
+  void openFile(const engine::OpenFileOptions&, std::function<void(std::optional<QString>)> done) override {
+    done(std::nullopt);
+  }
+  void openFiles(const engine::OpenFileOptions&, std::function<void(QStringList)> done) override { done({}); }
+  void selectDirectory(const QString&, const QString&,
+                       std::function<void(std::optional<QString>)> done) override {
+    done(folder);
+  }
+};
+
+class TeachingAreaTest : public BoardFixture {
+ protected:
+  std::vector<kit::Override> extraOverrides() override {
+    if (!m_picker) {
+      auto picker = std::make_unique<AreaFolderPicker>();
+      m_picker = picker.get();
+      m_registry.registrarForPlugin("file_selector").addPlugin(std::move(picker));
+    }
+    return {platformScreenProvider.overrideWithValue(screen),
+            appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
+  }
+  void TearDown() override {
+    m_area.reset();
+    BoardFixture::TearDown();
+  }
+
+  TeachingArea* area(QSize size = {1000, 700}) {
+    m_area = showInWindow(new TeachingArea(*container), size.width(), size.height());
+    drainEvents();
+    return m_area->findChild<TeachingArea*>();
+  }
+
+  // A PDF-only chapter whose notes exist on disk.
+  ChapterContent bookChapter(const QString& name) {
+    const QString folder = lumora::test::freshDir("book_" + QString(name).replace(' ', '_'));
+    QDir().mkpath(folder);
+    QFile pdf(folder + "/notes.pdf");
+    EXPECT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    ChapterContent c{"Class_8", "Science", name, folder, {}};
+    c.pdf = folder + "/notes.pdf";
+    return c;
+  }
+
+  engine::PluginRegistry m_registry;
+  AreaFolderPicker* m_picker = nullptr;
+  std::unique_ptr<QWidget> m_area;
+};
+
+TEST_F(TeachingAreaTest, WhileAScanRunsTheVideoCaseWaitsWithoutAChapter) {
+  read(sbContentKindProvider).setState(ContentKind::video);
+  read(contentScanProvider).setState(ScanState{ScanStatus::scanning, {}});
+  TeachingArea* a = area();
+  EXPECT_EQ(a->teachingCase(), TeachingCase::offlineVideo);
+  ASSERT_TRUE(a->header());
+  EXPECT_EQ(a->header()->badges(), QStringList{"SCANNING..."});
+  EXPECT_EQ(a->header()->title(), QString::fromUtf8("Select a Chapter"));
+  EXPECT_TRUE(a->header()->shareText().isEmpty());
+  EXPECT_FALSE(a->canMarkChapterDone());
+  ASSERT_TRUE(a->playerSlot());
+  EXPECT_EQ(a->playerSlot()->objectName(), "offlineVideoSlot");
+
+  // The scan ending with nothing found turns it into the no-content screen with the error text.
+  read(contentScanProvider)
+      .setState(ScanState{ScanStatus::done, {}, QStringLiteral("No chapters found in TESSARO_CONTENT")});
+  EXPECT_EQ(a->teachingCase(), TeachingCase::noContent);
+  ASSERT_TRUE(a->noContentScreen());
+  EXPECT_EQ(a->noContentScreen()->errorText(), "No chapters found in TESSARO_CONTENT");
+
+  // Online with a saved link teaches the links even without scanned chapters.
+  read(onlineClassLinkServiceProvider)
+      .setLink("Class 6/Maths/Ch 1", 1, "https://www.youtube.com/watch?v=abc");
+  read(sbContentKindProvider).setState(ContentKind::online);
+  EXPECT_EQ(a->teachingCase(), TeachingCase::online);
+  EXPECT_EQ(a->playerSlot()->objectName(), "onlinePlayerSlot");
+}
+
+TEST_F(TeachingAreaTest, LearningFlowPhasesTakeTheWholeArea) {
+  const ChapterContent ch = folderChapter("Chapter_3_Light");
+  setScanned({ch});
+  read(selectedChapterProvider).select(ch);
+  TeachingArea* a = area();
+  read(learningFlowProvider).skipToQuiz(ch);
+  EXPECT_EQ(a->teachingCase(), TeachingCase::quiz);
+  EXPECT_FALSE(a->header());
+  read(learningFlowProvider).reset();
+  read(learningFlowProvider).videoCompleted(ch);
+  EXPECT_EQ(a->teachingCase(), TeachingCase::notebook);
+  read(learningFlowProvider).confirmNotebook();
+  drainEvents();
+  EXPECT_EQ(a->teachingCase(), TeachingCase::quiz);
+}
+
+TEST_F(TeachingAreaTest, DoneMarksTheChapterTaughtAndMovesTheHeadersShare) {
+  const QList<ChapterContent> book{folderChapter("Chapter_1"), folderChapter("Chapter_2"),
+                                   folderChapter("Chapter_3"), folderChapter("Chapter_4"),
+                                   ChapterContent{"Class_9", "Science", "Other", "/c/o", {"/c/o/1.mp4"}}};
+  setScanned(book);
+  settings().put("chapter_done_" + book[0].id(), true);
+  settings().put("chapter_done_" + book[4].id(), true);  // another class
+  read(selectedChapterProvider).select(book[1]);
+  settings().put("playback_pos_" + book[1].id(), 300);
+  TeachingArea* a = area();
+  ASSERT_TRUE(a->header());
+  EXPECT_EQ(a->header()->shareText(), "25%");
+
+  AppLocale::setHindi(false);
+  ASSERT_TRUE(a->canMarkChapterDone());
+  a->markChapterDone();
+  drainEvents();
+  EXPECT_EQ(a->header()->shareText(), "50%");
+  EXPECT_FALSE(settings().contains("playback_pos_" + book[1].id()));
+  AppSnackBar* bar = AppSnackBar::current(a);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(), "Chapter 2 marked complete ✓");
+  EXPECT_EQ(bar->background(), AppColors::color(AppColors::success));
+}
+
+TEST_F(TeachingAreaTest, EbookChaptersOfferTheirNeighboursInTheBook) {
+  const QList<ChapterContent> book{bookChapter("Ch 1"), bookChapter("Ch 2"), bookChapter("Ch 3")};
+  setScanned(book);
+  read(sbContentKindProvider).setState(ContentKind::ebook);
+  read(selectedChapterProvider).select(book[0]);
+  TeachingArea* a = area();
+  EXPECT_EQ(a->teachingCase(), TeachingCase::ebook);
+  EXPECT_FALSE(a->ebookNeighbours().hasPrevious);
+  EXPECT_TRUE(a->ebookNeighbours().hasNext);
+  a->selectEbookNeighbour(1);
+  a->selectEbookNeighbour(1);
+  EXPECT_EQ(read(selectedChapterProvider).state()->chapterName, "Ch 3");
+  EXPECT_FALSE(a->ebookNeighbours().hasNext);
+  a->selectEbookNeighbour(1);
+  EXPECT_EQ(read(selectedChapterProvider).state()->chapterName, "Ch 3");
+
+  // In kiosk mode the view has the area to itself.
+  await(read(kioskModeProvider).enableKiosk());
+  EXPECT_FALSE(a->header());
+  EXPECT_EQ(a->playerSlot()->objectName(), "ebookViewSlot");
+  await(read(kioskModeProvider).disableKiosk());
+}
+
+TEST_F(TeachingAreaTest, TheModeSwitchMovesToTheMatchingLessonOrRecordsTheMode) {
+  const ChapterContent video3 = folderChapter("Chapter_3_Light");
+  const ChapterContent book5 = bookChapter("Chapter 5");
+  setScanned({video3, book5});
+  read(selectedChapterProvider).select(video3);
+  read(sbContentKindProvider).setState(ContentKind::video);
+  TeachingArea* a = area();
+  UnifiedLessonNotifier& lesson = read(unifiedLessonProvider);
+
+  // The e-book list holds another chapter of the same class and subject: it is selected and the
+  // switch records nothing (the control panel's chapter listener does).
+  a->switchMode(ContentKind::ebook);
+  EXPECT_EQ(read(sbContentKindProvider).state(), ContentKind::ebook);
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), book5.id());
+  EXPECT_FALSE(lesson.state());
+
+  // No online chapter matches: the kind changes, the selection stays, the lesson records the mode.
+  a->switchMode(ContentKind::online);
+  EXPECT_EQ(read(sbContentKindProvider).state(), ContentKind::online);
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), book5.id());
+  ASSERT_TRUE(lesson.state());
+  EXPECT_EQ(lesson.state()->mode, "online");
+  EXPECT_EQ(lesson.state()->chapterNo, 5);
+  EXPECT_EQ(lesson.state()->classLabel, "Class_8");
+
+  // With no chapter selected the first chapter of the target list is taken.
+  read(selectedChapterProvider).select(std::nullopt);
+  a->switchMode(ContentKind::video);
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), video3.id());
+}
+
+TEST_F(TeachingAreaTest, TheNoContentScreenOpensThePortalAndTakesAFolder) {
+  deployment.publicWebsite = "https://portal.example.org/";
+  kit::ProviderContainer::setCurrent(nullptr);
+  container = start(extraOverrides());
+  kit::ProviderContainer::setCurrent(container.get());
+  read(contentScanProvider).setState(ScanState{ScanStatus::done, {}});
+  TeachingArea* a = area();
+  ASSERT_TRUE(a->noContentScreen());
+  NoContentScreen* screen = a->noContentScreen();
+  EXPECT_EQ(screen->portalAddress("#/guruji"), "https://portal.example.org/?app=1#/guruji");
+  EXPECT_EQ(screen->portalAddress("#/learn"), "https://portal.example.org/?app=1#/learn");
+  EXPECT_EQ(screen->portalAddress("#/ebooks"), "https://portal.example.org/?app=1#/ebooks");
+
+  const QString folder = lumora::test::freshDir("picked");
+  QDir().mkpath(folder + "/Class 8/Science/Ch 1");
+  QFile part(folder + "/Class 8/Science/Ch 1/1.mp4");
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.close();
+  m_picker->folder = folder;
+  AppLocale::setHindi(false);
+  QPointer<TeachingArea> shown(a);
+  screen->chooseFolder();
+  ASSERT_TRUE(spinUntil([&] { return AppSnackBar::current(shown) != nullptr; }, 10000));
+  EXPECT_EQ(AppSnackBar::current(shown)->text(), "Content folder set ✓");
+  EXPECT_EQ(a->teachingCase(), TeachingCase::offlineVideo);
+}
+
+struct AreaShot {
+  const char* name;
+  bool board;
+  bool noContent;
+};
+
+class TeachingAreaScreensTest : public TeachingAreaTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TeachingAreaScreensTest, TheAreaInEachCase) {
+  const bool hindi = GetParam();
+  AppLocale::setHindi(hindi);
+  const QList<ChapterContent> book{folderChapter("Chapter_1_Food"), folderChapter("Chapter_3_Light")};
+  const AreaShot shots[] = {{"chapter", false, false},
+                            {"chapter_board", true, false},
+                            {"no_content", false, true},
+                            {"no_content_board", true, true}};
+  for (const AreaShot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    if (shot.board) await(UiScale::setMode(UiDisplayMode::smartBoard));
+    if (shot.noContent) {
+      read(contentScanProvider)
+          .setState(ScanState{ScanStatus::done, {}, QStringLiteral("No chapters found in TESSARO_CONTENT")});
+    } else {
+      setScanned(book);
+      settings().put("chapter_done_" + book[0].id(), true);
+      read(selectedChapterProvider).select(book[1]);
+    }
+    const QSize size = shot.board ? QSize(1344, 1000) : QSize(896, 640);
+    area(size);
+    QTest::qWait(250);
+    drainEvents();
+    EXPECT_FALSE(savePicture(*m_area, QStringLiteral("teaching_area_%1_%2")
+                                          .arg(QString::fromLatin1(shot.name), hindi ? "hi" : "en"))
+                     .isEmpty());
+    m_area.reset();
+    await(UiScale::setMode(UiDisplayMode::standard));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TeachingAreaScreensTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? std::string("hi") : std::string("en"); });
+
+}  // namespace
