@@ -404,3 +404,11 @@ TEST_F(SchoolOnboardingTest, TheProvidedServicesAskTheSessionWhoIsSignedIn) {
   EXPECT_FALSE(r.savedOffline);
   EXPECT_EQ(r.schoolCode, "SCH000001");
 }
+
+TEST_F(SchoolOnboardingTest, ACounterThatHoldsNoWholeNumberStopsCreation) {
+  signIn("superAdmin");
+  await(cloudApp->firestore().doc("meta/school_counter").set(cloud::Map{{"value", "12"}}));
+  EXPECT_THROW(create(), std::invalid_argument);
+  EXPECT_TRUE(queueRows().empty());
+  EXPECT_FALSE(await(cloudApp->firestore().doc("schools/sch000013").get()).exists());
+}
