@@ -50,7 +50,7 @@ QCoro::Task<QVariantMap> CloudFunctionsService::_send(QString name, cloud::Map r
         (withIdentity ? QStringLiteral("HTTP callable ") : QStringLiteral("Public callable ")) + name +
             QStringLiteral(" failed: ") + e.message() + QStringLiteral(" (") + e.body() + QStringLiteral(")"),
         QStringLiteral("CloudFunctions"));
-    throw CallableException(name + QStringLiteral(" failed: ") + e.message());
+    throw CallableException(name + QStringLiteral(" failed: ") + e.message(), e.code(), e.httpStatus(), true);
   }
 }
 

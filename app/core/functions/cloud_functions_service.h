@@ -16,15 +16,27 @@ class CloudApp;
 class Map;
 }  // namespace cloud
 
-// A failed callable, with the text callers show ("<name> failed: <message>").
+// A failed callable, with the text callers show ("<name> failed: <message>"). An answered error keeps
+// the service's code and HTTP status; a call that was never sent (nobody signed in) has neither.
 class CallableException : public std::runtime_error {
  public:
-  explicit CallableException(const QString& message)
-      : std::runtime_error(message.toStdString()), m_message(message) {}
+  explicit CallableException(const QString& message, QString code = {}, int httpStatus = 0, bool sent = false)
+      : std::runtime_error(message.toStdString()),
+        m_message(message),
+        m_code(std::move(code)),
+        m_httpStatus(httpStatus),
+        m_sent(sent) {}
   const QString& message() const { return m_message; }
+  const QString& code() const { return m_code; }
+  int httpStatus() const { return m_httpStatus; }
+  // False when the request never left this program.
+  bool sent() const { return m_sent; }
 
  private:
   QString m_message;
+  QString m_code;
+  int m_httpStatus;
+  bool m_sent;
 };
 
 struct SendMessageResult {

@@ -1,6 +1,7 @@
 #include "core/functions/embedded_callables.h"
 
 #include "core/admin/server/embedded_admin_callables.h"
+#include "core/school_context/server/embedded_school_callables.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/embedded/embedded_identity.h"
@@ -38,4 +39,5 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   app.functions().registerHandler("resolveLoginEmail", resolveLoginEmail);
   app.functions().registerHandler("releaseOrphanEmail", releaseOrphanEmail);
   registerEmbeddedAdminCallables(app);
+  registerEmbeddedSchoolCallables(app);
 }

@@ -44,8 +44,9 @@ bool isMasterEmail(const CallContext& ctx) {
   return false;
 }
 
-// The calling account's profile as the server trusts it: its own document, never the request.
-QCoro::Task<AppUser> callerOf(const CallContext& ctx) {
+}  // namespace
+
+QCoro::Task<AppUser> embeddedCaller(const CallContext& ctx) {
   if (!ctx.uid)
     throw CloudException(QStringLiteral("unauthenticated"), QStringLiteral("Login required"), 401);
   const cloud::DocumentSnapshot doc = co_await ctx.app->firestore().collection("users").doc(*ctx.uid).get();
@@ -71,6 +72,8 @@ QCoro::Task<AppUser> callerOf(const CallContext& ctx) {
   if (caller.isBlocked()) deny(QStringLiteral("The calling account is blocked"));
   co_return caller;
 }
+
+namespace {
 
 // A login account without a profile is placed by the claims it was last given; without a role
 // claim nothing places it, so only a super administrator may remove it.
@@ -104,7 +107,7 @@ Map claimsFor(const Map& data) {
 QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
   const QString uid = textArg(data, "uid");
   if (uid.isEmpty()) invalid(QStringLiteral("uid is required"));
-  const AppUser caller = co_await callerOf(ctx);
+  const AppUser caller = co_await embeddedCaller(ctx);
   const cloud::DocumentSnapshot doc = co_await ctx.app->firestore().collection("users").doc(uid).get();
   if (!doc.exists()) co_return Map{{"synced", false}};
   const ManagedUser target = ManagedUser::fromFirestore(uid, doc.data());
@@ -122,7 +125,7 @@ QCoro::Task<Map> sendTempAccessNotification(const CallContext& ctx, const Value&
   const QString schoolId = textArg(data, "schoolId");
   const QString grantId = textArg(data, "grantId");
   if (schoolId.isEmpty() || grantId.isEmpty()) invalid(QStringLiteral("schoolId and grantId are required"));
-  const AppUser caller = co_await callerOf(ctx);
+  const AppUser caller = co_await embeddedCaller(ctx);
   const cloud::DocumentSnapshot grant = co_await ctx.app->firestore()
                                             .collection("schools")
                                             .doc(schoolId)
@@ -177,7 +180,7 @@ QCoro::Task<Map> deleteUser(const CallContext& ctx, AppUser caller, std::optiona
 QCoro::Task<Map> deleteUserByEmail(const CallContext& ctx, const Value& data) {
   const QString email = textArg(data, "email").trimmed().toLower();
   if (email.isEmpty()) invalid(QStringLiteral("email is required"));
-  const AppUser caller = co_await callerOf(ctx);
+  const AppUser caller = co_await embeddedCaller(ctx);
   const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByEmail(email);
   cloud::DocumentSnapshot profile;
   if (account) {
@@ -193,7 +196,7 @@ QCoro::Task<Map> deleteUserByEmail(const CallContext& ctx, const Value& data) {
 QCoro::Task<Map> deleteUserAccount(const CallContext& ctx, const Value& data) {
   const QString uid = textArg(data, "uid");
   if (uid.isEmpty()) invalid(QStringLiteral("uid is required"));
-  const AppUser caller = co_await callerOf(ctx);
+  const AppUser caller = co_await embeddedCaller(ctx);
   const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByUid(uid);
   const cloud::DocumentSnapshot profile = co_await ctx.app->firestore().collection("users").doc(uid).get();
   co_return co_await deleteUser(ctx, caller, account, profile);
@@ -206,7 +209,7 @@ bool isSchoolRole(UserRole role) {
 
 // Removes every school member whose school document no longer exists.
 QCoro::Task<Map> cleanupOrphanUsers(const CallContext& ctx, const Value&) {
-  const AppUser caller = co_await callerOf(ctx);
+  const AppUser caller = co_await embeddedCaller(ctx);
   if (caller.role != UserRole::superAdmin)
     deny(QStringLiteral("Only a super administrator may clean up users"));
   cloud::Firestore& db = ctx.app->firestore();
@@ -237,7 +240,7 @@ QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data)
   const QString subject = textArg(data, "subject").trimmed();
   if (name.isEmpty()) invalid(QStringLiteral("name is required"));
   const QString email = cloud::normalizeEmail(textArg(data, "email")).toLower();
-  const AppUser caller = co_await callerOf(ctx);
+  const AppUser caller = co_await embeddedCaller(ctx);
   if (!RoleHierarchy::canCreateRole(caller.role, UserRole::teacher)) {
     deny(QStringLiteral("Not authorized to create teacher accounts"));
   }

@@ -87,6 +87,37 @@ TEST_F(GatewayTest, ServerFailuresNameTheCallable) {
   EXPECT_EQ(failureOf(service->repairPrincipalAccount("s1")), "repairPrincipalAccount failed: HTTP 404");
 }
 
+// Callers decide on an answered failure by its code and status, never by its text.
+TEST_F(GatewayTest, AnsweredFailuresKeepTheirCodeAndStatusAndAnUnsentCallHasNone) {
+  auto caught = [](QCoro::Task<QVariantMap>&& task) -> std::optional<CallableException> {
+    try {
+      await(std::move(task));
+    } catch (const CallableException& e) {
+      return e;
+    }
+    return std::nullopt;
+  };
+  const auto unsent = caught(service->deleteUserAccount("u9"));
+  ASSERT_TRUE(unsent);
+  EXPECT_FALSE(unsent->sent());
+  EXPECT_EQ(unsent->code(), "");
+
+  signIn();
+  answers["deleteUserAccount"] =
+      json(403, R"({"error":{"message":"Not yours","status":"PERMISSION_DENIED"}})");
+  const auto refused = caught(service->deleteUserAccount("u9"));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message(), "deleteUserAccount failed: Not yours");
+  EXPECT_EQ(refused->code(), "permission-denied");
+  EXPECT_EQ(refused->httpStatus(), 403);
+  EXPECT_TRUE(refused->sent());
+
+  const auto undeployed = caught(service->repairPrincipalAccount("s1"));
+  ASSERT_TRUE(undeployed);
+  EXPECT_EQ(undeployed->message(), "repairPrincipalAccount failed: HTTP 404");
+  EXPECT_EQ(undeployed->httpStatus(), 404);
+}
+
 TEST_F(GatewayTest, WithoutASignedInUserNothingIsSentButPublicCallsGo) {
   EXPECT_EQ(failureOf(service->deleteUserAccount("u9")), "Login required (no ID token)");
   EXPECT_TRUE(server.requests().isEmpty());
