@@ -126,6 +126,16 @@ TEST_F(StudentOfflineRepositoryTest, OnlineTheStudentIsCreatedInTheCloudAndKeeps
   EXPECT_EQ(queueRows().at(0)[4].toString(), "synced");
 }
 
+TEST_F(StudentOfflineRepositoryTest, AFailedDirectCreateLeavesTheRecordToTheQueue) {
+  m_network->connected = true;
+  cloudApp->faults().setOffline(true);  // the probe said online, the cloud answers nothing
+  const QString id = await(repository().createStudent("SCH", newStudent()));
+  cloudApp->faults().setOffline(false);
+  EXPECT_EQ(studentRow(id).value(1).toString(), "pending");
+  EXPECT_EQ(await(queue().dueForRetry("s1")).size(), 1u);
+  EXPECT_EQ(cloudStudents(), 0);
+}
+
 TEST_F(StudentOfflineRepositoryTest, AProvisionalCodeTakenInTheSchoolIsDrawnAgainFromTheNextMillisecond) {
   const QString now = QString::number(kit::LocalDateTime::now().toUtcMillis());
   StudentProfile taken = newStudent();
