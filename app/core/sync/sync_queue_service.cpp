@@ -74,6 +74,12 @@ QCoro::Task<> SyncQueueService::markFailed(QString entryId, QString error, int a
   }
 }
 
+QCoro::Task<> SyncQueueService::markSynced(QString entryId) {
+  SyncQueueDao::StatusChange change;
+  change.syncedAt = kit::LocalDateTime::now();
+  co_await m_dao.updateStatus(entryId, SyncRecordStatus::synced, change);
+}
+
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueForRetry(QString schoolId) {
   co_return co_await m_dao.dueForRetry(schoolId);
 }

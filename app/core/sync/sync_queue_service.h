@@ -27,6 +27,8 @@ class SyncQueueService {
   // A failed attempt `attempt` (the entry's retry count plus one): pending again after the retry delay
   // while below the retry limit of the settings, else failed.
   QCoro::Task<> markFailed(QString entryId, QString error, int attempt);
+  // The entry's record reached the cloud by another way: synced now, and no run sends it again.
+  QCoro::Task<> markSynced(QString entryId);
   QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId);
   // The decrypted payload; throws when it cannot be decrypted or is not a JSON object.
   QCoro::Task<kit::OrderedMap> decryptedPayload(SyncQueueEntry entry);
