@@ -6,19 +6,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
 
-namespace {
+using bench::application;
 
-QCoreApplication* application() {
-  static int argc = 1;
-  static char name[] = "bench_cloud";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  return app;
-}
+namespace {
 
 struct School {
   QTemporaryDir dir;

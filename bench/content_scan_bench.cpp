@@ -13,24 +13,20 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <stdexcept>
+
+using bench::application;
 
 namespace {
 
 constexpr int kClasses = 10;
 constexpr int kSubjects = 8;
 constexpr int kChapters = 40;
-
-QCoreApplication* application() {
-  static int argc = 1;
-  static char name[] = "bench_content_scan";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  return app;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);

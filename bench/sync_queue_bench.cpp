@@ -7,37 +7,17 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <optional>
 #include <type_traits>
 
+using bench::application;
+using bench::run;
+
 namespace {
-
-QCoreApplication* application() {
-  static int argc = 1;
-  static char name[] = "bench_sync_queue";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  return app;
-}
-
-// Runs a task to its end on the event loop (the first open of the database runs on a worker).
-template <class T>
-T run(QCoro::Task<T> task) {
-  using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
-  std::optional<Slot> out;
-  auto waiter = [](QCoro::Task<T> t, std::optional<Slot>* result) -> QCoro::Task<> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(t);
-      result->emplace(true);
-    } else {
-      result->emplace(co_await std::move(t));
-    }
-  }(std::move(task), &out);
-  while (!out) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  if constexpr (!std::is_void_v<T>) return std::move(*out);
-}
 
 struct Queue {
   QTemporaryDir dir;

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,33 +21,12 @@
 #include <stdexcept>
 #include <type_traits>
 
+using bench::application;
+using bench::run;
+
 namespace {
 
 constexpr int kEntries = 1'000;
-
-QCoreApplication* application() {
-  static int argc = 1;
-  static char name[] = "bench_sync_queue_service";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  return app;
-}
-
-template <class T>
-T run(QCoro::Task<T> task) {
-  using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
-  std::optional<Slot> out;
-  auto waiter = [](QCoro::Task<T> t, std::optional<Slot>* result) -> QCoro::Task<> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(t);
-      result->emplace(true);
-    } else {
-      result->emplace(co_await std::move(t));
-    }
-  }(std::move(task), &out);
-  while (!out) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  if constexpr (!std::is_void_v<T>) return std::move(*out);
-}
 
 // An attendance register of a class: about 2 KB of JSON.
 kit::OrderedMap payload(int n) {
