@@ -1,6 +1,9 @@
 #include "shared/widgets/color_swatch.h"
 
 #include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
 
 ColorSwatch::ColorSwatch(QRgb color, std::function<void()> action, Style style, QWidget* parent)
     : QAbstractButton(parent), m_color(color), m_style(style) {
@@ -20,7 +23,7 @@ void ColorSwatch::setSelected(bool selected) {
 
 QSize ColorSwatch::sizeHint() const {
   const int side = qCeil(m_style.diameter);
-  return {side, side};
+  return {side, std::max(side, qCeil(m_style.boxHeight))};
 }
 
 void ColorSwatch::paintEvent(QPaintEvent*) {

@@ -10,6 +10,8 @@
 // How a colour swatch looks: its diameter and its border when chosen and when not.
 struct ColorSwatchStyle {
   qreal diameter = 22;
+  // The height of the button, the swatch centred in it (its diameter when 0): the row of a tool strip.
+  qreal boxHeight = 0;
   QRgb selectedBorder = AppColors::primary;
   qreal selectedBorderWidth = 2;
   QRgb idleBorder = AppColors::outline;

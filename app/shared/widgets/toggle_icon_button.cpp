@@ -37,7 +37,7 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
     wash = QColor::fromRgba(m_style.selectedWash);
   } else if (isDown()) {
     wash = BrandPaint::withOpacity(QColor::fromRgba(m_style.idleColor), 0.16);
-  } else if (underMouse() || hasFocus()) {
+  } else if (underMouse()) {
     wash = BrandPaint::withOpacity(QColor::fromRgba(m_style.idleColor), 0.08);
   }
   if (wash.alpha() > 0) {

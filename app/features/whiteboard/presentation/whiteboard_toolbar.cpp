@@ -31,6 +31,7 @@ constexpr std::array<WhiteboardToolEntry, 4> kWhiteboardTools{{
 
 constexpr std::array<int, 6> kWhiteboardWidths{2, 4, 8, 14, 24, 40};
 constexpr int kWhiteboardItemGap = 4;
+constexpr qreal kWhiteboardButtonBox = 40;
 constexpr qreal kWhiteboardWidthIcon = 20;
 
 ToggleIconButton::Style whiteboardButtonStyle(qreal iconSize = 24) {
@@ -38,7 +39,7 @@ ToggleIconButton::Style whiteboardButtonStyle(qreal iconSize = 24) {
           .selectedWash = WhiteboardInk::selectedToolWash,
           .idleColor = WhiteboardInk::idleTool,
           .iconSize = iconSize,
-          .boxSize = 40};
+          .boxSize = kWhiteboardButtonBox};
 }
 
 }  // namespace
@@ -69,6 +70,7 @@ WhiteboardToolbar::WhiteboardToolbar(WhiteboardController* controller, QWidget* 
   flow->addWidget(gap);
 
   const ColorSwatch::Style swatchStyle{.diameter = 22,
+                                       .boxHeight = kWhiteboardButtonBox,
                                        .selectedBorder = WhiteboardInk::selectedTool,
                                        .selectedBorderWidth = 2,
                                        .idleBorder = WhiteboardInk::swatchBorder,
