@@ -15,6 +15,7 @@
 #include "features/settings/presentation/settings_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
 #include "features/splash/presentation/splash_page.h"
+#include "features/whiteboard/presentation/whiteboard_page.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
       // The classroom.
       fadePage("/smart_board", "smartBoard", [](const kit::RouterState&) { return new SmartBoardPage; }),
+      slidePage("/whiteboard", "whiteboard",
+                [](const kit::RouterState& s) -> QWidget* { return WhiteboardPage::fromRoute(s); }),
       // Administration, outside the console.
       slidePage("/user_management", "userManagement",
                 [](const kit::RouterState&) { return new UserManagementPage; }),
