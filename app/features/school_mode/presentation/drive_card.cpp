@@ -26,7 +26,7 @@ DriveCard::DriveCard(std::function<void()> onInstall, std::function<void()> onDe
   heading->addStretch();
   column()->addLayout(heading);
 
-  m_root = add(new AppText({}, {.role = AppType::caption, .color = AppColors::secondaryText, .name = QStringLiteral("driveRoot")}));
+  m_root = add(new AppText({}, {.role = AppType::caption.textScaleOnly(), .color = AppColors::secondaryText, .name = QStringLiteral("driveRoot")}));
 
   auto* badgeRow = new QWidget;
   auto* flow = new FlowLayout(badgeRow, AppSpace::s, AppSpace::s);

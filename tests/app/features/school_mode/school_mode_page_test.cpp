@@ -57,7 +57,18 @@ class BrokenImport : public AutoImportService {
   }
 };
 
-using SchoolModePageTest = SchoolModeTest;
+class SchoolModePageTest : public SchoolModeTest {
+ protected:
+  // A drive "CONTENT" with Light 1.1, plugged in after Light 1.0 was installed from another drive.
+  QString driveUpdatingLight() {
+    package(addDrive("OLD"), "light.chapterpkg", "Light", "1.0");
+    installAllDrives();
+    runner->drives.clear();
+    const QString drive = addDrive("CONTENT");
+    package(drive, "light.chapterpkg", "Light", "1.1");
+    return drive;
+  }
+};
 
 TEST_F(SchoolModePageTest, WithoutDrivesItSaysSo) {
   AppLocale::setHindi(false);
@@ -150,12 +161,7 @@ TEST_F(SchoolModePageTest, ADriveWhoseChaptersAreAllInstalledOffersNothing) {
 }
 
 TEST_F(SchoolModePageTest, InstallingTwoNewAndOneUpdatedPackageShowsTheLibraryAfterIt) {
-  const QString earlier = addDrive("OLD");
-  package(earlier, "light.chapterpkg", "Light", "1.0");
-  installAllDrives();
-  runner->drives.clear();
-  const QString drive = addDrive("CONTENT");
-  package(drive, "light.chapterpkg", "Light", "1.1");
+  const QString drive = driveUpdatingLight();
   package(drive, "sound.chapterpkg", "Sound", "1.0");
   package(drive, "maths/fractions.chapterpkg", "Fractions", "1.0", "Maths");
 
@@ -247,12 +253,7 @@ TEST_F(SchoolModePageTest, APackageThatFailedVerificationShowsItsFileAndWhy) {
 }
 
 TEST_F(SchoolModePageTest, ARolledBackInstallCountsAsFailed) {
-  const QString earlier = addDrive("OLD");
-  package(earlier, "light.chapterpkg", "Light", "1.0");
-  installAllDrives();
-  runner->drives.clear();
-  const QString drive = addDrive("CONTENT");
-  package(drive, "light.chapterpkg", "Light", "1.1");
+  driveUpdatingLight();
   AppLocale::setHindi(false);
   SchoolModePage* page = openPage();
   ASSERT_TRUE(page);
