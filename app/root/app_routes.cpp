@@ -9,6 +9,7 @@
 #include "features/ai_teaching/presentation/ai_teaching_analytics_page.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/profile/presentation/profile_page.h"
+#include "features/school_mode/presentation/school_mode_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/school_selection_wizard_page.h"
@@ -39,6 +40,8 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/user_management", "userManagement",
                 [](const kit::RouterState&) { return new UserManagementPage; }),
       slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
+      // Lesson content distribution.
+      slidePage("/school_mode", "schoolMode", [](const kit::RouterState&) { return new SchoolModePage; }),
       // Lesson playback.
       fadePage("/ai_teaching_analytics", "aiTeachingAnalytics",
                [](const kit::RouterState&) { return new AiTeachingAnalyticsPage; }),

@@ -7,6 +7,8 @@
 
 #include "support/zip_builder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
@@ -158,5 +160,16 @@ class ChapterPackageBuilder {
   QList<std::pair<QString, QByteArray>> m_files;  // bytes of files not given as JSON
   QList<std::pair<QString, Json>> m_json;         // parallel: the JSON form, null for byte files
 };
+
+// A whole package of one chapter and version at `path` (its folders made); gives the path.
+inline QString writeChapterPackage(const QString& path, const QString& className, const QString& subject,
+                                   const QString& chapter, const QString& version) {
+  ChapterPackageBuilder builder;
+  builder.json("metadata.json") = ChapterPackageBuilder::Json{
+      {"class", className.toStdString()}, {"subject", subject.toStdString()}, {"chapter", chapter.toStdString()}};
+  builder.json("version.json")["package_version"] = version.toStdString();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return builder.write(path);
+}
 
 }  // namespace lumora::test

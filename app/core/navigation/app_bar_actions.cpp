@@ -26,7 +26,8 @@ AppBarButton::AppBarButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    if (m_action) m_action();
+    // A copy: the action may replace the button's own action (a refresh that disables its button).
+    if (const std::function<void()> action = m_action) action();
   });
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) {
     _applyTooltip();

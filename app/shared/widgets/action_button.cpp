@@ -69,7 +69,8 @@ void ActionButton::setLoading(bool loading) {
 
 void ActionButton::_run() {
   if (m_loading && loadingBlocksTaps()) return;
-  if (m_action) m_action();
+  // A copy: the action may replace the button's own action (an install that disables its button).
+  if (const std::function<void()> action = m_action) action();
 }
 
 void ActionButton::_contentChanged() {

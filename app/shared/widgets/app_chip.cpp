@@ -29,7 +29,7 @@ ChipColors toneColors(ChipTone tone) {
   return {c(AppColors::chipFill), c(AppColors::deepBlue), c(AppColors::outlineVariant)};
 }
 
-ChipColors chipColors(ChipTone tone, const AppChipOptions& options) {
+ChipColors baseChipColors(ChipTone tone, const AppChipOptions& options) {
   if (options.accent) {
     const QColor accent = AppColors::color(*options.accent);
     const QColor tint =
@@ -40,6 +40,12 @@ ChipColors chipColors(ChipTone tone, const AppChipOptions& options) {
   const ChipColors tinted = toneColors(tone);
   if (!options.filled) return tinted;
   return {tinted.ink, AppColors::color(AppColors::onDark), tinted.ink};
+}
+
+ChipColors chipColors(ChipTone tone, const AppChipOptions& options) {
+  ChipColors colors = baseChipColors(tone, options);
+  if (options.outlined) colors.border = colors.ink;
+  return colors;
 }
 
 constexpr int kChipPadX = AppSpace::m;

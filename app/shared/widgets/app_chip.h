@@ -14,6 +14,8 @@ struct AppChipOptions {
   std::optional<QRgb> accent = std::nullopt;
   // Solid in its colour with white text (a count, a number); one or two characters then make a circle.
   bool filled = false;
+  // A thin border in the text's colour around the tint (a count that names its kind by colour).
+  bool outlined = false;
   std::optional<AppIcon> icon = std::nullopt;  // before the text, in the text's colour
   QString name = {};
 };

@@ -1,4 +1,5 @@
 #include "kit/provider.h"
+#include "kit/settled_value.h"
 
 #include "support/test_util.h"
 
@@ -197,4 +198,19 @@ TEST_F(ProviderTest, FutureProviderGoesFromLoadingToDataOrError) {
   EXPECT_EQ(*answer.state().value(), 42);
   EXPECT_TRUE(broken.state().hasError());
   EXPECT_EQ(broken.state().errorMessage(), "server said no");
+}
+
+TEST_F(ProviderTest, SettledValueWaitsForAFutureProviderAndRethrowsItsFailure) {
+  ProviderContainer c;
+  auto& answer = c.read(answerProvider);
+  ASSERT_TRUE(answer.state().isLoading());
+  EXPECT_EQ(lumora::test::await(settledValue(answer)), 42);
+  // Settled already: at once.
+  EXPECT_EQ(lumora::test::await(settledValue(answer)), 42);
+  try {
+    lumora::test::await(settledValue(c.read(brokenProvider)));
+    ADD_FAILURE() << "a failed provider gave a value";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "server said no");
+  }
 }

@@ -14,8 +14,10 @@
 class StorageManagerService {
  public:
   explicit StorageManagerService(kit::ProcessRunner& runner) : m_runner(runner) {}
+  virtual ~StorageManagerService() = default;
 
-  QCoro::Task<StorageStatus> statusFor(QString path);
+  // Tests replace it to give the installer a drive of any size.
+  virtual QCoro::Task<StorageStatus> statusFor(QString path);
   QCoro::Task<StorageStatus> _statusWindows(QString path);
   // "E:" for a trimmed path that begins with a letter and a colon.
   static std::optional<QString> _driveLetterOf(const QString& path);

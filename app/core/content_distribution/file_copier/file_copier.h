@@ -1,0 +1,19 @@
+#pragma once
+
+#include "kit/provider.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+// Copies one file over another on a worker, replacing what is there. The copy is written beside the
+// target and renamed into place only when whole, so a copy that breaks off leaves the target as it was.
+// Tests replace it to damage a copy on purpose.
+class FileCopier {
+ public:
+  virtual ~FileCopier() = default;
+  // Throws std::runtime_error with the reason; the target's folder must exist.
+  virtual QCoro::Task<> copy(QString source, QString target);
+};
+
+extern const kit::Provider<FileCopier> fileCopierProvider;
