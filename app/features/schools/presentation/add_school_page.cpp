@@ -114,6 +114,9 @@ QWidget* scrollingText(const QString& text, const QString& name) {
   auto* label = new AppText(BiText(text), {.role = AppType::body.textScaleOnly(), .color = AppColors::onSurface,
                                             .name = name});
   area->setWidget(label);
+  // The text stands on the dialog's own white, not on a scroll area's page grey.
+  area->viewport()->setAutoFillBackground(false);
+  label->setAutoFillBackground(false);
   area->setMinimumWidth(420);
   area->setMinimumHeight(qMin(360, label->sizeHint().height() + 8));
   return area;

@@ -100,8 +100,9 @@ TEST_P(AddSchoolScreensTest, TheFourStepsAndTheDialogs) {
   page->setText(Field::principalMobile, "9876543210");
   page->setText(Field::principalEmail, "asha@school.in");
   page->setText(Field::address, "Station Road, Rampur");
+  page->setText(Field::village, "Rampur");
   page->_continue();
-  ASSERT_TRUE(spinUntil([] { return dialog("schoolCreated") != nullptr; }, 15000));
+  ASSERT_TRUE(spinUntil([] { return dialog("schoolCreated") != nullptr; }, 15000)) << snack(page).toStdString();
   shoot(*dialog("schoolCreated"), "created_dialog");
   closeDialogs();
   // Stay on the page for the second save, which the same UDISE code refuses.
@@ -121,7 +122,7 @@ TEST_P(AddSchoolScreensTest, TheFourStepsAndTheDialogs) {
   page->tehsilDropdown()->choose(
       IndiaLocationRegistry::tehsils("Uttar Pradesh", IndiaLocationRegistry::districts("Uttar Pradesh").value(0))
           .value(0));
-  page->setText(Field::udiseCode, "09120100123");
+  page->setText(Field::udiseCode, "09120100456");  // the school saved above
   page->setText(Field::village, "Rampur");
   page->setText(Field::address, "Station Road, Rampur");
   page->setText(Field::principalName, "Ravi Kumar");

@@ -68,6 +68,9 @@ UdiseSearchField::UdiseSearchField(Search search, std::function<void(const Udise
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(AppSpace::xs);
   m_list->setWidget(m_rows);
+  // The rows stand on the box's light blue.
+  m_list->viewport()->setAutoFillBackground(false);
+  m_rows->setAutoFillBackground(false);
   m_list->hide();
   box->add(m_list);
   box->add(new AppText(BiText(QStringLiteral("Previously added schools appear here. A new school you fill is "
