@@ -122,6 +122,19 @@ QWidget* scrollingText(const QString& text, const QString& name) {
   return area;
 }
 
+// A drop-down over the members of a stored enumeration, each read "English / Hindi" in both languages.
+template <class X, class E>
+SelectBox* enumSelectBox(BiText label, const QString& name, std::initializer_list<E> members, E initial,
+                         QWidget* parent) {
+  QList<SelectOption> choices;
+  for (E member : members) {
+    choices << SelectOption{X::name(member), BiText(X::label(member) + QStringLiteral(" / ") + X::labelHi(member))};
+  }
+  auto* box = new SelectBox({.label = std::move(label), .name = name}, parent);
+  box->setChoices(choices, X::name(initial));
+  return box;
+}
+
 struct ImageRead {
   bool opened = false;
   qint64 size = 0;
@@ -229,27 +242,17 @@ QWidget* AddSchoolPage::_buildDetails(QWidget* parent) {
       [this](const UdiseDirectoryEntry& entry) { _applyDirectoryEntry(entry); }, details);
   column->addWidget(m_search);
 
-  QList<SelectOption> types;
-  for (SchoolType t : {SchoolType::government, SchoolType::governmentAided, SchoolType::private_, SchoolType::ngo,
-                       SchoolType::international}) {
-    types << SelectOption{SchoolTypeX::name(t), BiText(SchoolTypeX::label(t) + QStringLiteral(" / ") +
-                                                        SchoolTypeX::labelHi(t))};
-  }
-  m_typeBox = new SelectBox({.label = BiText(QStringLiteral("School Type"), QStringLiteral("स्कूल प्रकार *")),
-                             .name = QStringLiteral("schoolTypeBox")},
-                            details);
-  m_typeBox->setChoices(types, SchoolTypeX::name(SchoolType::government));
+  m_typeBox = enumSelectBox<SchoolTypeX>(
+      BiText(QStringLiteral("School Type"), QStringLiteral("स्कूल प्रकार *")), QStringLiteral("schoolTypeBox"),
+      {SchoolType::government, SchoolType::governmentAided, SchoolType::private_, SchoolType::ngo,
+       SchoolType::international},
+      SchoolType::government, details);
   column->addWidget(m_typeBox);
-  QList<SelectOption> categories;
-  for (SchoolCategory c : {SchoolCategory::primary, SchoolCategory::upperPrimary, SchoolCategory::secondary,
-                           SchoolCategory::seniorSecondary, SchoolCategory::composite}) {
-    categories << SelectOption{SchoolCategoryX::name(c), BiText(SchoolCategoryX::label(c) + QStringLiteral(" / ") +
-                                                                 SchoolCategoryX::labelHi(c))};
-  }
-  m_categoryBox = new SelectBox({.label = BiText(QStringLiteral("School Category"), QStringLiteral("श्रेणी")),
-                                 .name = QStringLiteral("schoolCategoryBox")},
-                                details);
-  m_categoryBox->setChoices(categories, SchoolCategoryX::name(SchoolCategory::composite));
+  m_categoryBox = enumSelectBox<SchoolCategoryX>(
+      BiText(QStringLiteral("School Category"), QStringLiteral("श्रेणी")), QStringLiteral("schoolCategoryBox"),
+      {SchoolCategory::primary, SchoolCategory::upperPrimary, SchoolCategory::secondary,
+       SchoolCategory::seniorSecondary, SchoolCategory::composite},
+      SchoolCategory::composite, details);
   column->addWidget(m_categoryBox);
 
   m_fields.resize(static_cast<int>(Field::principalEmail) + 1);

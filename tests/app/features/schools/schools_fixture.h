@@ -17,6 +17,7 @@
 #include "shared/widgets/app_text.h"
 
 #include "support/app_test_device.h"
+#include "support/fake_file_selector.h"
 #include "support/window_util.h"
 
 #include <QAbstractButton>
@@ -29,26 +30,6 @@
 namespace schools_test {
 
 using namespace lumora::test;
-
-// Answers every open-file request with the path a test sets (none: the user cancelled).
-class FakeFileSelector : public engine::FileSelector {
- public:
-  std::optional<QString> answer;
-  int requests = 0;
-  engine::OpenFileOptions lastOptions;
-
-  void openFile(const engine::OpenFileOptions& options,
-                std::function<void(std::optional<QString>)> done) override {
-    ++requests;
-    lastOptions = options;
-    done(answer);
-  }
-  void openFiles(const engine::OpenFileOptions&, std::function<void(QStringList)> done) override { done({}); }
-  void selectDirectory(const QString&, const QString&,
-                       std::function<void(std::optional<QString>)> done) override {
-    done(std::nullopt);
-  }
-};
 
 // Keeps every address it is asked to open.
 class FakeUrlLauncher : public engine::UrlLauncher {
