@@ -13,6 +13,7 @@
 #include "features/school_selection/presentation/public_school_finder_page.h"
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/school_selection_wizard_page.h"
+#include "features/schools/presentation/add_school_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
 #include "features/splash/presentation/splash_page.h"
@@ -40,6 +41,8 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/user_management", "userManagement",
                 [](const kit::RouterState&) { return new UserManagementPage; }),
       slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
+      // The school registry. "add" belongs under "/schools" (before ":id") once that page is in the table.
+      slidePage("/schools/add", "schoolAdd", [](const kit::RouterState&) { return new AddSchoolPage; }),
       // Lesson content distribution.
       slidePage("/school_mode", "schoolMode", [](const kit::RouterState&) { return new SchoolModePage; }),
       // Lesson playback.

@@ -85,6 +85,8 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("videoSiteHost", s.videoSiteHost);
   text("videoSiteEmbedHost", s.videoSiteEmbedHost);
   text("latencyProbeUrl", s.latencyProbeUrl);
+  text("whatsAppShareEndpoint", s.whatsAppShareEndpoint);
+  text("appStoreLink", s.appStoreLink);
   if (const auto urls = texts("reachabilityProbeUrls")) s.reachabilityProbeUrls = *urls;
   if (const auto emails = texts("masterSuperAdminEmails")) {
     s.masterSuperAdminEmails.clear();

@@ -48,6 +48,11 @@ struct DeploymentSettings {
   QString latencyProbeUrl;
   QUrl latencyProbeAddress() const;
 
+  // Sharing a school's login code: the messaging service's share address (the text goes in its
+  // "text" query value) and the app's store page named in the Hindi text (none: the text names no link).
+  QString whatsAppShareEndpoint = QStringLiteral("https://wa.me/");
+  QString appStoreLink;
+
   // Addresses that always receive the built-in super-administrator profile (lower case, trimmed).
   QStringList masterSuperAdminEmails{QStringLiteral("admin@lumora.local")};
 

@@ -60,6 +60,12 @@ void ActionButton::setAction(std::function<void()> action) {
   update();
 }
 
+void ActionButton::setIconTone(std::optional<ButtonTone> tone) {
+  if (tone == m_options.iconTone) return;
+  m_options.iconTone = tone;
+  update();
+}
+
 void ActionButton::setLoading(bool loading) {
   if (loading == m_loading) return;
   m_loading = loading;
@@ -131,8 +137,10 @@ void ActionButton::paintContent(QPainter& p, const QRectF& box, const QColor& co
   const qreal iconW = m_options.icon ? kIcon + kIconGap : 0;
   const qreal textW = qMin(fm.horizontalAdvance(m_label.text()) + 1, box.width() - 2 * padX() - iconW);
   const qreal left = box.center().x() - (iconW + textW) / 2;
-  if (m_options.icon)
-    m_options.icon->paint(p, QRectF(left, box.center().y() - kIcon / 2, kIcon, kIcon), kIcon, color);
+  if (m_options.icon) {
+    const QColor ink = m_options.iconTone && isEnabled() ? buttonToneColor(*m_options.iconTone) : color;
+    m_options.icon->paint(p, QRectF(left, box.center().y() - kIcon / 2, kIcon, kIcon), kIcon, ink);
+  }
   BrandPaint::drawElided(p, QRectF(left + iconW, box.top(), textW, box.height()), m_label.text(), f, color,
                          Qt::AlignLeft | Qt::AlignVCenter);
 }

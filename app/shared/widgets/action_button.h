@@ -25,6 +25,8 @@ struct ButtonOptions {
   bool fullWidth = false;
   std::optional<AppIcon> icon = std::nullopt;
   ButtonTone tone = ButtonTone::brand;
+  // The icon in a tone of its own (a mark that something is still missing); none: the label's colour.
+  std::optional<ButtonTone> iconTone = std::nullopt;
   // Height of the visible button; 0 keeps the display mode's button height.
   qreal height = 0;
   // Which button AppButton shows (the other kinds are one variant each).
@@ -49,6 +51,7 @@ class ActionButton : public QAbstractButton {
   bool hasAction() const { return static_cast<bool>(m_action); }
   void setLoading(bool loading);
   bool isLoading() const { return m_loading; }
+  void setIconTone(std::optional<ButtonTone> tone);
   bool isFullWidth() const { return m_options.fullWidth; }
   const ButtonOptions& options() const { return m_options; }
   // The colour of the button's tone.

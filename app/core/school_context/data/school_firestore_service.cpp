@@ -46,6 +46,15 @@ QCoro::Task<std::optional<School>> SchoolFirestoreService::getSchool(QString sch
   co_return schoolOf(snap);
 }
 
+QCoro::Task<std::optional<QString>> SchoolFirestoreService::getLoginCode(QString schoolId) const {
+  if (!isSchoolId(schoolId)) co_return std::nullopt;
+  const cloud::DocumentSnapshot snap =
+      co_await m_db.collection(QLatin1String(kCollection)).doc(schoolId).get();
+  const std::optional<cloud::Value> code = snap.get(QStringLiteral("loginCode"));
+  if (!code || !code->isString() || code->toString().isEmpty()) co_return std::nullopt;
+  co_return code->toString();
+}
+
 kit::BroadcastStream<SchoolFeed> SchoolFirestoreService::watchSchool(QString schoolId) const {
   kit::BroadcastStream<SchoolFeed> stream;
   auto publish = stream.sink();

@@ -43,6 +43,9 @@ class SchoolFirestoreService {
   // The school of that id; none when its document is missing or empty. A failed read and a malformed
   // document both fail the task.
   QCoro::Task<std::optional<School>> getSchool(QString schoolId) const;
+  // The school's login code ("loginCode", written only by the server); none when the document or the
+  // text is missing or empty. A failed read fails the task.
+  QCoro::Task<std::optional<QString>> getLoginCode(QString schoolId) const;
   // getSchool's mapping for every snapshot of the school's document, while someone listens.
   kit::BroadcastStream<SchoolFeed> watchSchool(QString schoolId) const;
   // Every snapshot of the whole collection: documents that do not read and deleted schools left out,

@@ -6,6 +6,7 @@
 
 #include "cloud/auth.h"
 #include "cloud/cloud_app.h"
+#include "cloud/crypto_util.h"
 #include "cloud/embedded/embedded_identity.h"
 #include "cloud/firestore.h"
 
@@ -108,9 +109,76 @@ QCoro::Task<Map> createSchoolWithPrincipal(const cloud::CallContext& ctx, const 
   co_return Map{{"schoolId", schoolId}, {"principalLoginId", loginId}};
 }
 
+// Letters and digits that cannot be read as one another (no 0, O, 1 or I): the code is typed by
+// children from a board or a printed note.
+const QString kLoginCodeAlphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+constexpr int kLoginCodeLength = 6;
+
+QString drawLoginCode() {
+  const int size = static_cast<int>(kLoginCodeAlphabet.size());
+  const int bound = 256 - 256 % size;  // rejection sampling keeps every character equally likely
+  QString code;
+  while (code.size() < kLoginCodeLength) {
+    for (const char b : cloud::crypto::randomBytes(kLoginCodeLength * 2)) {
+      const int byte = static_cast<unsigned char>(b);
+      if (byte < bound && code.size() < kLoginCodeLength) code += kLoginCodeAlphabet.at(byte % size);
+    }
+  }
+  return code;
+}
+
+QString storedLoginCode(const cloud::DocumentSnapshot& snap) {
+  const std::optional<Value> code = snap.get(QStringLiteral("loginCode"));
+  return code && code->isString() ? code->toString() : QString();
+}
+
+// The school's login code, made once: a code already stored is answered as it is; otherwise a new one
+// that no other school holds is stored and answered. Only a super administrator or a member of the
+// school may ask.
+QCoro::Task<Map> ensureSchoolLoginCode(const cloud::CallContext& ctx, const Value& data) {
+  const AppUser caller = co_await embeddedCaller(ctx);
+  const QString schoolId = schoolTextArg(data.toMap(), "schoolId");
+  if (!SchoolFirestoreService::isSchoolId(schoolId)) {
+    throw CloudException(QStringLiteral("invalid-argument"),
+                         QStringLiteral("schoolId must be one path segment"), 400);
+  }
+  if (caller.role != UserRole::superAdmin && caller.schoolId != schoolId) {
+    throw CloudException(QStringLiteral("permission-denied"),
+                         QStringLiteral("Only a member of the school may ask for its login code"), 403);
+  }
+  cloud::Firestore& db = ctx.app->firestore();
+  const cloud::CollectionReference schools = db.collection(QStringLiteral("schools"));
+  const cloud::DocumentReference schoolRef = schools.doc(schoolId);
+  const cloud::DocumentSnapshot snap = co_await schoolRef.get();
+  if (!snap.exists()) {
+    throw CloudException(QStringLiteral("not-found"), QStringLiteral("School not found"), 404);
+  }
+  if (const QString existing = storedLoginCode(snap); !existing.isEmpty()) {
+    co_return Map{{"loginCode", existing}};
+  }
+  for (;;) {
+    const QString candidate = drawLoginCode();
+    const cloud::QuerySnapshot holders = co_await schools.whereEqualTo("loginCode", candidate).limit(1).get();
+    if (!holders.empty()) continue;
+    // A call that raced this one may have stored its code meanwhile: that one stays.
+    QString answer;
+    std::function<QCoro::Task<>(cloud::Transaction&)> store = [&](cloud::Transaction& tx) -> QCoro::Task<> {
+      const cloud::DocumentSnapshot again = co_await tx.get(schoolRef);
+      answer = storedLoginCode(again);
+      if (!answer.isEmpty()) co_return;
+      answer = candidate;
+      const Map fields{{"loginCode", candidate}};
+      tx.set(schoolRef, fields, cloud::SetOptions::merged());
+    };
+    co_await db.runTransaction(store);
+    co_return Map{{"loginCode", answer}};
+  }
+}
+
 }  // namespace
 
 void registerEmbeddedSchoolCallables(cloud::CloudApp& app) {
   if (!app.identityAdmin()) return;
   app.functions().registerHandler(QStringLiteral("createSchoolWithPrincipal"), createSchoolWithPrincipal);
+  app.functions().registerHandler(QStringLiteral("ensureSchoolLoginCode"), ensureSchoolLoginCode);
 }

@@ -7,6 +7,7 @@
 #include "shared/widgets/app_snack_bar.h"
 
 #include "support/app_test_device.h"
+#include "support/fake_file_selector.h"
 #include "support/window_util.h"
 
 #include <QAbstractButton>
@@ -22,25 +23,7 @@ using lumora::test::spinUntil;
 
 namespace {
 
-// Answers every open-file request with the path a test sets (none: the user cancelled).
-class FakeFileSelector : public engine::FileSelector {
- public:
-  std::optional<QString> answer;
-  int requests = 0;
-  engine::OpenFileOptions lastOptions;
-
-  void openFile(const engine::OpenFileOptions& options,
-                std::function<void(std::optional<QString>)> done) override {
-    ++requests;
-    lastOptions = options;
-    done(answer);
-  }
-  void openFiles(const engine::OpenFileOptions&, std::function<void(QStringList)> done) override { done({}); }
-  void selectDirectory(const QString&, const QString&,
-                       std::function<void(std::optional<QString>)> done) override {
-    done(std::nullopt);
-  }
-};
+using lumora::test::FakeFileSelector;
 
 class ProfilePageTest : public lumora::test::AppTestDevice {
  protected:
