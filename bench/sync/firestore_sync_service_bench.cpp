@@ -44,12 +44,16 @@ struct Kind {
   SyncEntityType type;
   const char* collection;
 };
-const Kind kKinds[] = {{SyncEntityType::attendance, "attendance"}, {SyncEntityType::marks, "marks"},
-                       {SyncEntityType::homework, "homework"},     {SyncEntityType::timetable, "timetable"},
-                       {SyncEntityType::fee, "fees_local"},        {SyncEntityType::quiz, "quiz"},
+const Kind kKinds[] = {{SyncEntityType::attendance, "attendance"},
+                       {SyncEntityType::marks, "marks"},
+                       {SyncEntityType::homework, "homework"},
+                       {SyncEntityType::timetable, "timetable"},
+                       {SyncEntityType::fee, "fees_local"},
+                       {SyncEntityType::quiz, "quiz"},
                        {SyncEntityType::library, "library_transactions"},
                        {SyncEntityType::hostelAttendance, "hostel_attendance"},
-                       {SyncEntityType::student, "students"},      {SyncEntityType::school, ""}};
+                       {SyncEntityType::student, "students"},
+                       {SyncEntityType::school, ""}};
 constexpr int kEntries = 20;
 
 struct Installation {
@@ -80,7 +84,8 @@ struct Installation {
   }
   ~Installation() {
     // The clean-up check a run leaves behind ends before its services do.
-    while (kit::TaskScope::runningInAnyScope() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (kit::TaskScope::runningInAnyScope() > 0)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     container.reset();
     kit::BoxStore::instance().closeAll();
   }
@@ -94,20 +99,23 @@ struct Installation {
       const Kind& kind = kKinds[i % 10];
       const QString id = QStringLiteral("e%1_%2").arg(round).arg(i);
       const QString stamp = QStringLiteral("2026-05-01T09:%1:00.000").arg(i, 2, 10, QLatin1Char('0'));
-      const QString path = kind.type == SyncEntityType::school
-                               ? QStringLiteral("schools/") + id
-                               : QStringLiteral("schools/school_001/") + QLatin1String(kind.collection) +
-                                     QLatin1Char('/') + (kind.type == SyncEntityType::attendance ? QStringLiteral("2026-05-01") : id);
+      const QString path =
+          kind.type == SyncEntityType::school
+              ? QStringLiteral("schools/") + id
+              : QStringLiteral("schools/school_001/") + QLatin1String(kind.collection) + QLatin1Char('/') +
+                    (kind.type == SyncEntityType::attendance ? QStringLiteral("2026-05-01") : id);
       if (i < 10) {
-        run(db.doc(path).set(cloud::Map{{"updatedAt", QStringLiteral("2026-05-01T08:00:00.000")},
-                                        {"score", 5},
-                                        {"records", cloud::Array{cloud::Map{{"studentId", "s0"}, {"className", "Class_7"}}}}}));
+        run(db.doc(path).set(cloud::Map{
+            {"updatedAt", QStringLiteral("2026-05-01T08:00:00.000")},
+            {"score", 5},
+            {"records", cloud::Array{cloud::Map{{"studentId", "s0"}, {"className", "Class_7"}}}}}));
       }
       QVariantList records;
       for (int s = 0; s < 40; ++s) {
-        records << QVariant::fromValue(kit::OrderedMap{{QStringLiteral("studentId"), QStringLiteral("s%1").arg(s)},
-                                                       {QStringLiteral("className"), QStringLiteral("Class_8")},
-                                                       {QStringLiteral("status"), s % 6}});
+        records << QVariant::fromValue(
+            kit::OrderedMap{{QStringLiteral("studentId"), QStringLiteral("s%1").arg(s)},
+                            {QStringLiteral("className"), QStringLiteral("Class_8")},
+                            {QStringLiteral("status"), s % 6}});
       }
       const kit::OrderedMap payload{{QStringLiteral("date"), QStringLiteral("2026-05-01")},
                                     {QStringLiteral("name"), QStringLiteral("सुनीता शर्मा")},

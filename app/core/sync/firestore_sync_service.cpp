@@ -52,7 +52,8 @@ kit::Box& syncSettingsBox() {
 QString syncSegment(const QString& value, const QString& what) {
   if (value.isEmpty() || value.contains(QLatin1Char('/')) || value == QLatin1String(".") ||
       value == QLatin1String("..")) {
-    throw SyncRunError(QStringLiteral("Not a valid ") + what + QStringLiteral(": \"") + value + QLatin1Char('"'));
+    throw SyncRunError(QStringLiteral("Not a valid ") + what + QStringLiteral(": \"") + value +
+                       QLatin1Char('"'));
   }
   return value;
 }
@@ -72,7 +73,8 @@ cloud::Map syncCloudMap(const kit::OrderedMap& map) {
 }
 
 cloud::Value syncCloudValue(const QVariant& value) {
-  if (value.userType() == qMetaTypeId<kit::OrderedMap>()) return cloud::Value(syncCloudMap(value.value<kit::OrderedMap>()));
+  if (value.userType() == qMetaTypeId<kit::OrderedMap>())
+    return cloud::Value(syncCloudMap(value.value<kit::OrderedMap>()));
   if (value.typeId() == QMetaType::QVariantList) {
     cloud::Array out;
     for (const QVariant& item : value.toList()) out.push_back(syncCloudValue(item));
@@ -81,7 +83,8 @@ cloud::Value syncCloudValue(const QVariant& value) {
   if (value.typeId() == QMetaType::QVariantMap) {
     cloud::Map out;
     const QVariantMap map = value.toMap();
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) out.insert(it.key(), syncCloudValue(it.value()));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+      out.insert(it.key(), syncCloudValue(it.value()));
     return cloud::Value(std::move(out));
   }
   return cloud::Value::fromVariant(value);
@@ -149,31 +152,24 @@ QString syncPairOf(const cloud::Value& record) {
 cloud::Array syncRecordUnion(const cloud::Array& remote, const cloud::Array& local, bool localWins) {
   QHash<QString, qsizetype> localIndex;
   for (qsizetype i = 0; i < static_cast<qsizetype>(local.size()); ++i) {
-    if (local[i].isMap() && !localIndex.contains(syncPairOf(local[i]))) localIndex.insert(syncPairOf(local[i]), i);
+    if (local[i].isMap() && !localIndex.contains(syncPairOf(local[i])))
+      localIndex.insert(syncPairOf(local[i]), i);
   }
   QSet<QString> seen;
   cloud::Array merged;
-  for (const cloud::Value& record : remote) {
+  const auto take = [&](const cloud::Value& record, bool stored) {
     if (!record.isMap()) {
       merged.push_back(record);
-      continue;
+      return;
     }
     const QString pair = syncPairOf(record);
-    if (seen.contains(pair)) continue;
+    if (seen.contains(pair)) return;
     seen.insert(pair);
     const auto it = localIndex.constFind(pair);
-    merged.push_back(it != localIndex.constEnd() && localWins ? local[*it] : record);
-  }
-  for (const cloud::Value& record : local) {
-    if (!record.isMap()) {
-      merged.push_back(record);
-      continue;
-    }
-    const QString pair = syncPairOf(record);
-    if (seen.contains(pair)) continue;
-    seen.insert(pair);
-    merged.push_back(record);
-  }
+    merged.push_back(stored && localWins && it != localIndex.constEnd() ? local[*it] : record);
+  };
+  for (const cloud::Value& record : remote) take(record, true);
+  for (const cloud::Value& record : local) take(record, false);
   return merged;
 }
 
@@ -188,10 +184,10 @@ const kit::Provider<FirestoreSyncService> firestoreSyncServiceProvider{
     "firestoreSyncServiceProvider", [](kit::Ref& ref) {
       return std::make_shared<FirestoreSyncService>(
           ref.read(cloudAppProvider).firestore(), ref.read(offlineUploadQueueServiceProvider),
-          ref.read(appDatabaseProvider), ref.read(offlineSettingsServiceProvider), ref.read(networkInfoProvider),
-          ref.read(cloudFunctionsServiceProvider), ref.read(syncQueueServiceProvider),
-          ref.read(syncEventLogDaoProvider), ref.read(syncCleanupServiceProvider),
-          ref.read(localKeyCopyStepsProvider));
+          ref.read(appDatabaseProvider), ref.read(offlineSettingsServiceProvider),
+          ref.read(networkInfoProvider), ref.read(cloudFunctionsServiceProvider),
+          ref.read(syncQueueServiceProvider), ref.read(syncEventLogDaoProvider),
+          ref.read(syncCleanupServiceProvider), ref.read(localKeyCopyStepsProvider));
     }};
 
 FirestoreSyncService::FirestoreSyncService(cloud::Firestore& db, OfflineUploadQueueService& uploads,
@@ -278,8 +274,8 @@ QCoro::Task<SyncResult> FirestoreSyncService::syncAll(std::optional<QString> sch
   if (userId && !userId->isEmpty()) {
     try {
       const QString path = QStringLiteral("users/") + syncSegment(*userId, QStringLiteral("user id"));
-      QCoro::Task<> write =
-          m_db.doc(path).set(cloud::Map{{"lastSyncAt", cloud::FieldValue::serverTimestamp()}}, cloud::SetOptions::merged());
+      QCoro::Task<> write = m_db.doc(path).set(
+          cloud::Map{{"lastSyncAt", cloud::FieldValue::serverTimestamp()}}, cloud::SetOptions::merged());
       co_await syncBoundedWrite(std::move(write), QStringLiteral("Writing ") + path);
     } catch (...) {
       // The profile's sync time is for display; the run itself has succeeded.
@@ -321,7 +317,8 @@ QCoro::Task<int> FirestoreSyncService::_syncQueue(QString schoolId) {
     }
     // The local database refused the entry's state; the next entries still get their turn.
     if (unrecorded)
-      AppLogger::warning(entryLabel(entry) + QStringLiteral(" sync state not recorded: ") + *unrecorded, kSyncTag);
+      AppLogger::warning(entryLabel(entry) + QStringLiteral(" sync state not recorded: ") + *unrecorded,
+                         kSyncTag);
   }
   co_return counted;
 }
@@ -363,14 +360,17 @@ QCoro::Task<bool> FirestoreSyncService::_syncEntry(SyncQueueEntry entry) {
   AppLogger::warning(entryLabel(entry) + QStringLiteral(" sync failed (attempt ") + QString::number(attempt) +
                          QStringLiteral("): ") + *failure,
                      kSyncTag);
-  co_await _logEvent(entry, exhausted ? SyncEventType::failure : SyncEventType::retry, watch.elapsed(), *failure);
+  co_await _logEvent(entry, exhausted ? SyncEventType::failure : SyncEventType::retry, watch.elapsed(),
+                     *failure);
   // No stack travels with a C++ exception: the error's text is all there is to log.
-  if (exhausted) AppLogger::error(entryLabel(entry) + QStringLiteral(" exhausted retries"), kSyncTag, *failure);
+  if (exhausted)
+    AppLogger::error(entryLabel(entry) + QStringLiteral(" exhausted retries"), kSyncTag, *failure);
   co_return false;
 }
 
 QCoro::Task<> FirestoreSyncService::_logEvent(SyncQueueEntry entry, SyncEventType type,
-                                              std::optional<qint64> durationMs, std::optional<QString> message) {
+                                              std::optional<qint64> durationMs,
+                                              std::optional<QString> message) {
   try {
     SyncEventLogDao::Details details;
     details.entityId = entry.entityId;
@@ -394,13 +394,14 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_apply(Sync
   const QString base = QStringLiteral("schools/") + syncSegment(entry.schoolId, QStringLiteral("school id")) +
                        QLatin1Char('/');
   const auto pathIn = [&](const char* collection) {
-    return base + QLatin1String(collection) + QLatin1Char('/') + syncSegment(entry.entityId, QStringLiteral("entity id"));
+    return base + QLatin1String(collection) + QLatin1Char('/') +
+           syncSegment(entry.entityId, QStringLiteral("entity id"));
   };
   switch (entry.entityType) {
     case SyncEntityType::library:
     case SyncEntityType::hostelAttendance: {
-      const QString path = pathIn(entry.entityType == SyncEntityType::library ? "library_transactions"
-                                                                                : "hostel_attendance");
+      const QString path =
+          pathIn(entry.entityType == SyncEntityType::library ? "library_transactions" : "hostel_attendance");
       co_await _write(path, payload);
       co_return ApplyResult::applied;
     }
@@ -409,10 +410,12 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_apply(Sync
       if (payload.contains(QStringLiteral("date"))) {
         const QVariant date = payload.value(QStringLiteral("date"));
         if (date.typeId() != QMetaType::QString)
-          throw SyncRunError(QStringLiteral("The \"date\" of ") + entryLabel(entry) + QStringLiteral(" is not text"));
+          throw SyncRunError(QStringLiteral("The \"date\" of ") + entryLabel(entry) +
+                             QStringLiteral(" is not text"));
         day = date.toString();
       }
-      const QString path = base + QStringLiteral("attendance/") + syncSegment(day, QStringLiteral("attendance day"));
+      const QString path =
+          base + QStringLiteral("attendance/") + syncSegment(day, QStringLiteral("attendance day"));
       co_return co_await _applyAttendance(path, entry, payload);
     }
     case SyncEntityType::marks: co_return co_await _applyWithRules(pathIn("marks"), entry, payload);
@@ -433,9 +436,8 @@ QCoro::Task<> FirestoreSyncService::_write(QString path, kit::OrderedMap data) {
   co_await syncBoundedWrite(std::move(write), QStringLiteral("Writing ") + path);
 }
 
-QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyWithRules(QString path,
-                                                                                    SyncQueueEntry entry,
-                                                                                    kit::OrderedMap payload) {
+QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyWithRules(
+    QString path, SyncQueueEntry entry, kit::OrderedMap payload) {
   const cloud::DocumentSnapshot stored = co_await syncRead(m_db, path);
   kit::OrderedMap data = payload;
   if (stored.exists() && !stored.data().isEmpty()) {
@@ -452,9 +454,8 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyWithR
   co_return ApplyResult::applied;
 }
 
-QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyAttendance(QString path,
-                                                                                     SyncQueueEntry entry,
-                                                                                     kit::OrderedMap payload) {
+QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyAttendance(
+    QString path, SyncQueueEntry entry, kit::OrderedMap payload) {
   const cloud::DocumentReference ref = m_db.doc(path);
   const bool emergency = _emergency();
   const cloud::Map local = syncCloudMap(payload);
@@ -470,8 +471,8 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyAtten
       tx.set(ref, fields, cloud::SetOptions::merged());
       co_return;
     }
-    const ConflictOutcome outcome =
-        SyncConflictRules::resolve(SyncEntityType::attendance, payload, emergency, syncOrderedOf(stored.data()));
+    const ConflictOutcome outcome = SyncConflictRules::resolve(SyncEntityType::attendance, payload, emergency,
+                                                               syncOrderedOf(stored.data()));
     if (outcome.needsApproval || !outcome.winner) {
       refusal = outcome.reason;
       co_return;
@@ -494,18 +495,20 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyAtten
   QCoro::Task<> transaction = m_db.runTransaction(std::move(merge));
   co_await syncBoundedWrite(std::move(transaction), QStringLiteral("Writing ") + path);
   if (refusal) {
-    AppLogger::warning(entryLabel(entry) + QStringLiteral(" conflict needs approval: ") + *refusal, kConflictTag);
+    AppLogger::warning(entryLabel(entry) + QStringLiteral(" conflict needs approval: ") + *refusal,
+                       kConflictTag);
     co_return ApplyResult::needsApproval;
   }
   co_return ApplyResult::applied;
 }
 
 QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyStudent(SyncQueueEntry entry,
-                                                                                  kit::OrderedMap payload) {
+                                                                                   kit::OrderedMap payload) {
   // Removing a student is never done unattended.
   if (entry.operation == SyncOperation::delete_) co_return ApplyResult::needsApproval;
   const QString path = QStringLiteral("schools/") + syncSegment(entry.schoolId, QStringLiteral("school id")) +
-                       QStringLiteral("/students/") + syncSegment(entry.entityId, QStringLiteral("entity id"));
+                       QStringLiteral("/students/") +
+                       syncSegment(entry.entityId, QStringLiteral("entity id"));
   const cloud::DocumentSnapshot stored = co_await syncRead(m_db, path);
   kit::OrderedMap local = payload;
   local.remove(QStringLiteral("schoolCodePrefix"));
@@ -514,7 +517,8 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyStude
       stored.exists() ? ConflictResolver::resolve(local, _emergency(), syncOrderedOf(stored.data())) : local;
   cloud::Map fields = syncCloudMap(chosen);
   const cloud::Value* status = fields.find(QStringLiteral("status"));
-  if (!status || status->isNull()) fields.insert(QStringLiteral("status"), cloud::Value(QStringLiteral("pending")));
+  if (!status || status->isNull())
+    fields.insert(QStringLiteral("status"), cloud::Value(QStringLiteral("pending")));
   fields.insert(QStringLiteral("updatedAt"), cloud::FieldValue::serverTimestamp());
   fields.insert(QStringLiteral("syncedAt"), cloud::FieldValue::serverTimestamp());
   QCoro::Task<> write = m_db.doc(path).set(fields, cloud::SetOptions::merged());
@@ -524,7 +528,7 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyStude
 }
 
 QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applySchool(SyncQueueEntry entry,
-                                                                                 kit::OrderedMap payload) {
+                                                                                  kit::OrderedMap payload) {
   const QString schoolId = syncSegment(entry.entityId, QStringLiteral("school id"));
   const QString path = QStringLiteral("schools/") + schoolId;
   const QVariant savedOffline = payload.value(QStringLiteral("savedOffline"));
@@ -569,10 +573,13 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applySchoo
   // to settle.
   const cloud::DocumentSnapshot existing = co_await syncRead(m_db, path);
   const kit::OrderedMap stored = syncOrderedOf(existing.data());
-  const bool same = existing.exists() && syncText(stored, "udiseCode").trimmed() == syncText(payload, "udiseCode").trimmed() &&
-                    syncText(stored, "principalEmail").trimmed().compare(email.trimmed(), Qt::CaseInsensitive) == 0;
+  const bool same =
+      existing.exists() &&
+      syncText(stored, "udiseCode").trimmed() == syncText(payload, "udiseCode").trimmed() &&
+      syncText(stored, "principalEmail").trimmed().compare(email.trimmed(), Qt::CaseInsensitive) == 0;
   if (same) co_return ApplyResult::applied;
-  AppLogger::warning(entryLabel(entry) + QStringLiteral(" conflict needs approval: the server refused the school (") +
+  AppLogger::warning(entryLabel(entry) +
+                         QStringLiteral(" conflict needs approval: the server refused the school (") +
                          *failure + QStringLiteral(") and it is not the one queued"),
                      kConflictTag);
   co_return ApplyResult::needsApproval;

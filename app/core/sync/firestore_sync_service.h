@@ -55,9 +55,9 @@ class FirestoreSyncService {
       "Conflicting values require manual review (see conflict rule)";
 
   FirestoreSyncService(cloud::Firestore& db, OfflineUploadQueueService& uploads, AppDatabase& database,
-                       OfflineSettingsService& settings, NetworkInfo& network, CloudFunctionsService& functions,
-                       SyncQueueService& queue, SyncEventLogDao& events, SyncCleanupService& cleanup,
-                       LocalKeyCopySteps& copySteps);
+                       OfflineSettingsService& settings, NetworkInfo& network,
+                       CloudFunctionsService& functions, SyncQueueService& queue, SyncEventLogDao& events,
+                       SyncCleanupService& cleanup, LocalKeyCopySteps& copySteps);
   ~FirestoreSyncService();
   FirestoreSyncService(const FirestoreSyncService&) = delete;
   FirestoreSyncService& operator=(const FirestoreSyncService&) = delete;

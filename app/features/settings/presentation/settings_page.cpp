@@ -190,8 +190,8 @@ QWidget* SettingsPage::_securitySection() {
 }
 
 QWidget* SettingsPage::_syncSection() {
-  auto* line =
-      new AppText(lastSyncText(FirestoreSyncService::lastSyncTime()), {.name = QStringLiteral("lastSyncLine")});
+  auto* line = new AppText(lastSyncText(FirestoreSyncService::lastSyncTime()),
+                           {.name = QStringLiteral("lastSyncLine")});
   m_lastSyncLine = line;
   auto* sync = new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), [this] { syncNow(); },
                                        {.fullWidth = true, .icon = AppIcons::cloudUpload});

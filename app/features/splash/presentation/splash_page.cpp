@@ -67,7 +67,8 @@ struct NextEventTurn {
 };
 
 // Its own turn of the event queue, so that the frame reacting to the new session is not held up.
-QCoro::Task<> syncAfterSignIn(kit::ProviderContainer* container, std::optional<QString> schoolId, QString uid) {
+QCoro::Task<> syncAfterSignIn(kit::ProviderContainer* container, std::optional<QString> schoolId,
+                              QString uid) {
   co_await NextEventTurn{};
   FirestoreSyncService& sync = container->read(firestoreSyncServiceProvider);
   kit::detached(sync.syncAll(schoolId, uid), QStringLiteral("splash sync"));
@@ -80,8 +81,9 @@ QCoro::Task<> restoreSession(QPointer<SplashPage> page, kit::ProviderContainer* 
   const AuthSessionState& session = container->read(authSessionProvider).state();
   if (session.phase != AuthPhase::authenticated || !session.user) co_return;
   // Today's calendar reminders start here as well once the calendar is part of the program.
-  kit::detached(syncAfterSignIn(container, FirestoreSyncService::sessionSchoolId(*container), session.user->uid),
-                QStringLiteral("splash sync"));
+  kit::detached(
+      syncAfterSignIn(container, FirestoreSyncService::sessionSchoolId(*container), session.user->uid),
+      QStringLiteral("splash sync"));
 }
 
 }  // namespace

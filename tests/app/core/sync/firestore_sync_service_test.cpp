@@ -12,6 +12,7 @@
 #include "kit/box_store.h"
 #include "kit/clock.h"
 #include "support/app_test_device.h"
+#include "support/fake_network_info.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +28,6 @@ namespace {
 using lumora::test::await;
 using lumora::test::settleBackgroundWork;
 
-class ProbeNetwork final : public NetworkInfo {
- public:
-  QCoro::Task<bool> isConnected() override { co_return connected; }
-  kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_changes; }
-  bool connected = true;
-
- private:
-  kit::BroadcastStream<InternetStatus> m_changes;
-};
-
 class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
  protected:
   void SetUp() override {
@@ -44,7 +35,8 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
     AppLocale::setHindi(false);
   }
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(m_network)};
+    return {appDatabaseProvider.overrideWithValue(m_holder),
+            networkInfoProvider.overrideWithValue(m_network)};
   }
 
   FirestoreSyncService& sync() { return read(firestoreSyncServiceProvider); }
@@ -54,7 +46,8 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
   cloud::Firestore& cloudDb() { return cloudApp->firestore(); }
   cloud::DocumentSnapshot doc(const QString& path) { return await(cloudDb().doc(path).get()); }
 
-  SyncResult run(std::optional<QString> school = QStringLiteral("s1"), std::optional<QString> user = std::nullopt) {
+  SyncResult run(std::optional<QString> school = QStringLiteral("s1"),
+                 std::optional<QString> user = std::nullopt) {
     const SyncResult result = await(sync().syncAll(school, user));
     EXPECT_TRUE(settleBackgroundWork());  // the clean-up check
     return result;
@@ -73,8 +66,8 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
     QString lastError;
   };
   Row row(const QString& entryId) {
-    const auto rows =
-        db().rows("SELECT status, retry_count, last_error FROM sync_queue WHERE id = ?", QVariantList{entryId});
+    const auto rows = db().rows("SELECT status, retry_count, last_error FROM sync_queue WHERE id = ?",
+                                QVariantList{entryId});
     if (rows.empty()) return {};
     return {rows[0][0].toString(), rows[0][1].toInt(), rows[0][2].toString()};
   }
@@ -93,18 +86,22 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
                                     const QString& updatedAt) {
     QVariantList records;
     for (const QString& s : students) {
-      records << QVariant::fromValue(kit::OrderedMap{{"studentId", s}, {"className", className}, {"status", status}});
+      records << QVariant::fromValue(
+          kit::OrderedMap{{"studentId", s}, {"className", className}, {"status", status}});
     }
-    return kit::OrderedMap{{"date", "2024-05-01"}, {"className", className}, {"records", records}, {"updatedAt", updatedAt}};
+    return kit::OrderedMap{
+        {"date", "2024-05-01"}, {"className", className}, {"records", records}, {"updatedAt", updatedAt}};
   }
 
   std::shared_ptr<AppDatabase> m_holder =
       std::make_shared<AppDatabase>(lumora::test::freshDir("firestore-sync") + "/tessaro.db");
-  std::shared_ptr<ProbeNetwork> m_network = std::make_shared<ProbeNetwork>();
+  std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
+      std::make_shared<lumora::test::FakeNetworkInfo>(true);
 };
 
 TEST_F(FirestoreSyncServiceTest, AnAttendanceEntryLandsInItsDayDocumentUnlessTheProbeSaysOffline) {
-  const kit::OrderedMap payload{{"date", "2024-05-01"}, {"className", "Class_8"}, {"records", QVariantList{}}};
+  const kit::OrderedMap payload{
+      {"date", "2024-05-01"}, {"className", "Class_8"}, {"records", QVariantList{}}};
   const QString entry = enqueue("x", SyncEntityType::attendance, payload);
 
   m_network->connected = false;
@@ -128,8 +125,10 @@ TEST_F(FirestoreSyncServiceTest, AnAttendanceEntryLandsInItsDayDocumentUnlessThe
   EXPECT_FALSE(doc("schools/s1/attendance/x").exists());
   EXPECT_EQ(row(entry).status, "synced");
   using Event = std::tuple<QString, QString, QString>;
-  EXPECT_EQ(entryEvents(), (std::vector<Event>{{"attendance", "start", "s1"}, {"attendance", "success", "s1"}}));
-  EXPECT_EQ(sync().lastSyncTime(), kit::LocalDateTime::parseLenient(settings().get("last_firestore_sync").toString()));
+  EXPECT_EQ(entryEvents(),
+            (std::vector<Event>{{"attendance", "start", "s1"}, {"attendance", "success", "s1"}}));
+  EXPECT_EQ(sync().lastSyncTime(),
+            kit::LocalDateTime::parseLenient(settings().get("last_firestore_sync").toString()));
   EXPECT_TRUE(sync().lastSyncTime().has_value());
   EXPECT_TRUE(offline().current().lastOnlineAt.has_value());
 
@@ -141,7 +140,8 @@ TEST_F(FirestoreSyncServiceTest, AnAttendanceEntryLandsInItsDayDocumentUnlessThe
 
 TEST_F(FirestoreSyncServiceTest, ARunWithoutASchoolWorksOnTheDefaultSchool) {
   for (const std::optional<QString>& none : {std::optional<QString>(), std::optional<QString>("")}) {
-    const QString entry = enqueue("t1", SyncEntityType::library, kit::OrderedMap{{"book", "Ramayan"}}, "school_001");
+    const QString entry =
+        enqueue("t1", SyncEntityType::library, kit::OrderedMap{{"book", "Ramayan"}}, "school_001");
     EXPECT_TRUE(run(none).success);
     EXPECT_EQ(row(entry).status, "synced");
     EXPECT_EQ(doc("schools/school_001/library_transactions/t1").data().value("book").toString(), "Ramayan");
@@ -233,7 +233,8 @@ TEST_F(FirestoreSyncServiceTest, AChecksumMismatchIsRetriedWithBackOffAndFailsAt
     int retries;
   };
   // Due again only after its retry delay (1 s, then 2 s); the third failure is the last.
-  const Step steps[] = {{0, "pending", 1}, {0, "pending", 1}, {1, "pending", 2}, {1, "pending", 2}, {1, "failed", 3}};
+  const Step steps[] = {
+      {0, "pending", 1}, {0, "pending", 1}, {1, "pending", 2}, {1, "pending", 2}, {1, "failed", 3}};
   for (const Step& s : steps) {
     clock.clock.advance(std::chrono::seconds(s.waitSeconds));
     EXPECT_TRUE(run().success);
@@ -246,15 +247,45 @@ TEST_F(FirestoreSyncServiceTest, AChecksumMismatchIsRetriedWithBackOffAndFailsAt
   EXPECT_EQ(row(entry).retries, 3);  // a failed entry is never sent again
   using Event = std::tuple<QString, QString, QString>;
   EXPECT_EQ(entryEvents(), (std::vector<Event>{{"attendance", "start", "s1"},
-                                                {"attendance", "retry", "s1"},
-                                                {"attendance", "start", "s1"},
-                                                {"attendance", "retry", "s1"},
-                                                {"attendance", "start", "s1"},
-                                                {"attendance", "failure", "s1"}}));
-  EXPECT_TRUE(log.has(kit::LogLevel::Warning, "[FirestoreSync] attendance/x sync failed (attempt 1): " + error));
-  EXPECT_TRUE(log.has(kit::LogLevel::Warning, "[FirestoreSync] attendance/x sync failed (attempt 3): " + error));
+                                               {"attendance", "retry", "s1"},
+                                               {"attendance", "start", "s1"},
+                                               {"attendance", "retry", "s1"},
+                                               {"attendance", "start", "s1"},
+                                               {"attendance", "failure", "s1"}}));
+  EXPECT_TRUE(
+      log.has(kit::LogLevel::Warning, "[FirestoreSync] attendance/x sync failed (attempt 1): " + error));
+  EXPECT_TRUE(
+      log.has(kit::LogLevel::Warning, "[FirestoreSync] attendance/x sync failed (attempt 3): " + error));
   EXPECT_TRUE(log.has(kit::LogLevel::Error, "[FirestoreSync] attendance/x exhausted retries"));
   EXPECT_FALSE(doc("schools/s1/attendance/2024-05-01").exists());
+}
+
+TEST_F(FirestoreSyncServiceTest, AWriteBeyondItsTimeLimitIsAFailedAttemptThatMayStillLand) {
+  kit::ScopedFakeClock clock;
+  const QString entry = enqueue("t1", SyncEntityType::library, kit::OrderedMap{{"book", "Ramayan"}});
+  // The client holds the write for 35 s, as the REST client holds one it cannot send yet.
+  cloudApp->faults().setDelay(std::chrono::seconds(35));
+  std::optional<SyncResult> result;
+  auto runInto = [](FirestoreSyncService* s, std::optional<SyncResult>* out) -> QCoro::Task<> {
+    *out = co_await s->syncAll(QStringLiteral("s1"), std::nullopt);
+  };
+  kit::detached(runInto(&sync(), &result));
+  for (int second = 0; second < 40 && !result; ++second) {
+    clock.clock.advance(std::chrono::seconds(1));
+    lumora::test::drainEvents();
+  }
+  ASSERT_TRUE(result.has_value());
+  cloudApp->faults().setDelay(std::chrono::milliseconds(0));
+  EXPECT_TRUE(result->success);
+  EXPECT_EQ(row(entry).status, "pending");
+  EXPECT_EQ(row(entry).retries, 1);
+  EXPECT_EQ(row(entry).lastError, "Writing schools/s1/library_transactions/t1 timed out");
+  for (int second = 0; second < 10; ++second) {
+    clock.clock.advance(std::chrono::seconds(1));
+    lumora::test::drainEvents();
+  }
+  EXPECT_TRUE(doc("schools/s1/library_transactions/t1").exists());
+  EXPECT_TRUE(settleBackgroundWork());
 }
 
 TEST_F(FirestoreSyncServiceTest, StudentEntriesLoseTheirLocalKeysAndADeleteWaitsForApproval) {
@@ -284,8 +315,8 @@ TEST_F(FirestoreSyncServiceTest, StudentEntriesLoseTheirLocalKeysAndADeleteWaits
   EXPECT_EQ(db().rows("SELECT sync_status FROM students WHERE id = 'st-1'").at(0).at(0).toString(), "synced");
 
   // The cloud cannot be reached: a delete still ends awaiting approval, so it never tried.
-  const QString removed = enqueue("st-1", SyncEntityType::student, kit::OrderedMap{{"id", "st-1"}}, "s1",
-                                  SyncOperation::delete_);
+  const QString removed =
+      enqueue("st-1", SyncEntityType::student, kit::OrderedMap{{"id", "st-1"}}, "s1", SyncOperation::delete_);
   cloudApp->faults().setOffline(true);
   EXPECT_EQ(run(), (SyncResult{true, "Synced 0 records"}));
   cloudApp->faults().setOffline(false);
@@ -309,9 +340,11 @@ TEST_F(FirestoreSyncServiceTest, TheConflictRulesDecideAgainstAnExistingDocument
   const QString newer = "2024-05-02T09:00:00.000";
   const std::vector<Case> cases{
       {SyncEntityType::fee, "schools/s1/fees_local/f1", cloud::Map{{"amount", 500}, {"updatedAt", older}},
-       kit::OrderedMap{{"amount", 450}, {"updatedAt", newer}}, "needs_approval", "amount", cloud::Value(qint64(500))},
+       kit::OrderedMap{{"amount", 450}, {"updatedAt", newer}}, "needs_approval", "amount",
+       cloud::Value(qint64(500))},
       {SyncEntityType::fee, "schools/s1/fees_local/f1", cloud::Map{{"amount", 500}, {"updatedAt", older}},
-       kit::OrderedMap{{"amount", 500.0}, {"updatedAt", newer}, {"paid", true}}, "synced", "paid", cloud::Value(true)},
+       kit::OrderedMap{{"amount", 500.0}, {"updatedAt", newer}, {"paid", true}}, "synced", "paid",
+       cloud::Value(true)},
       {SyncEntityType::quiz, "schools/s1/quiz/q1", cloud::Map{{"score", 9}, {"updatedAt", older}},
        kit::OrderedMap{{"score", 7}, {"updatedAt", newer}}, "synced", "score", cloud::Value(qint64(9))},
       {SyncEntityType::homework, "schools/s1/homework/h1", cloud::Map{{"a", 1}, {"b", 2}},
@@ -340,13 +373,16 @@ TEST_F(FirestoreSyncServiceTest, TheConflictRulesDecideAgainstAnExistingDocument
 
 TEST_F(FirestoreSyncServiceTest, TheClassesOfADayKeepOneRecordEachAndTheNewerWinsForAStudent) {
   kit::ScopedFakeClock clock;
-  await(cloudDb().doc("schools/s1/attendance/2024-05-01")
-            .set(cloud::Map{{"date", "2024-05-01"},
-                            {"records", cloud::Array{cloud::Map{{"studentId", "z"}, {"className", "Class_10"}}}}}));
+  await(cloudDb()
+            .doc("schools/s1/attendance/2024-05-01")
+            .set(cloud::Map{
+                {"date", "2024-05-01"},
+                {"records", cloud::Array{cloud::Map{{"studentId", "z"}, {"className", "Class_10"}}}}}));
   enqueue("Class_8_2024-05-01", SyncEntityType::attendance,
           attendance("Class_8", {"a", "b"}, 0, "2024-05-01T09:00:00.000"));
   clock.clock.advance(std::chrono::milliseconds(5));
-  enqueue("Class_9_2024-05-01", SyncEntityType::attendance, attendance("Class_9", {"c"}, 0, "2024-05-01T09:10:00.000"));
+  enqueue("Class_9_2024-05-01", SyncEntityType::attendance,
+          attendance("Class_9", {"c"}, 0, "2024-05-01T09:10:00.000"));
   clock.clock.advance(std::chrono::milliseconds(5));
   // The monthly register changes one Class_8 student's day later on.
   enqueue("register_Class_8_2024-05", SyncEntityType::attendance,
@@ -370,7 +406,8 @@ TEST_F(FirestoreSyncServiceTest, TheClassesOfADayKeepOneRecordEachAndTheNewerWin
   EXPECT_EQ(keys, (QStringList{"className", "date", "records", "syncedAt", "updatedAt"}));
 
   // An older entry loses to the stored day but still adds the students it alone holds.
-  enqueue("late", SyncEntityType::attendance, attendance("Class_8", {"b", "d"}, 1, "2024-05-01T08:00:00.000"));
+  enqueue("late", SyncEntityType::attendance,
+          attendance("Class_8", {"b", "d"}, 1, "2024-05-01T08:00:00.000"));
   run();
   records.clear();
   const cloud::DocumentSnapshot later = doc("schools/s1/attendance/2024-05-01");
@@ -378,14 +415,18 @@ TEST_F(FirestoreSyncServiceTest, TheClassesOfADayKeepOneRecordEachAndTheNewerWin
     records.emplace(r.toMap().value("className").toString(), r.toMap().value("studentId").toString(),
                     r.toMap().value("status").toInt(-1));
   }
-  EXPECT_EQ(records, (std::set<std::tuple<QString, QString, qint64>>{
-                         {"Class_10", "z", -1}, {"Class_8", "a", 0}, {"Class_8", "b", 2}, {"Class_8", "d", 1}, {"Class_9", "c", 0}}));
+  EXPECT_EQ(records, (std::set<std::tuple<QString, QString, qint64>>{{"Class_10", "z", -1},
+                                                                     {"Class_8", "a", 0},
+                                                                     {"Class_8", "b", 2},
+                                                                     {"Class_8", "d", 1},
+                                                                     {"Class_9", "c", 0}}));
 }
 
 TEST_F(FirestoreSyncServiceTest, TwoRunsRacingOverOneDayLoseNoRecord) {
   enqueue("Class_8_2024-05-01", SyncEntityType::attendance,
           attendance("Class_8", {"a", "b"}, 0, "2024-05-01T09:00:00.000"));
-  enqueue("Class_9_2024-05-01", SyncEntityType::attendance, attendance("Class_9", {"c"}, 0, "2024-05-01T09:10:00.000"));
+  enqueue("Class_9_2024-05-01", SyncEntityType::attendance,
+          attendance("Class_9", {"c"}, 0, "2024-05-01T09:10:00.000"));
   // Every cloud call waits, so that both transactions read the day before either writes it.
   cloudApp->faults().setDelay(std::chrono::milliseconds(30));
   std::optional<SyncResult> first;
@@ -401,17 +442,20 @@ TEST_F(FirestoreSyncServiceTest, TwoRunsRacingOverOneDayLoseNoRecord) {
   EXPECT_TRUE(first->success) << first->message.toStdString();
   EXPECT_TRUE(second->success) << second->message.toStdString();
   // Each entry was sent by one run only.
-  EXPECT_EQ(db().rows("SELECT COUNT(*) FROM sync_event_log WHERE event_type = 'start' AND entity_type = 'attendance'")
-                .at(0)
-                .at(0)
-                .toInt(),
-            2);
+  EXPECT_EQ(
+      db().rows(
+              "SELECT COUNT(*) FROM sync_event_log WHERE event_type = 'start' AND entity_type = 'attendance'")
+          .at(0)
+          .at(0)
+          .toInt(),
+      2);
   std::set<std::pair<QString, QString>> records;
   const cloud::DocumentSnapshot day = doc("schools/s1/attendance/2024-05-01");
   for (const cloud::Value& r : day.data().value("records").toArray()) {
     records.emplace(r.toMap().value("className").toString(), r.toMap().value("studentId").toString());
   }
-  EXPECT_EQ(records, (std::set<std::pair<QString, QString>>{{"Class_8", "a"}, {"Class_8", "b"}, {"Class_9", "c"}}));
+  EXPECT_EQ(records,
+            (std::set<std::pair<QString, QString>>{{"Class_8", "a"}, {"Class_8", "b"}, {"Class_9", "c"}}));
 }
 
 class QueuedSchoolTest : public FirestoreSyncServiceTest {
@@ -467,24 +511,26 @@ TEST_F(QueuedSchoolTest, AnAlreadyExistingSchoolIsDoneOnlyWhenItIsTheQueuedOne) 
   };
   const Case cases[] = {
       {"the same school, made by an earlier attempt",
-       cloud::Map{{"udiseCode", "09123456789"}, {"principalEmail", "Head@School.in"}, {"name", "Govt School"}},
+       cloud::Map{
+           {"udiseCode", "09123456789"}, {"principalEmail", "Head@School.in"}, {"name", "Govt School"}},
        "synced"},
-      {"another school under the id", cloud::Map{{"udiseCode", "27000000001"}, {"principalEmail", "head@school.in"}},
-       "needs_approval"},
-      {"the same code, another principal", cloud::Map{{"udiseCode", "09123456789"}, {"principalEmail", "x@school.in"}},
-       "needs_approval"},
+      {"another school under the id",
+       cloud::Map{{"udiseCode", "27000000001"}, {"principalEmail", "head@school.in"}}, "needs_approval"},
+      {"the same code, another principal",
+       cloud::Map{{"udiseCode", "09123456789"}, {"principalEmail", "x@school.in"}}, "needs_approval"},
   };
   for (const Case& c : cases) {
     await(cloudDb().doc("schools/sch000002").set(c.existing));
     lumora::test::LogCapture log(AppLogger::instance());
-    const QString entry = enqueue("sch000002", SyncEntityType::school, offlineSchool(true), "sch000002",
-                                  SyncOperation::create);
+    const QString entry =
+        enqueue("sch000002", SyncEntityType::school, offlineSchool(true), "sch000002", SyncOperation::create);
     EXPECT_TRUE(run().success) << c.name;
     EXPECT_EQ(row(entry).status, c.status) << c.name;
     const bool refused = QString(c.status) == "needs_approval";
     // The warning names the clash the server reported.
-    EXPECT_EQ(log.has(kit::LogLevel::Warning, "[SyncConflict] school/sch000002 conflict needs approval: the server "
-                                              "refused the school (") &&
+    EXPECT_EQ(log.has(kit::LogLevel::Warning,
+                      "[SyncConflict] school/sch000002 conflict needs approval: the server "
+                      "refused the school (") &&
                   log.contains("already-exists: school sch000002 already registered"),
               refused)
         << c.name;
@@ -521,14 +567,16 @@ TEST_F(FirestoreSyncServiceTest, AFailingCopyStepMakesAPartialSyncWhileTheQueueI
 
   // Errors of several steps are joined.
   settings().put("manual_marks", "[oops");
-  EXPECT_EQ(run().message, "Partial sync: Homework: The value of \"homework_today\" is not valid JSON; "
-                           "Marks: The value of \"manual_marks\" is not valid JSON");
+  EXPECT_EQ(run().message,
+            "Partial sync: Homework: The value of \"homework_today\" is not valid JSON; "
+            "Marks: The value of \"manual_marks\" is not valid JSON");
 }
 
 TEST_F(FirestoreSyncServiceTest, TheCleanUpRunsAtMostEverySixHours) {
   kit::ScopedFakeClock clock;
   const auto addOldFailedEntry = [&] {
-    const QString entry = enqueue(QUuid::createUuid().toString(), SyncEntityType::library, kit::OrderedMap{{"n", 1}});
+    const QString entry =
+        enqueue(QUuid::createUuid().toString(), SyncEntityType::library, kit::OrderedMap{{"n", 1}});
     db().exec("UPDATE sync_queue SET status = 'failed', created_at = ? WHERE id = ?",
               {(kit::LocalDateTime::now() - std::chrono::hours(24 * 31)).toIso8601(), entry});
     return entry;
@@ -552,7 +600,8 @@ TEST_F(FirestoreSyncServiceTest, TheCleanUpRunsAtMostEverySixHours) {
     run();
     EXPECT_EQ(archived(entry), s.cleans) << s.wait.count();
     EXPECT_EQ(settings().get("last_sync_cleanup").toString() != before, s.cleans) << s.wait.count();
-    db().exec("UPDATE sync_queue SET archived_at = ? WHERE archived_at IS NULL", {kit::LocalDateTime::now().toIso8601()});
+    db().exec("UPDATE sync_queue SET archived_at = ? WHERE archived_at IS NULL",
+              {kit::LocalDateTime::now().toIso8601()});
   }
   // A clean-up time ahead of the clock (set back since) does not hold the clean-up off.
   settings().put("last_sync_cleanup", (kit::LocalDateTime::now() + std::chrono::hours(48)).toIso8601());

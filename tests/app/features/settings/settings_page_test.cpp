@@ -13,12 +13,14 @@
 #include "shared/widgets/app_snack_bar.h"
 
 #include "support/app_test_device.h"
+#include "support/fake_network_info.h"
 #include "support/window_util.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -215,21 +217,12 @@ TEST_F(SettingsPageTest, Screenshots) {
 
 namespace {
 
-class SettingsProbeNetwork final : public NetworkInfo {
- public:
-  QCoro::Task<bool> isConnected() override { co_return connected; }
-  kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_changes; }
-  bool connected = true;
-
- private:
-  kit::BroadcastStream<InternetStatus> m_changes;
-};
-
 // The page's sync runs against a database and a network probe of the test's own.
 class SettingsSyncTest : public SettingsPageTest {
  protected:
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(m_network)};
+    return {appDatabaseProvider.overrideWithValue(m_holder),
+            networkInfoProvider.overrideWithValue(m_network)};
   }
   QString entryStatus(const QString& id) {
     return await(m_holder->database())
@@ -241,7 +234,8 @@ class SettingsSyncTest : public SettingsPageTest {
 
   std::shared_ptr<AppDatabase> m_holder =
       std::make_shared<AppDatabase>(lumora::test::freshDir("settings-sync") + "/tessaro.db");
-  std::shared_ptr<SettingsProbeNetwork> m_network = std::make_shared<SettingsProbeNetwork>();
+  std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
+      std::make_shared<lumora::test::FakeNetworkInfo>(true);
 };
 
 }  // namespace
@@ -251,7 +245,8 @@ TEST_F(SettingsSyncTest, SyncNowRunsForTheEffectiveSchoolAndShowsTheResult) {
   ASSERT_EQ(await(container->read(authSessionProvider).signIn("teacher@s7.in", "secret1")), std::nullopt);
   SyncQueueService& queue = container->read(syncQueueServiceProvider);
   const kit::OrderedMap payload{{"book", "Panchatantra"}};
-  const QString mine = await(queue.enqueue("t1", SyncEntityType::library, SyncOperation::create, payload, "s7"));
+  const QString mine =
+      await(queue.enqueue("t1", SyncEntityType::library, SyncOperation::create, payload, "s7"));
   const QString other =
       await(queue.enqueue("t2", SyncEntityType::library, SyncOperation::create, payload, "school_001"));
 
@@ -274,8 +269,10 @@ TEST_F(SettingsSyncTest, SyncNowRunsForTheEffectiveSchoolAndShowsTheResult) {
     ASSERT_TRUE(spinUntil([&] {
       AppSnackBar* bar = AppSnackBar::current(page.get());
       return bar && bar->text() == QString::fromUtf8(c.message);
-    })) << c.message << " / "
-        << (AppSnackBar::current(page.get()) ? AppSnackBar::current(page.get())->text().toStdString() : "no bar");
+    })) << c.message
+        << " / "
+        << (AppSnackBar::current(page.get()) ? AppSnackBar::current(page.get())->text().toStdString()
+                                             : "no bar");
     EXPECT_EQ(AppSnackBar::current(page.get())->background(), QColor(c.background)) << c.message;
     // A run that got past the online check shows its time at once.
     const QString after = find<QLabel>(page.get(), "lastSyncLine")->text();
@@ -284,8 +281,41 @@ TEST_F(SettingsSyncTest, SyncNowRunsForTheEffectiveSchoolAndShowsTheResult) {
   }
   EXPECT_EQ(entryStatus(mine), "synced");
   EXPECT_EQ(entryStatus(other), "pending");
-  const cloud::DocumentSnapshot sent = await(cloudApp->firestore().doc("schools/s7/library_transactions/t1").get());
+  const cloud::DocumentSnapshot sent =
+      await(cloudApp->firestore().doc("schools/s7/library_transactions/t1").get());
   EXPECT_EQ(sent.data().value("book").toString(), "Panchatantra");
   // The page passes no user: nothing is written to the teacher's profile.
   EXPECT_FALSE(await(cloudApp->firestore().doc("users/" + uid).get()).data().contains("lastSyncAt"));
+}
+
+TEST_F(SettingsSyncTest, PicturesOfTheSyncResult) {
+  signInAs("teacher");
+  struct Mode {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Mode modes[] = {{"standard", 1280, 720}, {"smartBoard", 1920, 1080}};
+  for (const Mode& mode : modes) {
+    settings().put("ui_display_mode", QString::fromLatin1(mode.name));
+    for (const bool hindi : {true, false}) {
+      for (const bool online : {true, false}) {
+        await(container->read(localeProvider).setLocale(hindi ? "hi" : "en"));
+        m_network->connected = online;
+        auto page = open();
+        page->resize(mode.width, mode.height);
+        lumora::test::drainEvents(10);
+        auto* column = find<QScrollArea>(page.get(), "settingsScroll");
+        ASSERT_NE(column, nullptr);
+        column->ensureWidgetVisible(find<QWidget>(page.get(), "syncNowButton"));
+        click(page.get(), "syncNowButton");
+        ASSERT_TRUE(spinUntil([&] { return AppSnackBar::current(page.get()) != nullptr; }));
+        ASSERT_TRUE(lumora::test::settleBackgroundWork());
+        lumora::test::drainEvents(10);
+        const QString name = QStringLiteral("settings_sync_%1_%2_%3")
+                                 .arg(mode.name, online ? "done" : "offline", hindi ? "hi" : "en");
+        EXPECT_FALSE(lumora::test::savePicture(*page, name).isEmpty());
+      }
+    }
+  }
 }

@@ -8,6 +8,7 @@
 #include "kit/box_store.h"
 
 #include "support/app_test_device.h"
+#include "support/fake_network_info.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,18 @@ namespace {
 using lumora::test::await;
 using lumora::test::spinUntil;
 
-class SplashProbeNetwork final : public NetworkInfo {
- public:
-  QCoro::Task<bool> isConnected() override { co_return true; }
-  kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_changes; }
-
- private:
-  kit::BroadcastStream<InternetStatus> m_changes;
-};
-
 class SplashPageTest : public lumora::test::AppTestDevice {
  protected:
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(m_network)};
+    return {appDatabaseProvider.overrideWithValue(m_holder),
+            networkInfoProvider.overrideWithValue(m_network)};
   }
   // How many sync runs have begun: each copies the local attendance once.
   int runsStarted() {
     return await(m_holder->database())
-        ->rows("SELECT COUNT(*) FROM sync_event_log WHERE entity_type = 'legacy_attendance' AND event_type = 'start'")
+        ->rows(
+            "SELECT COUNT(*) FROM sync_event_log WHERE entity_type = 'legacy_attendance' AND event_type = "
+            "'start'")
         .at(0)
         .at(0)
         .toInt();
@@ -45,7 +40,8 @@ class SplashPageTest : public lumora::test::AppTestDevice {
       SplashPage page(restarted.get());
       page.resize(1280, 720);
       page.show();
-      ASSERT_TRUE(spinUntil([&] { return restarted->read(authSessionProvider).state().phase != AuthPhase::loading; }));
+      ASSERT_TRUE(spinUntil(
+          [&] { return restarted->read(authSessionProvider).state().phase != AuthPhase::loading; }));
       // The run starts from an event-queue turn of its own, after the restore; give it time to end.
       spinUntil([&] { return settings().contains("last_firestore_sync"); }, 3000);
       lumora::test::drainEvents();
@@ -55,7 +51,8 @@ class SplashPageTest : public lumora::test::AppTestDevice {
 
   std::shared_ptr<AppDatabase> m_holder =
       std::make_shared<AppDatabase>(lumora::test::freshDir("splash-sync") + "/tessaro.db");
-  std::shared_ptr<SplashProbeNetwork> m_network = std::make_shared<SplashProbeNetwork>();
+  std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
+      std::make_shared<lumora::test::FakeNetworkInfo>(true);
 };
 
 }  // namespace
@@ -69,7 +66,11 @@ TEST_F(SplashPageTest, ARestoredSignInStartsOneRunForTheUsersSchool) {
 
   showSplashOfARestart();
   EXPECT_EQ(runsStarted(), 1);
-  EXPECT_TRUE(await(cloudApp->firestore().doc("users/" + uid).get()).data().value("lastSyncAt").toTimestamp().has_value());
+  EXPECT_TRUE(await(cloudApp->firestore().doc("users/" + uid).get())
+                  .data()
+                  .value("lastSyncAt")
+                  .toTimestamp()
+                  .has_value());
   EXPECT_EQ(await(m_holder->database())
                 ->rows("SELECT status FROM sync_queue WHERE id = ?", QVariantList{entry})
                 .at(0)

@@ -256,11 +256,13 @@ TEST_F(SyncQueueDaoTest, ARowIsClaimedOnceAndOnlyWhilePending) {
   }
   EXPECT_TRUE(await(m_dao.claim("e-pending")));
   EXPECT_FALSE(await(m_dao.claim("e-pending")));  // a second run finds it taken
-  EXPECT_EQ(db().rows("SELECT status FROM sync_queue WHERE id = 'e-pending'").at(0).at(0).toString(), "running");
+  EXPECT_EQ(db().rows("SELECT status FROM sync_queue WHERE id = 'e-pending'").at(0).at(0).toString(),
+            "running");
   for (const char* settled : {"e-failed", "e-synced", "e-needs_approval", "e-missing"}) {
     EXPECT_FALSE(await(m_dao.claim(settled))) << settled;
   }
-  EXPECT_EQ(db().rows("SELECT status FROM sync_queue WHERE id = 'e-failed'").at(0).at(0).toString(), "failed");
+  EXPECT_EQ(db().rows("SELECT status FROM sync_queue WHERE id = 'e-failed'").at(0).at(0).toString(),
+            "failed");
 }
 
 }  // namespace
