@@ -138,7 +138,8 @@ void BM_SyncRunOfTwentyMixedEntries(benchmark::State& state) {
     state.ResumeTiming();
     const SyncResult result = run(sync.syncAll(QStringLiteral("school_001"), std::nullopt));
     state.PauseTiming();
-    if (result != SyncResult{true, QStringLiteral("Synced 20 records")})
+    // Every entry applied: "Synced 20 records", or its Hindi form.
+    if (!result.success || !result.message.contains(QString::number(kEntries)))
       throw std::logic_error(result.message.toStdString());
     state.ResumeTiming();
   }
