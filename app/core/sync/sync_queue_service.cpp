@@ -84,6 +84,10 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueForRetry(QString s
   co_return co_await m_dao.dueForRetry(schoolId);
 }
 
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueSchoolEntries() {
+  co_return co_await m_dao.dueOfKindInEverySchool(syncCode(SyncEntityType::school));
+}
+
 QCoro::Task<kit::OrderedMap> SyncQueueService::decryptedPayload(SyncQueueEntry entry) {
   const QString json = co_await m_crypto.decrypt(entry.payloadJson);
   const std::optional<QVariant> parsed = kit::decodeJson(json, kit::JsonObjects::Ordered);

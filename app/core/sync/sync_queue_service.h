@@ -30,6 +30,9 @@ class SyncQueueService {
   // The entry's record reached the cloud by another way: synced now, and no run sends it again.
   QCoro::Task<> markSynced(QString entryId);
   QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId);
+  // The due school entries of every school id: a school created offline is queued under its own new
+  // id, which no run is started for.
+  QCoro::Task<std::vector<SyncQueueEntry>> dueSchoolEntries();
   // The decrypted payload; throws when it cannot be decrypted or is not a JSON object.
   QCoro::Task<kit::OrderedMap> decryptedPayload(SyncQueueEntry entry);
   // True when the entry has no checksum, else whether `jsonText` has the stored one.

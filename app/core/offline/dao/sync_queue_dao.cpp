@@ -28,19 +28,20 @@ QCoro::Task<bool> SyncQueueDao::hasPendingDuplicate(QString checksum, QString en
   co_return found.has_value();
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId) {
+// The pending rows under `condition` whose retry time has come, priority first, then oldest first.
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, QVariantList arguments) {
   kit::sql::Database* db = co_await m_database.database();
-  static const QString sql = QStringLiteral(
-                                 "SELECT rowid, %1 FROM sync_queue WHERE status = 'pending'"
-                                 " AND (next_retry_at IS NULL OR next_retry_at <= ?) AND school_id = ? ORDER "
-                                 "BY priority ASC, created_at ASC")
-                                 .arg(SyncQueueEntry::columns().join(QStringLiteral(", ")));
-  const QString now = kit::LocalDateTime::now().toIso8601();
+  const QString sql = QStringLiteral(
+                          "SELECT rowid, %1 FROM sync_queue WHERE status = 'pending'"
+                          " AND (next_retry_at IS NULL OR next_retry_at <= ?) AND %2 ORDER "
+                          "BY priority ASC, created_at ASC")
+                          .arg(SyncQueueEntry::columns().join(QStringLiteral(", ")), condition);
+  arguments.prepend(kit::LocalDateTime::now().toIso8601());
   std::vector<SyncQueueEntry> due;
   std::vector<std::pair<qint64, QString>> unreadable;  // rowid (an id may be what is broken), reason
   {
     kit::sql::Statement rows(*db, sql);
-    rows.bindAll({now, schoolId});
+    rows.bindAll(arguments);
     const QStringList& columns = SyncQueueEntry::columns();
     while (rows.step()) {
       QVariantMap row;
@@ -59,6 +60,25 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoo
              {syncCode(SyncRecordStatus::failed), error, rowid});
   }
   co_return due;
+}
+
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId) {
+  QVariantList arguments;
+  arguments << schoolId;
+  co_return co_await _due(QStringLiteral("school_id = ?"), arguments);
+}
+
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueOfKindInEverySchool(QString entityCode) {
+  QVariantList arguments;
+  arguments << entityCode;
+  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments);
+}
+
+QCoro::Task<bool> SyncQueueDao::claim(QString id) {
+  kit::sql::Database* db = co_await m_database.database();
+  db->exec(QStringLiteral("UPDATE sync_queue SET status = ? WHERE id = ? AND status = ?"),
+           {syncCode(SyncRecordStatus::running), id, syncCode(SyncRecordStatus::pending)});
+  co_return db->changes() == 1;
 }
 
 QCoro::Task<> SyncQueueDao::updateStatus(QString id, SyncRecordStatus status, StatusChange change) {

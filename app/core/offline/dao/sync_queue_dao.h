@@ -35,6 +35,11 @@ class SyncQueueDao {
   // oldest first. A row that cannot be read is left out, logged and failed with its reason, so one bad
   // row never holds up the others.
   QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId);
+  // The same for the rows of one kind (its code), whatever their school.
+  QCoro::Task<std::vector<SyncQueueEntry>> dueOfKindInEverySchool(QString entityCode);
+  // Takes a pending row for a sync attempt (status running); false when it is not pending any more,
+  // because another run took it first or it was settled meanwhile.
+  QCoro::Task<bool> claim(QString id);
 
   // The values to set besides the status; those not given stay as they are.
   struct StatusChange {
@@ -53,5 +58,7 @@ class SyncQueueDao {
   QCoro::Task<int> deleteArchived(std::chrono::seconds age);
 
  private:
+  QCoro::Task<std::vector<SyncQueueEntry>> _due(QString condition, QVariantList arguments);
+
   AppDatabase& m_database;
 };

@@ -6,6 +6,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/logout_action.h"
 #include "core/security/secure_settings_service.h"
+#include "core/sync/firestore_sync_service.h"
 #include "core/theme/app_tokens.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/ui_scale_wrapper.h"
@@ -84,16 +85,6 @@ QLineEdit* SettingsPage::keyField() const {
 QString SettingsPage::lastSyncText(const std::optional<kit::LocalDateTime>& lastSync) {
   if (!lastSync) return ::tr("Not synced yet", "अभी sync नहीं हुआ");
   return QStringLiteral("Last sync: ") + kit::formatDate(*lastSync, u"d/M/yyyy H:mm");
-}
-
-std::optional<kit::LocalDateTime> SettingsPage::lastSyncTime() {
-  try {
-    const QVariant stored = kit::BoxStore::instance().box(QStringLiteral("settings")).get(kLastSyncKey);
-    if (stored.typeId() != QMetaType::QString) return std::nullopt;
-    return kit::LocalDateTime::parseLenient(stored.toString());
-  } catch (...) {
-    return std::nullopt;
-  }
 }
 
 bool SettingsPage::isStaff() const {
@@ -199,10 +190,10 @@ QWidget* SettingsPage::_securitySection() {
 }
 
 QWidget* SettingsPage::_syncSection() {
-  auto* line = new AppText(lastSyncText(lastSyncTime()), {.name = QStringLiteral("lastSyncLine")});
-  // The sync itself belongs to the offline store; until it is part of the program the button stays
-  // disabled rather than pretend to sync.
-  auto* sync = new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), nullptr,
+  auto* line = new AppText(lastSyncText(FirestoreSyncService::lastSyncTime()),
+                           {.name = QStringLiteral("lastSyncLine")});
+  m_lastSyncLine = line;
+  auto* sync = new CommonPrimaryButton(BiText("Sync Now", "अभी Sync करें"), [this] { syncNow(); },
                                        {.fullWidth = true, .icon = AppIcons::cloudUpload});
   sync->setObjectName(QStringLiteral("syncNowButton"));
   return new SectionCard({.title = BiText("Cloud Sync / Firestore"), .icon = AppIcons::cloudSync},
@@ -292,6 +283,28 @@ QCoro::Task<> SettingsPage::_saveKey(QPointer<SettingsPage> page, QString key) {
   page->_rebuild();
   AppSnackBar::show(page, ::tr("✅ API Key securely saved!", "सुरक्षित रूप से save"),
                     {.background = AppColors::color(AppColors::success)});
+}
+
+void SettingsPage::syncNow() {
+  kit::detached(_sync(QPointer<SettingsPage>(this)), kTag);
+}
+
+QCoro::Task<> SettingsPage::_sync(QPointer<SettingsPage> page) {
+  FirestoreSyncService& sync = page->m_container.read(firestoreSyncServiceProvider);
+  const std::optional<QString> schoolId = FirestoreSyncService::sessionSchoolId(page->m_container);
+  std::optional<SyncResult> result;
+  QString failure;
+  try {
+    result = co_await sync.syncAll(schoolId, std::nullopt);
+  } catch (...) {
+    // The run could not record itself: what it gives of itself is what the user is told.
+    failure = kit::describeException(std::current_exception());
+  }
+  if (!page) co_return;
+  if (page->m_lastSyncLine) page->m_lastSyncLine->setText(lastSyncText(FirestoreSyncService::lastSyncTime()));
+  const bool success = result && result->success;
+  AppSnackBar::show(page, result ? result->message : failure,
+                    {.background = AppColors::color(success ? AppColors::success : AppColors::warningDark)});
 }
 
 void SettingsPage::logout() {

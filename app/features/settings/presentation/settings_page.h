@@ -11,6 +11,7 @@
 #include <optional>
 
 class ActionButton;
+class AppText;
 class PageColumn;
 class QLineEdit;
 class TextField;
@@ -27,7 +28,6 @@ class SettingsPage : public QWidget {
   Q_OBJECT
  public:
   static constexpr const char* kVersion = "v3.0.4";
-  static constexpr const char* kLastSyncKey = "last_firestore_sync";
 
   // Reads its services from the application's provider container.
   explicit SettingsPage(QWidget* parent = nullptr);
@@ -36,9 +36,6 @@ class SettingsPage : public QWidget {
 
   // "Last sync: 5/3/2026 9:07", or the not-yet text when there was none.
   static QString lastSyncText(const std::optional<kit::LocalDateTime>& lastSync);
-  // The local time of the last sync run as the sync records it in the "settings" box; none when absent,
-  // unreadable or the box cannot be read.
-  static std::optional<kit::LocalDateTime> lastSyncTime();
 
   // Staff: a signed-in user who is not a student, public user or parent.
   bool isStaff() const;
@@ -51,6 +48,8 @@ class SettingsPage : public QWidget {
   void chooseLanguage(const QString& languageCode);
   void chooseDisplayMode(UiDisplayMode mode);
   void saveApiKey();
+  // A sync run for the effective school; its message in a snack bar, green on success, else orange.
+  void syncNow();
   void logout();
 
  private:
@@ -65,12 +64,14 @@ class SettingsPage : public QWidget {
   static QCoro::Task<> _loadKey(QPointer<SettingsPage> page);
   static QCoro::Task<> _setMode(QPointer<SettingsPage> page, UiDisplayMode mode);
   static QCoro::Task<> _saveKey(QPointer<SettingsPage> page, QString key);
+  static QCoro::Task<> _sync(QPointer<SettingsPage> page);
 
   kit::ProviderContainer& m_container;
   PageColumn* m_column = nullptr;
   QPointer<QWidget> m_content;
   // The key field lives as long as the page; rebuilt sections take it over.
   TextField* m_keyField = nullptr;
+  QPointer<AppText> m_lastSyncLine;
   bool m_saved = false;
   bool m_loadingKey = true;
 };

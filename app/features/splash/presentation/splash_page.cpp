@@ -3,6 +3,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/messaging/fcm_service.h"
 #include "core/startup/presentation/bootstrap_splash.h"
+#include "core/sync/firestore_sync_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 
 namespace {
 
@@ -57,12 +59,31 @@ QCoro::Task<> registerPush(FcmService* fcm) {
   }
 }
 
+// Resumes the awaiting coroutine from the event queue, after whatever the current event started.
+struct NextEventTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const { kit::resumeLater(handle); }
+  void await_resume() const noexcept {}
+};
+
+// Its own turn of the event queue, so that the frame reacting to the new session is not held up.
+QCoro::Task<> syncAfterSignIn(kit::ProviderContainer* container, std::optional<QString> schoolId,
+                              QString uid) {
+  co_await NextEventTurn{};
+  FirestoreSyncService& sync = container->read(firestoreSyncServiceProvider);
+  kit::detached(sync.syncAll(schoolId, uid), QStringLiteral("splash sync"));
+}
+
 QCoro::Task<> restoreSession(QPointer<SplashPage> page, kit::ProviderContainer* container) {
   // The restore handles its own failures and only moves the session state; the router reacts to it.
-  // A restored sign-in is also where the full cloud sync and today's calendar reminders are to be
-  // started (from their own event-queue task); neither service is part of this build yet.
   co_await container->read(authSessionProvider).initialize();
-  Q_UNUSED(page);
+  if (!page) co_return;
+  const AuthSessionState& session = container->read(authSessionProvider).state();
+  if (session.phase != AuthPhase::authenticated || !session.user) co_return;
+  // Today's calendar reminders start here as well once the calendar is part of the program.
+  kit::detached(
+      syncAfterSignIn(container, FirestoreSyncService::sessionSchoolId(*container), session.user->uid),
+      QStringLiteral("splash sync"));
 }
 
 }  // namespace

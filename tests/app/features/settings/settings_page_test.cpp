@@ -2,19 +2,25 @@
 
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/database/sqlite/app_database.h"
+#include "core/network/network_info.h"
 #include "core/security/secure_settings_service.h"
+#include "core/sync/firestore_sync_service.h"
+#include "core/sync/sync_queue_service.h"
 #include "core/ui/ui_scale.h"
 #include "features/settings/presentation/segmented_choice.h"
 #include "shared/widgets/action_button.h"
 #include "shared/widgets/app_snack_bar.h"
 
 #include "support/app_test_device.h"
+#include "support/fake_network_info.h"
 #include "support/window_util.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,17 +116,16 @@ TEST_F(SettingsPageTest, LastSyncLine) {
   AppLocale::setHindi(false);
   EXPECT_EQ(SettingsPage::lastSyncText(std::nullopt), "Not synced yet");
 
-  EXPECT_EQ(SettingsPage::lastSyncTime(), std::nullopt);
+  EXPECT_EQ(FirestoreSyncService::lastSyncTime(), std::nullopt);
   settings().put("last_firestore_sync", "not a time");
-  EXPECT_EQ(SettingsPage::lastSyncTime(), std::nullopt);
+  EXPECT_EQ(FirestoreSyncService::lastSyncTime(), std::nullopt);
   settings().put("last_firestore_sync", "2026-03-05T09:07:41.512");
-  EXPECT_EQ(SettingsPage::lastSyncTime(), kit::LocalDateTime(2026, 3, 5, 9, 7, 41, 512));
+  EXPECT_EQ(FirestoreSyncService::lastSyncTime(), kit::LocalDateTime(2026, 3, 5, 9, 7, 41, 512));
 
   signInAs("teacher");
   auto page = open();
   EXPECT_EQ(find<QLabel>(page.get(), "lastSyncLine")->text(), "Last sync: 5/3/2026 9:07");
-  // The sync run itself is not part of the program yet: the button offers nothing to press.
-  EXPECT_FALSE(find<ActionButton>(page.get(), "syncNowButton")->isEnabled());
+  EXPECT_TRUE(find<ActionButton>(page.get(), "syncNowButton")->isEnabled());
 }
 
 TEST_F(SettingsPageTest, DisplayModeIsStoredAndShownAtOnce) {
@@ -208,4 +213,109 @@ TEST_F(SettingsPageTest, Screenshots) {
   page->resize(1280, 1500);
   lumora::test::drainEvents();
   EXPECT_FALSE(lumora::test::savePicture(*page, "settings_teacher_full_en").isEmpty());
+}
+
+namespace {
+
+// The page's sync runs against a database and a network probe of the test's own.
+class SettingsSyncTest : public SettingsPageTest {
+ protected:
+  std::vector<kit::Override> extraOverrides() override {
+    return {appDatabaseProvider.overrideWithValue(m_holder),
+            networkInfoProvider.overrideWithValue(m_network)};
+  }
+  QString entryStatus(const QString& id) {
+    return await(m_holder->database())
+        ->rows("SELECT status FROM sync_queue WHERE id = ?", QVariantList{id})
+        .at(0)
+        .at(0)
+        .toString();
+  }
+
+  std::shared_ptr<AppDatabase> m_holder =
+      std::make_shared<AppDatabase>(lumora::test::freshDir("settings-sync") + "/tessaro.db");
+  std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
+      std::make_shared<lumora::test::FakeNetworkInfo>(true);
+};
+
+}  // namespace
+
+TEST_F(SettingsSyncTest, SyncNowRunsForTheEffectiveSchoolAndShowsTheResult) {
+  const QString uid = addAccount("teacher@s7.in", "secret1", "teacher", "s7");
+  ASSERT_EQ(await(container->read(authSessionProvider).signIn("teacher@s7.in", "secret1")), std::nullopt);
+  SyncQueueService& queue = container->read(syncQueueServiceProvider);
+  const kit::OrderedMap payload{{"book", "Panchatantra"}};
+  const QString mine =
+      await(queue.enqueue("t1", SyncEntityType::library, SyncOperation::create, payload, "s7"));
+  const QString other =
+      await(queue.enqueue("t2", SyncEntityType::library, SyncOperation::create, payload, "school_001"));
+
+  struct Case {
+    bool hindi;
+    bool online;
+    const char* message;
+    QRgb background;
+  };
+  const Case cases[] = {{false, true, "Synced 1 records", 0xFF2E7D32},
+                        {true, true, "0 रिकॉर्ड सिंक", 0xFF2E7D32},
+                        {false, false, "Offline — sync later", 0xFFE65100},
+                        {true, false, "ऑफ़लाइन — बाद में सिंक", 0xFFE65100}};
+  for (const Case& c : cases) {
+    await(container->read(localeProvider).setLocale(c.hindi ? "hi" : "en"));
+    m_network->connected = c.online;
+    auto page = open();
+    const QString before = find<QLabel>(page.get(), "lastSyncLine")->text();
+    click(page.get(), "syncNowButton");
+    ASSERT_TRUE(spinUntil([&] {
+      AppSnackBar* bar = AppSnackBar::current(page.get());
+      return bar && bar->text() == QString::fromUtf8(c.message);
+    })) << c.message
+        << " / "
+        << (AppSnackBar::current(page.get()) ? AppSnackBar::current(page.get())->text().toStdString()
+                                             : "no bar");
+    EXPECT_EQ(AppSnackBar::current(page.get())->background(), QColor(c.background)) << c.message;
+    // A run that got past the online check shows its time at once.
+    const QString after = find<QLabel>(page.get(), "lastSyncLine")->text();
+    EXPECT_EQ(after.startsWith("Last sync: "), c.online || before.startsWith("Last sync: ")) << c.message;
+    ASSERT_TRUE(lumora::test::settleBackgroundWork());
+  }
+  EXPECT_EQ(entryStatus(mine), "synced");
+  EXPECT_EQ(entryStatus(other), "pending");
+  const cloud::DocumentSnapshot sent =
+      await(cloudApp->firestore().doc("schools/s7/library_transactions/t1").get());
+  EXPECT_EQ(sent.data().value("book").toString(), "Panchatantra");
+  // The page passes no user: nothing is written to the teacher's profile.
+  EXPECT_FALSE(await(cloudApp->firestore().doc("users/" + uid).get()).data().contains("lastSyncAt"));
+}
+
+TEST_F(SettingsSyncTest, PicturesOfTheSyncResult) {
+  signInAs("teacher");
+  struct Mode {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Mode modes[] = {{"standard", 1280, 720}, {"smartBoard", 1920, 1080}};
+  for (const Mode& mode : modes) {
+    settings().put("ui_display_mode", QString::fromLatin1(mode.name));
+    for (const bool hindi : {true, false}) {
+      for (const bool online : {true, false}) {
+        await(container->read(localeProvider).setLocale(hindi ? "hi" : "en"));
+        m_network->connected = online;
+        auto page = open();
+        page->resize(mode.width, mode.height);
+        lumora::test::drainEvents(10);
+        auto* column = find<QScrollArea>(page.get(), "settingsScroll");
+        ASSERT_NE(column, nullptr);
+        column->ensureWidgetVisible(find<QWidget>(page.get(), "syncNowButton"));
+        click(page.get(), "syncNowButton");
+        ASSERT_TRUE(spinUntil([&] { return AppSnackBar::current(page.get()) != nullptr; }));
+        ASSERT_TRUE(lumora::test::settleBackgroundWork());
+        lumora::test::drainEvents(10);
+        const QString name = QStringLiteral("settings_sync_%1_%2_%3")
+                                 .arg(mode.name, online ? "done" : "offline", hindi ? "hi" : "en");
+        EXPECT_FALSE(lumora::test::savePicture(*page, name).isEmpty());
+      }
+    }
+  }
 }

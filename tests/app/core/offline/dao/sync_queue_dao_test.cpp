@@ -219,3 +219,50 @@ TEST_F(SyncQueueDaoTest, AnUnreadableRowIsFailedWithItsReasonAndTheOthersStillCo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SyncQueueDaoTest, DueRowsOfOneKindComeFromEverySchool) {
+  struct Row {
+    const char* id;
+    SyncEntityType type;
+    const char* school;
+    SyncRecordStatus status = SyncRecordStatus::pending;
+    std::optional<std::chrono::minutes> retryIn = std::nullopt;
+  };
+  const Row rows[] = {
+      {"school-own-id", SyncEntityType::school, "sch000002"},
+      {"school-s1", SyncEntityType::school, "s1"},
+      {"school-later", SyncEntityType::school, "sch000003", SyncRecordStatus::pending, 10min},
+      {"school-synced", SyncEntityType::school, "sch000004", SyncRecordStatus::synced},
+      {"attendance-s2", SyncEntityType::attendance, "s2"},
+  };
+  for (const Row& r : rows) {
+    SyncQueueEntry e = entry(r.id, r.status, r.school);
+    e.entityType = r.type;
+    if (r.retryIn) e.nextRetryAt = now() + *r.retryIn;
+    put(e);
+    m_clock.clock.advance(1ms);
+  }
+  QStringList ids;
+  for (const SyncQueueEntry& e : await(m_dao.dueOfKindInEverySchool("school"))) ids << e.id;
+  EXPECT_EQ(ids, QStringList({"school-own-id", "school-s1"}));
+}
+
+TEST_F(SyncQueueDaoTest, ARowIsClaimedOnceAndOnlyWhilePending) {
+  for (const SyncRecordStatus status : {SyncRecordStatus::pending, SyncRecordStatus::failed,
+                                        SyncRecordStatus::synced, SyncRecordStatus::needsApproval}) {
+    put(entry("e-" + syncCode(status), status));
+  }
+  EXPECT_TRUE(await(m_dao.claim("e-pending")));
+  EXPECT_FALSE(await(m_dao.claim("e-pending")));  // a second run finds it taken
+  EXPECT_EQ(db().rows("SELECT status FROM sync_queue WHERE id = 'e-pending'").at(0).at(0).toString(),
+            "running");
+  for (const char* settled : {"e-failed", "e-synced", "e-needs_approval", "e-missing"}) {
+    EXPECT_FALSE(await(m_dao.claim(settled))) << settled;
+  }
+  EXPECT_EQ(db().rows("SELECT status FROM sync_queue WHERE id = 'e-failed'").at(0).at(0).toString(),
+            "failed");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "core/sync/sync_queue_service.h"
 #include "kit/clock.h"
 #include "support/app_test_device.h"
+#include "support/fake_network_info.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@
 namespace {
 
 using lumora::test::await;
-
-class SwitchableNetwork final : public NetworkInfo {
- public:
-  QCoro::Task<bool> isConnected() override { co_return connected; }
-  kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_changes; }
-  bool connected = false;
-
- private:
-  kit::BroadcastStream<InternetStatus> m_changes;
-};
 
 class StudentOfflineRepositoryTest : public lumora::test::AppTestDevice {
  protected:
@@ -66,7 +57,8 @@ class StudentOfflineRepositoryTest : public lumora::test::AppTestDevice {
   kit::ScopedFakeClock m_clock;
   std::shared_ptr<AppDatabase> m_holder =
       std::make_shared<AppDatabase>(lumora::test::freshDir("student-repository") + "/tessaro.db");
-  std::shared_ptr<SwitchableNetwork> m_network = std::make_shared<SwitchableNetwork>();
+  std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
+      std::make_shared<lumora::test::FakeNetworkInfo>();
 };
 
 TEST_F(StudentOfflineRepositoryTest, OfflineANewStudentGetsAnIdAndACodeAndWaitsInTheQueue) {

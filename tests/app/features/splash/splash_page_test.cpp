@@ -1,0 +1,86 @@
+#include "features/splash/presentation/splash_page.h"
+
+#include "cloud/firestore.h"
+#include "core/auth/session/auth_session_notifier.h"
+#include "core/database/sqlite/app_database.h"
+#include "core/network/network_info.h"
+#include "core/sync/sync_queue_service.h"
+#include "kit/box_store.h"
+
+#include "support/app_test_device.h"
+#include "support/fake_network_info.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumora::test::await;
+using lumora::test::spinUntil;
+
+class SplashPageTest : public lumora::test::AppTestDevice {
+ protected:
+  std::vector<kit::Override> extraOverrides() override {
+    return {appDatabaseProvider.overrideWithValue(m_holder),
+            networkInfoProvider.overrideWithValue(m_network)};
+  }
+  // How many sync runs have begun: each copies the local attendance once.
+  int runsStarted() {
+    return await(m_holder->database())
+        ->rows(
+            "SELECT COUNT(*) FROM sync_event_log WHERE entity_type = 'legacy_attendance' AND event_type = "
+            "'start'")
+        .at(0)
+        .at(0)
+        .toInt();
+  }
+  // The program started again over the same installation, its splash shown until the session is settled.
+  void showSplashOfARestart() {
+    auto restarted = start(extraOverrides());
+    {
+      SplashPage page(restarted.get());
+      page.resize(1280, 720);
+      page.show();
+      ASSERT_TRUE(spinUntil(
+          [&] { return restarted->read(authSessionProvider).state().phase != AuthPhase::loading; }));
+      // The run starts from an event-queue turn of its own, after the restore; give it time to end.
+      spinUntil([&] { return settings().contains("last_firestore_sync"); }, 3000);
+      lumora::test::drainEvents();
+    }
+    EXPECT_TRUE(lumora::test::settleBackgroundWork());
+  }
+
+  std::shared_ptr<AppDatabase> m_holder =
+      std::make_shared<AppDatabase>(lumora::test::freshDir("splash-sync") + "/tessaro.db");
+  std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
+      std::make_shared<lumora::test::FakeNetworkInfo>(true);
+};
+
+}  // namespace
+
+TEST_F(SplashPageTest, ARestoredSignInStartsOneRunForTheUsersSchool) {
+  const QString uid = addAccount("teacher@s7.in", "secret1", "teacher", "s7");
+  ASSERT_EQ(await(container->read(authSessionProvider).signIn("teacher@s7.in", "secret1")), std::nullopt);
+  const QString entry = await(container->read(syncQueueServiceProvider)
+                                  .enqueue("t1", SyncEntityType::library, SyncOperation::create,
+                                           kit::OrderedMap{{"book", "Panchatantra"}}, "s7"));
+
+  showSplashOfARestart();
+  EXPECT_EQ(runsStarted(), 1);
+  EXPECT_TRUE(await(cloudApp->firestore().doc("users/" + uid).get())
+                  .data()
+                  .value("lastSyncAt")
+                  .toTimestamp()
+                  .has_value());
+  EXPECT_EQ(await(m_holder->database())
+                ->rows("SELECT status FROM sync_queue WHERE id = ?", QVariantList{entry})
+                .at(0)
+                .at(0)
+                .toString(),
+            "synced");
+}
+
+TEST_F(SplashPageTest, NoRunStartsWhenNobodyIsSignedIn) {
+  showSplashOfARestart();
+  EXPECT_EQ(runsStarted(), 0);
+  EXPECT_FALSE(settings().contains("last_firestore_sync"));
+}
