@@ -92,6 +92,23 @@ void BM_SaveLargestSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargestSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The auto-save as a class runs: every save differs from the one before (a stroke more or less, a later
+// time), so the texts change length and no page of the stored values can be kept as it was.
+void BM_SaveChangingSnapshot(benchmark::State& state) {
+  freshSettings();
+  SnapshotStorageService storage;
+  ClassroomSnapshot fuller = largestSnapshot();
+  ClassroomSnapshot shorter = fuller;
+  shorter.whiteboard->strokes.removeLast();
+  shorter.savedAtIso = QStringLiteral("2026-12-16T10:42:07.120");
+  bool even = false;
+  for (auto _ : state) {
+    even = !even;
+    if (!saveNow(storage, even ? fuller : shorter)) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveChangingSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 void BM_ReadAndVerifyLargestSnapshot(benchmark::State& state) {
   freshSettings();
   SnapshotStorageService storage;
