@@ -3,9 +3,11 @@
 // canonical text, the stored text and three durable writes of it (previous slot, current slot, the
 // session's key). Budget (Release, local SSD): < 100 ms per save, since the auto-save runs it every
 // 2 seconds on the UI thread. The read back (parse, rebuild, checksum) is measured beside it.
-// Where a save's time goes (Release, a busy 8-core machine): building the JSON about 8 ms, its compact
-// text 33 ms (100,000 reals), SHA-256 1 ms, the one box transaction of three 1.7 MB texts about 120 ms
-// (the box writes each text as JSON of its own before SQLite commits it).
+// Where a save's processor time goes (Release, a busy 8-core machine), about 50 ms in all: building the
+// JSON 8 ms, its compact text 8 ms (6 of them the 100,000 reals), SHA-256 1 ms, the text as a QString 8 ms,
+// the box's JSON strings of the two distinct texts 8 ms, the SQLite transaction 16 ms. When the record
+// changes between saves (BM_SaveChangingSnapshot), SQLite writes every page of the three values and the
+// checkpoint copies them into the file: about twice the processor time, and the waits for the disk.
 #include "core/classroom_snapshot/models/classroom_snapshot.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "kit/box_store.h"
