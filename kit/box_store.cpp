@@ -75,6 +75,8 @@ EncodedValue encodeValue(const QVariant& value) {
     // it is. A text with a lone surrogate takes the general way, whose UTF-8 form replaces the surrogate.
     if (value.typeId() == QMetaType::QString) {
       const QString text = value.toString();
+      // (A null text reads back as an empty one that is not null.)
+      if (text.isNull()) return {compactJsonString(text), QString::fromStdString(std::string())};
       if (text.isValidUtf16()) return {compactJsonString(text), value};
     }
     const OrderedJson json = toOrderedJson(value);

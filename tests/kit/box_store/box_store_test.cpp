@@ -137,6 +137,22 @@ TEST_F(BoxStoreTest, EveryValueKindReadsBackExactlyFromMemoryAndFromDisk) {
   EXPECT_TRUE(std::signbit(zero));
 }
 
+TEST_F(BoxStoreTest, EmptyTextInMemoryIsTheEmptyTextOfTheFile) {
+  Box& box = store.openBox(QStringLiteral("empty"));
+  box.put(QStringLiteral("null text"), QString());
+  box.put(QStringLiteral("empty text"), QStringLiteral(""));
+  for (const char* key : {"null text", "empty text"}) {
+    const QVariant memory = box.get(QString::fromUtf8(key));
+    EXPECT_EQ(memory.typeId(), QMetaType::QString) << key;
+    EXPECT_FALSE(memory.toString().isNull()) << key;
+  }
+  Box& again = reopened(QStringLiteral("empty"));
+  for (const char* key : {"null text", "empty text"}) {
+    EXPECT_FALSE(again.get(QString::fromUtf8(key)).toString().isNull()) << key;
+    EXPECT_TRUE(again.get(QString::fromUtf8(key)).toString().isEmpty()) << key;
+  }
+}
+
 TEST_F(BoxStoreTest, WholeNumbersStayApartFromReals) {
   Box& box = store.openBox(QStringLiteral("numbers"));
   box.putAll({{QStringLiteral("int"), 4}, {QStringLiteral("real"), 4.0}});
