@@ -1,6 +1,7 @@
 #include "kit/box_store.h"
 
 #include "kit/json.h"
+#include "kit/json_string.h"
 #include "kit/private_files.h"
 #include "kit/sqlite.h"
 
@@ -29,12 +30,31 @@ const std::vector<sql::Migration>& migrations() {
                             " PRIMARY KEY (box, key)"
                             ") WITHOUT ROWID;"));
        }},
+      // Without a rowid every value sits in the key's b-tree, and a key lookup reads the whole of each
+      // long value it passes on the way (every megabyte of a classroom snapshot, several times per write).
+      // A rowid table keeps the values out of the key index; the rows, keys and values stay as they were.
+      {2,
+       [](sql::Database& db) {
+         db.execScript(
+             QStringLiteral("CREATE TABLE box_entries_by_row ("
+                            " box TEXT NOT NULL,"
+                            " key TEXT NOT NULL,"
+                            " value TEXT NOT NULL,"
+                            " PRIMARY KEY (box, key)"
+                            ");"
+                            "INSERT INTO box_entries_by_row (box, key, value)"
+                            " SELECT box, key, value FROM box_entries;"
+                            "DROP TABLE box_entries;"
+                            "ALTER TABLE box_entries_by_row RENAME TO box_entries;"));
+       }},
   };
   return list;
 }
 
+// The value is bound as its UTF-8 bytes and cast to TEXT (the file's encoding is UTF-8): the row holds the
+// same text a bound string would give, without turning megabytes to UTF-16 and back on the way.
 const QString kUpsert = QStringLiteral(
-    "INSERT INTO box_entries (box, key, value) VALUES (?, ?, ?) "
+    "INSERT INTO box_entries (box, key, value) VALUES (?, ?, CAST(? AS TEXT)) "
     "ON CONFLICT (box, key) DO UPDATE SET value = excluded.value");
 
 QString quoted(const QString& s) {
@@ -50,6 +70,15 @@ struct EncodedValue {
 // back to the same bits.
 EncodedValue encodeValue(const QVariant& value) {
   try {
+    // Texts are most of what boxes hold, some of them megabytes (classroom snapshots): their JSON is
+    // written straight from the text, and reading it back gives the text itself, so memory keeps it as
+    // it is. A text with a lone surrogate takes the general way, whose UTF-8 form replaces the surrogate.
+    if (value.typeId() == QMetaType::QString) {
+      const QString text = value.toString();
+      // (A null text reads back as an empty one that is not null.)
+      if (text.isNull()) return {compactJsonString(text), QString::fromStdString(std::string())};
+      if (text.isValidUtf16()) return {compactJsonString(text), value};
+    }
     const OrderedJson json = toOrderedJson(value);
     return {compactJson(json), fromOrderedJson(json)};
   } catch (const JsonError& e) {
@@ -72,6 +101,18 @@ struct PendingEntry {
   EncodedValue encoded;
 };
 
+// The entry already encoded from the very same text (the same shared characters), if any.
+const PendingEntry* sameTextAs(const std::vector<PendingEntry>& encoded, const QVariant& value) {
+  if (value.typeId() != QMetaType::QString) return nullptr;
+  const QString text = value.toString();
+  for (const PendingEntry& e : encoded) {
+    if (e.encoded.value.typeId() != QMetaType::QString) continue;
+    const QString kept = e.encoded.value.toString();
+    if (kept.constData() == text.constData() && kept.size() == text.size()) return &e;
+  }
+  return nullptr;
+}
+
 // Encodes everything before the transaction starts, so that a refused value writes nothing.
 std::vector<PendingEntry> encodeAll(const QString& boxName, const QVariantMap& entries) {
   std::vector<PendingEntry> out;
@@ -80,6 +121,13 @@ std::vector<PendingEntry> encodeAll(const QString& boxName, const QVariantMap& e
     // The empty key is what `changed` reports for clear(), so no entry may have it.
     if (it.key().isEmpty())
       throw StoreError(QStringLiteral("box %1: an empty key cannot be stored").arg(quoted(boxName)));
+    // One text put under several keys at once (a snapshot under its slot and its session's key) is the
+    // same shared QString: encode it once.
+    if (const PendingEntry* same = sameTextAs(out, it.value())) {
+      EncodedValue encoded = same->encoded;
+      out.push_back({it.key(), std::move(encoded)});
+      continue;
+    }
     try {
       out.push_back({it.key(), encodeValue(it.value())});
     } catch (const StoreError& e) {
@@ -141,7 +189,7 @@ void Box::putAll(const QVariantMap& entries) {
       [&](sql::Database& db) {
         sql::Statement st(db, kUpsert);
         for (const PendingEntry& e : pending) {
-          st.bind(1, m_name).bind(2, e.key).bind(3, QString::fromUtf8(e.encoded.json));
+          st.bind(1, m_name).bind(2, e.key).bind(3, e.encoded.json);
           st.exec();
           st.reset();
         }

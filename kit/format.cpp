@@ -1,6 +1,7 @@
 #include "kit/format.h"
 
 #include "kit/date_time.h"
+#include "kit/shortest_double.h"
 
 #include <algorithm>
 #include <array>
@@ -8,34 +9,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
 namespace kit {
 
 namespace {
-
-// Decimal digits and point position of the shortest round-trip form: value = 0.d1d2...dk x 10^point.
-struct ShortestDigits {
-  std::string digits;
-  int point = 0;
-};
-
-ShortestDigits shortestDigits(double magnitude) {
-  std::array<char, 64> buf{};
-  const auto res =
-      std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific);
-  const std::string_view text(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
-  const size_t e = text.find('e');
-  ShortestDigits out;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') out.digits.push_back(c);
-  }
-  int exponent = 0;
-  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
-  out.point = exponent + 1;
-  return out;
-}
 
 QString nonFiniteText(double value) {
   if (std::isnan(value)) return QStringLiteral("NaN");
@@ -66,28 +46,63 @@ qint64 roundToInt(double value) {
   return static_cast<qint64>(r);
 }
 
+int writeShortestDouble(double value, char* out) {
+  char* p = out;
+  if (std::signbit(value)) *p++ = '-';
+  if (value == 0) {
+    std::memcpy(p, "0.0", 3);
+    return static_cast<int>(p + 3 - out);
+  }
+  // The shortest round-trip digits in scientific form, "d.ddde+XX": value = 0.d1d2...dk x 10^point.
+  std::array<char, kShortestDoubleChars> sci{};
+  const char* const sciEnd =
+      std::to_chars(sci.data(), sci.data() + sci.size(), std::fabs(value), std::chars_format::scientific).ptr;
+  const char* const e = std::find(static_cast<const char*>(sci.data()), sciEnd, 'e');
+  std::array<char, kShortestDoubleChars> digits{};
+  int k = 0;
+  for (const char* c = sci.data(); c != e; ++c) {
+    if (*c != '.') digits[static_cast<size_t>(k++)] = *c;
+  }
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), sciEnd, exponent);
+  const int n = exponent + 1;
+  const auto put = [&p](const char* text, int length) {
+    std::memcpy(p, text, static_cast<size_t>(length));
+    p += length;
+  };
+  const auto zeros = [&p](int count) {
+    std::memset(p, '0', static_cast<size_t>(count));
+    p += count;
+  };
+  if (k <= n && n <= 21) {
+    put(digits.data(), k);
+    zeros(n - k);
+    put(".0", 2);
+  } else if (0 < n && n <= 21) {
+    put(digits.data(), n);
+    *p++ = '.';
+    put(digits.data() + n, k - n);
+  } else if (-6 < n && n <= 0) {
+    put("0.", 2);
+    zeros(-n);
+    put(digits.data(), k);
+  } else {
+    *p++ = digits[0];
+    if (k > 1) {
+      *p++ = '.';
+      put(digits.data() + 1, k - 1);
+    }
+    *p++ = 'e';
+    *p++ = n - 1 < 0 ? '-' : '+';
+    p = std::to_chars(p, out + kShortestDoubleChars, std::abs(n - 1)).ptr;
+  }
+  return static_cast<int>(p - out);
+}
+
 QString shortestDouble(double value) {
   if (!std::isfinite(value)) return nonFiniteText(value);
-  QString sign = std::signbit(value) ? QStringLiteral("-") : QString();
-  if (value == 0) return sign + QStringLiteral("0.0");
-  const ShortestDigits sd = shortestDigits(std::fabs(value));
-  const auto& d = sd.digits;
-  const int k = static_cast<int>(d.size());
-  const int n = sd.point;
-  std::string out;
-  if (k <= n && n <= 21) {
-    out = d + std::string(static_cast<size_t>(n - k), '0') + ".0";
-  } else if (0 < n && n <= 21) {
-    out = d.substr(0, static_cast<size_t>(n)) + "." + d.substr(static_cast<size_t>(n));
-  } else if (-6 < n && n <= 0) {
-    out = "0." + std::string(static_cast<size_t>(-n), '0') + d;
-  } else {
-    out = d.substr(0, 1);
-    if (k > 1) out += "." + d.substr(1);
-    out += n - 1 < 0 ? "e-" : "e+";
-    out += std::to_string(std::abs(n - 1));
-  }
-  return sign + QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+  std::array<char, kShortestDoubleChars> text{};
+  return QString::fromLatin1(text.data(), writeShortestDouble(value, text.data()));
 }
 
 QString fixed(double value, int decimals) {

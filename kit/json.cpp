@@ -1,6 +1,7 @@
 #include "kit/json.h"
 
-#include "kit/format.h"
+#include "kit/json_string.h"
+#include "kit/shortest_double.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,9 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
@@ -171,7 +176,7 @@ namespace {
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is malformed (overlong forms, surrogates and
 // values beyond U+10FFFF included).
-size_t utf8SequenceLength(const std::string& s, size_t i) {
+size_t utf8SequenceLength(std::string_view s, size_t i) {
   const auto b = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = b(i);
   const size_t left = s.size() - i;
@@ -193,77 +198,145 @@ size_t utf8SequenceLength(const std::string& s, size_t i) {
   return 0;
 }
 
-void writeString(QByteArray& out, const std::string& s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          const size_t n = utf8SequenceLength(s, i);
-          if (n == 0) throw JsonError(QStringLiteral("JSON text is not valid UTF-8"));
-          out.append(s.data() + i, static_cast<qsizetype>(n));
-          i += n;
-          continue;
-        }
-    }
-    ++i;
+// The growing text of compactJson. Appends are inline pointer writes: a whiteboard snapshot is a few
+// hundred thousand small pieces (numbers, commas) and megabytes in all.
+class CompactJsonSink {
+ public:
+  void append(char c) {
+    reserveMore(1);
+    *m_at++ = c;
   }
-  out += '"';
+  void append(const char* text, size_t length) {
+    reserveMore(length);
+    std::memcpy(m_at, text, length);
+    m_at += length;
+  }
+  void append(std::string_view text) { append(text.data(), text.size()); }
+  // ASCII held in UTF-16, one byte each.
+  void appendNarrowed(const char16_t* text, size_t length) {
+    reserveMore(length);
+    for (size_t i = 0; i < length; ++i) m_at[i] = static_cast<char>(text[i]);
+    m_at += length;
+  }
+  void reserve(size_t length) { reserveMore(length); }
+  QByteArray take() {
+    m_bytes.truncate(m_at - m_begin);
+    m_begin = m_at = m_end = nullptr;
+    return std::move(m_bytes);
+  }
+
+ private:
+  void reserveMore(size_t length) {
+    if (static_cast<size_t>(m_end - m_at) < length) grow(length);
+  }
+  void grow(size_t length) {
+    const qsizetype used = m_at - m_begin;
+    const qsizetype capacity =
+        std::max<qsizetype>(2 * m_bytes.size(), used + static_cast<qsizetype>(length) + 64);
+    m_bytes.resize(capacity);
+    m_begin = m_bytes.data();
+    m_at = m_begin + used;
+    m_end = m_begin + capacity;
+  }
+
+  QByteArray m_bytes;
+  char* m_begin = nullptr;
+  char* m_at = nullptr;
+  char* m_end = nullptr;
+};
+
+// The escape of '"', '\\' or a control character: the two-character forms where JSON has one, else
+// lower-case "\u00xx".
+void writeEscape(CompactJsonSink& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '"': out.append("\\\"", 2); break;
+    case '\\': out.append("\\\\", 2); break;
+    case '\b': out.append("\\b", 2); break;
+    case '\t': out.append("\\t", 2); break;
+    case '\n': out.append("\\n", 2); break;
+    case '\f': out.append("\\f", 2); break;
+    case '\r': out.append("\\r", 2); break;
+    default: {
+      const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(escaped, sizeof escaped);
+    }
+  }
 }
 
-void writeValue(QByteArray& out, const OrderedJson& json) {
+// Copies runs of characters that need no escape in one append each: a stored text of megabytes (a
+// snapshot kept in a box) would otherwise cost an append per byte.
+void writeString(CompactJsonSink& out, std::string_view s) {
+  out.append('"');
+  size_t run = 0;  // start of the characters not yet copied
+  const auto flush = [&](size_t upTo) {
+    if (upTo > run) out.append(s.data() + run, upTo - run);
+  };
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      const size_t n = utf8SequenceLength(s, i);
+      if (n == 0) throw JsonError(QStringLiteral("JSON text is not valid UTF-8"));
+      i += n;
+      continue;
+    }
+    flush(i);
+    writeEscape(out, c);
+    run = ++i;
+  }
+  flush(s.size());
+  out.append('"');
+}
+
+template <class Whole>
+void writeWholeNumber(CompactJsonSink& out, Whole value) {
+  char text[24];
+  out.append(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+}
+
+void writeValue(CompactJsonSink& out, const OrderedJson& json) {
   switch (json.type()) {
     case OrderedJson::value_t::null:
-    case OrderedJson::value_t::discarded: out += "null"; return;
-    case OrderedJson::value_t::boolean: out += json.get<bool>() ? "true" : "false"; return;
-    case OrderedJson::value_t::number_integer:
-      out += QByteArray::number(qint64(json.get<std::int64_t>()));
+    case OrderedJson::value_t::discarded: out.append("null", 4); return;
+    case OrderedJson::value_t::boolean:
+      json.get<bool>() ? out.append("true", 4) : out.append("false", 5);
       return;
-    case OrderedJson::value_t::number_unsigned:
-      out += QByteArray::number(quint64(json.get<std::uint64_t>()));
-      return;
+    case OrderedJson::value_t::number_integer: writeWholeNumber(out, json.get<std::int64_t>()); return;
+    case OrderedJson::value_t::number_unsigned: writeWholeNumber(out, json.get<std::uint64_t>()); return;
     case OrderedJson::value_t::number_float: {
       const double d = json.get<double>();
       if (!std::isfinite(d)) throw JsonError(QStringLiteral("NaN and infinity have no JSON form"));
-      out += shortestDouble(d).toLatin1();
+      char text[kShortestDoubleChars];
+      out.append(text, static_cast<size_t>(writeShortestDouble(d, text)));
       return;
     }
     case OrderedJson::value_t::string: writeString(out, json.get_ref<const std::string&>()); return;
     case OrderedJson::value_t::array: {
-      out += '[';
+      out.append('[');
       bool first = true;
       for (const auto& element : json) {
-        if (!first) out += ',';
+        if (!first) out.append(',');
         first = false;
         writeValue(out, element);
       }
-      out += ']';
+      out.append(']');
       return;
     }
     case OrderedJson::value_t::object: {
-      out += '{';
+      out.append('{');
       bool first = true;
       for (const auto& [key, v] : json.items()) {
-        if (!first) out += ',';
+        if (!first) out.append(',');
         first = false;
         writeString(out, key);
-        out += ':';
+        out.append(':');
         writeValue(out, v);
       }
-      out += '}';
+      out.append('}');
       return;
     }
     case OrderedJson::value_t::binary: break;
@@ -274,9 +347,47 @@ void writeValue(QByteArray& out, const OrderedJson& json) {
 }  // namespace
 
 QByteArray compactJson(const OrderedJson& json) {
-  QByteArray out;
+  CompactJsonSink out;
+  if (json.is_string()) out.reserve(json.get_ref<const std::string&>().size() + 2);
   writeValue(out, json);
-  return out;
+  return out.take();
+}
+
+QByteArray compactJsonString(QStringView text) {
+  CompactJsonSink out;
+  // Exact for ASCII, the bulk of what boxes keep; longer UTF-8 forms grow the buffer.
+  out.reserve(static_cast<size_t>(text.size()) + 2);
+  out.append('"');
+  const char16_t* at = text.utf16();
+  const char16_t* const end = at + text.size();
+  const auto plain = [](char16_t c) { return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\'; };
+  while (at != end) {
+    const char16_t* const run = at;
+    while (at != end && plain(*at)) ++at;
+    out.appendNarrowed(run, static_cast<size_t>(at - run));
+    if (at == end) break;
+    const char32_t c = *at++;
+    if (c < 0x80) {
+      writeEscape(out, static_cast<unsigned char>(c));
+    } else if (c < 0x800) {
+      const char bytes[] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+      out.append(bytes, sizeof bytes);
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      const char bytes[] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                            static_cast<char>(0x80 | (c & 0x3F))};
+      out.append(bytes, sizeof bytes);
+    } else if (c <= 0xDBFF && at != end && *at >= 0xDC00 && *at <= 0xDFFF) {
+      const char32_t full = 0x10000 + ((c - 0xD800) << 10) + (*at++ - 0xDC00);
+      const char bytes[] = {
+          static_cast<char>(0xF0 | (full >> 18)), static_cast<char>(0x80 | ((full >> 12) & 0x3F)),
+          static_cast<char>(0x80 | ((full >> 6) & 0x3F)), static_cast<char>(0x80 | (full & 0x3F))};
+      out.append(bytes, sizeof bytes);
+    } else {
+      throw JsonError(QStringLiteral("JSON text holds a lone surrogate"));
+    }
+  }
+  out.append('"');
+  return out.take();
 }
 
 std::optional<OrderedJson> parseJson(QByteArrayView utf8) {

@@ -3,9 +3,11 @@
 // canonical text, the stored text and three durable writes of it (previous slot, current slot, the
 // session's key). Budget (Release, local SSD): < 100 ms per save, since the auto-save runs it every
 // 2 seconds on the UI thread. The read back (parse, rebuild, checksum) is measured beside it.
-// Where a save's time goes (Release, a busy 8-core machine): building the JSON about 8 ms, its compact
-// text 33 ms (100,000 reals), SHA-256 1 ms, the one box transaction of three 1.7 MB texts about 120 ms
-// (the box writes each text as JSON of its own before SQLite commits it).
+// Where a save's processor time goes (Release, a busy 8-core machine), about 50 ms in all: building the
+// JSON 8 ms, its compact text 8 ms (6 of them the 100,000 reals), SHA-256 1 ms, the text as a QString 8 ms,
+// the box's JSON strings of the two distinct texts 8 ms, the SQLite transaction 16 ms. When the record
+// changes between saves (BM_SaveChangingSnapshot), SQLite writes every page of the three values and the
+// checkpoint copies them into the file: about twice the processor time, and the waits for the disk.
 #include "core/classroom_snapshot/models/classroom_snapshot.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "kit/box_store.h"
@@ -91,6 +93,23 @@ void BM_SaveLargestSnapshot(benchmark::State& state) {
       1e6;
 }
 BENCHMARK(BM_SaveLargestSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The auto-save as a class runs: every save differs from the one before (a stroke more or less, a later
+// time), so the texts change length and no page of the stored values can be kept as it was.
+void BM_SaveChangingSnapshot(benchmark::State& state) {
+  freshSettings();
+  SnapshotStorageService storage;
+  ClassroomSnapshot fuller = largestSnapshot();
+  ClassroomSnapshot shorter = fuller;
+  shorter.whiteboard->strokes.removeLast();
+  shorter.savedAtIso = QStringLiteral("2026-12-16T10:42:07.120");
+  bool even = false;
+  for (auto _ : state) {
+    even = !even;
+    if (!saveNow(storage, even ? fuller : shorter)) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveChangingSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_ReadAndVerifyLargestSnapshot(benchmark::State& state) {
   freshSettings();

@@ -86,6 +86,9 @@ std::vector<RoundTrip> roundTrips() {
       {"empty text", QString(), QString()},
       {"text with NUL", QString(QStringLiteral("a%1b")).arg(QChar(0)),
        QString(QStringLiteral("a%1b")).arg(QChar(0))},
+      // UTF-8 has no form for a lone surrogate: the file keeps "?" for it, and memory agrees with the file.
+      {"text with a lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+       QStringLiteral("a?b")},
       {"int", 4, i64(4)},
       {"negative int", -17, i64(-17)},
       {"int64 max", i64(std::numeric_limits<qint64>::max()), i64(std::numeric_limits<qint64>::max())},
@@ -132,6 +135,22 @@ TEST_F(BoxStoreTest, EveryValueKindReadsBackExactlyFromMemoryAndFromDisk) {
   }
   const double zero = again.get(QStringLiteral("negative zero")).toDouble();
   EXPECT_TRUE(std::signbit(zero));
+}
+
+TEST_F(BoxStoreTest, EmptyTextInMemoryIsTheEmptyTextOfTheFile) {
+  Box& box = store.openBox(QStringLiteral("empty"));
+  box.put(QStringLiteral("null text"), QString());
+  box.put(QStringLiteral("empty text"), QStringLiteral(""));
+  for (const char* key : {"null text", "empty text"}) {
+    const QVariant memory = box.get(QString::fromUtf8(key));
+    EXPECT_EQ(memory.typeId(), QMetaType::QString) << key;
+    EXPECT_FALSE(memory.toString().isNull()) << key;
+  }
+  Box& again = reopened(QStringLiteral("empty"));
+  for (const char* key : {"null text", "empty text"}) {
+    EXPECT_FALSE(again.get(QString::fromUtf8(key)).toString().isNull()) << key;
+    EXPECT_TRUE(again.get(QString::fromUtf8(key)).toString().isEmpty()) << key;
+  }
 }
 
 TEST_F(BoxStoreTest, WholeNumbersStayApartFromReals) {
@@ -362,6 +381,112 @@ TEST_F(BoxStoreTest, UnreadableEntryIsSkippedAndKeptOnDisk) {
   kit::sql::Database db(dbPath());
   EXPECT_EQ(db.scalar(QStringLiteral("SELECT value FROM box_entries WHERE key = 'bad'"))->toString(),
             QStringLiteral("{not json"));
+}
+
+// A text of the size and make of a stored classroom snapshot: JSON with quotes, Devanagari and long runs
+// of numbers. `json` gets its stored form: only the quote and the backslash need an escape in it.
+QString snapshotSizedText(QByteArray* json) {
+  QString text = QStringLiteral(R"({"schoolName":"राजकीय विद्यालय","path":"C:\\Users\\t","points":[)");
+  for (int i = 0; text.size() < 400'000; ++i) text += QString::number(100.0 + i * 0.37 / 3.0, 'g', 17) + u',';
+  text += QStringLiteral("1.0]}");
+  *json = '"' + text.toUtf8().replace('\\', "\\\\").replace('"', "\\\"") + '"';
+  return text;
+}
+
+struct StoredBefore {
+  const char* key;
+  QByteArray json;  // the value column as the store has always written it
+  QVariant value;
+};
+
+std::vector<StoredBefore> storedBefore(const QString& bigText, const QByteArray& bigJson) {
+  return {
+      {"text", R"("नमस्ते \"quoted\" \\ \n tab\t 😀")", QStringLiteral("नमस्ते \"quoted\" \\ \n tab\t 😀")},
+      {"controls", R"("a\u0000b\u001f\b\f\r")",
+       QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1f) + QStringLiteral("\b\f\r")},
+      {"empty text", R"("")", QString()},
+      {"int", "4", i64(4)},
+      {"real", "4.0", 4.0},
+      {"width", "1.7999999523162842", static_cast<double>(1.8f)},
+      {"big real", "1e+21", 1e21},
+      {"wide real", "123456789012345680000.0", 123456789012345680000.0},
+      {"subnormal", "5e-324", 5e-324},
+      {"negative zero", "-0.0", -0.0},
+      {"tenth", "0.1", 0.1},
+      {"flag", "true", true},
+      {"null", "null", null()},
+      {"list", R"([1,2.5,"x",null,[true]])",
+       QVariantList{i64(1), 2.5, QStringLiteral("x"), null(), QVariantList{true}}},
+      {"map", R"({"a":{},"b":[1],"c":"ब"})",
+       QVariantMap{{QStringLiteral("a"), QVariantMap()},
+                   {QStringLiteral("b"), QVariantList{i64(1)}},
+                   {QStringLiteral("c"), QStringLiteral("ब")}}},
+      {"classroom_snapshot_current", bigJson, bigText},
+  };
+}
+
+TEST_F(BoxStoreTest, FileOfTheFirstSchemaReadsAndTakesWritesInTheSameForm) {
+  QByteArray bigJson;
+  const QString bigText = snapshotSizedText(&bigJson);
+  const auto cases = storedBefore(bigText, bigJson);
+  const QString oldDir = QDir(dir).filePath(QStringLiteral("first-schema"));
+  ASSERT_TRUE(QDir().mkpath(oldDir));
+  const QString oldPath = QDir(oldDir).filePath(BoxStore::fileName());
+  {
+    // The file exactly as the first schema made it: the values inside the key's b-tree.
+    kit::sql::Database db(oldPath);
+    db.execScript(
+        QStringLiteral("CREATE TABLE box_entries (box TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+                       " PRIMARY KEY (box, key)) WITHOUT ROWID; PRAGMA user_version=1;"));
+    for (const auto& c : cases) {
+      db.exec(QStringLiteral("INSERT INTO box_entries (box, key, value) VALUES ('settings', ?, ?)"),
+              {QString::fromUtf8(c.key), QString::fromUtf8(c.json)});
+    }
+  }
+
+  BoxStore upgraded;
+  upgraded.init(oldDir);
+  Box& box = upgraded.openBox(QStringLiteral("settings"));
+  for (const auto& c : cases) {
+    EXPECT_TRUE(sameValue(box.get(QString::fromUtf8(c.key)), c.value)) << c.key << " from the old file";
+    box.put(QStringLiteral("again ") + QString::fromUtf8(c.key), c.value);
+  }
+  // One text under two keys in one write, as a snapshot save puts it.
+  box.putAll({{QStringLiteral("twice a"), bigText}, {QStringLiteral("twice b"), bigText}});
+  upgraded.closeAll();
+
+  {
+    kit::sql::Database db(oldPath);
+    EXPECT_EQ(db.userVersion(), 2);
+    for (const auto& c : cases) {
+      for (const QString& key :
+           {QString::fromUtf8(c.key), QStringLiteral("again ") + QString::fromUtf8(c.key)}) {
+        const auto row = db.rows(
+            QStringLiteral("SELECT typeof(value), value FROM box_entries WHERE box = 'settings' AND key = ?"),
+            {key});
+        ASSERT_EQ(row.size(), 1u) << key.toStdString();
+        EXPECT_EQ(row[0][0].toString(), QStringLiteral("text")) << key.toStdString();
+        EXPECT_EQ(row[0][1].toString().toUtf8(), c.json) << key.toStdString() << " is stored as before";
+      }
+    }
+    for (const char* key : {"twice a", "twice b"}) {
+      EXPECT_EQ(
+          db.scalar(QStringLiteral("SELECT value FROM box_entries WHERE key = ?"), {QString::fromUtf8(key)})
+              ->toString()
+              .toUtf8(),
+          bigJson)
+          << key;
+    }
+  }
+
+  BoxStore again;
+  again.init(oldDir);
+  Box& reread = again.openBox(QStringLiteral("settings"));
+  for (const auto& c : cases) {
+    EXPECT_TRUE(sameValue(reread.get(QString::fromUtf8(c.key)), c.value)) << c.key;
+    EXPECT_TRUE(sameValue(reread.get(QStringLiteral("again ") + QString::fromUtf8(c.key)), c.value)) << c.key;
+  }
+  EXPECT_EQ(reread.get(QStringLiteral("twice b")).toString(), bigText);
 }
 
 TEST_F(BoxStoreTest, WritersOnSeveralThreadsAllLand) {

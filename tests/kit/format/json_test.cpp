@@ -1,5 +1,6 @@
 #include "kit/digest.h"
 #include "kit/json.h"
+#include "kit/json_string.h"
 
 #include <QDateTime>
 
@@ -124,6 +125,75 @@ TEST(DigestTest, KnownVectorsAndJsonOverTheCompactText) {
   hasher.addData("bc");
   EXPECT_EQ(hasher.hexResult(), kit::sha256Hex(QByteArray("abc")));
   EXPECT_EQ(hasher.hexResult(), kit::sha256Hex(QByteArray()));  // starts afresh after a result
+}
+
+// A text of megabytes with every kind of character spread through it, so that the writers' buffers grow
+// many times and every escape lands at another offset.
+QString longMixedText() {
+  const QString pieces[] = {QStringLiteral("plain ascii words "),
+                            QStringLiteral("\"quoted\""),
+                            QStringLiteral("back\\slash"),
+                            QStringLiteral("कक्षा 8 विज्ञान"),
+                            QStringLiteral("é ü ß"),
+                            QStringLiteral("😀🎓"),
+                            QString(QChar(0)),
+                            QStringLiteral("\t\n\r\b\f"),
+                            QString(QChar(0x1f)),
+                            QString(QChar(0x7f)),
+                            QString(QChar(0xFFFF)),
+                            QStringLiteral("{\"x\":1.5,\"y\":[1,2]}")};
+  QString text;
+  for (int i = 0; text.size() < 1'200'000; ++i) text += pieces[(i * 7) % std::size(pieces)];
+  return text;
+}
+
+TEST(JsonTest, TextWrittenStraightFromUtf16MatchesTheGeneralWriter) {
+  const QString cases[] = {
+      QString(),
+      QStringLiteral("x"),
+      QStringLiteral("नमस्ते \"quoted\" \\ \n tab\t 😀"),
+      QString::fromUtf8("\b\t\n\f\r\x01\x1f\x7f"),
+      QString(QStringLiteral("a%1b")).arg(QChar(0)),
+      QString(QChar(0x07FF)) + QChar(0x0800) + QChar(0xFFFD) + QChar(0xFFFF),
+      QString::fromUcs4(U"\U00010000\U0010FFFF"),
+      longMixedText(),
+  };
+  for (const QString& text : cases) {
+    const QByteArray general = kit::compactJson(kit::OrderedJson(text.toStdString()));
+    const QByteArray direct = kit::compactJsonString(text);
+    EXPECT_EQ(direct, general) << text.left(40).toStdString();
+    const auto back = kit::parseJson(direct);
+    ASSERT_TRUE(back) << text.left(40).toStdString();
+    EXPECT_EQ(QString::fromStdString(back->get<std::string>()), text);
+  }
+}
+
+TEST(JsonTest, TextWithALoneSurrogateHasNoDirectJsonForm) {
+  for (const QString& text :
+       {QString(QChar(0xD800)), QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"),
+        QChar(0xDBFF) + QStringLiteral("x")}) {
+    EXPECT_THROW(kit::compactJsonString(text), kit::JsonError);
+  }
+}
+
+TEST(JsonTest, LargeDocumentsWriteAsTheyParse) {
+  // A whiteboard's worth of numbers among texts: the writer's buffer grows from nothing to megabytes.
+  OrderedJson strokes = OrderedJson::array();
+  for (int i = 0; i < 500; ++i) {
+    OrderedJson points = OrderedJson::array();
+    for (int j = 0; j < 200; ++j) points.push_back(100.0 + i * 1.7 + j * 0.37 / 3.0);
+    OrderedJson stroke = OrderedJson::object();
+    stroke["points"] = std::move(points);
+    stroke["tool"] = i % 3 == 0 ? "pencil" : "pen";
+    stroke["color"] = 4278190080LL + i;
+    strokes.push_back(std::move(stroke));
+  }
+  const QByteArray text = kit::compactJson(strokes);
+  const auto back = kit::parseJson(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, strokes);
+  EXPECT_EQ(kit::compactJson(*back), text);
+  EXPECT_TRUE(text.startsWith(R"([{"points":[100.0,100.12333333333333,)")) << text.left(60).toStdString();
 }
 
 }  // namespace
