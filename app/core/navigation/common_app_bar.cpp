@@ -133,6 +133,9 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
   trailingLayout->addWidget(m_profile, 0, Qt::AlignVCenter);
   m_logout = new CommonLogoutButton(true, fg, m_trailing);
   trailingLayout->addWidget(m_logout, 0, Qt::AlignVCenter);
+  // The trailing side is placed by hand: when one of its widgets asks for another size (the
+  // connectivity pill's label changes with the network), the bar is laid out again.
+  m_trailing->installEventFilter(this);
 
   if (m_options.bottom) {
     m_options.bottom->setParent(this);
@@ -233,6 +236,13 @@ void CommonAppBar::_styleTabBar() {
                                      " font-weight: 600; }")
                           .arg(on, off)
                           .arg(kBorderWidth));
+}
+
+bool CommonAppBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_trailing && event->type() == QEvent::LayoutRequest) {
+    QMetaObject::invokeMethod(this, [this] { _layoutRow(); }, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CommonAppBar::_layoutRow() {

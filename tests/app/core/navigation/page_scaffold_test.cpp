@@ -259,10 +259,13 @@ TEST_F(PageScaffoldTest, ConnectivityPillReadsOnlineUntilToldOtherwise) {
   EXPECT_FALSE(dot->isOnline());
   EXPECT_EQ(dot->label(), "Offline");
   EXPECT_EQ(dot->toolTip(), "Offline Mode Active");
+  // The pill grows with its label: a bar laid out while it read "Online" must not cut "Offline".
+  EXPECT_GE(dot->width(), dot->sizeHint().width());
   AppLocale::setHindi(true);
   drainEvents();
   EXPECT_EQ(dot->label(), "ऑफ़लाइन");
   EXPECT_EQ(dot->toolTip(), "ऑफलाइन मोड सक्रिय");
+  EXPECT_GE(dot->width(), dot->sizeHint().width());
   connectivity->setState(kit::AsyncValue<bool>::error("stream failed"));
   drainEvents();
   EXPECT_TRUE(dot->isOnline());
