@@ -5,6 +5,7 @@
 #include "engine/plugins/file_selector.h"
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/local_auth.h"
+#include "engine/plugins/media_engine.h"
 #include "engine/plugins/permission_handler.h"
 #include "engine/plugins/printing.h"
 #include "engine/plugins/secure_storage.h"
@@ -23,6 +24,9 @@ FileSelector::~FileSelector() = default;
 HtmlWebview::~HtmlWebview() = default;
 WebView::~WebView() = default;
 LocalAuth::~LocalAuth() = default;
+MediaPlayer::~MediaPlayer() = default;
+MediaEngine::~MediaEngine() = default;
+MediaVideo::~MediaVideo() = default;
 PermissionHandler::~PermissionHandler() = default;
 Printing::~Printing() = default;
 SecureStorage::~SecureStorage() = default;
