@@ -10,6 +10,7 @@
 #include "engine/plugins/printing.h"
 #include "engine/plugins/secure_storage.h"
 #include "engine/plugins/sharing.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/url_launcher.h"
 #include "engine/plugins/volume_control.h"
 
@@ -31,6 +32,8 @@ PermissionHandler::~PermissionHandler() = default;
 Printing::~Printing() = default;
 SecureStorage::~SecureStorage() = default;
 Sharing::~Sharing() = default;
+PdfPageView::~PdfPageView() = default;
+StudyPdfViewer::~StudyPdfViewer() = default;
 UrlLauncher::~UrlLauncher() = default;
 VolumeControl::~VolumeControl() = default;
 

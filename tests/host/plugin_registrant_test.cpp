@@ -25,8 +25,9 @@ const std::vector<std::string> kRegisteredNames = {
 };
 
 const std::vector<std::string> kAbsentKinds = {
-    "text-to-speech",  "media player libraries", "video output for the media player",
-    "audio recording", "speech recognition",     "PDF viewer",
+    "text-to-speech",
+    "audio recording",
+    "speech recognition",
 };
 
 TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
