@@ -13,8 +13,8 @@ namespace {
 
 void startApplication(engine::AppEntryContext& context) {
   ErrorGuard::install();
-  // The media player library: libmpv starts only with a point as the decimal separator, and a Hindi
-  // locale has another; the application object exists by now, so Qt does not set it back.
+  // The media player library: libmpv starts only under the numeric locale "C", which a Hindi locale is
+  // not; the application object exists by now, so Qt does not set it back.
   std::setlocale(LC_NUMERIC, "C");
   auto* root = new AppStartup(&context.plugins());
   context.showRootWidget(root);

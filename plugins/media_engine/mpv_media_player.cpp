@@ -22,7 +22,7 @@ QString mpvErrorText(int code) {
 }  // namespace
 
 MpvMediaPlayer::MpvMediaPlayer(const MpvPlayerOptions& options, QObject* parent) : engine::MediaPlayer(parent) {
-  // libmpv refuses to start under a locale whose decimal separator is not a point.
+  // libmpv refuses to start unless the numeric locale is "C" (a Hindi locale is not).
   std::setlocale(LC_NUMERIC, "C");
   m_mpv = mpv_create();
   if (!m_mpv) {

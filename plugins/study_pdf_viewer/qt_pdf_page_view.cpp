@@ -1,6 +1,5 @@
 #include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 
-#include "engine/plugin_registrar.h"
 
 #include <QMetaObject>
 #include <QPainter>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/plugin_registrar.h"
 #include "engine/plugins/study_pdf_viewer.h"
 
 #include <QHash>
