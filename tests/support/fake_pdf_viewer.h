@@ -11,7 +11,7 @@ namespace lumora::test {
 
 class FakePdfPageView final : public engine::PdfPageView {
  public:
-  using engine::PdfPageView::PdfPageView;
+  explicit FakePdfPageView(QWidget* parent) : engine::PdfPageView(parent) {}
 
   void open(const QString& path) override { opened.append(path); }
   int pageCount() const override { return m_pages; }

@@ -76,7 +76,7 @@ TEST_F(TeachingAreaVideoScreenTest, PlaysATwoPartChapterUnderItsTabs) {
     drainEvents();
     auto* player = m_area->findChild<OfflineVideoPlayer*>();
     ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->isReady()) << player->message().value_or("");
+    ASSERT_TRUE(player->isReady()) << player->message().value_or("").toStdString();
     player->startFromVeil();
     ASSERT_TRUE(spinUntil([&] { return player->mediaPlayer()->position() > 1.0; }, 20000));
     player->mediaPlayer()->pause();

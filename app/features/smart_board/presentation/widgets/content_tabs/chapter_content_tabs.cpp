@@ -1,6 +1,7 @@
 #include "features/smart_board/presentation/widgets/content_tabs/chapter_content_tabs.h"
 
 #include "core/l10n/app_locale.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/video_player_tokens.h"
 #include "features/learning/domain/display_name.h"
@@ -49,8 +50,7 @@ QWidget* contentTabPane(const QString& text, bool placeholder) {
   edit->setFrameShape(QFrame::NoFrame);
   edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   edit->setPlainText(text);
-  QFont f = edit->font();
-  f.setPixelSize(AppType::body.pixelSize);
+  QFont f = AppFonts::font(edit, AppType::body);
   f.setItalic(placeholder);
   edit->setFont(f);
   QPalette pal = edit->palette();

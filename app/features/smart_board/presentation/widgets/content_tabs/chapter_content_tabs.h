@@ -1,13 +1,13 @@
 #pragma once
 
 #include "features/content/domain/chapter_content.h"
+#include "features/smart_board/presentation/widgets/pdf_viewer/pdf_viewer_widget.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class PdfViewerWidget;
 class QStackedWidget;
 class QTabBar;
 

@@ -5,6 +5,7 @@
 #include "core/platform/app_plugins.h"
 #include "core/stats/watch_time.h"
 #include "core/storage/resume_store.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/video_player_tokens.h"
 #include "core/theme/whiteboard_tokens.h"
@@ -153,10 +154,7 @@ class VideoPartBadge : public QLabel {
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(VideoPlayerInk::controlIcon));
     setPalette(pal);
-    QFont f = font();
-    f.setPixelSize(AppType::label.pixelSize);
-    f.setWeight(QFont::Bold);
-    setFont(f);
+    setFont(AppFonts::font(this, AppType::label.weighted(700)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
@@ -204,11 +202,15 @@ QWidget* videoPlaceholder(QWidget* top, const QList<QWidget*>& lines) {
 }  // namespace
 
 // The ready screen: the video with its layers, placed by the player on every resize.
-class OfflineVideoPlayer::Stage : public VideoDarkPanel {
+class OfflineVideoPlayer::Stage : public QWidget {
  public:
-  Stage(OfflineVideoPlayer* owner) : m_owner(owner) { setObjectName(QStringLiteral("videoStage")); }
+  explicit Stage(OfflineVideoPlayer* owner) : m_owner(owner) { setObjectName(QStringLiteral("videoStage")); }
 
  protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(VideoPlayerInk::panel));
+  }
   void resizeEvent(QResizeEvent*) override { m_owner->_layoutStage(); }
 
  private:
@@ -527,10 +529,7 @@ void OfflineVideoPlayer::_buildControlBar() {
   QPalette pal = m_speedButton->palette();
   pal.setColor(QPalette::ButtonText, QColor::fromRgba(VideoPlayerInk::controlIcon));
   m_speedButton->setPalette(pal);
-  QFont f = m_speedButton->font();
-  f.setPixelSize(AppType::label.pixelSize);
-  f.setWeight(QFont::Bold);
-  m_speedButton->setFont(f);
+  m_speedButton->setFont(AppFonts::font(m_speedButton, AppType::label.weighted(700)));
   auto* menu = new QMenu(m_speedButton);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     menu->clear();

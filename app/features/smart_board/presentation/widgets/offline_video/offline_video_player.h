@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/plugins/media_engine.h"
 #include "features/content/domain/chapter_content.h"
+#include "features/whiteboard/domain/whiteboard_controller.h"
 #include "kit/clock.h"
 
 #include <QPointer>
@@ -10,9 +12,6 @@
 #include <functional>
 #include <optional>
 
-namespace engine {
-class MediaPlayer;
-}
 namespace kit {
 class ProviderContainer;
 }
@@ -21,7 +20,6 @@ class DigitalWhiteboard;
 class QStackedLayout;
 class ToggleIconButton;
 class QToolButton;
-class WhiteboardController;
 
 // What the owner of an offline player wires: each chapter button shows only when its callback is given.
 struct OfflineVideoPlayerOptions {

@@ -3,6 +3,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/app_plugins.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/video_player_tokens.h"
 #include "core/theme/whiteboard_tokens.h"
@@ -69,10 +70,7 @@ class PdfPenToggle : public QAbstractButton {
 
  private:
   QFont labelFont() const {
-    QFont f = font();
-    f.setPixelSize(AppType::label.pixelSize);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return AppFonts::font(this, AppType::label);
   }
   bool m_on = false;
 };
@@ -91,9 +89,7 @@ class PdfTitleLabel : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    QFont f = font();
-    f.setPixelSize(AppType::label.pixelSize);
-    f.setWeight(QFont::Bold);
+    const QFont f = AppFonts::font(this, AppType::label.weighted(700));
     p.setFont(f);
     p.setPen(AppColors::color(AppColors::onSurface));
     p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/whiteboard/domain/whiteboard_controller.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,7 +17,6 @@ class CircularProgress;
 class DigitalWhiteboard;
 class QStackedLayout;
 class ToggleIconButton;
-class WhiteboardController;
 
 // A PDF with its toolbar (title, page counter, zoom and a pen) and a pen layer over the page; for a
 // file that is not there, a screen saying so. Zoom, page position and strokes live as long as it does.
