@@ -586,7 +586,7 @@ void OfflineVideoPlayer::_refresh() {
 }
 
 void OfflineVideoPlayer::_layoutStage() {
-  if (!m_stage || !m_controlBar) return;
+  if (!m_stage || !m_controlBar || !m_annotationToolbar) return;
   const QRect all = m_stage->rect();
   m_output->setGeometry(all);
   m_tapArea->setGeometry(all.adjusted(0, kTopBand, 0, -kBottomBand));

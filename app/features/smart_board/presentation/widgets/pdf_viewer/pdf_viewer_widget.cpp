@@ -286,7 +286,7 @@ void PdfViewerWidget::_refreshToolbar() {
 }
 
 void PdfViewerWidget::_layoutPageArea() {
-  if (!m_pageArea) return;
+  if (!m_pageArea || !m_spinner) return;
   const QRect all = m_pageArea->rect();
   if (m_view) m_view->setGeometry(all);
   m_spinner->move(all.center() - QPoint(m_spinner->width() / 2, m_spinner->height() / 2));
