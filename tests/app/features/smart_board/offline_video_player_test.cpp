@@ -192,6 +192,10 @@ TEST_F(OfflineVideoPlayerTest, WaitsBehindTheVeilThenPlaysEveryPartAndEndsOnce) 
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(settings().contains("playback_pos_" + ch.id()));
   EXPECT_FALSE(settings().contains("video_part_" + ch.id()));
+  // The ended video stays on screen; no later save brings its end back as a resume point.
+  clock.clock.advance(6000ms);
+  EXPECT_FALSE(settings().contains("playback_pos_" + ch.id()));
+  EXPECT_FALSE(settings().contains("video_part_" + ch.id()));
 }
 
 TEST_F(OfflineVideoPlayerTest, AutoPlayStartsWithoutTheVeil) {

@@ -390,6 +390,8 @@ void OfflineVideoPlayer::_onCompleted(bool completed) {
     _initPlayer(m_partIndex + 1, true);
     return;
   }
+  // Nothing is left to resume: a later save tick would store the end of the last part again.
+  m_saveTimer.cancel();
   ResumeStore::clearVideoPos(key);
   if (m_options.onVideoEnd) m_options.onVideoEnd();
 }
