@@ -13,7 +13,7 @@ namespace plugins {
 
 namespace {
 
-enum MpvObserved : quint64 { observedPause = 1, observedEof, observedTime, observedDuration };
+enum MpvObserved : quint64 { observedPause = 1, observedTime, observedDuration };
 
 QString mpvErrorText(int code) {
   return QString::fromUtf8(mpv_error_string(code));
@@ -36,7 +36,9 @@ MpvMediaPlayer::MpvMediaPlayer(const MpvPlayerOptions& options, QObject* parent)
   if (!options.audioOutput.isEmpty()) set("ao", options.audioOutput);
   set("hwdec", QStringLiteral("no"));
   set("idle", QStringLiteral("yes"));
-  set("keep-open", QStringLiteral("yes"));
+  // The end of a file is its end-of-file event: a watched end-of-file flag can stay true from one
+  // short file to the next (untimed outputs play one in milliseconds) and then never changes.
+  set("keep-open", QStringLiteral("no"));
   set("input-default-bindings", QStringLiteral("no"));
   set("osc", QStringLiteral("no"));
   set("terminal", QStringLiteral("no"));
@@ -52,7 +54,6 @@ MpvMediaPlayer::MpvMediaPlayer(const MpvPlayerOptions& options, QObject* parent)
     return;
   }
   mpv_observe_property(m_mpv, observedPause, "pause", MPV_FORMAT_FLAG);
-  mpv_observe_property(m_mpv, observedEof, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(m_mpv, observedTime, "time-pos", MPV_FORMAT_DOUBLE);
   mpv_observe_property(m_mpv, observedDuration, "duration", MPV_FORMAT_DOUBLE);
   // The wakeup comes on one of libmpv's threads: the events are read on ours.
@@ -92,6 +93,7 @@ std::optional<QString> MpvMediaPlayer::open(const QString& path, bool play) {
   m_position = 0;
   m_duration = 0;
   m_pendingSeek.reset();
+  m_seekingTo.reset();
   if (m_completed) {
     m_completed = false;
     emit completedChanged(false);
@@ -128,8 +130,12 @@ std::optional<QString> MpvMediaPlayer::seek(double seconds) {
     m_pendingSeek = std::max(0.0, seconds);
     return std::nullopt;
   }
-  return _command({QStringLiteral("seek"), QString::number(std::max(0.0, seconds), 'f', 3),
-                   QStringLiteral("absolute")});
+  const double at = std::max(0.0, seconds);
+  if (auto error = _command({QStringLiteral("seek"), QString::number(at, 'f', 3), QStringLiteral("absolute")})) {
+    return error;
+  }
+  m_seekingTo = at;
+  return std::nullopt;
 }
 
 std::optional<QString> MpvMediaPlayer::setRate(double rate) {
@@ -147,6 +153,7 @@ void MpvMediaPlayer::setVolume(int volume) {
 
 double MpvMediaPlayer::position() const {
   if (m_pendingSeek) return *m_pendingSeek;
+  if (m_seekingTo) return *m_seekingTo;
   return m_position;
 }
 
@@ -168,9 +175,12 @@ void MpvMediaPlayer::_drainEvents() {
           const double at = *m_pendingSeek;
           m_pendingSeek.reset();
           (void)seek(at);
-          m_position = at;
         }
         _updatePlaying();
+        break;
+      case MPV_EVENT_PLAYBACK_RESTART:
+        // A seek has landed: from here the reported position is the real one.
+        m_seekingTo.reset();
         break;
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<mpv_event_end_file*>(event->data);
@@ -178,6 +188,12 @@ void MpvMediaPlayer::_drainEvents() {
           m_loaded = false;
           _updatePlaying();
           emit failed(mpvErrorText(end->error));
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && m_loaded && !m_completed) {
+          m_loaded = false;
+          m_completed = true;
+          m_position = std::max(m_position, m_duration);
+          _updatePlaying();
+          emit completedChanged(true);
         }
         break;
       }
@@ -186,13 +202,6 @@ void MpvMediaPlayer::_drainEvents() {
         if (event->reply_userdata == observedPause && prop->format == MPV_FORMAT_FLAG) {
           m_paused = *static_cast<int*>(prop->data) != 0;
           _updatePlaying();
-        } else if (event->reply_userdata == observedEof) {
-          const bool eof = prop->format == MPV_FORMAT_FLAG && *static_cast<int*>(prop->data) != 0;
-          if (eof && m_loaded && !m_completed) {
-            m_completed = true;
-            _updatePlaying();
-            emit completedChanged(true);
-          }
         } else if (event->reply_userdata == observedTime && prop->format == MPV_FORMAT_DOUBLE) {
           m_position = *static_cast<double*>(prop->data);
           emit positionChanged(m_position);

@@ -60,7 +60,8 @@ class MpvMediaPlayer final : public engine::MediaPlayer {
   double m_position = 0;
   double m_duration = 0;
   int m_volume = 100;
-  std::optional<double> m_pendingSeek;
+  std::optional<double> m_pendingSeek;  // asked for before the file was open
+  std::optional<double> m_seekingTo;    // sent, not yet reached: the position reads as its target
   quint64 m_loadId = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -36,8 +37,10 @@ class MpvMediaPlayerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     if (qEnvironmentVariableIsSet("LUMORA_EXPECT_HINDI_LOCALE")) {
-      // The run proves nothing unless the Hindi locale really is in force.
-      const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+      // Each player starts under the environment's locale (an earlier one set "C"); the run proves
+      // nothing unless that is the Hindi one.
+      const char* numeric = std::setlocale(LC_NUMERIC, "");
+      ASSERT_NE(numeric, nullptr);
       ASSERT_NE(std::strstr(numeric, "hi_IN"), nullptr) << numeric << ": make the hi_IN.UTF-8 locale";
     }
     m_player = std::make_unique<plugins::MpvMediaPlayer>(
@@ -87,6 +90,7 @@ TEST_F(MpvMediaPlayerTest, OpensPausedAndSeeksOnceTheFileIsOpen) {
   lumora::test::drainEvents(20);
   EXPECT_FALSE(m_player->playing());
   EXPECT_NEAR(m_player->position(), 2.0, 0.2);
+  ASSERT_TRUE(spinUntil([&] { return std::abs(m_player->position() - 2.0) < 0.2; }, 20000));
   bool done = false;
   QObject::connect(m_player.get(), &engine::MediaPlayer::completedChanged, [&](bool c) { done = c; });
   m_player->play();

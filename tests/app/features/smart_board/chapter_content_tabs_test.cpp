@@ -123,7 +123,8 @@ TEST_F(ChapterContentTabsTest, ThePdfViewerLivesOnlyWhileItsTabIsOpen) {
   first->whiteboardController().startStroke({5, 5});
   first->whiteboardController().endStroke();
   t->tabBar()->setCurrentIndex(2);
-  lumora::test::drainEvents();
+  EXPECT_EQ(t->pdfViewer(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(first, nullptr);
   t->tabBar()->setCurrentIndex(0);
   ASSERT_NE(t->pdfViewer(), nullptr);
