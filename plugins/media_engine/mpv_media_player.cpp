@@ -67,6 +67,7 @@ MpvMediaPlayer::MpvMediaPlayer(const MpvPlayerOptions& options, QObject* parent)
 }
 
 MpvMediaPlayer::~MpvMediaPlayer() {
+  emit aboutToTerminate();
   if (m_mpv) {
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     mpv_terminate_destroy(m_mpv);
@@ -102,12 +103,26 @@ std::optional<QString> MpvMediaPlayer::open(const QString& path, bool play) {
   mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
   m_paused = !play;
   ++m_loadId;
+  if (m_holdForOutput) {
+    m_heldLoad = true;
+    _updatePlaying();
+    return std::nullopt;
+  }
   // An absolute path: a name that starts with a dash or names a protocol is never read as one.
   if (auto error = _command({QStringLiteral("loadfile"), QFileInfo(path).absoluteFilePath(), QStringLiteral("replace")})) {
     return error;
   }
   _updatePlaying();
   return std::nullopt;
+}
+
+void MpvMediaPlayer::outputReady() {
+  m_holdForOutput = false;
+  if (!m_heldLoad) return;
+  m_heldLoad = false;
+  if (auto error = _command({QStringLiteral("loadfile"), QFileInfo(m_path).absoluteFilePath(), QStringLiteral("replace")})) {
+    emit failed(*error);
+  }
 }
 
 void MpvMediaPlayer::play() {

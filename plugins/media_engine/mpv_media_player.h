@@ -31,6 +31,10 @@ class MpvMediaPlayer final : public engine::MediaPlayer {
   // The reason, when libmpv could not start (then every operation fails or does nothing).
   std::optional<QString> startError() const { return m_startError; }
   mpv_handle* handle() const { return m_mpv; }
+  // The video output calls these: a file opened before its render context exists would lose its
+  // picture (the output cannot start without it), so opening waits until the output is ready.
+  void holdUntilOutputReady() { m_holdForOutput = true; }
+  void outputReady();
 
   std::optional<QString> open(const QString& path, bool play) override;
   void play() override;
@@ -44,6 +48,10 @@ class MpvMediaPlayer final : public engine::MediaPlayer {
   bool completed() const override { return m_completed; }
   int volume() const override { return m_volume; }
   QString path() const override { return m_path; }
+
+ signals:
+  // Right before the instance ends: a render context on it must be freed now.
+  void aboutToTerminate();
 
  private:
   void _drainEvents();
@@ -63,6 +71,8 @@ class MpvMediaPlayer final : public engine::MediaPlayer {
   std::optional<double> m_pendingSeek;  // asked for before the file was open
   std::optional<double> m_seekingTo;    // sent, not yet reached: the position reads as its target
   quint64 m_loadId = 0;
+  bool m_holdForOutput = false;
+  bool m_heldLoad = false;
 };
 
 }  // namespace plugins

@@ -26,6 +26,7 @@ void* mpvGlProcAddress(void*, const char* name) {
 
 MpvVideoSurface::MpvVideoSurface(MpvMediaPlayer& player, QWidget* parent) : QOpenGLWidget(parent), m_player(&player) {
   setObjectName(QStringLiteral("mpvVideoSurface"));
+  player.holdUntilOutputReady();
 }
 
 MpvVideoSurface::~MpvVideoSurface() {
@@ -44,13 +45,16 @@ void MpvVideoSurface::_freeRenderContext() {
 void MpvVideoSurface::initializeGL() {
   if (!m_player || !m_player->handle() || m_render) return;
   mpv_opengl_init_params gl{.get_proc_address = &mpvGlProcAddress, .get_proc_address_ctx = nullptr};
-  int advanced = 1;
+  // Without advanced control: with it the core waits for this thread at times (freeing the context
+  // among them) and a surface being destroyed can deadlock.
+  int advanced = 0;
   mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
                                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
                                {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
   if (mpv_render_context_create(&m_render, m_player->handle(), params) < 0) {
     m_render = nullptr;
+    m_player->outputReady();  // the sound still plays
     return;
   }
   // A new frame is announced on one of libmpv's threads: the repaint is queued onto ours.
@@ -61,19 +65,15 @@ void MpvVideoSurface::initializeGL() {
         QMetaObject::invokeMethod(surface, [surface] { surface->update(); }, Qt::QueuedConnection);
       },
       this);
-  // The instance ends before the surface when the player goes first.
-  connect(m_player, &QObject::destroyed, this, [this] {
-    if (!m_render) return;
-    makeCurrent();
-    mpv_render_context_free(m_render);
-    m_render = nullptr;
-    doneCurrent();
-  });
+  m_player->outputReady();
+  // The instance may end before the surface: its render context goes first.
+  connect(m_player, &MpvMediaPlayer::aboutToTerminate, this, &MpvVideoSurface::_freeRenderContext,
+          Qt::DirectConnection);
 }
 
 void MpvVideoSurface::paintGL() {
   if (!m_render) return;
-  // With advanced control on, the context must be told to update or every frame stays black.
+  // Harmless without advanced control, and with it frames stay black unless the context is updated.
   mpv_render_context_update(m_render);
   const qreal dpr = devicePixelRatioF();
   mpv_opengl_fbo fbo{.fbo = static_cast<int>(defaultFramebufferObject()),

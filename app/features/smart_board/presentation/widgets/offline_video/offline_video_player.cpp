@@ -264,7 +264,10 @@ OfflineVideoPlayer::~OfflineVideoPlayer() {
   m_flashTimer.cancel();
   if (m_player) disconnect(m_player, nullptr, this, nullptr);
   if (activeOfflinePlayer() == this) activeOfflinePlayer() = nullptr;
-  // No position is stored here: at most the last 3 s of progress are not kept.
+  // No position is stored here: at most the last 3 s of progress are not kept. The output goes before
+  // its player, as a picture drawn from a player's instance must.
+  delete m_output;
+  m_output = nullptr;
   delete m_player.data();
 }
 
