@@ -7,10 +7,15 @@
 #include "core/theme/app_fonts.h"
 #include "engine/app_entry.h"
 
+#include <clocale>
+
 namespace {
 
 void startApplication(engine::AppEntryContext& context) {
   ErrorGuard::install();
+  // The media player library: libmpv starts only under the numeric locale "C", which a Hindi locale is
+  // not; the application object exists by now, so Qt does not set it back.
+  std::setlocale(LC_NUMERIC, "C");
   auto* root = new AppStartup(&context.plugins());
   context.showRootWidget(root);
   context.reportFrameDrawn();

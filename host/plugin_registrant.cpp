@@ -15,8 +15,11 @@
 #include "plugins/fire_storage/fire_storage_plugin.h"
 #include "plugins/keystore/keystore_plugin.h"
 #include "plugins/local_auth/local_auth_plugin.h"
+#include "plugins/media_engine/media_engine_plugin.h"
+#include "plugins/media_video/media_video_plugin.h"
 #include "plugins/permission_handler/permission_handler_plugin.h"
 #include "plugins/share/share_plugin.h"
+#include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 #include "plugins/url_launcher/url_launcher_plugin.h"
 
 namespace host {
@@ -51,14 +54,14 @@ const std::vector<PluginSlot>& PluginSlots() {
       {"secure storage", "keystore", &RegisterKeystorePlugin},
       {"text-to-speech", "language_tts"},
       {"local authentication", "local_auth", &RegisterLocalAuthPlugin},
-      {"media player libraries", "media_engine"},
-      {"video output for the media player", "media_video"},
+      {"media player libraries", "media_engine", &RegisterMediaEnginePlugin},
+      {"video output for the media player", "media_video", &RegisterMediaVideoPlugin},
       {"permission handling", "permission_handler", &RegisterPermissionHandlerPlugin},
       {.kind = "printing", .name = "printing", .load = module, .provides = {typeid(engine::Printing)}},
       {"audio recording", "recording"},
       {"sharing", "share", &RegisterSharePlugin},
       {"speech recognition", "speech_to_text"},
-      {"PDF viewer", "study_pdf_viewer"},
+      {"PDF viewer", "study_pdf_viewer", &RegisterStudyPdfViewerPlugin},
       {"URL launching", "url_launcher", &RegisterUrlLauncherPlugin},
       {.kind = "volume control",
        .name = "volume_control",

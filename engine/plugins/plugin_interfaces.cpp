@@ -5,10 +5,12 @@
 #include "engine/plugins/file_selector.h"
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/local_auth.h"
+#include "engine/plugins/media_engine.h"
 #include "engine/plugins/permission_handler.h"
 #include "engine/plugins/printing.h"
 #include "engine/plugins/secure_storage.h"
 #include "engine/plugins/sharing.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/url_launcher.h"
 #include "engine/plugins/volume_control.h"
 
@@ -23,10 +25,15 @@ FileSelector::~FileSelector() = default;
 HtmlWebview::~HtmlWebview() = default;
 WebView::~WebView() = default;
 LocalAuth::~LocalAuth() = default;
+MediaPlayer::~MediaPlayer() = default;
+MediaEngine::~MediaEngine() = default;
+MediaVideo::~MediaVideo() = default;
 PermissionHandler::~PermissionHandler() = default;
 Printing::~Printing() = default;
 SecureStorage::~SecureStorage() = default;
 Sharing::~Sharing() = default;
+PdfPageView::~PdfPageView() = default;
+StudyPdfViewer::~StudyPdfViewer() = default;
 UrlLauncher::~UrlLauncher() = default;
 VolumeControl::~VolumeControl() = default;
 

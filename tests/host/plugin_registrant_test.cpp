@@ -19,14 +19,16 @@ namespace {
 
 // The plugin names of this build, alphabetical; kinds that are not built yet stay out.
 const std::vector<std::string> kRegisteredNames = {
-    "cloud_firestore", "connectivity", "file_selector", "fire_auth",      "fire_core",
-    "fire_storage",    "html_webview", "keystore",      "local_auth",     "permission_handler",
-    "printing",        "share",        "url_launcher",  "volume_control",
+    "cloud_firestore", "connectivity", "file_selector",      "fire_auth", "fire_core",
+    "fire_storage",    "html_webview", "keystore",           "local_auth", "media_engine",
+    "media_video",     "permission_handler", "printing",     "share",     "study_pdf_viewer",
+    "url_launcher",    "volume_control",
 };
 
 const std::vector<std::string> kAbsentKinds = {
-    "text-to-speech",  "media player libraries", "video output for the media player",
-    "audio recording", "speech recognition",     "PDF viewer",
+    "text-to-speech",
+    "audio recording",
+    "speech recognition",
 };
 
 TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {

@@ -8,10 +8,12 @@
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/file_selector.h"
 #include "engine/plugins/local_auth.h"
+#include "engine/plugins/media_engine.h"
 #include "engine/plugins/permission_handler.h"
 #include "engine/plugins/printing.h"
 #include "engine/plugins/secure_storage.h"
 #include "engine/plugins/sharing.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/url_launcher.h"
 #include "engine/plugins/volume_control.h"
 #include "kit/secure_store.h"
@@ -22,7 +24,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +214,53 @@ TEST_F(RegisteredPluginsTest, VolumeControlKeepsTheLevelWithinRange) {
   }
   // Setting the same level twice reports no change.
   EXPECT_EQ(changes.size(), 3u);
+}
+
+TEST_F(RegisteredPluginsTest, MediaKindsMakeAPlayerAndItsOutput) {
+  engine::MediaPlayer* player = plugin<engine::MediaEngine>().createPlayer(&m_view);
+  ASSERT_NE(player, nullptr);
+  EXPECT_FALSE(player->playing());
+  EXPECT_NE(player->open("/no/such/clip.mp4", false), std::nullopt);
+  player->setVolume(140);
+  EXPECT_EQ(player->volume(), 100);
+  EXPECT_NE(plugin<engine::MediaVideo>().createVideoOutput(*player, &m_view), nullptr);
+}
+
+TEST_F(RegisteredPluginsTest, PdfViewerStacksThePagesAsWideAsTheView) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("notes.pdf");
+  {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, "Page one");
+    writer.newPage();
+    painter.drawText(100, 100, "Page two");
+  }
+  engine::PdfPageView* view = plugin<engine::StudyPdfViewer>().createView(&m_view);
+  ASSERT_NE(view, nullptr);
+  view->resize(420, 300);
+  int loaded = -1;
+  QObject::connect(view, &engine::PdfPageView::loaded, [&](int pages) { loaded = pages; });
+  view->open(path);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return loaded >= 0; }));
+  EXPECT_EQ(loaded, 2);
+  EXPECT_EQ(view->pageCount(), 2);
+  EXPECT_EQ(view->currentPage(), 1);
+  int page = 0;
+  QObject::connect(view, &engine::PdfPageView::pageChanged, [&](int p) { page = p; });
+  view->jumpToOffset(1e9);
+  EXPECT_EQ(page, 2);
+  EXPECT_GT(view->verticalOffset(), 0);
+  view->setZoom(2.0);
+  EXPECT_EQ(view->zoom(), 2.0);
+
+  QString error;
+  engine::PdfPageView* broken = plugin<engine::StudyPdfViewer>().createView(&m_view);
+  QObject::connect(broken, &engine::PdfPageView::failed, [&](const QString& e) { error = e; });
+  broken->open(dir.filePath("absent.pdf"));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !error.isEmpty(); }));
+  EXPECT_EQ(broken->pageCount(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "features/smart_board/presentation/pages/smart_board/chapter_header.h"
 #include "features/smart_board/presentation/pages/smart_board/no_content_screen.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/smart_board/presentation/widgets/content_tabs/chapter_content_tabs.h"
+#include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
@@ -159,8 +161,26 @@ QWidget* TeachingArea::_playerColumn(const std::optional<ChapterContent>& chapte
   room->addWidget(m_player, 1);
   layout->addLayout(room, 1);
   // The chapter's notes, transcript, summary and questions go below the offline player.
-  if (withContentTabs) layout->addWidget(emptyPlayerSlot(QStringLiteral("contentTabsSlot")));
+  if (withContentTabs) {
+    _fillOfflineVideo(chapter);
+    auto* tabs = emptyPlayerSlot(QStringLiteral("contentTabsSlot"));
+    tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* tabsLayout = new QVBoxLayout(tabs);
+    tabsLayout->setContentsMargins(0, 0, 0, 0);
+    tabsLayout->addWidget(new ChapterContentTabs(m_container, chapter));
+    layout->addWidget(tabs);
+  }
   return column;
+}
+
+void TeachingArea::_fillOfflineVideo(const std::optional<ChapterContent>& chapter) {
+  auto* fill = new QVBoxLayout(m_player);
+  fill->setContentsMargins(0, 0, 0, 0);
+  OfflineVideoPlayer::Options options{.onVideoEnd = [this] { videoEnded(); },
+                                      .onNextChapter = [this] { nextChapter(); },
+                                      .onPreviousChapter = [this] { previousChapter(); }};
+  if (chapter) options.onChapterDone = [this] { markChapterDone(); };
+  fill->addWidget(new OfflineVideoPlayer(m_container, chapter, std::move(options)));
 }
 
 qreal TeachingArea::taughtShare(const ChapterContent& chapter) const {

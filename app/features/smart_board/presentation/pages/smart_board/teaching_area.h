@@ -54,6 +54,7 @@ class TeachingArea : public QWidget {
   void _rebuild();
   QWidget* _playerColumn(const std::optional<ChapterContent>& chapter, const QString& slotName,
                          QMargins margins, bool withContentTabs);
+  void _fillOfflineVideo(const std::optional<ChapterContent>& chapter);
 
   kit::ProviderContainer& m_container;
   QVBoxLayout* m_layout = nullptr;

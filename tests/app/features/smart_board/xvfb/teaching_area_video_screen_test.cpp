@@ -1,0 +1,94 @@
+// The teaching area playing a two-part chapter with libmpv drawing into its OpenGL output, for a person
+// to look at.
+#include "../board_fixture.h"
+
+#include "core/platform/app_plugins.h"
+#include "engine/plugin_registry.h"
+#include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
+#include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
+#include "plugins/media_engine/media_engine_plugin.h"
+#include "plugins/media_video/media_video_plugin.h"
+#include "plugins/media_video/mpv_video_output.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace board_test;
+
+namespace {
+
+QString makeScreenClip(const QString& path, const QString& pattern) {
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  if (ffmpeg.isEmpty()) return {};
+  QProcess p;
+  p.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", pattern + "=duration=4:size=640x360:rate=25",
+                   "-pix_fmt", "yuv420p", path});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return path;
+}
+
+class TeachingAreaVideoScreenTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
+    BoardFixture::SetUp();
+  }
+  std::vector<kit::Override> extraOverrides() override {
+    if (!m_registered) {
+      m_registered = true;
+      m_registry.registrarForPlugin("media_engine")
+          .addPlugin(std::make_unique<plugins::MpvMediaEngine>(
+              plugins::MpvPlayerOptions{.videoOutput = "libmpv", .audioOutput = "null"}));
+      m_registry.registrarForPlugin("media_video").addPlugin(std::make_unique<plugins::MpvMediaVideo>());
+    }
+    return {platformScreenProvider.overrideWithValue(screen),
+            appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
+  }
+  void TearDown() override {
+    m_area.reset();
+    if (container) BoardFixture::TearDown();
+  }
+
+  engine::PluginRegistry m_registry;
+  bool m_registered = false;
+  std::unique_ptr<QWidget> m_area;
+};
+
+TEST_F(TeachingAreaVideoScreenTest, PlaysATwoPartChapterUnderItsTabs) {
+  const QString folder = lumora::test::freshDir("content/Class_8/Science/Light_and_Shadow");
+  const QString one = makeScreenClip(folder + "/1.mp4", "testsrc2");
+  const QString two = makeScreenClip(folder + "/2.mp4", "smptebars");
+  ASSERT_FALSE(one.isEmpty()) << "ffmpeg could not make the clips";
+  ChapterContent chapter{"Class_8", "Science", "Light_and_Shadow", folder, {one, two}};
+  chapter.summary = "Light travels in straight lines; an object in its way casts a shadow.";
+  setScanned({chapter});
+  read(sbContentKindProvider).setState(ContentKind::video);
+  read(selectedChapterProvider).select(chapter);
+
+  for (const bool hindi : {true, false}) {
+    AppLocale::setHindi(hindi);
+    m_area = showInWindow(new TeachingArea(*container), 1280, 720);
+    drainEvents();
+    auto* player = m_area->findChild<OfflineVideoPlayer*>();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isReady()) << player->message().value_or("").toStdString();
+    player->startFromVeil();
+    ASSERT_TRUE(spinUntil([&] { return player->mediaPlayer()->position() > 1.0; }, 20000));
+    player->mediaPlayer()->pause();
+    auto* surface = m_area->findChild<plugins::MpvVideoSurface*>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return surface->hasRenderContext(); }, 5000));
+    drainEvents(20);
+    EXPECT_EQ(player->partBadgeText(), hindi ? "भाग 1/2" : "Part 1/2");
+    const QString name = QString("smart_board/teaching_area_video_") + (hindi ? "hi" : "en");
+    EXPECT_FALSE(savePicture(*m_area, name).isEmpty());
+    m_area.reset();
+  }
+}
+
+}  // namespace
