@@ -74,7 +74,7 @@ class OnlinePlayerScreen : public lumora::test::AppTestDevice {
     lumora::test::drainEvents();
     return m_player;
   }
-  FakeWebView* view() const { return qobject_cast<FakeWebView*>(m_player->webView()); }
+  FakeWebView* view() const { return dynamic_cast<FakeWebView*>(m_player->webView()); }
 
   // The page the player's server answers with now.
   static QString fetchPage(const QUrl& address) {
@@ -367,7 +367,7 @@ TEST_F(OnlinePlayerScreen, TheFullScreenViewWalksTheCandidatesAndTheRemotesBackC
   full->next();
   EXPECT_EQ(full->chapter().chapterName, "Chapter 10") << "the last candidate has nothing after it";
   // An ended part starts afresh next time here too.
-  auto* fullView = qobject_cast<FakeWebView*>(full->webView());
+  auto* fullView = dynamic_cast<FakeWebView*>(full->webView());
   ASSERT_NE(fullView, nullptr);
   fullView->callFromPage("pos", {80, 80});
   fullView->callFromPage("ended");
