@@ -73,9 +73,6 @@ inline constexpr QRgb scrim = 0x8A000000;
 inline constexpr QRgb inverseSurface = darkNavy;
 // The navy behind a mandatory update and under the in-app browser's title.
 inline constexpr QRgb pageNavy = 0xFF232C5E;
-// Behind a video, and the shade of the video players' control bars over it.
-inline constexpr QRgb videoBlack = 0xFF000000;
-inline constexpr QRgb videoShade = 0xD0000000;
 
 // Outlines.
 inline constexpr QRgb outline = 0xFF7C8CA5;

@@ -1,6 +1,7 @@
 #include "features/online_class/presentation/player_layers.h"
 
 #include "core/theme/app_tokens.h"
+#include "core/theme/video_tokens.h"
 #include "features/online_class/presentation/player_icon_button.h"
 #include "shared/widgets/select_box.h"
 
