@@ -401,3 +401,47 @@ TEST_F(OnlinePlayerScreen, AChapterNotAmongTheCandidatesMovesOnlyForward) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures of the player, the missing-link panel and the full-screen view, in both languages and
+// both display modes (the recording web view draws nothing: the video area shows black).
+TEST_F(OnlinePlayerScreen, Pictures) {
+  if (lumora::test::screenshotDir().isEmpty()) GTEST_SKIP() << "LUMORA_SCREENS_DIR is not set";
+  const ChapterContent chapter = onlineChapter("Chapter_3");
+  saveLink(chapter.id(), 1, kVideoA);
+  saveLink(chapter.id(), 2, kVideoB);
+  ChapterContent noLink = onlineChapter("Chapter 9");
+  noLink.videoParts = {"/videos/1.mp4"};
+  noLink.pdf = "/books/9.pdf";
+  for (const bool hindi : {true, false}) {
+    AppLocale::setHindi(hindi);
+    const QString lang = hindi ? "hi" : "en";
+    open(chapter);
+    view()->callFromPage("pos", {125, 610});
+    view()->callFromPage("state", {2});
+    lumora::test::drainEvents();
+    EXPECT_FALSE(lumora::test::savePicture(m_window, "online_player_" + lang).isEmpty());
+    m_player->togglePen();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(lumora::test::savePicture(m_window, "online_player_pen_" + lang).isEmpty());
+    m_player->togglePen();
+    m_player->openFullscreen();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(lumora::test::savePicture(m_window, "online_fullscreen_" + lang).isEmpty());
+    RemoteController::instance().dispatch(RemoteAction::back);
+    delete m_player;
+    lumora::test::drainEvents();
+    open(noLink);
+    lumora::test::drainEvents();
+    EXPECT_FALSE(lumora::test::savePicture(m_window, "online_no_link_" + lang).isEmpty());
+    delete m_player;
+    m_connectivity->setState(kit::AsyncValue<bool>::data(false));
+    open(chapter);
+    EXPECT_FALSE(lumora::test::savePicture(m_window, "online_no_internet_" + lang).isEmpty());
+    delete m_player;
+    m_connectivity->setState(kit::AsyncValue<bool>::data(true));
+  }
+}
+
+}  // namespace
