@@ -16,6 +16,7 @@
 #include "support/app_test_device.h"
 #include "support/test_util.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
