@@ -378,7 +378,8 @@ TEST_F(OnlinePlayerScreen, TheFullScreenViewWalksTheCandidatesAndTheRemotesBackC
   EXPECT_EQ(settings().get(YtPositionStore::key(onlineChapter("Chapter 10").id(), 0)).toInt(), 0);
 
   EXPECT_TRUE(RemoteController::instance().dispatch(RemoteAction::back));
-  lumora::test::drainEvents();
+  EXPECT_TRUE(full->isHidden());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(full.isNull());
   EXPECT_FALSE(m_player->isPlaying());
   EXPECT_EQ(m_player->partIndex(), 0);
