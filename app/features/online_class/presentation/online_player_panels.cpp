@@ -42,6 +42,8 @@ QWidget* panelColumn() {
   layout->setContentsMargins(24, 16, 24, 16);
   layout->setSpacing(14);
   layout->setAlignment(Qt::AlignHCenter);
+  // Wide enough for the titles and notes to wrap into whole lines.
+  column->setMinimumWidth(560);
   return column;
 }
 
@@ -50,11 +52,16 @@ QVBoxLayout* columnOf(QWidget* column) {
 }
 
 void addCentred(QWidget* column, QWidget* child) {
-  columnOf(column)->addWidget(child, 0, Qt::AlignHCenter);
+  // Texts take the column's width (and centre their lines); icons and buttons sit in its middle.
+  if (qobject_cast<AppText*>(child)) {
+    columnOf(column)->addWidget(child);
+  } else {
+    columnOf(column)->addWidget(child, 0, Qt::AlignHCenter);
+  }
 }
 
 AppText* panelTitle(const BiText& text, QWidget* parent) {
-  return new AppText(text, {.role = AppType::headline, .color = AppColors::onDark, .align = Qt::AlignCenter},
+  return new AppText(text, {.role = AppType::title.sized(22), .color = AppColors::onDark, .align = Qt::AlignCenter},
                      parent);
 }
 
@@ -184,6 +191,8 @@ OnlineBrandedShell::OnlineBrandedShell(const std::optional<School>& school,
   centreLayout->addWidget(content, 0, Qt::AlignHCenter);
   centreLayout->addStretch(1);
   scroll->setWidget(centre);
+  // The scroll area fills the widget it is given; the panel's gradient should show through.
+  centre->setAutoFillBackground(false);
   layout->addWidget(scroll, 1);
 }
 
