@@ -8,7 +8,9 @@
 #include "engine/plugin_registry.h"
 #include "engine/plugins/file_selector.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
+#include "core/network/network_info.h"
 #include "features/online_class/data/online_class_link_service.h"
+#include "features/online_class/presentation/online_youtube_player.h"
 #include "features/smart_board/presentation/pages/smart_board/chapter_header.h"
 #include "features/smart_board/presentation/pages/smart_board/no_content_screen.h"
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
@@ -46,7 +48,8 @@ class TeachingAreaTest : public BoardFixture {
       m_registry.registrarForPlugin("file_selector").addPlugin(std::move(picker));
     }
     return {platformScreenProvider.overrideWithValue(screen),
-            appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
+            appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry)),
+            connectivityStreamProvider.overrideWithValue(std::make_shared<kit::AsyncNotifier<bool>>())};
   }
   void TearDown() override {
     m_area.reset();
@@ -103,6 +106,26 @@ TEST_F(TeachingAreaTest, WhileAScanRunsTheVideoCaseWaitsWithoutAChapter) {
   read(sbContentKindProvider).setState(ContentKind::online);
   EXPECT_EQ(a->teachingCase(), TeachingCase::online);
   EXPECT_EQ(a->playerSlot()->objectName(), "onlinePlayerSlot");
+}
+
+TEST_F(TeachingAreaTest, TheOnlineSlotPlaysTheChapterAndItsEndsMoveToTheNeighbouringOnlineChapter) {
+  OnlineClassLinkService& links = read(onlineClassLinkServiceProvider);
+  links.setLink("Class 6/Maths/Ch 1", 1, "https://youtu.be/aaaaaaaaaaa");
+  links.setLink("Class 6/Maths/Ch 2", 1, "https://youtu.be/bbbbbbbbbbb");
+  read(sbContentKindProvider).setState(ContentKind::online);
+  read(selectedChapterProvider).select(ChapterContent{.className = "Class 6", .subject = "Maths", .chapterName = "Ch 1"});
+  TeachingArea* a = area();
+  ASSERT_EQ(a->teachingCase(), TeachingCase::online);
+  auto* player = a->playerSlot()->findChild<OnlineYoutubePlayer*>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->links(), QStringList{"https://youtu.be/aaaaaaaaaaa"});
+  player->next();
+  drainEvents();
+  ASSERT_TRUE(read(selectedChapterProvider).state());
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), "Class 6/Maths/Ch 2");
+  player = a->playerSlot()->findChild<OnlineYoutubePlayer*>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->videoId(), "bbbbbbbbbbb");
 }
 
 TEST_F(TeachingAreaTest, LearningFlowPhasesTakeTheWholeArea) {

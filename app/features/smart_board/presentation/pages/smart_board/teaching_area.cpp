@@ -11,6 +11,7 @@
 #include "features/learning/presentation/widgets/quiz_engine_widget.h"
 #include "features/online_class/data/online_chapters_from_links.h"
 #include "features/online_class/data/online_class_link_service.h"
+#include "features/online_class/presentation/online_youtube_player.h"
 #include "features/smart_board/presentation/pages/smart_board/chapter_header.h"
 #include "features/smart_board/presentation/pages/smart_board/no_content_screen.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
@@ -128,9 +129,19 @@ void TeachingArea::_rebuild() {
                                        [flow] { flow->confirmNotebook(); });
       break;
     }
-    case TeachingCase::online:
+    case TeachingCase::online: {
       content = _playerColumn(chapter, QStringLiteral("onlinePlayerSlot"), QMargins(12, 10, 12, 12), false);
+      auto* slotLayout = new QVBoxLayout(m_player);
+      slotLayout->setContentsMargins(0, 0, 0, 0);
+      slotLayout->addWidget(new OnlineYoutubePlayer(
+          m_container, chapter,
+          {.onNextChapter = [this] { selectOnlineNeighbour(+1); },
+           .onPreviousChapter = [this] { selectOnlineNeighbour(-1); },
+           .onOfflineClass = [this] { switchMode(ContentKind::video); },
+           .onEbook = [this] { switchMode(ContentKind::ebook); }},
+          m_player));
       break;
+    }
     case TeachingCase::ebook:
       if (m_container.read(kioskModeProvider).state()) {
         m_player = emptyPlayerSlot(QStringLiteral("ebookViewSlot"));

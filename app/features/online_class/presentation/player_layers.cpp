@@ -1,0 +1,133 @@
+#include "features/online_class/presentation/player_layers.h"
+
+#include "core/theme/app_tokens.h"
+#include "core/theme/video_tokens.h"
+#include "features/online_class/presentation/player_icon_button.h"
+#include "shared/widgets/select_box.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+PlayerStage::PlayerStage(std::function<void()> onResize, QWidget* parent)
+    : QWidget(parent), m_onResize(std::move(onResize)) {
+  setObjectName(QStringLiteral("onlinePlayerStage"));
+}
+
+void PlayerStage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 14, 14);
+  p.fillPath(path, AppColors::color(AppColors::videoBlack));
+}
+
+void PlayerStage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_onResize) m_onResize();
+}
+
+BigPlayButton::BigPlayButton(int iconSize, QString tooltip, std::function<void()> action, QWidget* parent)
+    : QWidget(parent), m_iconSize(iconSize), m_action(std::move(action)) {
+  setObjectName(QStringLiteral("playerBigPlay"));
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(tooltip);
+  setFixedSize(iconSize * 2, iconSize * 2);
+  m_effect = new QGraphicsOpacityEffect(this);
+  m_effect->setOpacity(1);
+  setGraphicsEffect(m_effect);
+  m_fade = new QPropertyAnimation(m_effect, "opacity", this);
+  m_fade->setDuration(150);
+}
+
+void BigPlayButton::setPlaying(bool playing) {
+  if (playing == m_playing && m_fade->state() != QAbstractAnimation::Running && m_effect->opacity() == (playing ? 0 : 1))
+    return;
+  m_playing = playing;
+  setAttribute(Qt::WA_TransparentForMouseEvents, playing);
+  m_fade->stop();
+  m_fade->setStartValue(m_effect->opacity());
+  m_fade->setEndValue(playing ? 0.0 : 1.0);
+  m_fade->start();
+}
+
+qreal BigPlayButton::opacity() const {
+  return m_effect->opacity();
+}
+
+void BigPlayButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppColors::color(AppColors::scrim));
+  p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+  AppIcons::playArrow.paint(p, rect(), m_iconSize, AppColors::color(AppColors::onDark));
+}
+
+void BigPlayButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_action) m_action();
+}
+
+FrozenFrame::FrozenFrame(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("playerFrozenFrame"));
+}
+
+void FrozenFrame::setImage(QImage image) {
+  m_image = std::move(image);
+  update();
+}
+
+void FrozenFrame::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), AppColors::color(AppColors::videoBlack));
+  if (!m_image.isNull()) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), m_image);
+  }
+}
+
+void VideoTopStrip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), AppColors::color(AppColors::videoBlack));
+}
+
+PartPicker::PartPicker(std::function<void(int)> onPick, QWidget* parent)
+    : QWidget(parent), m_onPick(std::move(onPick)) {
+  setObjectName(QStringLiteral("playerPartPicker"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_box = new SelectBox({.surface = FieldSurface::dark,
+                         .name = QStringLiteral("playerPart"),
+                         .onChanged =
+                             [this](const QString& value) {
+                               if (m_onPick) m_onPick(value.toInt());
+                             }},
+                        this);
+  layout->addWidget(m_box);
+  setFixedWidth(150);
+}
+
+void PartPicker::setParts(int count, int current) {
+  QList<SelectOption> choices;
+  for (int i = 0; i < count; ++i) choices << SelectOption{QString::number(i), BiText(QStringLiteral("Part %1").arg(i + 1))};
+  m_box->setChoices(choices, QString::number(current));
+}
+
+int PartPicker::current() const {
+  return m_box->value().value_or(QStringLiteral("-1")).toInt();
+}
+
+bool PartPicker::pick(int index) {
+  return m_box->choose(QString::number(index));
+}
+
+QWidget* playerRoundButton(AppIcon icon, const QString& tooltip, std::function<void()> action, bool danger,
+                           QWidget* parent) {
+  return new PlayerIconButton(
+      icon, tooltip, std::move(action),
+      {.iconColor = AppColors::onDark, .fill = danger ? AppColors::danger : AppColors::scrim, .iconSize = 26, .boxSize = 50},
+      parent);
+}

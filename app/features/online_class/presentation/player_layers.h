@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/theme/app_icon.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class SelectBox;
+
+// The black area the online players lay their layers in; it tells its owner when its size changes,
+// so the owner places them.
+class PlayerStage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PlayerStage(std::function<void()> onResize, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::function<void()> m_onResize;
+};
+
+// The big round play button in the middle of the video: it fades out (150 ms) and lets touches pass
+// while the video plays.
+class BigPlayButton : public QWidget {
+  Q_OBJECT
+ public:
+  BigPlayButton(int iconSize, QString tooltip, std::function<void()> action, QWidget* parent = nullptr);
+
+  void setPlaying(bool playing);
+  // Shown to the class: not playing, and the fade has come to its end.
+  bool isOffered() const { return !m_playing; }
+  qreal opacity() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  int m_iconSize;
+  std::function<void()> m_action;
+  bool m_playing = false;
+  QGraphicsOpacityEffect* m_effect = nullptr;
+  QPropertyAnimation* m_fade = nullptr;
+};
+
+// The still frame under the pen: black until the picture arrives, then the picture stretched over it.
+class FrozenFrame : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FrozenFrame(QWidget* parent = nullptr);
+  void setImage(QImage image);
+  const QImage& image() const { return m_image; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage m_image;
+};
+
+// A black strip over the top of a paused video, where the site would show its title.
+class VideoTopStrip : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// The part picker: "Part 1", "Part 2", … (English only), showing the current part; a pick runs
+// `onPick` with the part's 0-based index.
+class PartPicker : public QWidget {
+  Q_OBJECT
+ public:
+  PartPicker(std::function<void(int)> onPick, QWidget* parent = nullptr);
+  void setParts(int count, int current);
+  int current() const;
+  // Picks a part as the user would; false for an index that is not offered.
+  bool pick(int index);
+
+ private:
+  SelectBox* m_box = nullptr;
+  std::function<void(int)> m_onPick;
+};
+
+// The round buttons at the top right of a player while the pen is on.
+QWidget* playerRoundButton(AppIcon icon, const QString& tooltip, std::function<void()> action, bool danger,
+                           QWidget* parent);
