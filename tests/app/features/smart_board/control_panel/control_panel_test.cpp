@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "kit/box_store.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -65,6 +66,8 @@ ControlPanel::ControlPanel(kit::ProviderContainer& container, QWidget* parent)
   m_columnLayout->addWidget(new ControlPanelCards(container, content));
   m_columnLayout->addStretch(1);
   m_scroll->setWidget(content);
+  // Its height is the panel's size hint: a change of it is a change of the panel's.
+  content->installEventFilter(this);
   outer->addWidget(m_scroll);
 
   const auto rebuild = [this] { _rebuildChoice(); };
@@ -221,6 +224,7 @@ void ControlPanel::_showRegister() {
   }
   m_scroll->setVisible(!shown);
   if (m_register) m_register->show();
+  updateGeometry();
 }
 
 QSize ControlPanel::sizeHint() const {
@@ -230,6 +234,11 @@ QSize ControlPanel::sizeHint() const {
   const int width = std::max(this->width(), 320);
   const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
   return {width, height};
+}
+
+bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && watched == m_scroll->widget()) updateGeometry();
+  return QWidget::eventFilter(watched, event);
 }
 
 QSize ControlPanel::minimumSizeHint() const {

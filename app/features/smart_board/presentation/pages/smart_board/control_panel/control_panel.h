@@ -50,6 +50,9 @@ class ControlPanel : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   ControlPanelInputs _inputs() const;
   void _rebuildChoice();
