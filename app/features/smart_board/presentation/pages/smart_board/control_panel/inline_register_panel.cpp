@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
@@ -16,15 +17,19 @@
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/brand_paint.h"
 #include "shared/widgets/chapter_register_grid.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/toggle_icon_button.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -51,6 +56,30 @@ QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList&
   line->addWidget(chipWrap(chips, row), 1);
   return row;
 }
+
+// The scanned path on one line, cut with an ellipsis when the bar is too narrow for it.
+class RegisterPathLine : public QWidget {
+ public:
+  RegisterPathLine(QString path, QWidget* parent) : QWidget(parent), m_path(std::move(path)) {
+    setObjectName(QStringLiteral("registerPath"));
+    setToolTip(m_path);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  QSize sizeHint() const override {
+    const QFontMetricsF metrics(AppFonts::font(this, AppType::caption));
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_path))), static_cast<int>(std::ceil(metrics.height()))};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    BrandPaint::drawElided(p, QRectF(rect()), m_path, AppFonts::font(this, AppType::caption),
+                           AppColors::color(AppColors::secondaryText));
+  }
+
+ private:
+  QString m_path;
+};
 
 }  // namespace
 
@@ -128,10 +157,7 @@ QWidget* InlineRegisterPanel::_folderBar(QWidget* parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(AppSpace::s);
   row->addWidget(new AppIconView(AppIcons::folderOpen, {.size = 20, .color = AppColors::warning}, bar));
-  auto* path = new AppText(BiText(m_pathText), {.role = AppType::caption, .color = AppColors::secondaryText, .wrap = false}, bar);
-  path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  path->setToolTip(m_pathText);
-  row->addWidget(path, 1);
+  row->addWidget(new RegisterPathLine(m_pathText, bar), 1);
   QPointer<InlineRegisterPanel> self(this);
   row->addWidget(new CommonSecondaryButton(
       BiText("Change", "बदलें"), [self] { kit::detached(_changeFolder(self), kRegisterTag); }, {.height = 36}, bar));
