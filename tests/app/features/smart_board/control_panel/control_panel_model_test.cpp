@@ -115,6 +115,9 @@ TEST(ControlPanelModelTest, ChipsHintAndSelectorFollowTheStateHolders) {
        ContentKind::video, {"Class 9", "Class 10"}, "Class 4", {}, {}, PanelFollowUp::chooseSubject, {}, {}},
       {"absent class with a subject", {offline, ContentKind::video, false, "Class 4", "Science", {}}, true,
        ContentKind::video, {"Class 9", "Class 10"}, "Class 4", {}, "Science", PanelFollowUp::chapterSelector, {}, {}},
+      {"another class chosen while a chapter is taught", {offline, ContentKind::video, false, "Class 10", {}, v9a},
+       true, ContentKind::video, {"Class 9", "Class 10"}, "Class 10", {"Science"}, {}, PanelFollowUp::chooseSubject,
+       {}, {}},
       {"taught chapter of another mode", {offline, ContentKind::video, false, {}, {}, book}, true,
        ContentKind::video, {"Class 9", "Class 10"}, {}, {}, {}, PanelFollowUp::chooseClass, {}, {}},
   };
@@ -162,7 +165,9 @@ TEST(ClassRegisterModelTest, EntriesCarryTitleTaughtMarkAndBadge) {
     const ChapterRegisterEntry entry =
         registerEntry(c.chapter, true, [&](const QString&) { return c.pdfExists; });
     EXPECT_EQ(entry.icon.has_value(), c.badge.has_value());
-    if (c.badge && entry.icon) EXPECT_EQ(*entry.icon, *c.badge);
+    if (c.badge && entry.icon) {
+      EXPECT_EQ(*entry.icon, *c.badge);
+    }
     EXPECT_TRUE(entry.taught);
     EXPECT_FALSE(entry.title.contains('_'));
   }

@@ -175,17 +175,24 @@ TEST_F(ControlPanelTest, AModeSwitchAsksForAFreshPickThroughClassSubjectAndChapt
   EXPECT_EQ(p->pickHint()->text(), "Choose a class first");
   EXPECT_EQ(read(selectedChapterProvider).state()->id(), taught.id());
 
+  // A class chip ends the fresh pick: the chapter being taught gives the subject again.
   p->classChips()[1]->click();
   EXPECT_FALSE(read(sbAwaitingFreshPickProvider).state());
   EXPECT_EQ(read(selectedClassProvider).state(), "Class 10");
+  ASSERT_TRUE(p->chapterSelector());
+  EXPECT_EQ(p->chapterSelector()->current()->id(), taught.id());
+  p->classChips()[0]->click();
+  EXPECT_EQ(read(selectedClassProvider).state(), "Class 9");
   ASSERT_TRUE(p->pickHint());
   EXPECT_EQ(p->pickHint()->text(), "Now choose a subject");
-  // With the fresh pick ended the chapter being taught gives the subject again: the teacher picks it anyway.
-  read(sbAwaitingFreshPickProvider).setState(true);
+  p->classChips()[1]->click();
   p->subjectChips()[0]->click();
   ASSERT_TRUE(p->chapterSelector());
-  EXPECT_FALSE(p->chapterSelector()->current());
+  EXPECT_EQ(p->chapterSelector()->current()->id(), taught.id());
+  // While a fresh pick is awaited the selector shows no chapter as chosen.
   read(sbAwaitingFreshPickProvider).setState(true);
+  ASSERT_TRUE(p->chapterSelector());
+  EXPECT_FALSE(p->chapterSelector()->current());
   ASSERT_TRUE(p->chapterSelector()->choose(1));
   EXPECT_EQ(read(selectedChapterProvider).state()->id(), other.id());
   EXPECT_FALSE(read(sbAwaitingFreshPickProvider).state());
@@ -197,8 +204,9 @@ TEST_F(ControlPanelTest, ChoosingTheChapterBeingTaughtOnlyEndsTheFreshPick) {
   const ChapterContent taught = video("Class 10", "Science", "2 Light");
   setScanned({taught});
   read(sbContentKindProvider).setState(ContentKind::video);
-  read(selectedChapterProvider).select(taught);
   ControlPanel* p = panel();
+  read(selectedChapterProvider).select(taught);
+  ASSERT_TRUE(read(unifiedLessonProvider).state());
   const UnifiedLesson before = *read(unifiedLessonProvider).state();
   ControlPanel::switchModeAskFresh(*container, ContentKind::online);
   read(sbContentKindProvider).setState(ContentKind::video);  // back to a mode that lists it

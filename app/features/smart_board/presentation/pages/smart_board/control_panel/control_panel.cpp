@@ -244,3 +244,7 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
 QSize ControlPanel::minimumSizeHint() const {
   return {0, sizeHint().height()};
 }
+
+InlineRegisterPanel* ControlPanel::registerPanel() const {
+  return m_register.data();
+}

@@ -43,7 +43,7 @@ class ControlPanel : public QWidget {
   QList<FolderTypeButton*> subjectChips() const { return m_subjectChips; }
   PickHint* pickHint() const { return m_hint; }
   ChapterSelector* chapterSelector() const { return m_selector; }
-  InlineRegisterPanel* registerPanel() const { return m_register; }
+  InlineRegisterPanel* registerPanel() const;
   // The scrolling column of choice and cards (hidden while the register shows).
   QScrollArea* column() const { return m_scroll; }
 

@@ -78,8 +78,11 @@ ControlPanelView controlPanelView(const ControlPanelInputs& in) {
     if (!view.subjectChips.contains(chapter.subject)) view.subjectChips.append(chapter.subject);
   }
   std::sort(view.subjectChips.begin(), view.subjectChips.end());
+  // The chapter being taught gives its subject only to its own class: another class would show its
+  // subject with no chip for it and an empty selector.
+  const bool taughtInClass = taughtHere && view.classInForce == in.taught->className;
   view.subjectInForce = in.chosenSubject ? in.chosenSubject
-                        : taughtHere     ? std::optional<QString>(in.taught->subject)
+                        : taughtInClass  ? std::optional<QString>(in.taught->subject)
                                          : std::nullopt;
   for (const ChapterContent& chapter : ofClass) {
     if (view.subjectInForce && chapter.subject == *view.subjectInForce) view.chapterChoices.append(chapter);
