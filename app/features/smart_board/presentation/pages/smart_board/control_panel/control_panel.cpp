@@ -57,7 +57,7 @@ ControlPanel::ControlPanel(kit::ProviderContainer& container, QWidget* parent)
   palette.setColor(QPalette::Window, AppColors::color(AppColors::surface));
   content->setPalette(palette);
   m_columnLayout = new QVBoxLayout(content);
-  m_columnLayout->setContentsMargins(AppSpace::m, AppSpace::m, AppSpace::m, AppSpace::l);
+  m_columnLayout->setContentsMargins(AppSpace::s, AppSpace::m, AppSpace::s, AppSpace::l);
   m_columnLayout->setSpacing(AppSpace::m);
   // The siren (school bell), today's schedule and the AI teacher come with their own subsystems.
   m_columnLayout->addWidget(controlPanelSlot(QStringLiteral("emergencySirenSlot"), content));

@@ -55,8 +55,14 @@ QHBoxLayout* cardTitleRow(AppCard* card, AppIcon icon, const BiText& title, QRgb
 class PhaseStep : public QWidget {
  public:
   PhaseStep(QString label, PhaseStepState state, QWidget* parent) : QWidget(parent), m_label(std::move(label)), m_state(state) {
-    setMinimumSize(48, kStepCircle + 22);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   }
+  QSize sizeHint() const override {
+    const QFontMetricsF metrics(_font());
+    return {std::max(kStepCircle, static_cast<int>(std::ceil(metrics.horizontalAdvance(m_label))) + 4),
+            kStepCircle + 4 + static_cast<int>(std::ceil(metrics.height()))};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -76,13 +82,16 @@ class PhaseStep : public QWidget {
       p.setBrush(onFill);
       p.drawEllipse(circle.center(), 4, 4);
     }
-    const QFont font = AppFonts::font(this, AppType::caption.weighted(m_state.active || m_state.done ? 700 : 500));
-    p.setFont(font);
+    p.setFont(_font());
     p.setPen(AppColors::color(m_state.active || m_state.done ? AppColors::onSurface : AppColors::secondaryText));
     p.drawText(QRectF(0, kStepCircle + 2, width(), height() - kStepCircle - 2), Qt::AlignHCenter | Qt::AlignTop, m_label);
   }
 
  private:
+  QFont _font() const {
+    return AppFonts::font(this, AppType::caption.weighted(m_state.active || m_state.done ? 700 : 500));
+  }
+
   QString m_label;
   PhaseStepState m_state;
 };
@@ -412,7 +421,8 @@ void ControlPanelCards::_buildQuickActions() {
   m_tiles.clear();
   m_tileWidth = quickActionTileWidth(window() ? window()->width() : width());
   auto* wrap = new QWidget;
-  auto* flow = new FlowLayout(wrap, AppSpace::s, AppSpace::s);
+  // Three tiles of the computed width fill a row of the panel: the gaps stay narrow.
+  auto* flow = new FlowLayout(wrap, AppSpace::xs, AppSpace::xs);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const QuickAction& action : quickActionsFor(m_container.read(currentUserProvider).role)) {
     // A page that has not landed offers no tile, as in the drawer.

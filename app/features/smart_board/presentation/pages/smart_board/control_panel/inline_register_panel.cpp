@@ -143,7 +143,10 @@ void InlineRegisterPanel::_rebuild() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(_registerBody(nullptr));
+    scroll->viewport()->setAutoFillBackground(false);
+    QWidget* body = _registerBody(nullptr);
+    body->setAutoFillBackground(false);
+    scroll->setWidget(body);
     column->addWidget(scroll, 1);
   }
   m_layout->addWidget(content, 1);
