@@ -189,8 +189,9 @@ void ControlPanel::_rebuildChoice() {
       column->addWidget(m_selector);
       break;
   }
-  choice->setVisible(column->count() > 0);
+  // In its column first: shown without a parent it would open as a window of its own.
   m_columnLayout->insertWidget(at, choice);
+  choice->setVisible(column->count() > 0);
   m_choice = choice;
 }
 
