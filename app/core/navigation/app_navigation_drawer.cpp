@@ -315,10 +315,13 @@ void AppNavigationDrawer::setRouteCheck(RouteCheck check) {
   routeCheck() = std::move(check);
 }
 
-bool AppNavigationDrawer::isShown(UserRole role, const QString& path) {
-  if (!RouteGuard::canOpen(role, path)) return false;
+bool AppNavigationDrawer::hasRoute(const QString& path) {
   const RouteCheck& check = routeCheck();
   return check ? check(path) : hasAppRoute(path);
+}
+
+bool AppNavigationDrawer::isShown(UserRole role, const QString& path) {
+  return RouteGuard::canOpen(role, path) && hasRoute(path);
 }
 
 bool AppNavigationDrawer::isSelected(const QString& location, const QString& path) {

@@ -55,6 +55,8 @@ class AppNavigationDrawer : public QWidget {
   // table of their own router; an empty function restores the default.
   using RouteCheck = std::function<bool(const QString& path)>;
   static void setRouteCheck(RouteCheck check);
+  // The route check alone, for other screens that hide what has no page.
+  static bool hasRoute(const QString& path);
   // The leaf of `path` is selected on `location`: the same path, or a location below it.
   static bool isSelected(const QString& location, const QString& path);
 

@@ -61,7 +61,8 @@ TEST_F(SmartBoardPageTest, SevenHundredTwentyWideIsSideBySideOneLessIsStacked) {
       EXPECT_TRUE(stack->widget()->isAncestorOf(page->teachingArea()));
       EXPECT_TRUE(stack->widget()->isAncestorOf(page->controlPanel()));
       EXPECT_EQ(page->teachingArea()->height(), qRound(height * 0.58));
-      EXPECT_EQ(page->teachingArea()->width(), width);
+      // The column scrolls once the control panel is taller than the rest of the window.
+      EXPECT_EQ(page->teachingArea()->width(), stack->viewport()->width());
       EXPECT_GT(page->controlPanel()->y(), page->teachingArea()->height());
     }
     closeBoard();

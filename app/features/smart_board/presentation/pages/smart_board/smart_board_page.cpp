@@ -8,6 +8,7 @@
 #include "core/ui/kiosk_mode_notifier.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
+#include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 #include "features/smart_board/presentation/pages/smart_board/kiosk_exit_button.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_app_bar.h"
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
@@ -48,12 +49,6 @@ class SbSideRule : public QWidget {
     p.fillRect(rect(), BrandPaint::withOpacity(AppColors::color(AppColors::outline), kSideRuleOpacity));
   }
 };
-
-QWidget* emptySlot(const QString& name) {
-  auto* slot = new QWidget;
-  slot->setObjectName(name);
-  return slot;
-}
 
 }  // namespace
 
@@ -102,7 +97,7 @@ void SmartBoardPage::_build() {
   m_body->setObjectName(QStringLiteral("boardBody"));
   column->addWidget(m_body, 1);
   m_teachingArea = new TeachingArea(*m_container);
-  m_controlPanel = emptySlot(QStringLiteral("controlPanel"));
+  m_controlPanel = new ControlPanel(*m_container);
   m_teachingArea->setParent(m_body);
   m_controlPanel->setParent(m_body);
   m_sideRule = new SbSideRule(m_body);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/attendance/daily_attendance_state.h"
+#include "core/auth/domain/user_role.h"
+#include "core/l10n/bi_text.h"
+#include "core/theme/app_icon.h"
+#include "features/content/domain/chapter_content.h"
+#include "features/learning/domain/learning_phase.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace kit {
+class ProviderContainer;
+}
+class QVBoxLayout;
+
+// How the learning-phase card shows a phase: its header, the three steps and at most one button.
+struct PhaseStepState {
+  bool active = false;
+  bool done = false;
+};
+enum class PhaseCardAction { none, skipToNotebook, skipToQuiz, restart };
+struct LearningPhaseLook {
+  AppIcon icon{};
+  QString title{};
+  QRgb color = 0;
+  PhaseStepState video{}, notes{}, quiz{};
+  bool arrow1Done = false;
+  bool arrow2Done = false;
+  PhaseCardAction action = PhaseCardAction::none;
+};
+LearningPhaseLook learningPhaseLook(LearningPhase phase);
+
+// One tile of the quick actions.
+struct QuickAction {
+  AppIcon icon;
+  BiText label;
+  QString route;
+  QRgb color;
+};
+// The tiles `role` is offered, before the route check: the dashboard only for a principal, a teacher
+// administrator or an NGO administrator.
+QList<QuickAction> quickActionsFor(UserRole role);
+// (reference ÷ 3) − 16, the reference being 30 % of a window wider than 720 px, else the whole width.
+int quickActionTileWidth(int windowWidth);
+
+// The figures of the attendance card: present marks, absent marks, all marks, and the present share.
+struct AttendanceFigures {
+  int present = 0;
+  int absent = 0;
+  int total = 0;
+  qreal fraction = 0;
+};
+AttendanceFigures attendanceFigures(const DailyAttendanceState& state);
+
+// One bar of the progress card.
+struct ProgressBarRow {
+  QString label;
+  qreal fraction = 0;
+};
+// "65%": the whole part of fraction × 100.
+QString progressPercentText(qreal fraction);
+// Until the day's quiz answers reach the card, its quiz bar shows this share.
+inline constexpr qreal kProgressQuizShare = 0.80;
+// Syllabus = the taught share of the chapter's class and subject, Chapters = of all the chapters of its
+// class; both 0 without a chapter being taught.
+QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const std::optional<ChapterContent>& taught,
+                                   const std::function<bool(const QString& chapterId)>& isTaught);
+
+// A full-width tinted button with icon and label.
+class MiniBtn : public QAbstractButton {
+  Q_OBJECT
+ public:
+  MiniBtn(AppIcon icon, BiText label, QRgb color, std::function<void()> action, QWidget* parent = nullptr);
+  QString label() const { return m_label.text(); }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  AppIcon m_icon;
+  BiText m_label;
+  QRgb m_color;
+  std::function<void()> m_action;
+};
+
+// The five cards under the chapter choice: the learning phase, the auto class, the quick actions, the
+// day's attendance and the progress; each follows its own state.
+class ControlPanelCards : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ControlPanelCards(kit::ProviderContainer& container, QWidget* parent = nullptr);
+
+  // What the cards show now.
+  LearningPhase shownPhase() const { return m_phase; }
+  MiniBtn* phaseButton() const { return m_phaseButton; }
+  QList<QAbstractButton*> autoClassButtons() const { return m_autoButtons; }
+  QList<QAbstractButton*> quickActionTiles() const { return m_tiles; }
+  AttendanceFigures attendance() const { return m_attendance; }
+  QList<ProgressBarRow> progress() const { return m_progress; }
+
+ private:
+  void _buildPhase();
+  void _buildAutoClass();
+  void _buildQuickActions();
+  void _buildAttendance();
+  void _buildProgress();
+  void _open(const QString& route);
+
+  kit::ProviderContainer& m_container;
+  QVBoxLayout* m_column = nullptr;
+  QWidget* m_phaseSlot = nullptr;
+  QWidget* m_autoSlot = nullptr;
+  QWidget* m_quickSlot = nullptr;
+  QWidget* m_attendanceSlot = nullptr;
+  QWidget* m_progressSlot = nullptr;
+  LearningPhase m_phase = LearningPhase::videoPlaying;
+  MiniBtn* m_phaseButton = nullptr;
+  QList<QAbstractButton*> m_autoButtons;
+  QList<QAbstractButton*> m_tiles;
+  int m_tileWidth = 0;
+  AttendanceFigures m_attendance;
+  QList<ProgressBarRow> m_progress;
+};

@@ -1,0 +1,191 @@
+#include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_tokens.h"
+#include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_model.h"
+#include "shared/widgets/app_card.h"
+#include "shared/widgets/app_icon_view.h"
+#include "shared/widgets/app_text.h"
+#include "shared/widgets/brand_paint.h"
+#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/select_box.h"
+
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qreal kChoicePadX = 10;
+constexpr qreal kChoiceGap = 6;
+constexpr qreal kChoiceIcon = 18;
+constexpr qreal kChipIcon = 15;
+constexpr int kModeButtonHeight = 64;
+constexpr int kChoiceChipHeight = 32;
+constexpr qreal kChoiceRadius = 12;
+constexpr qreal kChoiceTint = 0.08;
+constexpr qreal kChoiceTintSelected = 0.22;
+constexpr qreal kChoiceBorder = 0.30;
+}  // namespace
+
+FolderTypeButton::FolderTypeButton(AppIcon icon, BiText label, bool selected, QRgb color,
+                                   std::function<void()> action, Shape shape, QWidget* parent)
+    : QAbstractButton(parent),
+      m_icon(icon),
+      m_label(std::move(label)),
+      m_selected(selected),
+      m_color(color),
+      m_action(std::move(action)),
+      m_shape(shape) {
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  setSizePolicy(m_shape == Shape::modeButton ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(m_label.text());
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (m_action) m_action();
+  });
+  BiText::followLanguage(this);
+}
+
+QFont FolderTypeButton::_font() const {
+  const AppTypeRole role = m_shape == Shape::modeButton ? AppType::caption : AppType::label;
+  return AppFonts::font(this, role.weighted(m_selected ? 800 : 500).textScaleOnly());
+}
+
+QSize FolderTypeButton::sizeHint() const {
+  const QFontMetricsF metrics(_font());
+  if (m_shape == Shape::modeButton) {
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_label.text()) + 2 * kChoicePadX)),
+            std::max(kModeButtonHeight, static_cast<int>(std::ceil(2 * metrics.height() + kChoiceIcon + 14)))};
+  }
+  const qreal check = m_selected ? kChoiceGap + kChipIcon : 0;
+  const qreal width = kChoicePadX + kChipIcon + kChoiceGap + metrics.horizontalAdvance(m_label.text()) + check +
+                      kChoicePadX;
+  return {static_cast<int>(std::ceil(width)),
+          std::max(kChoiceChipHeight, static_cast<int>(std::ceil(metrics.height())) + 12)};
+}
+
+QSize FolderTypeButton::minimumSizeHint() const {
+  return m_shape == Shape::modeButton ? QSize(0, sizeHint().height()) : sizeHint();
+}
+
+void FolderTypeButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = AppColors::color(m_color);
+  const bool hovered = underMouse();
+  const qreal tint = m_selected ? kChoiceTintSelected : (hovered ? kChoiceTint * 2 : kChoiceTint);
+  const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+  const qreal radius = m_shape == Shape::chip ? box.height() / 2 : kChoiceRadius;
+  p.setPen(QPen(m_selected ? ink : BrandPaint::withOpacity(ink, kChoiceBorder), m_selected ? 1.5 : 1));
+  p.setBrush(BrandPaint::withOpacity(ink, tint));
+  p.drawRoundedRect(box, radius, radius);
+  const QFont font = _font();
+  const QFontMetricsF metrics(font);
+  if (m_shape == Shape::chip) {
+    m_icon.paint(p, QRectF(kChoicePadX, 0, kChipIcon, height()), kChipIcon, ink);
+    const qreal left = kChoicePadX + kChipIcon + kChoiceGap;
+    const qreal check = m_selected ? kChoiceGap + kChipIcon : 0;
+    const qreal textWidth = std::min(metrics.horizontalAdvance(m_label.text()) + 1, width() - left - kChoicePadX - check);
+    BrandPaint::drawElided(p, QRectF(left, 0, textWidth, height()), m_label.text(), font, ink);
+    if (m_selected)
+      AppIcons::check.paint(p, QRectF(left + textWidth + kChoiceGap, 0, kChipIcon, height()), kChipIcon, ink);
+    return;
+  }
+  // The mode button: the icon over the label, and a check mark after the label when selected.
+  const qreal top = (height() - kChoiceIcon - 4 - metrics.height()) / 2;
+  m_icon.paint(p, QRectF(0, top, width(), kChoiceIcon), kChoiceIcon, ink);
+  const qreal check = m_selected ? kChipIcon + 2 : 0;
+  const qreal textWidth =
+      std::min(metrics.horizontalAdvance(m_label.text()) + 1, width() - 2 * kChoicePadX + 4 - check);
+  const qreal left = (width() - textWidth - check) / 2;
+  const QRectF line(left, top + kChoiceIcon + 4, textWidth, metrics.height());
+  BrandPaint::drawElided(p, line, m_label.text(), font, ink);
+  if (m_selected)
+    AppIcons::checkCircle.paint(p, QRectF(line.right() + 2, line.top(), kChipIcon, line.height()), kChipIcon - 2,
+                                ink);
+}
+
+PickHint::PickHint(BiText text, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("pickHint"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* card = new AppCard({.elevation = AppCard::Elevation::flat,
+                            .radius = AppRadius::s,
+                            .fill = AppColors::chipFill,
+                            .borderColor = AppColors::outlineVariant,
+                            .padding = {AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s}},
+                           this);
+  outer->addWidget(card);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(AppSpace::s);
+  row->addWidget(new AppIconView(AppIcons::info, {.size = 18, .color = AppColors::primary}, card));
+  m_text = new AppText(std::move(text), {.role = AppType::label, .color = AppColors::secondaryText}, card);
+  row->addWidget(m_text, 1);
+  card->column()->addLayout(row);
+}
+
+QString PickHint::text() const {
+  return m_text->text();
+}
+
+ChapterSelector::ChapterSelector(QList<ChapterContent> chapters, const std::optional<ChapterContent>& current,
+                                 std::function<void(const ChapterContent&)> onChoose, QWidget* parent)
+    : QWidget(parent), m_chapters(std::move(chapters)), m_onChoose(std::move(onChoose)) {
+  setObjectName(QStringLiteral("chapterSelector"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_box = new SelectBox({.name = QStringLiteral("chapterSelectorBox"), .onChanged = [this](const QString& id) {
+                           for (const ChapterContent& chapter : m_chapters) {
+                             if (chapter.id() == id) {
+                               if (m_onChoose) m_onChoose(chapter);
+                               return;
+                             }
+                           }
+                         }});
+  column->addWidget(m_box);
+  QList<SelectOption> options;
+  std::optional<QString> value;
+  for (const ChapterContent& chapter : m_chapters) {
+    options.append({chapter.id(), BiText(chapterSelectorText(chapter))});
+    if (current && chapter.id() == current->id()) value = chapter.id();
+  }
+  m_box->comboBox()->setPlaceholderText(QStringLiteral("Select Chapter"));
+  m_box->setChoices(options, value);
+}
+
+QStringList ChapterSelector::itemTexts() const {
+  QStringList texts;
+  for (int i = 0; i < m_box->comboBox()->count(); ++i) texts << m_box->comboBox()->itemText(i);
+  return texts;
+}
+
+std::optional<ChapterContent> ChapterSelector::current() const {
+  const std::optional<QString> id = m_box->value();
+  if (!id) return std::nullopt;
+  for (const ChapterContent& chapter : m_chapters) {
+    if (chapter.id() == *id) return chapter;
+  }
+  return std::nullopt;
+}
+
+QString ChapterSelector::placeholderText() const {
+  return m_box->comboBox()->placeholderText();
+}
+
+bool ChapterSelector::choose(int index) {
+  if (index < 0 || index >= m_chapters.size()) return false;
+  return m_box->choose(m_chapters.at(index).id());
+}
+
+QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent) {
+  auto* wrap = new QWidget(parent);
+  auto* flow = new FlowLayout(wrap, AppSpace::s, AppSpace::s);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (FolderTypeButton* chip : chips) flow->addWidget(chip);
+  return wrap;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/l10n/bi_text.h"
+#include "core/theme/app_icon.h"
+#include "features/content/domain/chapter_content.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppText;
+class SelectBox;
+
+// A choice of the control panel: a mode button (wide, the row's equal share) or a chip (as wide as its
+// label). Selected, its tint is stronger, its label bold and a check mark follows the label. A tap runs
+// its action whether it was selected or not.
+class FolderTypeButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  enum class Shape { modeButton, chip };
+
+  FolderTypeButton(AppIcon icon, BiText label, bool selected, QRgb color, std::function<void()> action,
+                   Shape shape = Shape::modeButton, QWidget* parent = nullptr);
+
+  QString label() const { return m_label.text(); }
+  bool isSelected() const { return m_selected; }
+  QRgb color() const { return m_color; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QFont _font() const;
+
+  AppIcon m_icon;
+  BiText m_label;
+  bool m_selected;
+  QRgb m_color;
+  std::function<void()> m_action;
+  Shape m_shape;
+};
+
+// A framed line with a touch icon telling the teacher what to pick next.
+class PickHint : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PickHint(BiText text, QWidget* parent = nullptr);
+  QString text() const;
+
+ private:
+  AppText* m_text = nullptr;
+};
+
+// A drop-down over chapters, each read "class › subject › chapter"; "Select Chapter" while nothing is
+// chosen. Choosing an item runs the action with that chapter.
+class ChapterSelector : public QWidget {
+  Q_OBJECT
+ public:
+  ChapterSelector(QList<ChapterContent> chapters, const std::optional<ChapterContent>& current,
+                  std::function<void(const ChapterContent&)> onChoose, QWidget* parent = nullptr);
+
+  QStringList itemTexts() const;
+  // The chapter shown as chosen, or none.
+  std::optional<ChapterContent> current() const;
+  QString placeholderText() const;
+  // As if the teacher chose the item at `index`; false when there is none.
+  bool choose(int index);
+  SelectBox* selectBox() const { return m_box; }
+
+ private:
+  QList<ChapterContent> m_chapters;
+  std::function<void(const ChapterContent&)> m_onChoose;
+  SelectBox* m_box = nullptr;
+};
+
+// A row of chips in a wrap.
+QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent = nullptr);

@@ -1,0 +1,369 @@
+// The control panel on screen: the choice through mode, class, subject and chapter with the lesson it
+// records, the register in its place, and the cards; with pictures in both languages and display modes.
+#include "../board_fixture.h"
+
+#include "core/attendance/attendance_provider.h"
+#include "core/lesson_sync/unified_lesson_notifier.h"
+#include "core/navigation/app_navigation_drawer.h"
+#include "core/platform/app_plugins.h"
+#include "core/ui/ui_scale.h"
+#include "engine/plugin_registry.h"
+#include "engine/plugins/file_selector.h"
+#include "features/content/presentation/providers/teaching_selection_providers.h"
+#include "features/learning/presentation/providers/learning_flow_notifier.h"
+#include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
+#include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_cards.h"
+#include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
+#include "features/smart_board/presentation/pages/smart_board/control_panel/inline_register_panel.h"
+#include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/timetable/data/auto_period_engine.h"
+#include "kit/box_store.h"
+#include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/chapter_register_grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+using namespace board_test;
+
+namespace {
+
+class PanelFolderPicker : public engine::FileSelector {
+ public:
+  std::optional<QString> folder;
+  int asked = 0;
+  void openFile(const engine::OpenFileOptions&, std::function<void(std::optional<QString>)> done) override {
+    done(std::nullopt);
+  }
+  void openFiles(const engine::OpenFileOptions&, std::function<void(QStringList)> done) override { done({}); }
+  void selectDirectory(const QString&, const QString&, std::function<void(std::optional<QString>)> done) override {
+    ++asked;
+    done(folder);
+  }
+};
+
+QStringList panelLabels(const QList<FolderTypeButton*>& buttons) {
+  QStringList out;
+  for (FolderTypeButton* b : buttons) out << b->label();
+  return out;
+}
+
+std::optional<QString> selectedLabel(const QList<FolderTypeButton*>& buttons) {
+  for (FolderTypeButton* b : buttons) {
+    if (b->isSelected()) return b->label();
+  }
+  return std::nullopt;
+}
+
+class ControlPanelTest : public BoardFixture {
+ protected:
+  std::vector<kit::Override> extraOverrides() override {
+    if (!m_picker) {
+      auto picker = std::make_unique<PanelFolderPicker>();
+      m_picker = picker.get();
+      m_registry.registrarForPlugin("file_selector").addPlugin(std::move(picker));
+    }
+    return {platformScreenProvider.overrideWithValue(screen),
+            appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
+  }
+  void SetUp() override {
+    BoardFixture::SetUp();
+    AppLocale::setHindi(false);
+    AppNavigationDrawer::setRouteCheck([](const QString&) { return true; });
+  }
+  void TearDown() override {
+    m_panel.reset();
+    AppNavigationDrawer::setRouteCheck({});
+    BoardFixture::TearDown();
+  }
+
+  ControlPanel* panel(QSize size = {420, 1000}) {
+    m_panel = showInWindow(new ControlPanel(*container), size.width(), size.height());
+    drainEvents();
+    return m_panel->findChild<ControlPanel*>();
+  }
+
+  // A PDF chapter with its lesson pack on disk.
+  ChapterContent ebookChapter(const QString& cls, const QString& subject, const QString& name) {
+    const QString folder = lumora::test::freshDir("cp_" + QString(cls + subject + name).replace(' ', '_'));
+    QDir().mkpath(folder + "/ai_pack");
+    for (const QString& file : {folder + "/notes.pdf", folder + "/ai_pack/teacher_script.json"}) {
+      QFile f(file);
+      EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("{}");
+    }
+    ChapterContent c{cls, subject, name, folder, {}};
+    c.pdf = folder + "/notes.pdf";
+    return c;
+  }
+
+  static ChapterContent video(const QString& cls, const QString& subject, const QString& name, int parts = 1) {
+    ChapterContent c{cls, subject, name, "/content/" + cls + "/" + subject + "/" + name};
+    for (int i = 1; i <= parts; ++i) c.videoParts << c.chapterPath + QString("/%1.mp4").arg(i);
+    return c;
+  }
+
+  engine::PluginRegistry m_registry;
+  PanelFolderPicker* m_picker = nullptr;
+  std::unique_ptr<QWidget> m_panel;
+};
+
+TEST_F(ControlPanelTest, WithoutContentOnlyTheSlotsAndCardsShow) {
+  setScanned({});
+  ControlPanel* p = panel();
+  EXPECT_TRUE(p->modeButtons().isEmpty());
+  EXPECT_TRUE(p->classChips().isEmpty());
+  EXPECT_FALSE(p->pickHint());
+  EXPECT_FALSE(p->chapterSelector());
+  for (const char* slot : {"emergencySirenSlot", "todayScheduleSlot", "aiTeacherSlot", "learningPhaseCard",
+                           "autoPlayCard", "quickActionsRow", "attendanceCard", "progressCard"}) {
+    EXPECT_TRUE(p->findChild<QWidget*>(slot)) << slot;
+  }
+}
+
+TEST_F(ControlPanelTest, OnlineWithoutLinksShowsTheModeAlone) {
+  setScanned({video("Class 9", "Science", "1 Motion")});
+  read(sbContentKindProvider).setState(ContentKind::online);
+  ControlPanel* p = panel();
+  EXPECT_EQ(panelLabels(p->modeButtons()), (QStringList{"Offline Class", "Online Class", "e Book"}));
+  EXPECT_EQ(selectedLabel(p->modeButtons()), "Online Class");
+  EXPECT_TRUE(p->classChips().isEmpty());
+  EXPECT_FALSE(p->pickHint());
+  EXPECT_FALSE(p->chapterSelector());
+}
+
+TEST_F(ControlPanelTest, AStoredOfflineModeShowsTheEbooksAndRecordsOffline) {
+  const ChapterContent book = ebookChapter("Class 7", "Hindi", "Ch 3 Poem");
+  setScanned({book});
+  read(sbContentKindProvider).setState(ContentKind::video);
+  ControlPanel* p = panel();
+  EXPECT_EQ(selectedLabel(p->modeButtons()), "e Book");
+  EXPECT_EQ(read(sbContentKindProvider).state(), ContentKind::video);
+  ASSERT_EQ(p->classChips().size(), 1);
+  p->classChips().first()->click();
+  ASSERT_EQ(p->subjectChips().size(), 1);
+  p->subjectChips().first()->click();
+  ASSERT_TRUE(p->chapterSelector());
+  EXPECT_EQ(p->chapterSelector()->itemTexts(), QStringList{QString::fromUtf8("Class 7 › Hindi › Ch 3 Poem")});
+  EXPECT_EQ(p->chapterSelector()->placeholderText(), "Select Chapter");
+  ASSERT_TRUE(p->chapterSelector()->choose(0));
+  ASSERT_TRUE(read(unifiedLessonProvider).state());
+  EXPECT_EQ(read(unifiedLessonProvider).state()->mode, "offline");
+  EXPECT_EQ(read(unifiedLessonProvider).state()->chapterNo, 3);
+  EXPECT_EQ(read(unifiedLessonProvider).state()->classLabel, "Class 7");
+}
+
+TEST_F(ControlPanelTest, AModeSwitchAsksForAFreshPickThroughClassSubjectAndChapter) {
+  const ChapterContent taught = video("Class 10", "Science", "2 Light");
+  const ChapterContent other = video("Class 10", "Science", "5 Sound");
+  setScanned({taught, other, video("Class 9", "Maths", "1 Numbers"), video("KG", "Rhymes", "1 Song")});
+  read(sbContentKindProvider).setState(ContentKind::video);
+  read(selectedChapterProvider).select(taught);
+  ControlPanel* p = panel();
+  EXPECT_EQ(panelLabels(p->classChips()), (QStringList{"Class 9", "Class 10", "KG"}));
+  EXPECT_EQ(selectedLabel(p->classChips()), "Class 10");
+  ASSERT_TRUE(p->chapterSelector());
+  EXPECT_EQ(p->chapterSelector()->current()->id(), taught.id());
+
+  p->modeButtons()[0]->click();  // the shown mode again still asks afresh
+  EXPECT_TRUE(read(sbAwaitingFreshPickProvider).state());
+  EXPECT_FALSE(selectedLabel(p->classChips()));
+  ASSERT_TRUE(p->pickHint());
+  EXPECT_EQ(p->pickHint()->text(), "Choose a class first");
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), taught.id());
+
+  // A class chip ends the fresh pick: the chapter being taught gives the subject again.
+  p->classChips()[1]->click();
+  EXPECT_FALSE(read(sbAwaitingFreshPickProvider).state());
+  EXPECT_EQ(read(selectedClassProvider).state(), "Class 10");
+  ASSERT_TRUE(p->chapterSelector());
+  EXPECT_EQ(p->chapterSelector()->current()->id(), taught.id());
+  p->classChips()[0]->click();
+  EXPECT_EQ(read(selectedClassProvider).state(), "Class 9");
+  ASSERT_TRUE(p->pickHint());
+  EXPECT_EQ(p->pickHint()->text(), "Now choose a subject");
+  p->classChips()[1]->click();
+  p->subjectChips()[0]->click();
+  ASSERT_TRUE(p->chapterSelector());
+  EXPECT_EQ(p->chapterSelector()->current()->id(), taught.id());
+  // While a fresh pick is awaited the selector shows no chapter as chosen.
+  read(sbAwaitingFreshPickProvider).setState(true);
+  ASSERT_TRUE(p->chapterSelector());
+  EXPECT_FALSE(p->chapterSelector()->current());
+  ASSERT_TRUE(p->chapterSelector()->choose(1));
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), other.id());
+  EXPECT_FALSE(read(sbAwaitingFreshPickProvider).state());
+  EXPECT_EQ(read(unifiedLessonProvider).state()->chapterNo, 5);
+  EXPECT_EQ(read(unifiedLessonProvider).state()->mode, "offline");
+}
+
+TEST_F(ControlPanelTest, ChoosingTheChapterBeingTaughtOnlyEndsTheFreshPick) {
+  const ChapterContent taught = video("Class 10", "Science", "2 Light");
+  setScanned({taught});
+  read(sbContentKindProvider).setState(ContentKind::video);
+  ControlPanel* p = panel();
+  read(selectedChapterProvider).select(taught);
+  ASSERT_TRUE(read(unifiedLessonProvider).state());
+  const UnifiedLesson before = *read(unifiedLessonProvider).state();
+  ControlPanel::switchModeAskFresh(*container, ContentKind::online);
+  read(sbContentKindProvider).setState(ContentKind::video);  // back to a mode that lists it
+  read(selectedClassProvider).setState(QString("Class 10"));
+  read(selectedSubjectProvider).setState(QString("Science"));
+  ASSERT_TRUE(p->chapterSelector());
+  int changes = 0;
+  kit::subscribe(m_panel.get(), &read(selectedChapterProvider), [&] { ++changes; });
+  ASSERT_TRUE(p->chapterSelector()->choose(0));
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(read(sbAwaitingFreshPickProvider).state());
+  EXPECT_EQ(*read(unifiedLessonProvider).state(), before);
+}
+
+TEST_F(ControlPanelTest, TheRegisterTakesThePanelsPlaceAndStartsChapters) {
+  AutoPeriodEngine& progress = read(autoPeriodEngineProvider);
+  const ChapterContent motion = video("Class 1", "Science", "07_Motion", 2);
+  const ChapterContent intro = video("Class 1", "Science", "Introduction", 1);
+  setScanned({video("Class 9", "Maths", "1 A"), motion, intro, video("Class 10", "Maths", "1 B")});
+  await(progress.markCompleted(motion));
+  ControlPanel* p = panel();
+  read(sbRegisterShownProvider).setState(true);
+  InlineRegisterPanel* r = p->registerPanel();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(p->column()->isVisible());
+  EXPECT_EQ(panelLabels(r->classChips()), (QStringList{"Class 1", "Class 10", "Class 9"}));
+  EXPECT_EQ(selectedLabel(r->classChips()), "Class 1");
+  EXPECT_EQ(r->classChoice(), "Class 1");
+  ASSERT_TRUE(r->grid());
+  ASSERT_EQ(r->grid()->entries().size(), 2);
+  EXPECT_EQ(r->grid()->entries()[0].label, "7");
+  EXPECT_TRUE(r->grid()->entries()[0].taught);
+  EXPECT_TRUE(r->grid()->entries()[0].icon.has_value());
+  EXPECT_EQ(r->grid()->entries()[1].label, QString::fromUtf8("•"));
+  EXPECT_FALSE(r->grid()->entries()[1].icon.has_value());
+
+  // A tap while a quiz runs: the flow starts over before the chapter changes, and the pick is recorded.
+  read(selectedChapterProvider).select(intro);
+  read(learningFlowProvider).skipToQuiz(intro);
+  std::optional<LearningPhase> phaseAtChange;
+  kit::subscribe(m_panel.get(), &read(selectedChapterProvider),
+                 [&] { phaseAtChange = read(learningFlowProvider).state().phase; });
+  r->grid()->tiles()[0]->click();
+  EXPECT_EQ(phaseAtChange, LearningPhase::videoPlaying);
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), motion.id());
+  EXPECT_EQ(read(selectedClassProvider).state(), "Class 1");
+  EXPECT_EQ(read(unifiedLessonProvider).state()->chapterNo, 7);
+
+  // The chosen class vanishes in a rescan: no subject row and the grid's empty state.
+  r->classChips()[2]->click();
+  EXPECT_EQ(r->classChoice(), "Class 9");
+  setScanned({motion, intro});
+  EXPECT_TRUE(r->subjectChips().isEmpty());
+  ASSERT_TRUE(r->grid());
+  EXPECT_TRUE(r->grid()->isEmptyState());
+
+  // A cancelled picker changes nothing and says nothing.
+  m_picker->folder.reset();
+  QPointer<InlineRegisterPanel> shown(r);
+  await(r->changeFolder());
+  EXPECT_EQ(m_picker->asked, 1);
+  EXPECT_EQ(r->classChoice(), "Class 9");
+  EXPECT_EQ(read(contentScanProvider).state().chapters.size(), 2);
+  EXPECT_FALSE(AppSnackBar::current(shown));
+
+  read(sbRegisterShownProvider).setState(false);
+  EXPECT_FALSE(p->registerPanel());
+  EXPECT_TRUE(p->column()->isVisibleTo(p));
+}
+
+TEST_F(ControlPanelTest, CardsFollowRoleWindowAttendanceAndProgress) {
+  struct RoleCase {
+    UserRole role;
+    int tiles;
+  } roles[] = {{UserRole::superAdmin, 8}, {UserRole::principal, 9}, {UserRole::teacherAdmin, 9}, {UserRole::ngoAdmin, 9}};
+  for (const RoleCase& c : roles) {
+    SCOPED_TRACE(UserRoleX::name(c.role).toStdString());
+    m_panel.reset();
+    useRole(c.role);
+    ControlPanelCards* cards = panel({720, 900})->findChild<ControlPanelCards*>();
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(cards->quickActionTiles().size(), c.tiles);
+    EXPECT_EQ(cards->quickActionTiles().first()->width(), 224);
+  }
+  m_panel->resize(1000, 900);
+  drainEvents();
+  ControlPanelCards* cards = m_panel->findChild<ControlPanelCards*>();
+  EXPECT_EQ(cards->quickActionTiles().first()->width(), 84);
+  EXPECT_EQ(cards->autoClassButtons().size(), 5);
+
+  // Only routes that have landed offer a tile.
+  AppNavigationDrawer::setRouteCheck([](const QString& path) { return path == "/whiteboard"; });
+  m_panel.reset();
+  cards = panel()->findChild<ControlPanelCards*>();
+  EXPECT_EQ(cards->quickActionTiles().size(), 1);
+  EXPECT_TRUE(cards->autoClassButtons().isEmpty());
+
+  DailyAttendanceState day;
+  day.statusMap = {{"a", AttendanceStatus::present}, {"b", AttendanceStatus::late}, {"c", AttendanceStatus::absent}};
+  read(attendanceProvider).setState(day);
+  EXPECT_EQ(cards->attendance().total, 3);
+  EXPECT_DOUBLE_EQ(cards->attendance().fraction, 1.0 / 3);
+
+  read(learningFlowProvider).skipToQuiz(video("Class 8", "Science", "1 Light"));
+  EXPECT_EQ(cards->shownPhase(), LearningPhase::quizMode);
+  EXPECT_FALSE(cards->phaseButton());
+
+  QList<ChapterContent> four;
+  for (int i = 1; i <= 4; ++i) four << video("Class 8", "Science", QString("%1 Ch").arg(i));
+  setScanned(four);
+  await(read(autoPeriodEngineProvider).markCompleted(four[1]));
+  read(selectedChapterProvider).select(four[0]);
+  EXPECT_EQ(progressPercentText(cards->progress()[0].fraction), "25%");
+}
+
+struct PanelShot {
+  const char* name;
+  ContentKind kind;
+  bool registerShown;
+  bool board;
+};
+
+class ControlPanelScreensTest : public ControlPanelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ControlPanelScreensTest, ThePanelInEachModeAndTheRegister) {
+  const bool hindi = GetParam();
+  const ChapterContent book = ebookChapter("Class_8", "Science", "Chapter_5 Cell");
+  const ChapterContent light = video("Class_8", "Science", "Chapter_3_Light", 2);
+  setScanned({light, video("Class_9", "Maths", "01_Numbers"), video("Class_10", "Science", "Ch 2 Acids"), book});
+  read(selectedChapterProvider).select(light);
+  await(read(autoPeriodEngineProvider).markCompleted(light));
+  const PanelShot shots[] = {{"offline", ContentKind::video, false, false},
+                             {"online", ContentKind::online, false, false},
+                             {"ebook", ContentKind::ebook, false, true},
+                             {"register", ContentKind::video, true, false},
+                             {"register_board", ContentKind::video, true, true}};
+  for (const PanelShot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    AppLocale::setHindi(hindi);
+    if (shot.board) await(UiScale::setMode(UiDisplayMode::smartBoard));
+    read(sbContentKindProvider).setState(shot.kind);
+    read(sbAwaitingFreshPickProvider).setState(shot.kind == ContentKind::ebook);
+    read(sbRegisterShownProvider).setState(shot.registerShown);
+    SmartBoardPage* page = openBoard(shot.board ? QSize(1920, 1080) : QSize(1366, 900));
+    ASSERT_TRUE(opened(page));
+    drainEvents();
+    EXPECT_FALSE(savePicture(*window, QStringLiteral("control_panel_%1_%2")
+                                          .arg(QString::fromLatin1(shot.name), hindi ? "hi" : "en"))
+                     .isEmpty());
+    window.reset();
+    router.reset();
+    if (shot.board) await(UiScale::setMode(UiDisplayMode::standard));
+    drainEvents();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ControlPanelScreensTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? std::string("hi") : std::string("en"); });
+
+}  // namespace
