@@ -84,7 +84,7 @@ FullscreenOnline::FullscreenOnline(kit::ProviderContainer& container, ChapterCon
   m_server = std::make_unique<YtPageServer>(ytEmbedOrigin(container.read(deploymentSettingsProvider)), [this] {
     return YtPageState{.videoId = m_videoId.value_or(QString()),
                        .startSecond = YtPositionStore::resumeSeconds(positionKey()),
-                       .quality = m_quality};
+                       .quality = m_playback.quality};
   });
   m_serverReady = m_server->start();
   if (m_serverReady) {
@@ -140,8 +140,7 @@ void FullscreenOnline::loadPart(int index) {
   }
   m_error.clear();
   m_videoId = id;
-  m_position = 0;
-  m_duration = 0;
+  m_playback.restart();
   const QUrl address = m_server->nextPageAddress();
   const bool viewExisted = !m_webView.isNull();
   _rebuild();
@@ -190,20 +189,20 @@ void FullscreenOnline::_runScript(const QString& script) {
 void FullscreenOnline::play() {
   _runScript(ytPlayScript());
   QTimer::singleShot(180, this, [this] {
-    if (m_playing) _runScript(ytPlayScript());
+    if (m_playback.playing) _runScript(ytPlayScript());
   });
-  m_playing = true;
+  m_playback.playing = true;
   _refreshPlayer();
 }
 
 void FullscreenOnline::pause() {
   _runScript(ytPauseScript());
-  m_playing = false;
+  m_playback.playing = false;
   _refreshPlayer();
 }
 
 void FullscreenOnline::togglePlay() {
-  if (m_playing) {
+  if (m_playback.playing) {
     pause();
   } else {
     play();
@@ -211,15 +210,12 @@ void FullscreenOnline::togglePlay() {
 }
 
 void FullscreenOnline::_onPos(const YtPosReport& report) {
-  if (m_dragging) return;
-  const double duration = report.duration ? *report.duration : std::round(m_duration);
-  m_position = report.seconds;
-  if (duration > 0) m_duration = duration;
+  if (!m_playback.takePosition(report)) return;
   _refreshPlayer();
 }
 
 void FullscreenOnline::_onState(int state) {
-  m_playing = YtPlayerBridge::isPlaying(state);
+  m_playback.takeState(state);
   _refreshPlayer();
 }
 
@@ -231,27 +227,23 @@ void FullscreenOnline::_onEnded() {
 }
 
 void FullscreenOnline::seekPreview(double seconds) {
-  m_dragging = true;
-  m_position = seconds;
+  m_playback.previewSeek(seconds);
   _refreshPlayer();
 }
 
 void FullscreenOnline::seekCommit(double seconds) {
-  m_dragging = false;
-  m_position = seconds;
+  m_playback.commitSeek(seconds);
   _runScript(ytSeekScript(seconds));
   _refreshPlayer();
 }
 
 void FullscreenOnline::applyVolume(int volume) {
-  m_volume = std::clamp(volume, 0, 100);
-  _runScript(ytVolumeScript(m_volume));
+  _runScript(ytVolumeScript(m_playback.setVolume(volume)));
   _refreshPlayer();
 }
 
 void FullscreenOnline::applyQuality(const QString& code) {
-  if (code == m_quality || !kYtQualities.contains(code)) return;
-  m_quality = code;
+  if (!m_playback.setQuality(code)) return;
   const QUrl address = m_server->nextPageAddress();
   if (m_webView && m_serverReady) m_webView->loadUrl(address);
   _refreshPlayer();
@@ -273,7 +265,7 @@ void FullscreenOnline::openSettings() {
       [self](int volume) {
         if (self) self->applyVolume(volume);
       },
-      m_quality, m_volume);
+      m_playback.quality, m_playback.volume);
 }
 
 void FullscreenOnline::close() {
@@ -398,21 +390,21 @@ void FullscreenOnline::_refreshPlayer() {
   if (!m_stage) return;
   auto* big = static_cast<BigPlayButton*>(m_bigPlay);
   big->setVisible(!m_penOn);
-  big->setPlaying(m_playing);
+  big->setPlaying(m_playback.playing);
   m_whiteboard->setVisible(m_penOn);
-  m_topStrip->setVisible(!m_penOn && !m_playing);
+  m_topStrip->setVisible(!m_penOn && !m_playback.playing);
   m_title->setText(BiText(titleText()));
   m_title->setVisible(!m_penOn);
   auto* picker = static_cast<PartPicker*>(m_partPicker);
   picker->setVisible(!m_penOn && m_links.size() > 1);
   if (m_links.size() > 1) picker->setParts(static_cast<int>(m_links.size()), m_partIndex);
   m_controlBar->setVisible(!m_penOn);
-  m_controlBar->setState({.playing = m_playing,
+  m_controlBar->setState({.playing = m_playback.playing,
                           .penOn = m_penOn,
-                          .position = m_position,
-                          .duration = m_duration,
+                          .position = m_playback.position,
+                          .duration = m_playback.duration,
                           .fullscreenIcon = AppIcons::fullscreenExit,
-                          .volume = m_volume});
+                          .volume = m_playback.volume});
   m_penButtons->setVisible(m_penOn);
   _layout();
 }

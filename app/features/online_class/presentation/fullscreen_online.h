@@ -2,6 +2,7 @@
 
 #include "features/content/domain/chapter_content.h"
 #include "features/online_class/data/online_class_link_service.h"
+#include "features/online_class/presentation/yt_playback.h"
 
 #include <QList>
 #include <QPointer>
@@ -25,7 +26,6 @@ class PlayerStage;
 class WhiteboardController;
 class DigitalWhiteboard;
 class AppText;
-struct YtPosReport;
 
 // The online lesson in full screen, laid over the whole window above the classroom. It plays the
 // chapter's saved links with its own page server, control bar and pen layer, and at the ends of a
@@ -44,10 +44,10 @@ class FullscreenOnline : public QWidget {
   int partIndex() const { return m_partIndex; }
   std::optional<QString> videoId() const { return m_videoId; }
   QString error() const { return m_error; }
-  bool isPlaying() const { return m_playing; }
+  bool isPlaying() const { return m_playback.playing; }
   bool isPenOn() const { return m_penOn; }
   bool isServerReady() const { return m_serverReady; }
-  double position() const { return m_position; }
+  double position() const { return m_playback.position; }
   QString positionKey() const;
   QUrl pageAddress() const;
   // The label at the top left: class › subject › chapter.
@@ -98,12 +98,7 @@ class FullscreenOnline : public QWidget {
   std::optional<QString> m_videoId;
   QString m_error;  // "", "no_link" or "bad_link"
   bool m_penOn = false;
-  bool m_playing = true;
-  int m_volume = 100;
-  QString m_quality = QStringLiteral("default");
-  double m_position = 0;
-  double m_duration = 0;
-  bool m_dragging = false;
+  YtPlayback m_playback;
   bool m_closed = false;
 
   QWidget* m_body = nullptr;  // the message, the ring or the player

@@ -58,7 +58,7 @@ OnlineYoutubePlayer::OnlineYoutubePlayer(kit::ProviderContainer& container, std:
   m_server = std::make_unique<YtPageServer>(m_embedOrigin, [this] {
     return YtPageState{.videoId = m_videoId.value_or(QString()),
                        .startSecond = YtPositionStore::resumeSeconds(positionKey()),
-                       .quality = m_quality};
+                       .quality = m_playback.quality};
   });
   m_serverReady = m_server->start();
   _load();
@@ -169,8 +169,7 @@ void OnlineYoutubePlayer::loadPart(int index) {
   }
   m_error.clear();
   m_videoId = id;
-  m_position = 0;
-  m_duration = 0;
+  m_playback.restart();
   const QUrl address = m_server->nextPageAddress();
   // A web view made by this rebuild opens the new address as its first page.
   const bool viewExisted = !m_webView.isNull();
@@ -186,20 +185,20 @@ void OnlineYoutubePlayer::play() {
   _runScript(ytPlayScript());
   // A second try covers a first command the page had no player for yet.
   QTimer::singleShot(180, this, [this] {
-    if (m_playing) _runScript(ytPlayScript());
+    if (m_playback.playing) _runScript(ytPlayScript());
   });
-  m_playing = true;
+  m_playback.playing = true;
   _rebuild();
 }
 
 void OnlineYoutubePlayer::pause() {
   _runScript(ytPauseScript());
-  m_playing = false;
+  m_playback.playing = false;
   _rebuild();
 }
 
 void OnlineYoutubePlayer::togglePlay() {
-  if (m_playing) {
+  if (m_playback.playing) {
     pause();
   } else {
     play();
@@ -223,15 +222,12 @@ void OnlineYoutubePlayer::next() {
 }
 
 void OnlineYoutubePlayer::_onPos(const YtPosReport& report) {
-  if (m_dragging) return;
-  const double duration = report.duration ? *report.duration : std::round(m_duration);
-  m_position = report.seconds;
-  if (duration > 0) m_duration = duration;
+  if (!m_playback.takePosition(report)) return;
   _refreshPlayerLayer();
 }
 
 void OnlineYoutubePlayer::_onState(int state) {
-  m_playing = YtPlayerBridge::isPlaying(state);
+  m_playback.takeState(state);
   _refreshPlayerLayer();
 }
 
@@ -242,27 +238,23 @@ void OnlineYoutubePlayer::_onEnded() {
 }
 
 void OnlineYoutubePlayer::seekPreview(double seconds) {
-  m_dragging = true;
-  m_position = seconds;
+  m_playback.previewSeek(seconds);
   _refreshPlayerLayer();
 }
 
 void OnlineYoutubePlayer::seekCommit(double seconds) {
-  m_dragging = false;
-  m_position = seconds;
+  m_playback.commitSeek(seconds);
   _runScript(ytSeekScript(seconds));
   _refreshPlayerLayer();
 }
 
 void OnlineYoutubePlayer::applyVolume(int volume) {
-  m_volume = std::clamp(volume, 0, 100);
-  _runScript(ytVolumeScript(m_volume));
+  _runScript(ytVolumeScript(m_playback.setVolume(volume)));
   _refreshPlayerLayer();
 }
 
 void OnlineYoutubePlayer::applyQuality(const QString& code) {
-  if (code == m_quality || !kYtQualities.contains(code)) return;
-  m_quality = code;
+  if (!m_playback.setQuality(code)) return;
   const QUrl address = m_server->nextPageAddress();
   if (m_webView && m_serverReady) m_webView->loadUrl(address);
   _rebuild();
@@ -294,7 +286,7 @@ void OnlineYoutubePlayer::openSettings() {
       [self](int volume) {
         if (self) self->applyVolume(volume);
       },
-      m_quality, m_volume);
+      m_playback.quality, m_playback.volume);
 }
 
 void OnlineYoutubePlayer::openFullscreen() {
@@ -435,19 +427,19 @@ void OnlineYoutubePlayer::_refreshPlayerLayer() {
   static_cast<FrozenFrame*>(m_frozen)->setImage(m_frozenFrame);
   auto* big = static_cast<BigPlayButton*>(m_bigPlay);
   big->setVisible(!m_penOn);
-  big->setPlaying(m_playing);
+  big->setPlaying(m_playback.playing);
   m_whiteboard->setVisible(m_penOn);
-  m_topStrip->setVisible(!m_penOn && !m_playing);
+  m_topStrip->setVisible(!m_penOn && !m_playback.playing);
   auto* picker = static_cast<PartPicker*>(m_partPicker);
   picker->setVisible(!m_penOn && m_links.size() > 1);
   if (m_links.size() > 1) picker->setParts(static_cast<int>(m_links.size()), m_partIndex);
   m_controlBar->setVisible(!m_penOn);
-  m_controlBar->setState({.playing = m_playing,
+  m_controlBar->setState({.playing = m_playback.playing,
                           .penOn = m_penOn,
-                          .position = m_position,
-                          .duration = m_duration,
+                          .position = m_playback.position,
+                          .duration = m_playback.duration,
                           .fullscreenIcon = AppIcons::fullscreen,
-                          .volume = m_volume});
+                          .volume = m_playback.volume});
   m_penOff->setVisible(m_penOn);
   _layoutStage();
 }

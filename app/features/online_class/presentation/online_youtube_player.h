@@ -2,6 +2,7 @@
 
 #include "features/content/domain/chapter_content.h"
 #include "features/online_class/data/online_class_link_service.h"
+#include "features/online_class/presentation/yt_playback.h"
 
 #include <QImage>
 #include <QPointer>
@@ -25,7 +26,6 @@ class PlayerStage;
 class WhiteboardController;
 class DigitalWhiteboard;
 class FullscreenOnline;
-struct YtPosReport;
 
 // What the teaching area does for the online player.
 struct OnlinePlayerActions {
@@ -58,14 +58,14 @@ class OnlineYoutubePlayer : public QWidget {
   const QStringList& links() const { return m_links; }
   int partIndex() const { return m_partIndex; }
   std::optional<QString> videoId() const { return m_videoId; }
-  bool isPlaying() const { return m_playing; }
+  bool isPlaying() const { return m_playback.playing; }
   bool isPenOn() const { return m_penOn; }
   bool isOnline() const { return m_online; }
   bool isServerReady() const { return m_serverReady; }
-  int volume() const { return m_volume; }
-  QString quality() const { return m_quality; }
-  double position() const { return m_position; }
-  double duration() const { return m_duration; }
+  int volume() const { return m_playback.volume; }
+  QString quality() const { return m_playback.quality; }
+  double position() const { return m_playback.position; }
+  double duration() const { return m_playback.duration; }
   const QImage& frozenFrame() const { return m_frozenFrame; }
   // The position store's key of the current part.
   QString positionKey() const;
@@ -132,12 +132,7 @@ class OnlineYoutubePlayer : public QWidget {
   QString m_error;  // "", "no_chapter", "no_link" or "bad_link"
   bool m_penOn = false;
   QImage m_frozenFrame;
-  bool m_playing = true;
-  int m_volume = 100;
-  QString m_quality = QStringLiteral("default");
-  double m_position = 0;
-  double m_duration = 0;
-  bool m_dragging = false;
+  YtPlayback m_playback;
   bool m_online = true;
   bool m_watching = false;
 
