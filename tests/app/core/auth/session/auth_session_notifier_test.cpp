@@ -159,6 +159,8 @@ TEST_F(SessionTest, RestoreUsesTheIdentityClientThenTheCacheThenNothing) {
     EXPECT_FALSE(s.state().isOfflineSession);
   }
   cloudApp->auth().signOut();
+  // Offline, so the background retry the cached session starts cannot turn it online before the check.
+  cloudApp->faults().setOffline(true);
   {
     auto c = start();
     auto& s = c->read(authSessionProvider);
@@ -170,6 +172,7 @@ TEST_F(SessionTest, RestoreUsesTheIdentityClientThenTheCacheThenNothing) {
     EXPECT_EQ(c->read(currentUserProvider).uid, "demo_teacher");
     EXPECT_EQ(c->read(currentUserProvider).className, QString("Class_8"));
   }
+  cloudApp->faults().setOffline(false);
   auto c = start();
   await(c->read(authSessionProvider).initialize());
   EXPECT_EQ(c->read(authSessionProvider).state().phase, AuthPhase::unauthenticated);
