@@ -5,7 +5,9 @@
 #include <QOpenGLContext>
 #include <QPalette>
 #include <QSlider>
-#include <QStyle>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <mpv/client.h>
@@ -16,6 +18,24 @@
 namespace plugins {
 
 namespace {
+
+// The play and pause symbols in white: the style's own media icons are dark, unreadable on the black strip.
+QIcon whiteMediaIcon(bool pause) {
+  QPixmap pixmap(QSize(48, 48));
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  if (pause) {
+    p.drawRect(QRectF(13, 10, 8, 28));
+    p.drawRect(QRectF(27, 10, 8, 28));
+  } else {
+    const QPointF triangle[3] = {{15, 9}, {15, 39}, {39, 24}};
+    p.drawPolygon(triangle, 3);
+  }
+  return QIcon(pixmap);
+}
 
 void* mpvGlProcAddress(void*, const char* name) {
   QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -139,7 +159,11 @@ MpvVideoOutput::MpvVideoOutput(MpvMediaPlayer& player, QWidget* parent) : QWidge
 
 void MpvVideoOutput::_refresh() {
   if (!m_player) return;
-  m_playPause->setIcon(style()->standardIcon(m_player->playing() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  const int playing = m_player->playing() ? 1 : 0;
+  if (playing != m_shownPlaying) {
+    m_shownPlaying = playing;
+    m_playPause->setIcon(whiteMediaIcon(playing == 1));
+  }
   m_seek->setRange(0, static_cast<int>(m_player->duration()));
   if (!m_seeking) m_seek->setValue(static_cast<int>(m_player->position()));
   if (m_volume->value() != m_player->volume()) m_volume->setValue(m_player->volume());

@@ -56,6 +56,7 @@ class MpvVideoOutput final : public QWidget {
   QSlider* m_seek = nullptr;
   QSlider* m_volume = nullptr;
   bool m_seeking = false;
+  int m_shownPlaying = -1;  // the play state the button's symbol shows; -1 before the first
 };
 
 }  // namespace plugins

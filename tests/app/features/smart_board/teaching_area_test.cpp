@@ -15,14 +15,20 @@
 #include "features/smart_board/presentation/pages/smart_board/no_content_screen.h"
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
+#include "features/timetable/data/auto_period_engine.h"
+#include "kit/clock.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "support/fake_media_engine.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 using namespace board_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -248,6 +254,65 @@ TEST_F(TeachingAreaTest, TheNoContentScreenOpensThePortalAndTakesAFolder) {
   ASSERT_TRUE(spinUntil([&] { return AppSnackBar::current(shown) != nullptr; }, 10000));
   EXPECT_EQ(AppSnackBar::current(shown)->text(), "Content folder set ✓");
   EXPECT_EQ(a->teachingCase(), TeachingCase::offlineVideo);
+}
+
+// The area's chapter video on the fake media engine, to follow what the player's own buttons and its
+// end lead to in the area.
+class TeachingAreaVideoTest : public TeachingAreaTest {
+ protected:
+  std::vector<kit::Override> extraOverrides() override {
+    if (!media) {
+      auto fake = std::make_unique<lumora::test::FakeMediaEngine>();
+      media = fake.get();
+      m_registry.registrarForPlugin("media_engine").addPlugin(std::move(fake));
+      m_registry.registrarForPlugin("media_video").addPlugin(std::make_unique<lumora::test::FakeMediaVideo>());
+    }
+    return TeachingAreaTest::extraOverrides();
+  }
+
+  // A one-part chapter whose video file exists (the fake engine reads none of it).
+  ChapterContent videoChapter(const QString& name) {
+    const QString folder = lumora::test::freshDir("content/Class_8/Science/" + name);
+    QFile f(folder + "/1.mp4");
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    return ChapterContent{"Class_8", "Science", name, folder, {folder + "/1.mp4"}};
+  }
+
+  OfflineVideoPlayer* player(TeachingArea* a) { return a->playerSlot()->findChild<OfflineVideoPlayer*>(); }
+
+  kit::ScopedFakeClock clock;
+  lumora::test::FakeMediaEngine* media = nullptr;
+};
+
+TEST_F(TeachingAreaVideoTest, TheVideosEndLeadsToTheNotebookAndItsDoneButtonMarksTheChapter) {
+  AppLocale::setHindi(false);
+  const QList<ChapterContent> book{videoChapter("Chapter_1"), videoChapter("Chapter_2")};
+  media->durations.insert(book[0].videoParts[0], 3);
+  setScanned(book);
+  read(sbContentKindProvider).setState(ContentKind::video);
+  read(selectedChapterProvider).select(book[0]);
+  TeachingArea* a = area();
+  ASSERT_EQ(a->teachingCase(), TeachingCase::offlineVideo);
+  OfflineVideoPlayer* p = player(a);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->isReady());
+
+  // Done, on the player's own control bar, marks the chapter through the area.
+  auto* done = p->findChild<QAbstractButton*>("videoDone");
+  ASSERT_NE(done, nullptr);
+  done->click();
+  drainEvents();
+  EXPECT_TRUE(read(autoPeriodEngineProvider).isCompleted(book[0].id()));
+  ASSERT_TRUE(AppSnackBar::current(a));
+  EXPECT_EQ(AppSnackBar::current(a)->text(), "Chapter 1 marked complete ✓");
+
+  // The video playing to its end moves the lesson on to the notebook.
+  p->startFromVeil();
+  clock.clock.advance(3100ms);
+  drainEvents();
+  EXPECT_EQ(a->teachingCase(), TeachingCase::notebook);
 }
 
 struct AreaShot {

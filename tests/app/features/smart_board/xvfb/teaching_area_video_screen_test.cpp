@@ -3,6 +3,7 @@
 #include "../board_fixture.h"
 
 #include "core/platform/app_plugins.h"
+#include "core/ui/ui_scale.h"
 #include "engine/plugin_registry.h"
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
@@ -70,9 +71,16 @@ TEST_F(TeachingAreaVideoScreenTest, PlaysATwoPartChapterUnderItsTabs) {
   read(sbContentKindProvider).setState(ContentKind::video);
   read(selectedChapterProvider).select(chapter);
 
-  for (const bool hindi : {true, false}) {
-    AppLocale::setHindi(hindi);
-    m_area = showInWindow(new TeachingArea(*container), 1280, 720);
+  struct Shot {
+    bool hindi;
+    bool board;
+  };
+  for (const Shot shot : {Shot{true, false}, Shot{false, false}, Shot{true, true}, Shot{false, true}}) {
+    SCOPED_TRACE(std::string(shot.hindi ? "hi" : "en") + (shot.board ? " board" : ""));
+    AppLocale::setHindi(shot.hindi);
+    if (shot.board) await(UiScale::setMode(UiDisplayMode::smartBoard));
+    m_area = shot.board ? showInWindow(new TeachingArea(*container), 1920, 1080)
+                        : showInWindow(new TeachingArea(*container), 1280, 720);
     drainEvents();
     auto* player = m_area->findChild<OfflineVideoPlayer*>();
     ASSERT_NE(player, nullptr);
@@ -84,10 +92,12 @@ TEST_F(TeachingAreaVideoScreenTest, PlaysATwoPartChapterUnderItsTabs) {
     ASSERT_NE(surface, nullptr);
     EXPECT_TRUE(spinUntil([&] { return surface->hasRenderContext(); }, 5000));
     drainEvents(20);
-    EXPECT_EQ(player->partBadgeText(), hindi ? "भाग 1/2" : "Part 1/2");
-    const QString name = QString("smart_board/teaching_area_video_") + (hindi ? "hi" : "en");
+    EXPECT_EQ(player->partBadgeText(), shot.hindi ? "भाग 1/2" : "Part 1/2");
+    const QString name = QString("smart_board/teaching_area_video_") + (shot.hindi ? "hi" : "en") +
+                         (shot.board ? "_board" : "");
     EXPECT_FALSE(savePicture(*m_area, name).isEmpty());
     m_area.reset();
+    if (shot.board) await(UiScale::setMode(UiDisplayMode::standard));
   }
 }
 

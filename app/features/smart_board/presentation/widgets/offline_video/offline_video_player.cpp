@@ -20,6 +20,7 @@
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
+#include "shared/widgets/menu_text_button.h"
 #include "shared/widgets/toggle_icon_button.h"
 
 #include <QFileInfo>
@@ -30,7 +31,6 @@
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -525,17 +525,7 @@ void OfflineVideoPlayer::_buildControlBar() {
   if (m_options.onChapterDone) {
     add(AppIcons::checkCircle, ::tr("Done", "पूर्ण"), m_options.onChapterDone, done, QStringLiteral("videoDone"));
   }
-  m_speedButton = new QToolButton(m_controlBar);
-  m_speedButton->setObjectName(QStringLiteral("videoSpeed"));
-  m_speedButton->setToolTip(QStringLiteral("Speed"));
-  m_speedButton->setAutoRaise(true);
-  m_speedButton->setPopupMode(QToolButton::InstantPopup);
-  m_speedButton->setCursor(Qt::PointingHandCursor);
-  QPalette pal = m_speedButton->palette();
-  pal.setColor(QPalette::ButtonText, QColor::fromRgba(VideoPlayerInk::controlIcon));
-  m_speedButton->setPalette(pal);
-  m_speedButton->setFont(AppFonts::font(m_speedButton, AppType::label.weighted(700)));
-  auto* menu = new QMenu(m_speedButton);
+  auto* menu = new QMenu(this);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     menu->clear();
     for (double s : kSpeeds) {
@@ -556,7 +546,9 @@ void OfflineVideoPlayer::_buildControlBar() {
       menu->addAction(item);
     }
   });
-  m_speedButton->setMenu(menu);
+  m_speedButton = new MenuTextButton(VideoPlayerInk::controlIcon, menu, m_controlBar);
+  m_speedButton->setObjectName(QStringLiteral("videoSpeed"));
+  m_speedButton->setToolTip(QStringLiteral("Speed"));
   row->addWidget(m_speedButton);
   _refreshControlBar();
 }
