@@ -5,7 +5,9 @@
 #include "engine/engine.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/html_webview.h"
+#include "engine/plugins/media_engine.h"
 #include "engine/plugins/printing.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/volume_control.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 #include "plugins/connectivity/connectivity_plugin.h"
@@ -15,11 +17,8 @@
 #include "plugins/fire_storage/fire_storage_plugin.h"
 #include "plugins/keystore/keystore_plugin.h"
 #include "plugins/local_auth/local_auth_plugin.h"
-#include "plugins/media_engine/media_engine_plugin.h"
-#include "plugins/media_video/media_video_plugin.h"
 #include "plugins/permission_handler/permission_handler_plugin.h"
 #include "plugins/share/share_plugin.h"
-#include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 #include "plugins/url_launcher/url_launcher_plugin.h"
 
 namespace host {
@@ -54,14 +53,24 @@ const std::vector<PluginSlot>& PluginSlots() {
       {"secure storage", "keystore", &RegisterKeystorePlugin},
       {"text-to-speech", "language_tts"},
       {"local authentication", "local_auth", &RegisterLocalAuthPlugin},
-      {"media player libraries", "media_engine", &RegisterMediaEnginePlugin},
-      {"video output for the media player", "media_video", &RegisterMediaVideoPlugin},
+      {.kind = "media player libraries",
+       .name = "media_engine",
+       .load = module,
+       .provides = {typeid(engine::MediaEngine)},
+       .module = "media_video"},
+      {.kind = "video output for the media player",
+       .name = "media_video",
+       .load = module,
+       .provides = {typeid(engine::MediaVideo)}},
       {"permission handling", "permission_handler", &RegisterPermissionHandlerPlugin},
       {.kind = "printing", .name = "printing", .load = module, .provides = {typeid(engine::Printing)}},
       {"audio recording", "recording"},
       {"sharing", "share", &RegisterSharePlugin},
       {"speech recognition", "speech_to_text"},
-      {"PDF viewer", "study_pdf_viewer", &RegisterStudyPdfViewerPlugin},
+      {.kind = "PDF viewer",
+       .name = "study_pdf_viewer",
+       .load = module,
+       .provides = {typeid(engine::StudyPdfViewer)}},
       {"URL launching", "url_launcher", &RegisterUrlLauncherPlugin},
       {.kind = "volume control",
        .name = "volume_control",
@@ -92,7 +101,8 @@ std::optional<QString> RegisterAllPlugins(engine::PluginRegistry& registry,
         break;
       case PluginLoad::module:
         if (auto missing = registry.registerModule(
-                slot.name, {.path = project.pluginModulePath(QString::fromStdString(slot.name)),
+                slot.name, {.path = project.pluginModulePath(
+                                QString::fromStdString(slot.module.empty() ? slot.name : slot.module)),
                             .provides = slot.provides,
                             .prepare = slot.prepare})) {
           return missing;

@@ -39,6 +39,8 @@ struct PluginSlot {
   std::vector<std::type_index> provides = {};
   // What the process must have set up before the module is opened.
   void (*prepare)() = nullptr;
+  // The module holding this kind when it shares one with another kind; else its own name.
+  std::string module = {};
 
   bool built() const { return registration || load == PluginLoad::module; }
 };

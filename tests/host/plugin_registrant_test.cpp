@@ -4,7 +4,9 @@
 #include "engine/plugin_registry.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/html_webview.h"
+#include "engine/plugins/media_engine.h"
 #include "engine/plugins/printing.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/volume_control.h"
 #include "support/test_util.h"
 
@@ -46,8 +48,8 @@ TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
 
 // The kinds made when the app first asks for them: those that link heavy libraries (modules of
 // their own) and those that reach out to the system.
-const std::vector<std::string> kMadeOnFirstUse = {"connectivity", "html_webview", "printing",
-                                                  "volume_control"};
+const std::vector<std::string> kMadeOnFirstUse = {"connectivity", "html_webview",     "media_engine", "media_video",
+                                                  "printing",     "study_pdf_viewer", "volume_control"};
 
 TEST(RegisterAllPlugins, RegistersTheBuiltKindsInAlphabeticalOrder) {
   engine::PluginRegistry registry;
@@ -69,7 +71,14 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::ConnectivityStatus>(), nullptr);
   EXPECT_NE(registry.find<engine::Printing>(), nullptr);
   EXPECT_NE(registry.find<engine::VolumeControl>(), nullptr);
-  for (const char* name : {"connectivity", "printing", "volume_control"}) {
+  EXPECT_NE(registry.find<engine::StudyPdfViewer>(), nullptr);
+  // The player and its output come from one module, opened once for each.
+  EXPECT_TRUE(registry.registrar("media_video")->plugins().empty());
+  EXPECT_NE(registry.find<engine::MediaEngine>(), nullptr);
+  EXPECT_TRUE(registry.registrar("media_video")->plugins().empty());
+  EXPECT_NE(registry.find<engine::MediaVideo>(), nullptr);
+  for (const char* name : {"connectivity", "media_engine", "media_video", "printing", "study_pdf_viewer",
+                           "volume_control"}) {
     EXPECT_EQ(registry.registrar(name)->plugins().size(), 1u) << name;
   }
   EXPECT_TRUE(registry.registrar("html_webview")->plugins().empty());
