@@ -41,9 +41,8 @@ QWidget* panelColumn() {
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(24, 16, 24, 16);
   layout->setSpacing(14);
-  layout->setAlignment(Qt::AlignHCenter);
   // Wide enough for the titles and notes to wrap into whole lines.
-  column->setMinimumWidth(560);
+  column->setFixedWidth(560);
   return column;
 }
 
@@ -188,7 +187,13 @@ OnlineBrandedShell::OnlineBrandedShell(const std::optional<School>& school,
   auto* centreLayout = new QVBoxLayout(centre);
   centreLayout->setContentsMargins(0, 0, 0, 0);
   centreLayout->addStretch(1);
-  centreLayout->addWidget(content, 0, Qt::AlignHCenter);
+  // Centred by a row of stretches, not by alignment: an aligned item's wrapped texts would be
+  // measured at the whole width and so given too little height.
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(content);
+  row->addStretch(1);
+  centreLayout->addLayout(row);
   centreLayout->addStretch(1);
   scroll->setWidget(centre);
   // The scroll area fills the widget it is given; the panel's gradient should show through.

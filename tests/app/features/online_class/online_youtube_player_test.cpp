@@ -13,6 +13,7 @@
 #include "features/online_class/data/yt_position_store.h"
 #include "features/online_class/domain/yt_player_page.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
+#include "core/ui/ui_scale.h"
 #include "support/app_test_device.h"
 #include "support/test_util.h"
 
@@ -419,9 +420,15 @@ TEST_F(OnlinePlayerScreen, Pictures) {
   ChapterContent noLink = onlineChapter("Chapter 9");
   noLink.videoParts = {"/videos/1.mp4"};
   noLink.pdf = "/books/9.pdf";
-  for (const bool hindi : {true, false}) {
-    AppLocale::setHindi(hindi);
-    const QString lang = hindi ? "hi" : "en";
+  struct Shot {
+    bool hindi;
+    bool board;
+  };
+  for (const Shot shot : {Shot{true, false}, Shot{false, false}, Shot{true, true}, Shot{false, true}}) {
+    AppLocale::setHindi(shot.hindi);
+    if (shot.board) lumora::test::await(UiScale::setMode(UiDisplayMode::smartBoard));
+    m_window.resize(shot.board ? QSize(1920, 1080) : QSize(1100, 680));
+    const QString lang = QString(shot.hindi ? "hi" : "en") + (shot.board ? "_board" : "");
     open(chapter);
     view()->callFromPage("pos", {125, 610});
     view()->callFromPage("state", {2});
@@ -446,7 +453,9 @@ TEST_F(OnlinePlayerScreen, Pictures) {
     EXPECT_FALSE(lumora::test::savePicture(m_window, "online_no_internet_" + lang).isEmpty());
     delete m_player;
     m_connectivity->setState(kit::AsyncValue<bool>::data(true));
+    if (shot.board) lumora::test::await(UiScale::setMode(UiDisplayMode::standard));
   }
+  m_window.resize(1100, 680);
 }
 
 }  // namespace
