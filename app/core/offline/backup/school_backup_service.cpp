@@ -170,6 +170,17 @@ auto onBackupWorker(Job job) -> QCoro::Task<decltype(job())> {
   co_return std::move(*outcome.first);
 }
 
+// Makes the file's bytes on a worker and writes them there, owner-only.
+template <class Make>
+QCoro::Task<> writeOnBackupWorker(QString path, Make make) {
+  auto write = [path, make = std::move(make)]() {
+    writeBackupFile(path, make());
+    return true;
+  };
+  co_await onBackupWorker(std::move(write));
+  AppLogger::info(QStringLiteral("Backup file written: ") + path, kBackupTag);
+}
+
 QByteArray backupSummaryPdf(const QString& schoolId, const std::vector<StudentProfile>& students,
                             const kit::LocalDateTime& exportedAt) {
   PdfDocument document;
@@ -272,9 +283,8 @@ QCoro::Task<kit::OrderedJson> SchoolBackupService::_document(QString schoolId, D
   for (const StudentProfile& s : students) {
     kit::OrderedJson student = kit::OrderedJson::object();
     student["id"] = backupStd(s.id);
-    for (auto& [key, value] :
-         kit::toOrderedJson(QVariant::fromValue(StudentLocalDao::toLocalJson(s))).items())
-      student[key] = value;
+    const kit::OrderedJson local = kit::toOrderedJson(QVariant::fromValue(StudentLocalDao::toLocalJson(s)));
+    for (auto& [key, value] : local.items()) student[key] = value;
     list.push_back(std::move(student));
   }
   document["students"] = std::move(list);
@@ -332,53 +342,40 @@ void SchoolBackupService::_pruneOldBackups(const QString& folder, const QString&
   }
 }
 
-QCoro::Task<QString> SchoolBackupService::exportZip(QString schoolId) {
+QString SchoolBackupService::_exportPath(const QString& schoolId, const QString& suffix) const {
   checkSchoolId(schoolId);
   _requireBackupRight(schoolId);
-  const QString path =
-      QDir(backupDir()).filePath(QStringLiteral("school_") + schoolId + QStringLiteral("_backup.zip"));
+  return QDir(backupDir()).filePath(QStringLiteral("school_") + schoolId + suffix);
+}
+
+QCoro::Task<QString> SchoolBackupService::exportZip(QString schoolId) {
+  const QString path = _exportPath(schoolId, QStringLiteral("_backup.zip"));
   kit::OrderedJson document = co_await _document(schoolId, DocumentKind::zip);
-  auto write = [document = std::move(document), path]() {
+  auto archive = [document = std::move(document)]() {
     const QList<kit::ZipFile> files{kit::ZipFile{QLatin1String(kBackupEntry), kit::compactJson(document)}};
-    writeBackupFile(path, kit::encodeZip(files));
-    return true;
+    return kit::encodeZip(files);
   };
-  co_await onBackupWorker(std::move(write));
-  AppLogger::info(QStringLiteral("ZIP export written: ") + path, kBackupTag);
+  co_await writeOnBackupWorker(path, std::move(archive));
   co_return path;
 }
 
 QCoro::Task<QString> SchoolBackupService::exportPdfSummary(QString schoolId) {
-  checkSchoolId(schoolId);
-  _requireBackupRight(schoolId);
-  const QString path =
-      QDir(backupDir()).filePath(QStringLiteral("school_") + schoolId + QStringLiteral("_summary.pdf"));
+  const QString path = _exportPath(schoolId, QStringLiteral("_summary.pdf"));
   std::vector<StudentProfile> students = co_await m_students.listBySchool(schoolId);
   co_await PdfFontService::ensureLoaded();
-  const kit::LocalDateTime exportedAt = kit::LocalDateTime::now();
-  auto write = [students = std::move(students), schoolId, exportedAt, path]() {
-    writeBackupFile(path, backupSummaryPdf(schoolId, students, exportedAt));
-    return true;
+  auto pdf = [students = std::move(students), schoolId, exportedAt = kit::LocalDateTime::now()]() {
+    return backupSummaryPdf(schoolId, students, exportedAt);
   };
-  co_await onBackupWorker(std::move(write));
-  AppLogger::info(QStringLiteral("PDF summary written: ") + path, kBackupTag);
+  co_await writeOnBackupWorker(path, std::move(pdf));
   co_return path;
 }
 
 QCoro::Task<QString> SchoolBackupService::exportExcel(QString schoolId) {
-  checkSchoolId(schoolId);
-  _requireBackupRight(schoolId);
-  const QString path =
-      QDir(backupDir())
-          .filePath(QStringLiteral("school_") + schoolId + u'_' +
-                    QString::number(kit::Clock::instance().nowMicros() / 1000) + QStringLiteral(".xlsx"));
+  const QString path = _exportPath(
+      schoolId, u'_' + QString::number(kit::Clock::instance().nowMicros() / 1000) + QStringLiteral(".xlsx"));
   std::vector<StudentProfile> students = co_await m_students.listBySchool(schoolId);
-  auto write = [students = std::move(students), path]() {
-    writeBackupFile(path, backupStudentsWorkbook(students));
-    return true;
-  };
-  co_await onBackupWorker(std::move(write));
-  AppLogger::info(QStringLiteral("Spreadsheet export written: ") + path, kBackupTag);
+  auto workbook = [students = std::move(students)]() { return backupStudentsWorkbook(students); };
+  co_await writeOnBackupWorker(path, std::move(workbook));
   co_return path;
 }
 

@@ -69,6 +69,8 @@ class SchoolBackupService {
   enum class DocumentKind { daily, zip };
   // The backup document, its keys in their fixed order; read on the UI thread.
   QCoro::Task<kit::OrderedJson> _document(QString schoolId, DocumentKind kind);
+  // Checks the id and the user's right, then names the export's file in the backup folder.
+  QString _exportPath(const QString& schoolId, const QString& suffix) const;
   // Throws a StateError unless the signed-in user may take the school's data away or replace it.
   void _requireBackupRight(const QString& schoolId) const;
 

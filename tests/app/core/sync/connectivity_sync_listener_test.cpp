@@ -233,6 +233,11 @@ TEST_F(ConnectivitySyncProviderTest, AutomaticRunsWorkForTheSignedInSessionsScho
 
 class OfflineBootstrapTest : public SyncListenerDevice {
  protected:
+  void SetUp() override {
+    SyncListenerDevice::SetUp();
+    // The documents folder outlives one test: each starts with no backups.
+    QDir(QDir(kit::documentsFolder()).filePath("school_backups")).removeRecursively();
+  }
   void TearDown() override {
     // The container's timers end before the clock they run on.
     kit::ProviderContainer::setCurrent(nullptr);

@@ -34,7 +34,8 @@ using lumora::test::await;
 
 StudentProfile backupStudent(int n, const QString& schoolId = "s1") {
   StudentProfile p;
-  p.id = QStringLiteral("st-%1").arg(n, 3, 10, QLatin1Char('0'));
+  p.id = (schoolId == "s1" ? QString() : schoolId + "-") +
+         QStringLiteral("st-%1").arg(n, 3, 10, QLatin1Char('0'));
   p.schoolId = schoolId;
   p.studentIdCode = QStringLiteral("CODE-%1").arg(n);
   p.name = QStringLiteral("आरव शर्मा %1").arg(n);
@@ -56,6 +57,11 @@ StudentProfile backupStudent(int n, const QString& schoolId = "s1") {
 
 class SchoolBackupServiceTest : public lumora::test::AppTestDevice {
  protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    // The documents folder outlives one test: each starts with no backups.
+    QDir(folder()).removeRecursively();
+  }
   std::vector<kit::Override> extraOverrides() override {
     return {appDatabaseProvider.overrideWithValue(m_holder)};
   }

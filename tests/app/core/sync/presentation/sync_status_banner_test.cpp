@@ -183,6 +183,9 @@ TEST_F(SyncStatusBannerTest, Pictures) {
           {"waiting", {.pending = 12, .failed = 3}}};
       for (const auto& [name, state] : states) {
         progress().setState(state);
+        // The picture shows the strip once its colour has moved to the state's.
+        EXPECT_TRUE(
+            lumora::test::spinUntil([&] { return banner->shownColor() == banner->stripColor(); }, 2000));
         lumora::test::drainEvents();
         lumora::test::savePicture(*m_window, QStringLiteral("sync_status_banner/%1_%2_%3")
                                                  .arg(QLatin1String(name), QLatin1String(mode.name),
