@@ -7,6 +7,8 @@
 #include "core/remote/presentation/remote_key_listener.h"
 #include "core/routing/presentation/app_router.h"
 #include "core/startup/presentation/bootstrap_splash.h"
+#include "core/sync/offline_bootstrap.h"
+#include "core/sync/presentation/sync_status_banner.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/ui_scale_wrapper.h"
 
@@ -20,6 +22,8 @@ TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
   setWindowTitle(QStringLiteral("Lumora"));
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) AppTheme::light().apply(*app);
   container.read(localeProvider);  // loads the stored language before the first page is built
+  // Held by the container for the application's lifetime: the local store's start-up runs once.
+  container.read(offlineBootstrapProvider);
 
   auto* backdrop = new QWidget;
   backdrop->setObjectName(QStringLiteral("rootBackdrop"));
@@ -36,11 +40,11 @@ TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
   m_pageArea->addWidget(m_missingPage);
   m_router = &container.read(appRouterProvider);
   m_pageArea->addWidget(m_router->view());
-  // Offer, update and (once offline sync exists) sync status stand above every page, in that order;
-  // each takes no height while it has nothing to show. The gate replaces the page area when an
-  // update is mandatory.
+  // Offer, update and sync status stand above every page, in that order; each takes no height while
+  // it has nothing to show. The gate replaces the page area when an update is mandatory.
   m_column->addWidget(new OfferBanner(container, backdrop));
   m_column->addWidget(new UpdateBanner(container, backdrop));
+  m_column->addWidget(new SyncStatusBanner(container, backdrop));
   m_column->addWidget(new ForceUpdateGate(container, m_pageArea, backdrop), 1);
 
   auto* layout = new QVBoxLayout(this);

@@ -102,6 +102,6 @@ bool SyncQueueService::checksumValid(const SyncQueueEntry& entry, const QString&
   return SyncPayloadCrypto::checksumOf(jsonText) == *entry.checksum;
 }
 
-QCoro::Task<SyncCounts> SyncQueueService::counts(QString schoolId) {
+QCoro::Task<SyncCounts> SyncQueueService::counts(std::optional<QString> schoolId) {
   co_return co_await m_dao.counts(schoolId);
 }

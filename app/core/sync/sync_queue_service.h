@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class AppDatabase;
@@ -37,7 +38,8 @@ class SyncQueueService {
   QCoro::Task<kit::OrderedMap> decryptedPayload(SyncQueueEntry entry);
   // True when the entry has no checksum, else whether `jsonText` has the stored one.
   static bool checksumValid(const SyncQueueEntry& entry, const QString& jsonText);
-  QCoro::Task<SyncCounts> counts(QString schoolId);
+  // Every school's entries when no school is given.
+  QCoro::Task<SyncCounts> counts(std::optional<QString> schoolId);
 
   // The payload's JSON text as it is fingerprinted: compact, members in their order, raw UTF-8, whole
   // numbers apart from reals (500.0 stays 500.0).

@@ -3,6 +3,8 @@
 #include "core/navigation/app_chrome_host.h"
 #include "core/platform/app_plugins.h"
 #include "core/startup/app_bootstrap.h"
+#include "core/sync/presentation/sync_status_banner.h"
+#include "core/update/presentation/update_banner.h"
 #include "engine/app_entry.h"
 #include "engine/plugin_registry.h"
 #include "features/online_class/data/online_class_link_service.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <string>
@@ -139,6 +142,10 @@ TEST_F(AppStartupTest, StartsIntoTheRootApplicationTitledLumora) {
   EXPECT_EQ(m_startup->windowTitle(), "Lumora");
   EXPECT_EQ(app->router().currentLocation(), "/");
   EXPECT_FALSE(app->showsMissingPage());
+  // The sync status strip stands right after the update banner, above the page.
+  auto* syncBanner = app->findChild<SyncStatusBanner*>();
+  ASSERT_NE(syncBanner, nullptr);
+  EXPECT_EQ(app->column()->indexOf(syncBanner), app->column()->indexOf(app->findChild<UpdateBanner*>()) + 1);
   auto* host = qobject_cast<AppChromeHost*>(app->router().currentPage());
   ASSERT_NE(host, nullptr) << "every routed page sits in the chrome host";
   EXPECT_EQ(host->page()->objectName(), "splashPage");
