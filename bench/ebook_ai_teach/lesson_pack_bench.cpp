@@ -3,9 +3,10 @@
 // (Release, warm file-system cache). Budget: a load under 20 ms ("ms_per_load" < 20).
 #include "features/smart_board/presentation/ebook_ai_teach/lesson_pack.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,14 +20,6 @@
 namespace {
 
 constexpr int kSegments = 60;
-
-QCoreApplication* lessonPackBenchApplication() {
-  static int argc = 1;
-  static char name[] = "bench_lesson_pack";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  return app;
-}
 
 // A passage of about the length an authoring tool writes (two to three Hindi sentences).
 QString passage(const QString& what, int i) {
@@ -49,7 +42,7 @@ struct PackDrive {
   QString folder;
 
   PackDrive() {
-    lessonPackBenchApplication();
+    bench::application();
     folder = dir.filePath(QStringLiteral("ai_pack"));
     QDir().mkpath(folder + QStringLiteral("/audio"));
     QJsonArray segments, examples, tricks, mistakes, worked, sets, summaries, boards, tips, points;

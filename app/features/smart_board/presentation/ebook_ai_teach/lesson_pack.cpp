@@ -4,12 +4,12 @@
 #include "kit/format.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonValue>
-#include <QVariant>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QSet>
+#include <QVariant>
 
 #include <algorithm>
 
