@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <chrono>
@@ -97,6 +98,8 @@ class FakeMediaEngine final : public engine::MediaEngine {
   // Paths whose open fails at once, with this text; and paths that fail right after opening.
   QHash<QString, QString> openErrors;
   QHash<QString, QString> playErrors;
+  // Paths whose open is taken but never gets going: no duration, no playing, no end, no failure.
+  QSet<QString> stalledOpens;
   std::optional<QString> seekError;
   QList<QPointer<FakeMediaPlayer>> players;
 };
@@ -116,6 +119,10 @@ inline std::optional<QString> FakeMediaPlayer::open(const QString& path, bool pl
   m_completed = false;
   m_duration = m_engine.durations.value(path, 60.0);
   if (wasCompleted) emit completedChanged(false);
+  if (m_engine.stalledOpens.contains(path)) {
+    m_duration = 0;
+    return std::nullopt;
+  }
   emit durationChanged(m_duration);
   if (m_engine.playErrors.contains(path)) {
     emit failed(m_engine.playErrors.value(path));
