@@ -4,6 +4,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/navigation/common_back_button.h"
 #include "core/platform/app_plugins.h"
 #include "core/remote/remote_controller.h"
 #include "core/theme/app_fonts.h"
@@ -187,6 +188,10 @@ QWidget* YouTubePage::_buildNormal() {
   auto* row = new QHBoxLayout(m_bar);
   row->setContentsMargins(AppSpace::s, AppSpace::s, AppSpace::s, AppSpace::s);
   row->setSpacing(AppSpace::xs);
+  // Leaves the page; the button after it steps back inside the site.
+  auto* leave = new CommonBackButton(AppColors::color(AppColors::onDark), m_bar);
+  leave->setObjectName(QStringLiteral("youtubeLeave"));
+  row->addWidget(leave);
   m_backButton = barButton(AppIcons::arrowBack, BiText("Back", "पीछे"), [this] { goBackInView(); }, "youtubeBack");
   row->addWidget(m_backButton);
   m_search = new TextField({.hint = BiText("Search YouTube or paste a link", "YouTube खोजें या लिंक पेस्ट करें"),
@@ -243,8 +248,10 @@ QWidget* YouTubePage::_buildFallback() {
   auto* bar = new YoutubeSurface(AppColors::videoSiteRed, page);
   bar->setFixedHeight(56);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(AppSpace::l, 0, AppSpace::l, 0);
-  row->addWidget(new AppText(BiText("YouTube", "यूट्यूब"), {.role = AppType::title, .color = AppColors::onDark}));
+  row->setContentsMargins(AppSpace::s, 0, AppSpace::l, 0);
+  row->setSpacing(AppSpace::m);
+  row->addWidget(new CommonBackButton(AppColors::color(AppColors::onDark), bar));
+  row->addWidget(new AppText(BiText("YouTube", "यूट्यूब"), {.role = AppType::title, .color = AppColors::onDark}), 1);
   column->addWidget(bar);
   auto* content = new QVBoxLayout;
   content->setContentsMargins(AppSpace::xxxl, AppSpace::xxxl, AppSpace::xxxl, AppSpace::xxxl);
@@ -376,6 +383,10 @@ void YouTubePage::_rebuildStrip() {
     }
   }
   m_stripRow->addStretch(1);
+}
+
+engine::WebView* YouTubePage::webView() const {
+  return m_view;
 }
 
 QStringList YouTubePage::recentChipTexts() const {

@@ -48,7 +48,7 @@ class YouTubePage : public QWidget {
   bool hasFailed() const { return m_failed; }
   bool canGoBack() const { return m_canGoBack; }
   // Null without a web view on this host, and on the fallback screen.
-  engine::WebView* webView() const { return m_view; }
+  engine::WebView* webView() const;
   TextField* searchField() const { return m_search; }
   // The texts of the recent-search chips shown now, in order.
   QStringList recentChipTexts() const;

@@ -57,6 +57,10 @@ ManualVideoPage::ManualVideoPage(kit::ProviderContainer& container, QWidget* par
   runAfterFirstPaint(frame, [this] { pick(); });
 }
 
+OfflineVideoPlayer* ManualVideoPage::player() const {
+  return m_player;
+}
+
 ChapterContent ManualVideoPage::asChapter(const QString& path) {
   QString name = QFileInfo(path).fileName();
   if (name.isEmpty()) name = QStringLiteral("Video");

@@ -34,7 +34,7 @@ class ManualVideoPage : public QWidget {
   std::optional<QString> file() const { return m_file; }
   bool isPicking() const { return m_picking; }
   // Null while no file was chosen.
-  OfflineVideoPlayer* player() const { return m_player; }
+  OfflineVideoPlayer* player() const;
   // The invitation shown without a file.
   QWidget* chooseScreen() const { return m_chooseScreen; }
 

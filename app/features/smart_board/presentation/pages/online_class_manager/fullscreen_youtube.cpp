@@ -95,6 +95,10 @@ FullscreenYoutube::~FullscreenYoutube() {
   if (m_server) m_server->close();
 }
 
+engine::WebView* FullscreenYoutube::webView() const {
+  return m_webView;
+}
+
 QUrl FullscreenYoutube::pageAddress() const {
   if (!m_ready) return {};
   return QUrl(m_server->origin().toString() + QStringLiteral("/"));

@@ -32,7 +32,7 @@ class FullscreenYoutube : public QWidget {
   // The page the web view opens; empty until the server listens.
   QUrl pageAddress() const;
   // Null until the server listens, and on a host without web views.
-  engine::WebView* webView() const { return m_webView; }
+  engine::WebView* webView() const;
   // The message shown instead of the player, or null.
   QWidget* message() const { return m_message; }
 

@@ -233,6 +233,10 @@ void OnlineClassManagerPage::deleteRow(int row) {
   _rebuildSaved();
 }
 
+FullscreenYoutube* OnlineClassManagerPage::linkPlayer() const {
+  return m_player;
+}
+
 QString OnlineClassManagerPage::headingText() const {
   return m_heading->text();
 }

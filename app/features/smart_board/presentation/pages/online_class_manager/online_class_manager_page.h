@@ -59,7 +59,7 @@ class OnlineClassManagerPage : public QWidget {
   QStringList rowTitles() const;
   QStringList rowLinks() const;
   // The link player opened last, while it is open.
-  FullscreenYoutube* linkPlayer() const { return m_player; }
+  FullscreenYoutube* linkPlayer() const;
 
   void save();
   // What a row's buttons do.
