@@ -23,8 +23,11 @@ bool namesHost(const QString& lowered, const QString& host) {
 QString youtubeHomeAddress(const DeploymentSettings& site) {
   QUrl url(site.videoSiteHome.trimmed(), QUrl::StrictMode);
   if (!isWebAddressWithHost(url)) url = QUrl(QStringLiteral("https://www.youtube.com"));
-  return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash |
-                      QUrl::FullyEncoded);
+  // The search path is put after it: a "/" of its own would double.
+  QString path = url.path();
+  while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+  url.setPath(path);
+  return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::FullyEncoded);
 }
 
 QString youtubeQueryComponent(const QString& text) {

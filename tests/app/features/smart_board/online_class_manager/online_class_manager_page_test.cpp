@@ -247,7 +247,7 @@ TEST_F(LinkPlayerScreen, ABareIdPlaysFromItsOwnLoopbackPage) {
 
   // The remote's back leaves it, and its server with it.
   EXPECT_TRUE(RemoteController::instance().dispatch(RemoteAction::back));
-  lumora::test::drainEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(m_page->linkPlayer(), nullptr);
   EXPECT_TRUE(fetch(QUrl(origin + "/")).isEmpty());
 }

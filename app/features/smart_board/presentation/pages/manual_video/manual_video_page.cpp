@@ -82,7 +82,8 @@ void ManualVideoPage::pick() {
   _setPicking(true);
   QPointer<ManualVideoPage> self(this);
   files->openFile({.title = QStringLiteral("Choose a video to play"),
-                   .filters = {engine::FileTypeFilter{QStringLiteral("Video"), kVideoExtensions}}},
+                   .filters = {engine::FileTypeFilter{QStringLiteral("Video"), kVideoExtensions}},
+                   .initialDirectory = {}},
                   [self](std::optional<QString> path) {
                     if (!self) return;
                     if (path && !path->isEmpty()) self->_play(*path);
