@@ -195,8 +195,8 @@ QString ytLinkPlayerHtml(const QString& videoId, quint16 port, const QString& em
   const QString src = embedOrigin + QStringLiteral("/embed/") + id +
                       QStringLiteral("?autoplay=1&rel=0&modestbranding=1&playsinline=1&fs=1&origin=") +
                       ytPageOrigin(port);
-  return ytDocument(QStringLiteral("html,body{margin:0;height:100%;background:#000}"
-                                    "iframe{width:100%;height:100%;border:0}")) +
+  return ytDocument(QStringLiteral("html,body{margin:0;height:100%;background:#000;overflow:hidden}"
+                                    "iframe{display:block;width:100%;height:100%;border:0}")) +
          QStringLiteral("<iframe src=\"") + src +
          QStringLiteral("\" allow=\"autoplay; fullscreen; encrypted-media\" allowfullscreen></iframe></body></html>");
 }
