@@ -15,9 +15,12 @@
 #include "features/school_selection/presentation/school_selection_wizard_page.h"
 #include "features/schools/presentation/add_school_page.h"
 #include "features/settings/presentation/settings_page.h"
+#include "features/smart_board/presentation/pages/manual_video/manual_video_page.h"
+#include "features/smart_board/presentation/pages/online_class_manager/online_class_manager_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
 #include "features/splash/presentation/splash_page.h"
 #include "features/whiteboard/presentation/whiteboard_page.h"
+#include "features/youtube/presentation/youtube_page.h"
 
 namespace {
 
@@ -35,6 +38,10 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
       // The classroom.
       fadePage("/smart_board", "smartBoard", [](const kit::RouterState&) { return new SmartBoardPage; }),
+      slidePage("/online_class_links", "onlineClassManager",
+                [](const kit::RouterState&) { return new OnlineClassManagerPage; }),
+      fadePage("/manual_video", "manualVideo", [](const kit::RouterState&) { return new ManualVideoPage; }),
+      fadePage("/youtube", "youtube", [](const kit::RouterState&) { return new YouTubePage; }),
       slidePage("/whiteboard", "whiteboard",
                 [](const kit::RouterState& s) -> QWidget* { return WhiteboardPage::fromRoute(s); }),
       // Administration, outside the console.

@@ -26,7 +26,11 @@ class WebView : public QWidget {
   virtual void runJavaScript(const QString& script) = 0;
   virtual bool canGoBack() const = 0;
   virtual void goBack() = 0;
+  // Loads the page shown now once more (nothing before a page was asked for).
+  virtual void reload() = 0;
   virtual QUrl url() const = 0;
+  // Ends the page's own full screen (a video the page put in full screen); nothing when it is in none.
+  virtual void exitFullScreen() = 0;
 
   // The page's script reaches the host through one global function of this name, called with a
   // handler name and its arguments; the function is there once a host handler has been added.
@@ -42,8 +46,16 @@ class WebView : public QWidget {
   static bool sameOrigin(const QUrl& a, const QUrl& b);
 
  signals:
+  // A main-frame load began (a new address, a reload, a step back).
+  void loadStarted();
   void progressChanged(int percent);  // 0 to 100 while a page loads
+  // Ends every main-frame load, once. False exactly when the main frame's request failed (the view
+  // then shows an error page); a load stopped or replaced by another is no failure. Failures of the
+  // page's other resources are not reported.
   void loadFinished(bool ok);
+  // The page put one of its elements in full screen (true) or left it (false). The view grants every
+  // such request; showing the view over the whole window is its owner's choice.
+  void fullScreenChanged(bool on);
 
  protected:
   // A call from the page. It reaches its handler only while the page shown is of the origin the view

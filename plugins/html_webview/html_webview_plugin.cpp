@@ -4,10 +4,13 @@
 #include <QQuickWindow>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <functional>
@@ -73,12 +76,28 @@ class EngineWebView final : public engine::WebView {
   explicit EngineWebView(QWidget* parent) : engine::WebView(parent), m_view(new QWebEngineView(this)) {
     auto* page = new WebPage([this](const QUrl& url) { return mayShowInMainFrame(url); }, m_view);
     page->setBackgroundColor(Qt::transparent);
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_view->setPage(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     connect(m_view, &QWebEngineView::loadProgress, this, &engine::WebView::progressChanged);
-    connect(m_view, &QWebEngineView::loadFinished, this, &engine::WebView::loadFinished);
+    // The view's own finished signal also says false for a load that a newer one replaced.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+      switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus: emit loadStarted(); break;
+        case QWebEngineLoadingInfo::LoadFailedStatus: emit loadFinished(false); break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadStoppedStatus: emit loadFinished(true); break;
+      }
+    });
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+      const bool on = request.toggleOn();
+      request.accept();
+      if (on == m_fullScreen) return;
+      m_fullScreen = on;
+      emit fullScreenChanged(on);
+    });
   }
 
   bool loadUrl(const QUrl& url) override {
@@ -89,7 +108,13 @@ class EngineWebView final : public engine::WebView {
   void runJavaScript(const QString& script) override { m_view->page()->runJavaScript(script); }
   bool canGoBack() const override { return m_view->history()->canGoBack(); }
   void goBack() override { m_view->back(); }
+  void reload() override {
+    if (!m_view->url().isEmpty()) m_view->reload();
+  }
   QUrl url() const override { return m_view->url(); }
+  void exitFullScreen() override {
+    if (m_fullScreen) m_view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+  }
 
  protected:
   void hostHandlersChanged() override {
@@ -113,6 +138,7 @@ class EngineWebView final : public engine::WebView {
  private:
   QWebEngineView* m_view;
   QWebChannel* m_channel = nullptr;
+  bool m_fullScreen = false;
 };
 
 }  // namespace

@@ -84,6 +84,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("videoSiteShortLinkHost", s.videoSiteShortLinkHost);
   text("videoSiteHost", s.videoSiteHost);
   text("videoSiteEmbedHost", s.videoSiteEmbedHost);
+  text("videoSiteHome", s.videoSiteHome);
   text("latencyProbeUrl", s.latencyProbeUrl);
   text("whatsAppShareEndpoint", s.whatsAppShareEndpoint);
   text("appStoreLink", s.appStoreLink);

@@ -38,6 +38,9 @@ struct DeploymentSettings {
   QString videoSiteShortLinkHost = QStringLiteral("youtu.be");
   QString videoSiteHost = QStringLiteral("youtube.com");
   QString videoSiteEmbedHost = QStringLiteral("www.youtube.com");
+  // The site's home address, which its browser page starts at; its search address is this followed by
+  // "/results?search_query=" and the query. An address that is not http or https stands for the default.
+  QString videoSiteHome = QStringLiteral("https://www.youtube.com");
 
   // Where the network probes go. Reachability: HEAD requests, one answering 200 means online.
   // Latency: one round trip; empty means the project's document "app_config/latest" on the

@@ -1,7 +1,29 @@
 #include "shared/widgets/layout_tools.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QWidget>
+
+namespace {
+
+// Keeps an overlay over the whole of the window it covers.
+class WindowCoverFilter final : public QObject {
+ public:
+  WindowCoverFilter(QWidget* overlay, QWidget* window) : QObject(overlay), m_overlay(overlay) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) m_overlay->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return false;
+  }
+
+ private:
+  QWidget* m_overlay;
+};
+
+}  // namespace
 
 namespace LayoutTools {
 
@@ -16,6 +38,14 @@ void clearLater(QWidget* area) {
     }
     delete item;
   }
+}
+
+void coverWindow(QWidget* overlay, QWidget* window) {
+  new WindowCoverFilter(overlay, window);
+  overlay->setGeometry(window->rect());
+  overlay->raise();
+  overlay->show();
+  overlay->setFocus();
 }
 
 }  // namespace LayoutTools

@@ -8,4 +8,8 @@ namespace LayoutTools {
 // of them may be the widget whose event is being handled).
 void clearLater(QWidget* area);
 
+// Lays `overlay` (a child of `window`) over the whole of it, on top of everything, and keeps it so as
+// the window is resized: the pages that open over the current one without the route table.
+void coverWindow(QWidget* overlay, QWidget* window);
+
 }  // namespace LayoutTools

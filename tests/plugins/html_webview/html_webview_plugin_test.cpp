@@ -5,6 +5,8 @@
 #include "support/test_util.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,89 @@ TEST_F(WebViewTest, RefusesToLoadOrFollowAnythingButWebAddresses) {
   lumora::test::spinUntil([] { return false; }, 1500);
   EXPECT_EQ(m_view->url().scheme(), QStringLiteral("http"));
   EXPECT_EQ(m_view->url().path(), QStringLiteral("/"));
+}
+
+TEST_F(WebViewTest, ReportsEveryLoadsStartAndReloadsThePageShown) {
+  QSignalSpy started(m_view, &engine::WebView::loadStarted);
+  QSignalSpy finished(m_view, &engine::WebView::loadFinished);
+  m_view->reload();  // nothing asked for yet: nothing to load again
+  lumora::test::spinUntil([] { return false; }, 300);
+  EXPECT_TRUE(started.isEmpty());
+
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/")));
+  ASSERT_TRUE(waitForLoad(finished));
+  EXPECT_EQ(started.size(), 1);
+  m_view->reload();
+  ASSERT_TRUE(waitForLoad(finished));
+  EXPECT_EQ(started.size(), 2);
+  int pageLoads = 0;
+  for (const auto& r : m_server->requests()) pageLoads += r.path == QLatin1String("/");
+  EXPECT_EQ(pageLoads, 2);
+  EXPECT_EQ(m_view->url().path(), QStringLiteral("/"));
+}
+
+TEST_F(WebViewTest, OnlyAFailedMainFrameRequestEndsALoadWithFalse) {
+  quint16 closedPort = 0;
+  {
+    HttpTestServer gone;
+    closedPort = gone.port();
+  }
+  QSignalSpy finished(m_view, &engine::WebView::loadFinished);
+  ASSERT_TRUE(m_view->loadUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort))));
+  EXPECT_FALSE(waitForLoad(finished)) << "nothing listens there";
+
+  // A page whose picture fails still loads; a slow load replaced by another is not a failure.
+  m_server->setHandler([](const HttpRequestRecord& request) {
+    HttpReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    if (request.path == QLatin1String("/slow")) reply.delayMs = 4000;
+    if (request.path == QLatin1String("/missing.png")) reply.status = 404;
+    reply.body = "<html><body><img src='/missing.png'>page</body></html>";
+    return reply;
+  });
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/with-picture")));
+  EXPECT_TRUE(waitForLoad(finished));
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/slow")));
+  lumora::test::spinUntil([&] {
+    for (const auto& r : m_server->requests())
+      if (r.path == QLatin1String("/slow")) return true;
+    return false;
+  }, 10000);
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/quick")));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return m_view->url().path() == QLatin1String("/quick") &&
+                                                   !finished.isEmpty() && finished.last().at(0).toBool(); },
+                                      30000));
+  for (const QList<QVariant>& f : finished) EXPECT_TRUE(f.at(0).toBool());
+}
+
+TEST_F(WebViewTest, GrantsThePagesFullScreenAndEndsItWhenAsked) {
+  m_server->setHandler([](const HttpRequestRecord&) {
+    HttpReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body =
+        "<html><body style='margin:0'><button id='b' style='width:100vw;height:100vh' "
+        "onclick='document.documentElement.requestFullscreen()'>full</button></body></html>";
+    return reply;
+  });
+  m_parent.show();
+  QSignalSpy finished(m_view, &engine::WebView::loadFinished);
+  QSignalSpy fullScreen(m_view, &engine::WebView::fullScreenChanged);
+  m_view->exitFullScreen();  // in none: nothing happens
+  ASSERT_TRUE(m_view->loadUrl(QUrl(m_server->baseUrl() + "/")));
+  ASSERT_TRUE(waitForLoad(finished));
+  EXPECT_TRUE(fullScreen.isEmpty());
+
+  // Full screen needs a person's gesture: a click on the page.
+  auto* engineView = m_view->findChild<QWebEngineView*>();
+  ASSERT_NE(engineView, nullptr);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return engineView->focusProxy() != nullptr; }, 10000));
+  QTest::mouseClick(engineView->focusProxy(), Qt::LeftButton, {}, QPoint(200, 150));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !fullScreen.isEmpty(); }, 10000));
+  EXPECT_TRUE(fullScreen.takeFirst().at(0).toBool());
+
+  m_view->exitFullScreen();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !fullScreen.isEmpty(); }, 10000));
+  EXPECT_FALSE(fullScreen.takeFirst().at(0).toBool());
 }
 
 // A page on one server that frames a page of another origin; the framed page tells its own server

@@ -5,7 +5,12 @@
 #include "features/online_class/domain/yt_player_page.h"
 
 YtPageServer::YtPageServer(QString embedOrigin, StateSource state)
-    : m_embedOrigin(std::move(embedOrigin)), m_state(std::move(state)) {}
+    : YtPageServer([origin = std::move(embedOrigin), state = std::move(state)](quint16 port) {
+        const YtPageState now = state ? state() : YtPageState{};
+        return ytPlayerHtml(now.videoId, now.startSecond, port, now.quality, origin);
+      }) {}
+
+YtPageServer::YtPageServer(PageSource page) : m_page(std::move(page)) {}
 
 YtPageServer::~YtPageServer() = default;
 
@@ -15,11 +20,9 @@ bool YtPageServer::start() {
   auto server = std::make_unique<cloud::LoopbackHttpServer>([this](const cloud::HttpRequest&) {
     cloud::HttpResponse response;
     try {
-      const YtPageState state = m_state ? m_state() : YtPageState{};
       response.contentType = "text/html; charset=utf-8";
       response.headers.insert("Cache-Control", "no-store");
-      response.body =
-          ytPlayerHtml(state.videoId, state.startSecond, m_port, state.quality, m_embedOrigin).toUtf8();
+      response.body = m_page ? m_page(m_port).toUtf8() : QByteArray();
     } catch (...) {
       response.status = 500;
       response.contentType = "text/plain; charset=utf-8";

@@ -23,9 +23,13 @@ struct YtPageState {
 class YtPageServer {
  public:
   using StateSource = std::function<YtPageState()>;
+  // The page to answer with, made when a request comes in, for the server's port.
+  using PageSource = std::function<QString(quint16 port)>;
 
   // `embedOrigin`: where the page's frame loads the video site's player from (ytEmbedOrigin).
   YtPageServer(QString embedOrigin, StateSource state);
+  // A server of a page of another kind (the link player's, which has no bridge).
+  explicit YtPageServer(PageSource page);
   ~YtPageServer();
   YtPageServer(const YtPageServer&) = delete;
   YtPageServer& operator=(const YtPageServer&) = delete;
@@ -44,8 +48,7 @@ class YtPageServer {
   void close();
 
  private:
-  QString m_embedOrigin;
-  StateSource m_state;
+  PageSource m_page;
   std::unique_ptr<cloud::LoopbackHttpServer> m_server;
   quint16 m_port = 0;
   bool m_ready = false;

@@ -86,6 +86,15 @@ window.addEventListener('message', function (e) {
 });
 )JS";
 
+// The start of a page, up to and with its body tag: a viewport that follows the screen, and `style`.
+QString ytDocument(const QString& style) {
+  return QStringLiteral(
+             "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+             "<style>") +
+         style + QStringLiteral("</style></head><body>");
+}
+
 }  // namespace
 
 std::optional<int> ytNumberAsInt(const QVariant& value, bool wholeOnly) {
@@ -168,11 +177,7 @@ QString ytPlayerHtml(const QString& videoId, int startSecond, quint16 port, cons
   const QString style = QStringLiteral(
       "html,body{margin:0;height:100%;background:#000;overflow:hidden}#f{width:100%;height:100%;border:0}");
   const QString cover = QStringLiteral("position:fixed;top:0;left:0;width:100%;height:100%;");
-  return QStringLiteral(
-             "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-             "<style>") +
-         style + QStringLiteral("</style></head><body><iframe id=\"f\" src=\"") + src +
+  return ytDocument(style) + QStringLiteral("<iframe id=\"f\" src=\"") + src +
          QStringLiteral(
              "\" allow=\"autoplay; fullscreen; encrypted-media\" allowfullscreen></iframe>"
              "<div id=\"tap\" style=\"") +
@@ -183,6 +188,17 @@ QString ytPlayerHtml(const QString& videoId, int startSecond, quint16 port, cons
          QStringLiteral("z-index:20;background:#000;opacity:1;transition:opacity 0.25s\"></div><script>") +
          QString::fromLatin1(kPageScript).arg(QString::fromLatin1(engine::WebView::kHostCallFunction)) +
          QStringLiteral("</script></body></html>");
+}
+
+QString ytLinkPlayerHtml(const QString& videoId, quint16 port, const QString& embedOrigin) {
+  const QString id = isYtVideoId(videoId) ? videoId : QString();
+  const QString src = embedOrigin + QStringLiteral("/embed/") + id +
+                      QStringLiteral("?autoplay=1&rel=0&modestbranding=1&playsinline=1&fs=1&origin=") +
+                      ytPageOrigin(port);
+  return ytDocument(QStringLiteral("html,body{margin:0;height:100%;background:#000;overflow:hidden}"
+                                    "iframe{display:block;width:100%;height:100%;border:0}")) +
+         QStringLiteral("<iframe src=\"") + src +
+         QStringLiteral("\" allow=\"autoplay; fullscreen; encrypted-media\" allowfullscreen></iframe></body></html>");
 }
 
 QString ytPlayScript() {

@@ -40,6 +40,10 @@ QString ytEmbedOrigin(const DeploymentSettings& site);
 QString ytPlayerHtml(const QString& videoId, int startSecond, quint16 port, const QString& quality,
                      const QString& embedOrigin);
 
+// The plain page of the link player: the site's embedded player alone, with its own controls and
+// full-screen button, and no host handlers. A text that is not a video id gives an empty frame.
+QString ytLinkPlayerHtml(const QString& videoId, quint16 port, const QString& embedOrigin);
+
 // The origin of the page server on `port`, as the page and its embed parameter name it.
 QString ytPageOrigin(quint16 port);
 // The address of a page load: the counter only makes each load a new address.

@@ -22,7 +22,19 @@ class FakeWebView final : public engine::WebView {
   void goBack() override {
     if (canGoBack()) history.removeLast();
   }
+  void reload() override { ++reloads; }
   QUrl url() const override { return history.isEmpty() ? QUrl() : history.last(); }
+  // As the engine does: the page is told to leave, and reports that it left.
+  void exitFullScreen() override {
+    ++fullScreenExits;
+    if (fullScreen) pageFullScreen(false);
+  }
+
+  // The page entering or leaving full screen on its own (its video's full-screen button).
+  void pageFullScreen(bool on) {
+    fullScreen = on;
+    emit fullScreenChanged(on);
+  }
 
   // What the page's script would send through the host-call function.
   void callFromPage(const QString& name, const QVariantList& arguments = {}) {
@@ -32,6 +44,9 @@ class FakeWebView final : public engine::WebView {
   QStringList loads;
   QStringList scripts;
   QList<QUrl> history;
+  int reloads = 0;
+  int fullScreenExits = 0;
+  bool fullScreen = false;
 };
 
 class FakeHtmlWebview final : public engine::HtmlWebview {
