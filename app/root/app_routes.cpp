@@ -16,6 +16,7 @@
 #include "features/schools/presentation/add_school_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
+#include "features/smart_board/runtime/player/chapter_player_page.h"
 #include "features/splash/presentation/splash_page.h"
 #include "features/whiteboard/presentation/whiteboard_page.h"
 
@@ -48,6 +49,8 @@ std::vector<kit::Route> appRoutes() {
       // Lesson playback.
       fadePage("/ai_teaching_analytics", "aiTeachingAnalytics",
                [](const kit::RouterState&) { return new AiTeachingAnalyticsPage; }),
+      slidePage("/chapter_player", "chapter_player",
+                [](const kit::RouterState& s) -> QWidget* { return ChapterPlayerPage::fromRoute(s); }),
   };
   for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
   return routes;
