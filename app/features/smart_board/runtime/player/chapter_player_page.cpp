@@ -183,6 +183,10 @@ QString ChapterPlayerPage::shownBody() const {
   return QStringLiteral("loading");
 }
 
+QWidget* ChapterPlayerPage::pdfArea() const {
+  return m_pdfArea;
+}
+
 QString ChapterPlayerPage::errorText() const {
   return m_errorText->text();
 }

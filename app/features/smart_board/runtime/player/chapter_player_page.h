@@ -54,7 +54,7 @@ class ChapterPlayerPage : public QWidget {
   HighlightPainter* overlay() const { return m_overlay; }
   TransportBar* transportBar() const { return m_transport; }
   RuntimeDebugPanel* debugPanel() const { return m_debug; }
-  QWidget* pdfArea() const { return m_pdfArea; }
+  QWidget* pdfArea() const;
   // Which body shows: "loading", "error" or "player".
   QString shownBody() const;
   QString errorText() const;

@@ -4,6 +4,7 @@
 
 #include "core/classroom_snapshot/registries/current_chapter_registry_notifier.h"
 #include "core/l10n/app_locale.h"
+#include "core/logging/app_logger.h"
 #include "core/pdf/pdf_document.h"
 #include "features/smart_board/runtime/debug/runtime_debug_panel.h"
 #include "features/smart_board/runtime/player/chapter_player_page.h"
