@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/bi_text.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "features/smart_board/runtime/player/highlight_painter.h"
 #include "features/smart_board/runtime/state/runtime_state.h"
 #include "kit/clock.h"
@@ -14,9 +15,6 @@
 #include <chrono>
 #include <optional>
 
-namespace engine {
-class PdfPageView;
-}
 namespace kit {
 class ProviderContainer;
 }
