@@ -100,7 +100,8 @@ void QtPdfPageView::_relayout() {
   const bool wide = width > _contentWidth() + 0.5;
   m_horizontal->setVisible(wide);
   const int viewH = height() - (wide ? barH : 0);
-  m_vertical->setGeometry(width() - m_vertical->sizeHint().width(), 0, m_vertical->sizeHint().width(), viewH);
+  const int barW = m_vertical->sizeHint().width();
+  m_vertical->setGeometry(QWidget::width() - barW, 0, barW, viewH);
   m_vertical->raise();
   m_vertical->setRange(0, std::max(0, total - viewH));
   m_vertical->setPageStep(std::max(1, viewH));
