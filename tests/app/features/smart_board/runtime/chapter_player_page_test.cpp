@@ -6,6 +6,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_font_service.h"
 #include "features/smart_board/runtime/debug/runtime_debug_panel.h"
 #include "features/smart_board/runtime/player/chapter_player_page.h"
 #include "features/smart_board/runtime/player/transport_bar.h"
@@ -24,8 +25,13 @@ using lumora::test::drainEvents;
 using lumora::test::FakePdfPageView;
 using Json = ChapterPackageBuilder::Json;
 
+QCoro::Task<> pdfFontsReady() {
+  co_await PdfFontService::ensureLoaded();
+}
+
 // A PDF of `pages` blank pages of 400 x 600 points.
 QString writeBlankPdf(int pages) {
+  await(pdfFontsReady());
   PdfDocument document;
   for (int i = 0; i < pages; ++i) document.addPage(QSizeF(400, 600));
   const QString path = lumora::test::freshDir("pdf-" + QUuid::createUuid().toString(QUuid::Id128)) + "/chapter.pdf";
@@ -72,6 +78,7 @@ class ChapterPlayerPageTest : public RuntimeFixture {
     auto* page = new ChapterPlayerPage(*container, pkg, pdfPath);
     m_window = lumora::test::showInWindow(page, 800, 700);
     if (loadPdf && !pdfPath.isEmpty() && view()) view()->finishLoading(3);
+    drainEvents(1);  // the page asks for its package after its first frame
     lumora::test::spinUntil([&] { return !state().package->loading && page->shownBody() != "loading"; }, 10000);
     drainEvents();
     if (state().package->package) {

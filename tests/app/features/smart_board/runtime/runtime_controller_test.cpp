@@ -254,8 +254,9 @@ TEST_F(ChapterRuntimeControllerTest, ASecondChapterSavesTheFirstsPointAndResetsT
   const auto point = ChapterResumeService().load(first);
   ASSERT_TRUE(point);
   EXPECT_EQ(point->sentenceIndex, 0);
-  EXPECT_EQ(point->positionMs, 500);
-  EXPECT_EQ(point->wordId, "s1w2");
+  // 500 ms at 1.5x.
+  EXPECT_EQ(point->positionMs, 750);
+  EXPECT_EQ(point->wordId, "s1w3");
 }
 
 TEST_F(ChapterRuntimeControllerTest, ResumePointsAreWrittenEveryThreeSecondsOfPlay) {
