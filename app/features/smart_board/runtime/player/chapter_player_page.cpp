@@ -126,9 +126,6 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
       AppLogger::warning(QStringLiteral("The chapter PDF could not be shown: ") + error, kPlayerLogTag);
     });
     connect(m_view, &engine::PdfPageView::scrolled, this, &ChapterPlayerPage::_onScrolled);
-    // Without a PDF (the library found none for the package) the area stays empty: no overlay, no
-    // scrolling, the voice alone.
-    if (!m_pdfPath.isEmpty()) m_view->open(m_pdfPath);
   } else {
     m_noPdf = new NoPdfPanel(m_pdfArea);
   }
@@ -150,6 +147,9 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
     _autoScroll();
   });
   rebuild();
+  // Without a PDF (the library found none for the package) the area stays empty: no overlay, no
+  // scrolling, the voice alone.
+  if (m_view && !m_pdfPath.isEmpty()) m_view->open(m_pdfPath);
   QTimer::singleShot(0, this, [this] { _start(); });
 }
 
@@ -221,6 +221,7 @@ double ChapterPlayerPage::_zoom() const {
 }
 
 void ChapterPlayerPage::rebuild() {
+  if (!m_scaffold) return;  // a report of the viewer while the page is still being built
   const PackageState& package = *m_container.read(packageStateProvider).state();
   const PlaybackState& playback = *m_container.read(playbackStateProvider).state();
   const TimelineState& timeline = *m_container.read(timelineStateProvider).state();
