@@ -18,6 +18,7 @@
 #include "features/smart_board/presentation/pages/manual_video/manual_video_page.h"
 #include "features/smart_board/presentation/pages/online_class_manager/online_class_manager_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
+#include "features/smart_board/runtime/player/chapter_player_page.h"
 #include "features/splash/presentation/splash_page.h"
 #include "features/whiteboard/presentation/whiteboard_page.h"
 #include "features/youtube/presentation/youtube_page.h"
@@ -55,6 +56,8 @@ std::vector<kit::Route> appRoutes() {
       // Lesson playback.
       fadePage("/ai_teaching_analytics", "aiTeachingAnalytics",
                [](const kit::RouterState&) { return new AiTeachingAnalyticsPage; }),
+      slidePage("/chapter_player", "chapter_player",
+                [](const kit::RouterState& s) -> QWidget* { return ChapterPlayerPage::fromRoute(s); }),
   };
   for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
   return routes;

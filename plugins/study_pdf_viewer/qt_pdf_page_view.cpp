@@ -77,8 +77,10 @@ QRectF QtPdfPageView::pageRect(int index) const {
   return m_pages.value(index);
 }
 
+// The pages take the whole width, under the vertical scroll bar's strip: a page as wide as the view
+// is what the highlight over a page is laid out by.
 int QtPdfPageView::_contentWidth() const {
-  return std::max(1, width() - m_vertical->sizeHint().width());
+  return std::max(1, width());
 }
 
 void QtPdfPageView::_relayout() {
@@ -98,7 +100,9 @@ void QtPdfPageView::_relayout() {
   const bool wide = width > _contentWidth() + 0.5;
   m_horizontal->setVisible(wide);
   const int viewH = height() - (wide ? barH : 0);
-  m_vertical->setGeometry(_contentWidth(), 0, m_vertical->sizeHint().width(), viewH);
+  const int barW = m_vertical->sizeHint().width();
+  m_vertical->setGeometry(QWidget::width() - barW, 0, barW, viewH);
+  m_vertical->raise();
   m_vertical->setRange(0, std::max(0, total - viewH));
   m_vertical->setPageStep(std::max(1, viewH));
   m_vertical->setSingleStep(40);

@@ -251,7 +251,9 @@ TEST_F(RegisteredPluginsTest, PdfViewerStacksThePagesAsWideAsTheView) {
   QObject::connect(view, &engine::PdfPageView::pageChanged, [&](int p) { page = p; });
   view->jumpToOffset(1e9);
   EXPECT_EQ(page, 2);
-  EXPECT_GT(view->verticalOffset(), 0);
+  // The last offset shows the stack's end: two A4 pages 420 px wide (the scroll bar lies over them, it
+  // takes none of their width) and one gap, less the view's 300 px.
+  EXPECT_NEAR(view->verticalOffset(), 2 * 420 * 842.0 / 595 + engine::PdfPageView::kPageGap - 300, 1.5);
   view->setZoom(2.0);
   EXPECT_EQ(view->zoom(), 2.0);
 
