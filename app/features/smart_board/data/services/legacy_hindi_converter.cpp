@@ -65,6 +65,25 @@ QString protectDecimalPoints(const QString& text) {
   return out;
 }
 
+// Each `marker` with one more UTF-16 unit after it is replaced by what `write` makes of that unit; a
+// marker at the very end of the text stays.
+template <class Write>
+QString rewriteMarked(const QString& text, QStringView marker, Write write) {
+  if (marker.isEmpty() || !text.contains(marker)) return text;
+  QString out;
+  out.reserve(text.size() + text.size() / 4);
+  const QStringView in(text);
+  for (qsizetype i = 0; i < in.size();) {
+    if (in.mid(i).startsWith(marker) && i + marker.size() < in.size()) {
+      write(in[i + marker.size()], out);
+      i += marker.size() + 1;
+    } else {
+      out += in[i++];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool LegacyHindiConverter::looksLikeLegacyEncoding(const QString& text) {
@@ -134,38 +153,18 @@ QString LegacyHindiConverter::toUnicode(const QString& text) {
 
 QString LegacyHindiConverter::_movePreBaseMark(const QString& text, const QString& mark,
                                                const QString& marker) {
-  if (marker.isEmpty() || !text.contains(marker)) return text;
-  QString out;
-  out.reserve(text.size() + text.size() / 4);
-  const QStringView in(text);
-  for (qsizetype i = 0; i < in.size();) {
-    if (in.mid(i).startsWith(marker) && i + marker.size() < in.size()) {
-      out += in[i + marker.size()];
-      out += mark;
-      i += marker.size() + 1;
-    } else {
-      out += in[i++];
-    }
-  }
-  return out;
+  return rewriteMarked(text, marker, [&](QChar next, QString& out) {
+    out += next;
+    out += mark;
+  });
 }
 
 QString LegacyHindiConverter::_fixOrphanIMatra(const QString& text) {
-  if (!text.contains(kShortIVirama)) return text;
-  QString out;
-  out.reserve(text.size());
-  const QStringView in(text);
-  for (qsizetype i = 0; i < in.size();) {
-    if (in.mid(i).startsWith(kShortIVirama) && i + kShortIVirama.size() < in.size()) {
-      out += kVirama;
-      out += in[i + kShortIVirama.size()];
-      out += kShortIChar;
-      i += kShortIVirama.size() + 1;
-    } else {
-      out += in[i++];
-    }
-  }
-  return out;
+  return rewriteMarked(text, kShortIVirama, [](QChar next, QString& out) {
+    out += kVirama;
+    out += next;
+    out += kShortIChar;
+  });
 }
 
 QString LegacyHindiConverter::_repositionReph(const QString& text) {

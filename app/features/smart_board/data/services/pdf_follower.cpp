@@ -4,12 +4,13 @@
 #include "features/smart_board/data/services/legacy_hindi_converter.h"
 #include "kit/async.h"
 
+#include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFuture>
 #include <QRectF>
 #include <QStringView>
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent>
 
 #include <poppler-qt6.h>
 
