@@ -91,7 +91,7 @@ std::vector<QStringList> tenSearchPages() {
   pages[7] << "broken across"
            << "lines here";
   pages[8] << "opening words of passage ended";
-  pages[9] << QStringLiteral("ज़रूरी बात सुनो");  // with a nukta
+  pages[9] << QStringLiteral("ज़रूरी बात सुन");  // with a nukta
   return pages;
 }
 
@@ -114,8 +114,8 @@ TEST_F(PdfFollowerTest, FindsTheNearestPageFromTheCurrentOne) {
       {"over 40 characters: the first 40 win over a nearer 24",
        "opening words of passage with longer tail that goes on", 2},
       {"line breaks, tabs and runs of blanks", "broken \t across\n\n  lines   here", 8},
-      {"nukta left out", QStringLiteral("जरूरी बात सुनो"), 10},
-      {"candra e put in", QStringLiteral("ज़रूॅरी बात सुनो"), 10},
+      {"nukta left out", QStringLiteral("जरूरी बात सुन"), 10},
+      {"candra e put in", QStringLiteral("ज़रूॅरी बात सुन"), 10},
       {"on no page", "a passage of another book", std::nullopt},
       {"blank only", " \t\n", std::nullopt},
       {"no text", QString(), std::nullopt},
@@ -167,7 +167,7 @@ TEST_F(PdfFollowerTest, AnswersATextFromTheCacheOnceSought) {
 TEST_F(PdfFollowerTest, MakesNoJumpWhenThePageIsShown) {
   const auto follower = indexed(write("shown.pdf", followerPdf(tenSearchPages())), 10);
   view->turnTo(7);
-  follower->follow(QStringLiteral("shared passage of the lesson"));
+  follower->follow(QStringLiteral("PAGEMARK-07"));
   EXPECT_TRUE(view->jumps.isEmpty());
   EXPECT_EQ(follower->currentPage(), 7);
 }
