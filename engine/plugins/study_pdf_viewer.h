@@ -27,6 +27,9 @@ class PdfPageView : public QWidget {
   virtual void jumpToOffset(double offset) = 0;
   // The 1-based page at the top of the view.
   virtual int currentPage() const = 0;
+  // Scrolls so that the top of 1-based `page` is at the top of the view (as far as the scroll range goes);
+  // false, and no move, for a page the document does not have.
+  virtual bool jumpToPage(int page) = 0;
 
  signals:
   void loaded(int pageCount);

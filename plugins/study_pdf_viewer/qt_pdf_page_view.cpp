@@ -73,6 +73,13 @@ void QtPdfPageView::jumpToOffset(double offset) {
   m_vertical->setValue(static_cast<int>(std::lround(std::clamp<double>(offset, 0, m_vertical->maximum()))));
 }
 
+bool QtPdfPageView::jumpToPage(int page) {
+  if (page < 1 || page > m_pages.size()) return false;
+  // Rounded up: an offset a fraction short of the page's top would still count as the page before.
+  jumpToOffset(std::ceil(m_pages[page - 1].top()));
+  return true;
+}
+
 QRectF QtPdfPageView::pageRect(int index) const {
   return m_pages.value(index);
 }

@@ -27,6 +27,7 @@ class QtPdfPageView final : public engine::PdfPageView {
   double verticalOffset() const override;
   void jumpToOffset(double offset) override;
   int currentPage() const override { return m_currentPage; }
+  bool jumpToPage(int page) override;
 
   // Where page `index` (0-based) lies in the stack, in view pixels.
   QRectF pageRect(int index) const;

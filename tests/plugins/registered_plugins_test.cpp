@@ -249,6 +249,16 @@ TEST_F(RegisteredPluginsTest, PdfViewerStacksThePagesAsWideAsTheView) {
   EXPECT_EQ(view->currentPage(), 1);
   int page = 0;
   QObject::connect(view, &engine::PdfPageView::pageChanged, [&](int p) { page = p; });
+  // A page jump puts the page's top at the view's top, so the view then counts that page as shown.
+  EXPECT_TRUE(view->jumpToPage(2));
+  EXPECT_EQ(page, 2);
+  EXPECT_EQ(view->currentPage(), 2);
+  EXPECT_TRUE(view->jumpToPage(1));
+  EXPECT_EQ(view->currentPage(), 1);
+  EXPECT_EQ(view->verticalOffset(), 0);
+  EXPECT_FALSE(view->jumpToPage(3));
+  EXPECT_FALSE(view->jumpToPage(0));
+  EXPECT_EQ(view->currentPage(), 1);
   view->jumpToOffset(1e9);
   EXPECT_EQ(page, 2);
   // The last offset shows the stack's end: two A4 pages 420 px wide (the scroll bar lies over them, it

@@ -27,6 +27,13 @@ class FakePdfPageView final : public engine::PdfPageView {
     emit scrolled(offset);
   }
   int currentPage() const override { return m_page; }
+  // Goes to any page of a loaded document, as the real view does, unless refuseJumps is set.
+  bool jumpToPage(int page) override {
+    if (refuseJumps || page < 1 || page > m_pages) return false;
+    jumps.append(page);
+    turnTo(page);
+    return true;
+  }
 
   void finishLoading(int pages) {
     m_pages = pages;
@@ -40,6 +47,8 @@ class FakePdfPageView final : public engine::PdfPageView {
 
   QStringList opened;
   int zoomChanges = 0;
+  QList<int> jumps;
+  bool refuseJumps = false;
 
  private:
   int m_pages = 0;
