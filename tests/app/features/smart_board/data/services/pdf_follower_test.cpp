@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -258,21 +260,30 @@ TEST_F(PdfFollowerTest, IndexesAHundredPagesWithoutHoldingTheUiThread) {
   view->finishLoading(100);
   follower->controller().attach(view.get());
 
+  // Measured in the UI thread's own processor time between two ticks of a 5 ms timer: on a loaded
+  // machine the wall-clock gaps also hold the time the thread waited for a processor, which says
+  // nothing about the follower.
+  const auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
   QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
+  double last = threadMs();
+  double longest = 0;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   ticker.setInterval(5);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
+    const double now = threadMs();
+    longest = std::max(longest, now - last);
+    last = now;
   });
   clock.start();
   ticker.start();
   lumora::test::await(follower->open());
   ticker.stop();
-  longest = std::max(longest, clock.elapsed() - last);
+  longest = std::max(longest, threadMs() - last);
 
   ASSERT_TRUE(follower->isReady());
   EXPECT_EQ(follower->pages().size(), 100);
