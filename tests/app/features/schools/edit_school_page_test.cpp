@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace schools_test;
-using Field = EditSchoolPage::Field;
-using ImageSlot = EditSchoolPage::ImageSlot;
+using EditField = EditSchoolPage::Field;
+using EditImage = EditSchoolPage::ImageSlot;
 
 namespace {
 
@@ -42,7 +42,7 @@ class EditSchoolPageTest : public SchoolsFixture {
     selector->answer = path;
     return path;
   }
-  static QString error(EditSchoolPage* page, Field which) {
+  static QString error(EditSchoolPage* page, EditField which) {
     const auto e = page->field(which)->error();
     return e ? e->text() : QString();
   }
@@ -70,17 +70,17 @@ TEST_F(EditSchoolPageTest, TheFormIsFilledOnceAndOnlyTheNameAndUdiseAreChecked) 
   EditSchoolPage* page = openEdit(s);
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->showsForm());
-  EXPECT_EQ(page->text(Field::schoolName), "Alpha School");
-  EXPECT_EQ(page->text(Field::website), "https://alpha.in");
-  EXPECT_EQ(page->text(Field::schoolPhone), "");
+  EXPECT_EQ(page->text(EditField::schoolName), "Alpha School");
+  EXPECT_EQ(page->text(EditField::website), "https://alpha.in");
+  EXPECT_EQ(page->text(EditField::schoolPhone), "");
   EXPECT_EQ(page->stateBox()->value(), std::optional<QString>("Uttar Pradesh"));
   // A later change of the document leaves the form as it is.
-  page->setText(Field::schoolName, "Typed Name");
+  page->setText(EditField::schoolName, "Typed Name");
   School changed = s;
   changed.name = "Changed Elsewhere";
   putSchool(changed);
   drainEvents();
-  EXPECT_EQ(page->text(Field::schoolName), "Typed Name");
+  EXPECT_EQ(page->text(EditField::schoolName), "Typed Name");
 
   struct Case {
     QString name;
@@ -95,12 +95,12 @@ TEST_F(EditSchoolPageTest, TheFormIsFilledOnceAndOnlyTheNameAndUdiseAreChecked) 
       {"   ", "09120100999", "Required", ""},
   };
   for (const Case& c : cases) {
-    page->setText(Field::schoolName, c.name);
-    page->setText(Field::udiseCode, c.udise);
-    page->setText(Field::principalEmail, "not an email");  // no check of its own
+    page->setText(EditField::schoolName, c.name);
+    page->setText(EditField::udiseCode, c.udise);
+    page->setText(EditField::principalEmail, "not an email");  // no check of its own
     save(page);
-    EXPECT_EQ(error(page, Field::schoolName), c.nameError) << c.udise.toStdString();
-    EXPECT_EQ(error(page, Field::udiseCode), c.udiseError) << c.udise.toStdString();
+    EXPECT_EQ(error(page, EditField::schoolName), c.nameError) << c.udise.toStdString();
+    EXPECT_EQ(error(page, EditField::udiseCode), c.udiseError) << c.udise.toStdString();
     EXPECT_EQ(storedSchool("s1").name, "Changed Elsewhere") << c.udise.toStdString();
   }
   EXPECT_TRUE(auditTrail().isEmpty());
@@ -119,10 +119,10 @@ TEST_F(EditSchoolPageTest, ASaveWritesTheFormKeepsWhatItMustAndGoesBack) {
   EditSchoolPage* page = openEdit(s);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->stateBox()->value(), std::nullopt);
-  page->setText(Field::schoolName, "  Alpha Public School ");
-  page->setText(Field::schoolPhone, "  ");
-  page->setText(Field::website, "");
-  page->setText(Field::village, " Rampur Kalan ");
+  page->setText(EditField::schoolName, "  Alpha Public School ");
+  page->setText(EditField::schoolPhone, "  ");
+  page->setText(EditField::website, "");
+  page->setText(EditField::village, " Rampur Kalan ");
   save(page);
   EXPECT_EQ(snack(router->view()), "School updated");
   EXPECT_EQ(location(), "/schools/s1");
@@ -172,13 +172,13 @@ TEST_F(EditSchoolPageTest, AUdiseOfAnotherSchoolIsRefusedInRed) {
   putSchool(other);
   EditSchoolPage* page = openEdit(sampleSchool("s1", "Alpha School"));
   ASSERT_TRUE(page);
-  page->setText(Field::udiseCode, " 09120100777 ");
+  page->setText(EditField::udiseCode, " 09120100777 ");
   save(page);
   EXPECT_EQ(snack(page), "UDISE already used");
   EXPECT_EQ(AppSnackBar::current(page)->background(), AppColors::color(AppColors::danger));
   EXPECT_NE(storedSchool("s1").udiseCode, "09120100777");
   EXPECT_TRUE(page->isVisible());
-  EXPECT_EQ(page->text(Field::udiseCode), " 09120100777 ");
+  EXPECT_EQ(page->text(EditField::udiseCode), " 09120100777 ");
 }
 
 TEST_F(EditSchoolPageTest, PickedImagesAreUploadedAndAnImageOverTheBrandingLimitIsRefused) {
@@ -190,24 +190,24 @@ TEST_F(EditSchoolPageTest, PickedImagesAreUploadedAndAnImageOverTheBrandingLimit
 
   // A cancelled pick changes nothing.
   selector->answer = std::nullopt;
-  page->_pickImage(ImageSlot::logo);
+  page->_pickImage(EditImage::logo);
   drainEvents();
-  EXPECT_FALSE(page->image(ImageSlot::logo));
+  EXPECT_FALSE(page->image(EditImage::logo));
 
   pickFile("big.png", 3'145'729);
-  page->_pickImage(ImageSlot::logo);
-  ASSERT_TRUE(spinUntil([page] { return page->image(ImageSlot::logo).has_value(); }));
+  page->_pickImage(EditImage::logo);
+  ASSERT_TRUE(spinUntil([page] { return page->image(EditImage::logo).has_value(); }));
   save(page);
   EXPECT_EQ(snack(page), "Image max 3 MB.");
   EXPECT_EQ(storedSchool("s1").logoUrl, std::optional<QString>("https://old/logo.png"));
   EXPECT_EQ(storedSchool("s1").bannerUrl, std::optional<QString>("https://old/banner.png"));
 
   pickFile("logo.png", 3'145'728);
-  page->_pickImage(ImageSlot::logo);
-  ASSERT_TRUE(spinUntil([page] { return page->image(ImageSlot::logo)->size() == 3'145'728; }));
+  page->_pickImage(EditImage::logo);
+  ASSERT_TRUE(spinUntil([page] { return page->image(EditImage::logo)->size() == 3'145'728; }));
   pickFile("banner.jpg", 2048);
-  page->_pickImage(ImageSlot::banner);
-  ASSERT_TRUE(spinUntil([page] { return page->image(ImageSlot::banner).has_value(); }));
+  page->_pickImage(EditImage::banner);
+  ASSERT_TRUE(spinUntil([page] { return page->image(EditImage::banner).has_value(); }));
   save(page);
   EXPECT_EQ(snack(router->view()), "School updated");
   const School stored = storedSchool("s1");
