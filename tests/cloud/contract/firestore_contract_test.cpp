@@ -156,7 +156,8 @@ TEST_P(FirestoreContract, AGroupWithoutACollectionIdIsEveryDocumentBelowItsParen
     return Query(&db(), spec);
   };
   QStringList paths;
-  for (const DocumentSnapshot& d : await(below("schools/s1").get()).docs()) paths << d.path();
+  const QuerySnapshot found = await(below("schools/s1").get());
+  for (const DocumentSnapshot& d : found.docs()) paths << d.path();
   paths.sort();
   EXPECT_EQ(paths, (QStringList{"schools/s1/fees/f1", "schools/s1/ghost/g/kids/k1", "schools/s1/students/a",
                                 "schools/s1/students/a/marks/m1"}));

@@ -269,7 +269,7 @@ void SchoolDetailPage::_showSchool(const School& school, bool superAdmin) {
   QVariantList data;
   for (const DetailSection& s : sections) {
     QVariantList rows;
-    for (const DetailRow& r : s.rows) rows << QVariantList{r.label.text(), r.value};
+    for (const DetailRow& r : s.rows) rows << QVariant(QVariantList{r.label.text(), r.value});
     data << QVariant(QVariantList{s.title.text(), rows});
   }
   m_content->setProperty("sections", data);

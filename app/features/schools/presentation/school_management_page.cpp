@@ -170,7 +170,7 @@ void SchoolManagementPage::_build() {
   m_views->addWidget(m_messageBox);
 
   auto* column =
-      new PageColumn({.width = PageColumn::Width::extraWide, .name = QStringLiteral("schoolList")});
+      new PageColumn({.width = PageColumn::Width::full, .name = QStringLiteral("schoolList")});
   column->add(_buildFilterBar());
   m_count = column->add(new AppText(
       BiText(),
@@ -510,6 +510,10 @@ QWidget* SchoolManagementPage::_table(const QList<School>& schools, bool superAd
   area->setWidgetResizable(true);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The rows stand on the card's white, not on a scroll area's page grey.
+  QPalette white = area->palette();
+  white.setColor(QPalette::Window, AppColors::color(AppColors::surface));
+  area->setPalette(white);
   area->viewport()->setAutoFillBackground(false);
   grid->setAutoFillBackground(false);
   area->setWidget(grid);

@@ -154,7 +154,8 @@ TEST_F(SchoolDetailPageTest, TheRepairShowsTheNewLoginOnceAndNeverWritesThePassw
   result->button(0)->click();
   drainEvents();
   for (const char* collection : {"audit_logs", "users", "schools"}) {
-    for (const auto& doc : await(cloudApp->firestore().collection(collection).get()).docs()) {
+    const cloud::QuerySnapshot snap = await(cloudApp->firestore().collection(collection).get());
+    for (const auto& doc : snap.docs()) {
       for (const auto& [key, value] : doc.data()) EXPECT_NE(value.toString(), password) << collection;
     }
   }

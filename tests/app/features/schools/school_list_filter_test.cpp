@@ -46,7 +46,7 @@ TEST(SchoolListFilterTest, ApplyKeepsTheGivenOrderAndEveryConditionMustHold) {
       {"empty filter: every school but the deleted one", {}, {"a", "b", "c"}},
       {"school code in any case", {.query = "  sCh00 "}, {"a", "b", "c"}},
       {"school code exactly", {.query = "SCH003"}, {"c"}},
-      {"digits inside UDISE codes", {.query = "0201"}, {"a", "b"}},
+      {"digits inside UDISE codes", {.query = "20100"}, {"a", "b"}},
       {"name without regard to case", {.query = "SUNRISE"}, {"b"}},
       {"district, tehsil, state and principal", {.query = "pune tehsil"}, {"c"}},
       {"principal's name", {.query = "principal of lake"}, {"c"}},

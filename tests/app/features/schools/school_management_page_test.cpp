@@ -134,7 +134,7 @@ TEST_F(SchoolManagementPageTest, SearchAndPickersNarrowTheListAndTheFilterOutliv
   search(page, "sCH00");
   EXPECT_EQ(page->shownSchoolIds(), (QStringList{"a", "b"}));
   EXPECT_EQ(page->countText(), "2 schools");
-  search(page, "0201");
+  search(page, "20100");
   EXPECT_EQ(page->shownSchoolIds(), (QStringList{"a", "b"}));
   search(page, "zzz");
   EXPECT_EQ(page->countText(), "0 schools");
