@@ -276,11 +276,12 @@ QCoro::Task<Map> repairPrincipalAccount(const cloud::CallContext& ctx, const Val
     throw CloudException(QStringLiteral("not-found"), QStringLiteral("School not found"), 404);
   }
   const Map& fields = school.data();
-  const QString email = cloud::normalizeEmail(fields.value("principalEmail").toString()).toLower();
-  if (email.isEmpty()) {
+  const QString stored = fields.value("principalEmail").toString().trimmed();
+  if (stored.isEmpty()) {
     throw CloudException(QStringLiteral("failed-precondition"),
                          QStringLiteral("The school has no principal e-mail"), 400);
   }
+  const QString email = cloud::normalizeEmail(stored).toLower();
   cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
   if (identity->findByEmail(email)) co_return Map{{"created", false}, {"principalEmail", email}};
 

@@ -222,7 +222,7 @@ TEST_F(SchoolServerFunctionsTest, RepairMakesAMissingPrincipalLoginOnceWithAPass
   EXPECT_NO_THROW(await(cloudApp->auth().signInWithEmailAndPassword("asha@s1.in", password)));
 
   signInAs("superAdmin", "hq2");
-  EXPECT_EQ(failureOf([&] { repair("s2"); }),
+  EXPECT_EQ(failureOf([&] { repair("s2"); }).toStdString(),
             "repairPrincipalAccount failed: The school has no principal e-mail");
   EXPECT_EQ(failureOf([&] { repair("missing"); }), "repairPrincipalAccount failed: School not found");
 }
