@@ -219,8 +219,9 @@ Json encodeQuery(const QuerySpec& spec, const QString& root) {
   }
   Json sq = Json::object();
   // The service reads a selector without a collection id as every collection (a kindless query).
-  Json from{{"allDescendants", qs.allDescendants}};
+  Json from = Json::object();
   if (!qs.collectionId.isEmpty()) from["collectionId"] = s(qs.collectionId);
+  from["allDescendants"] = qs.allDescendants;
   sq["from"] = Json::array({from});
   if (qs.filters.size() == 1) {
     sq["where"] = encodeFilter(qs.filters.front(), root);

@@ -2,6 +2,7 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/functions/cloud_functions_service.h"
+#include "core/l10n/app_locale.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_icon.h"
@@ -196,6 +197,8 @@ SchoolDetailPage::SchoolDetailPage(QString schoolId, QWidget* parent)
 
   kit::ProviderContainer& container = detailContainer();
   container.listen(currentUserProvider, this, [this] { _render(); });
+  // The rows kept for the accessors are in the language they were drawn in.
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _render(); });
   const AppUser user = container.read(currentUserProvider);
   // Someone outside the school's reach never reads it.
   if (SchoolAccess::maySee(user, m_schoolId, std::nullopt)) {
