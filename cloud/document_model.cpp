@@ -245,7 +245,8 @@ std::vector<OrderBy> QuerySpec::normalizedOrders() const {
 bool QuerySpec::inScope(const QString& documentPath) const {
   const QString parent = paths::parentOf(documentPath);
   if (!allDescendants) return parent == collectionPath();
-  if (paths::lastSegment(parent) != collectionId) return false;
+  // A group without a collection id is every document below the parent (a kindless query).
+  if (!collectionId.isEmpty() && paths::lastSegment(parent) != collectionId) return false;
   return parentPath.isEmpty() || documentPath.startsWith(parentPath + QLatin1Char('/'));
 }
 

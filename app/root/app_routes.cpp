@@ -14,6 +14,9 @@
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/school_selection_wizard_page.h"
 #include "features/schools/presentation/add_school_page.h"
+#include "features/schools/presentation/edit_school_page.h"
+#include "features/schools/presentation/school_detail_page.h"
+#include "features/schools/presentation/school_management_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/smart_board/presentation/pages/manual_video/manual_video_page.h"
 #include "features/smart_board/presentation/pages/online_class_manager/online_class_manager_page.h"
@@ -49,8 +52,16 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/user_management", "userManagement",
                 [](const kit::RouterState&) { return new UserManagementPage; }),
       slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
-      // The school registry. "add" belongs under "/schools" (before ":id") once that page is in the table.
-      slidePage("/schools/add", "schoolAdd", [](const kit::RouterState&) { return new AddSchoolPage; }),
+      // The school registry; "add" is matched before ":id".
+      slidePage(
+          "/schools", "schoolManagement", [](const kit::RouterState&) { return new SchoolManagementPage; },
+          {slidePage("add", "schoolAdd", [](const kit::RouterState&) { return new AddSchoolPage; }),
+           slidePage(":id", "schoolDetail",
+                     [](const kit::RouterState& s) -> QWidget* { return SchoolDetailPage::fromRoute(s); },
+                     {slidePage("edit", "schoolEdit",
+                                [](const kit::RouterState& s) -> QWidget* {
+                                  return EditSchoolPage::fromRoute(s);
+                                })})}),
       // Lesson content distribution.
       slidePage("/school_mode", "schoolMode", [](const kit::RouterState&) { return new SchoolModePage; }),
       // Lesson playback.

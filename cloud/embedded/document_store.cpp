@@ -113,13 +113,18 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
   QVariantList args;
 
   if (q.allDescendants) {
-    // Collection groups are evaluated over the group's documents.
-    where = QStringLiteral(" WHERE d.collection_id = ?");
-    args << q.collectionId;
+    // Collection groups are evaluated over the group's documents; a query without a collection id
+    // (every document below its parent) over the parent's path range.
+    QStringList conditions;
+    if (!q.collectionId.isEmpty()) {
+      conditions << QStringLiteral("d.collection_id = ?");
+      args << q.collectionId;
+    }
     if (!q.parentPath.isEmpty()) {
-      where += QStringLiteral(" AND d.path > ? AND d.path < ?");
+      conditions << QStringLiteral("d.path > ? AND d.path < ?");
       args << q.parentPath + QLatin1Char('/') << q.parentPath + QLatin1Char('0');
     }
+    if (!conditions.isEmpty()) where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     kit::sql::Statement st(m_db, sql + from + where);
     st.bindAll(args);
     std::vector<DocumentData> all;

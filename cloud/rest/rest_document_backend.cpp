@@ -218,8 +218,11 @@ Json encodeQuery(const QuerySpec& spec, const QString& root) {
     qs.end = end;
   }
   Json sq = Json::object();
-  sq["from"] =
-      Json::array({Json{{"collectionId", s(qs.collectionId)}, {"allDescendants", qs.allDescendants}}});
+  // The service reads a selector without a collection id as every collection (a kindless query).
+  Json from = Json::object();
+  if (!qs.collectionId.isEmpty()) from["collectionId"] = s(qs.collectionId);
+  from["allDescendants"] = qs.allDescendants;
+  sq["from"] = Json::array({from});
   if (qs.filters.size() == 1) {
     sq["where"] = encodeFilter(qs.filters.front(), root);
   } else if (qs.filters.size() > 1) {
@@ -243,7 +246,7 @@ QuerySpec decodeQuery(const Json& sq, const QString& parentPath, const QString& 
   QuerySpec spec;
   spec.parentPath = parentPath;
   const Json& from = sq.at("from").at(0);
-  spec.collectionId = q(from.at("collectionId").get<std::string>());
+  spec.collectionId = q(from.value("collectionId", std::string()));
   spec.allDescendants = from.value("allDescendants", false);
   if (sq.contains("where")) {
     const Json& w = sq["where"];

@@ -5,8 +5,8 @@
 #include <QDateTime>
 
 using namespace cloud;
-using lumora::test::failureOf;
 using lumora::test::await;
+using lumora::test::failureOf;
 using lumora::test::spinUntil;
 
 namespace {
@@ -64,7 +64,7 @@ TEST_P(FirestoreContract, MergeKeepsOtherFieldsReplaceDropsThem) {
   const DocumentReference ref = db().doc("schools/s1");
   await(ref.set(Map{{"name", "One"}, {"address", Map{{"city", "Agra"}, {"pin", 282001}}}}));
   await(ref.set(Map{{"address", Map{{"city", "Delhi"}}}, {"gone", FieldValue::deleteField()}},
-                 SetOptions::merged()));
+                SetOptions::merged()));
   Map merged = await(ref.get()).data();
   EXPECT_EQ(merged, (Map{{"name", "One"}, {"address", Map{{"city", "Delhi"}, {"pin", 282001}}}}));
 
@@ -96,7 +96,7 @@ TEST_P(FirestoreContract, IncrementsAndArrayOperationsApplyAtTheService) {
   await(ref.set(Map{{"n", 1}, {"tags", Array{"a", "b"}}}));
   await(ref.update(Map{{"n", FieldValue::increment(2)}, {"tags", FieldValue::arrayUnion({"b", "c"})}}));
   await(ref.set(Map{{"m", FieldValue::increment(4)}, {"tags", FieldValue::arrayRemove({"a"})}},
-                 SetOptions::merged()));
+                SetOptions::merged()));
   const DocumentSnapshot snap = await(ref.get());
   EXPECT_EQ(*snap.get("n"), Value(3));
   EXPECT_EQ(*snap.get("m"), Value(4));
@@ -138,6 +138,31 @@ TEST_P(FirestoreContract, QueriesFilterOrderLimitAndDropDocumentsLackingTheOrder
 
   await(db().collection("schools/s2/students").doc("z").set(Map{{"cls", "8"}, {"name", "Zoya"}}));
   EXPECT_EQ(await(db().collectionGroup("students").whereEqualTo("cls", "8").get()).size(), 5);
+}
+
+TEST_P(FirestoreContract, AGroupWithoutACollectionIdIsEveryDocumentBelowItsParent) {
+  const Map one{{"n", 1}};
+  for (const char* path :
+       {"schools/s1", "schools/s1/students/a", "schools/s1/students/a/marks/m1", "schools/s1/fees/f1",
+        "schools/s10/students/b", "schools/s2/students/c", "schools/s1x", "other/s1/students/d"}) {
+    await(db().doc(QString::fromLatin1(path)).set(one));
+  }
+  // A record below a document that was never written counts too.
+  await(db().doc("schools/s1/ghost/g/kids/k1").set(one));
+  const auto below = [this](const QString& path) {
+    QuerySpec spec;
+    spec.parentPath = path;
+    spec.allDescendants = true;  // and no collection id
+    return Query(&db(), spec);
+  };
+  QStringList paths;
+  const QuerySnapshot found = await(below("schools/s1").get());
+  for (const DocumentSnapshot& d : found.docs()) paths << d.path();
+  paths.sort();
+  EXPECT_EQ(paths, (QStringList{"schools/s1/fees/f1", "schools/s1/ghost/g/kids/k1", "schools/s1/students/a",
+                                "schools/s1/students/a/marks/m1"}));
+  EXPECT_EQ(await(below("schools/s1").whereEqualTo("n", 2).get()).size(), 0);
+  EXPECT_TRUE(await(below("schools/none").get()).empty());
 }
 
 TEST_P(FirestoreContract, ListenersEmitAtOnceAndOnEveryChange) {

@@ -2,6 +2,7 @@
 
 #include "core/admin/server/embedded_admin_callables.h"
 #include "core/auth/domain/app_user.h"
+#include "core/cloud/document_reader.h"
 #include "core/school_context/data/school_firestore_service.h"
 
 #include "cloud/auth.h"
@@ -10,6 +11,7 @@
 #include "cloud/embedded/embedded_identity.h"
 #include "cloud/firestore.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -175,10 +177,149 @@ QCoro::Task<Map> ensureSchoolLoginCode(const cloud::CallContext& ctx, const Valu
   }
 }
 
+void requireSuperAdminCaller(const AppUser& caller, const QString& what) {
+  if (caller.role != UserRole::superAdmin) {
+    throw CloudException(QStringLiteral("permission-denied"),
+                         QStringLiteral("Only a super administrator may ") + what, 403);
+  }
+}
+
+QString requireSchoolIdArg(const Value& data) {
+  const QString schoolId = schoolTextArg(data.toMap(), "schoolId");
+  if (!SchoolFirestoreService::isSchoolId(schoolId)) {
+    throw CloudException(QStringLiteral("invalid-argument"),
+                         QStringLiteral("schoolId must be one path segment"), 400);
+  }
+  return schoolId;
+}
+
+// The roles whose accounts belong to one school; administrators above a school only point at one.
+bool isSchoolMemberRole(UserRole role) {
+  return role == UserRole::principal || role == UserRole::teacherAdmin || role == UserRole::teacher ||
+         role == UserRole::parent || role == UserRole::student;
+}
+
+constexpr int kDeleteBatchSize = 400;
+
+// Removes the documents in batches the service accepts; gives how many were removed.
+QCoro::Task<qint64> removeAll(cloud::Firestore& db, const std::vector<cloud::DocumentReference>& refs) {
+  qint64 removed = 0;
+  for (size_t first = 0; first < refs.size(); first += kDeleteBatchSize) {
+    cloud::WriteBatch batch = db.batch();
+    const size_t end = std::min(refs.size(), first + kDeleteBatchSize);
+    for (size_t i = first; i < end; ++i) batch.remove(refs[i]);
+    co_await batch.commit();
+    removed += static_cast<qint64>(end - first);
+  }
+  co_return removed;
+}
+
+// The school's document, every document below it and its members' logins and profiles. The caller's
+// own account and the deployment's protected demonstration account stay.
+QCoro::Task<Map> deleteSchoolCompletely(const cloud::CallContext& ctx, const Value& data) {
+  const AppUser caller = co_await embeddedCaller(ctx);
+  requireSuperAdminCaller(caller, QStringLiteral("delete schools"));
+  const QString schoolId = requireSchoolIdArg(data);
+  cloud::Firestore& db = ctx.app->firestore();
+  const cloud::DocumentReference schoolRef = db.collection(QStringLiteral("schools")).doc(schoolId);
+
+  // Members first: a school without members left over is harmless, members of a school that is gone
+  // are orphans nobody lists.
+  const cloud::QuerySnapshot members =
+      co_await db.collection(QStringLiteral("users")).whereEqualTo("schoolId", schoolId).get();
+  const QString protectedEmail = ctx.app->options().protectedDemoAccountEmail.trimmed().toLower();
+  cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
+  std::vector<cloud::DocumentReference> profiles;
+  qint64 usersDeleted = 0;
+  for (const cloud::DocumentSnapshot& doc : members.docs()) {
+    if (doc.id() == caller.uid) continue;
+    const Map& fields = doc.data();
+    if (!isSchoolMemberRole(roleFromDocument(DocumentReader(fields).text("role")))) continue;
+    const std::optional<cloud::User> account = identity->findByUid(doc.id());
+    const QString email = fields.value("email").toString().trimmed().toLower();
+    if (!protectedEmail.isEmpty() &&
+        (email == protectedEmail || (account && account->email.trimmed().toLower() == protectedEmail))) {
+      continue;
+    }
+    profiles.push_back(doc.reference());
+    if (account) identity->deleteAccount(account->uid);
+    ++usersDeleted;
+  }
+  co_await removeAll(db, profiles);
+
+  // Every document below the school in any collection at any depth (the server's kindless query).
+  cloud::QuerySpec belowSchool;
+  belowSchool.parentPath = schoolRef.path();
+  belowSchool.allDescendants = true;
+  const cloud::QuerySnapshot below = co_await cloud::Query(&db, belowSchool).get();
+  std::vector<cloud::DocumentReference> records;
+  for (const cloud::DocumentSnapshot& doc : below.docs()) records.push_back(doc.reference());
+  qint64 docsDeleted = co_await removeAll(db, records);
+  const cloud::DocumentSnapshot school = co_await schoolRef.get();
+  if (school.exists()) {
+    co_await schoolRef.remove();
+    ++docsDeleted;
+  }
+  co_return Map{{"docsDeleted", docsDeleted}, {"usersDeleted", usersDeleted}};
+}
+
+// The login of the school's principal e-mail, made when it is missing with a one-time password that
+// only this answer carries; an existing login is left as it is.
+QCoro::Task<Map> repairPrincipalAccount(const cloud::CallContext& ctx, const Value& data) {
+  const AppUser caller = co_await embeddedCaller(ctx);
+  requireSuperAdminCaller(caller, QStringLiteral("repair principal logins"));
+  const QString schoolId = requireSchoolIdArg(data);
+  cloud::Firestore& db = ctx.app->firestore();
+  const cloud::DocumentSnapshot school =
+      co_await db.collection(QStringLiteral("schools")).doc(schoolId).get();
+  if (!school.exists()) {
+    throw CloudException(QStringLiteral("not-found"), QStringLiteral("School not found"), 404);
+  }
+  const Map& fields = school.data();
+  const QString stored = fields.value("principalEmail").toString().trimmed();
+  if (stored.isEmpty()) {
+    throw CloudException(QStringLiteral("failed-precondition"),
+                         QStringLiteral("The school has no principal e-mail"), 400);
+  }
+  const QString email = cloud::normalizeEmail(stored).toLower();
+  cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
+  if (identity->findByEmail(email)) co_return Map{{"created", false}, {"principalEmail", email}};
+
+  const QString principalName = fields.value("principalName").toString();
+  const QString password = cloud::crypto::randomPassword(12);
+  const QString uid = co_await identity->createAccount(email, password, principalName);
+  Map profile{{"name", principalName},
+              {"email", email},
+              {"role", UserRoleX::name(UserRole::principal)},
+              {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
+              {"schoolId", schoolId},
+              {"approvedBy", caller.uid},
+              {"createdByUid", caller.uid},
+              {"mustChangePassword", true},
+              {"createdAt", cloud::FieldValue::serverTimestamp()}};
+  const QString mobile = fields.value("principalMobile").toString().trimmed();
+  if (!mobile.isEmpty()) profile.insert(QStringLiteral("mobile"), mobile);
+  if (fields.value("ngoId").isString()) profile.insert(QStringLiteral("ngoId"), fields.value("ngoId"));
+  std::exception_ptr failure;
+  try {
+    co_await db.collection(QStringLiteral("users")).doc(uid).set(profile);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // A login without its profile would be an orphan nobody can manage.
+    identity->deleteAccount(uid);
+    std::rethrow_exception(failure);
+  }
+  co_return Map{{"created", true}, {"principalEmail", email}, {"temporaryPassword", password}};
+}
+
 }  // namespace
 
 void registerEmbeddedSchoolCallables(cloud::CloudApp& app) {
   if (!app.identityAdmin()) return;
   app.functions().registerHandler(QStringLiteral("createSchoolWithPrincipal"), createSchoolWithPrincipal);
   app.functions().registerHandler(QStringLiteral("ensureSchoolLoginCode"), ensureSchoolLoginCode);
+  app.functions().registerHandler(QStringLiteral("deleteSchoolCompletely"), deleteSchoolCompletely);
+  app.functions().registerHandler(QStringLiteral("repairPrincipalAccount"), repairPrincipalAccount);
 }

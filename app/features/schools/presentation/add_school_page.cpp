@@ -15,6 +15,8 @@
 #include "core/theme/app_tokens.h"
 #include "engine/plugins/file_selector.h"
 #include "features/school_selection/presentation/widgets/step_dropdown.h"
+#include "features/schools/presentation/widgets/keep_open_filter.h"
+#include "features/schools/presentation/widgets/scrolling_dialog_text.h"
 #include "features/schools/presentation/widgets/udise_search_field.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -85,41 +87,6 @@ QString failureText(const std::exception_ptr& failure) {
   } catch (...) {
     return QStringLiteral("Exception: ") + kit::describeException(std::current_exception());
   }
-}
-
-// The credentials are shown this once: neither Escape nor the window's close button ends the dialog;
-// only its "OK" does.
-class KeepOpenFilter : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
-    if (event->type() == QEvent::Close && !static_cast<QDialog*>(watched)->result()) {
-      event->ignore();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-// A dialog's message in a scrolling box, as plain text.
-QWidget* scrollingText(const QString& text, const QString& name) {
-  auto* area = new QScrollArea;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setMaximumHeight(360);
-  auto* label = new AppText(BiText(text), {.role = AppType::body.textScaleOnly(), .color = AppColors::onSurface,
-                                            .name = name});
-  area->setWidget(label);
-  // The text stands on the dialog's own white, not on a scroll area's page grey.
-  area->viewport()->setAutoFillBackground(false);
-  label->setAutoFillBackground(false);
-  area->setMinimumWidth(420);
-  area->setMinimumHeight(qMin(360, label->sizeHint().height() + 8));
-  return area;
 }
 
 // A drop-down over the members of a stored enumeration, each read "English / Hindi" in both languages.
@@ -780,7 +747,7 @@ void AddSchoolPage::_showCreatedDialog(const SchoolOnboardingResult& result) {
   }
   AppDialog* dialog =
       AppDialog::open(this, {.title = BiText(QStringLiteral("School Created"), QStringLiteral("स्कूल बनाया गया")),
-                             .content = scrollingText(lines.join(QLatin1Char('\n')), QStringLiteral("schoolCreatedMessage")),
+                             .content = scrollingDialogText(lines.join(QLatin1Char('\n')), QStringLiteral("schoolCreatedMessage")),
                              .buttons = {{.label = BiText(QStringLiteral("OK")), .tone = DialogTone::primary,
                                           .name = QStringLiteral("schoolCreatedOk")}},
                              .name = QStringLiteral("schoolCreated")});
@@ -811,7 +778,7 @@ void AddSchoolPage::_navigateAfterCreate(const QString& schoolCode) {
 
 void AddSchoolPage::_showErrorDialog(BiText title, const QString& message) {
   AppDialog::open(this, {.title = std::move(title),
-                         .content = scrollingText(message, QStringLiteral("errorMessage")),
+                         .content = scrollingDialogText(message, QStringLiteral("errorMessage")),
                          .buttons = {{.label = BiText(QStringLiteral("OK")), .tone = DialogTone::primary,
                                       .name = QStringLiteral("errorOk")}},
                          .name = QStringLiteral("error")});

@@ -11,6 +11,9 @@
 #include "engine/plugins/file_selector.h"
 #include "engine/plugins/url_launcher.h"
 #include "features/schools/presentation/add_school_page.h"
+#include "features/schools/presentation/edit_school_page.h"
+#include "features/schools/presentation/school_detail_page.h"
+#include "features/schools/presentation/school_management_page.h"
 #include "kit/router.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -20,11 +23,14 @@
 #include "support/fake_file_selector.h"
 #include "support/window_util.h"
 
+#include "cloud/firestore.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace schools_test {
@@ -87,6 +93,100 @@ class SchoolsFixture : public AppTestDevice {
     return router->view()->findChild<AddSchoolPage*>();
   }
   QString location() const { return router->currentLocation(); }
+
+  // The school pages at their routes as the route table has them, under the route guard, with plain
+  // pages for the places the guard sends others to.
+  void openSchoolPages(const QString& at, int width = 1280, int height = 900) {
+    std::vector<kit::Route> routes;
+    routes.push_back(slidePage(
+        "/schools", "schoolManagement",
+        [](const kit::RouterState&) -> QWidget* { return new SchoolManagementPage; },
+        {slidePage("add", "schoolAdd", [](const kit::RouterState&) -> QWidget* { return new AddSchoolPage; }),
+         slidePage(":id", "schoolDetail",
+                   [](const kit::RouterState& s) -> QWidget* { return SchoolDetailPage::fromRoute(s); },
+                   {slidePage("edit", "schoolEdit", [](const kit::RouterState& s) -> QWidget* {
+                     return EditSchoolPage::fromRoute(s);
+                   })})}));
+    for (const char* path : {"/login", "/admin", "/principal", "/ngo", "/teacher", "/smart_board"}) {
+      routes.push_back(slidePage(QString::fromLatin1(path), {}, [](const kit::RouterState& s) -> QWidget* {
+        auto* page = new QLabel(s.path);
+        page->setObjectName(QStringLiteral("plainPage"));
+        return page;
+      }));
+    }
+    router = createAppRouter(*container, std::move(routes));
+    router->setAnimationsEnabled(false);
+    window = showInWindow(router->view(), width, height);
+    router->go(at);
+    drainEvents();
+  }
+  // The page of type P on top of the router's stack, or null.
+  template <class P>
+  P* top() const {
+    const QList<P*> pages = router->view()->findChildren<P*>();
+    for (P* p : pages) {
+      if (p->isVisible()) return p;
+    }
+    return nullptr;
+  }
+
+  // A school document as the registry writes it.
+  static School sampleSchool(const QString& id, const QString& name,
+                             std::optional<QString> ngoId = std::nullopt) {
+    School s;
+    s.id = id;
+    s.schoolCode = "SCH" + id.toUpper();
+    s.name = name;
+    s.udiseCode = "0912010" + QString::number(qHash(id) % 10000).rightJustified(4, '0');
+    s.address = "Station Road";
+    s.village = "Rampur";
+    s.city = "Rampur";
+    s.state = "Uttar Pradesh";
+    s.district = "Agra";
+    s.tehsil = "Agra";
+    s.block = "Agra";
+    s.pincode = "282001";
+    s.principalName = "Asha Verma";
+    s.principalMobile = "9876543210";
+    s.principalEmail = "asha." + id + "@school.in";
+    s.ngoId = std::move(ngoId);
+    return s;
+  }
+  void putSchool(const School& s) {
+    await(cloudApp->firestore().doc("schools/" + s.id).set(s.toFirestore()));
+  }
+  School storedSchool(const QString& id) {
+    const cloud::DocumentSnapshot snap = await(cloudApp->firestore().doc("schools/" + id).get());
+    return School::fromFirestore(id, snap.data());
+  }
+
+  // Signs in, through the session, an account of `role` in `schoolId` (and NGO `ngoId`).
+  QString signInMember(const QString& role, const QString& schoolId,
+                       std::optional<QString> ngoId = std::nullopt) {
+    const QString email = role.toLower() + "." + schoolId + "@school.in";
+    const QString uid = addAccount(email, "secret1", role, schoolId);
+    if (ngoId) {
+      await(cloudApp->firestore()
+                .doc("users/" + uid)
+                .set(cloud::Map{{"ngoId", *ngoId}}, cloud::SetOptions::merged()));
+    }
+    EXPECT_EQ(await(read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
+    return uid;
+  }
+
+  // The audit records written, as action and metadata, oldest first.
+  QList<std::pair<QString, cloud::Map>> auditTrail() {
+    QList<std::pair<QString, cloud::Map>> out;
+    const auto snap = await(cloudApp->firestore().collection("audit_logs").get());
+    std::vector<cloud::DocumentSnapshot> docs = snap.docs();
+    std::sort(docs.begin(), docs.end(),
+              [](const auto& a, const auto& b) { return a.createTime()->micros < b.createTime()->micros; });
+    for (const auto& d : docs) {
+      const cloud::Value meta = d.data().value("metadata");
+      out << std::pair{d.data().value("action").toString(), meta.isMap() ? meta.toMap() : cloud::Map{}};
+    }
+    return out;
+  }
 
   // The open dialog named `name` (AppDialog's `name`Dialog), or null.
   static AppDialog* dialog(const QString& name) {
