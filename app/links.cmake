@@ -14,3 +14,6 @@ target_link_libraries(app_platform PUBLIC
   PkgConfig::LUMORA_XLSXWRITER
   PkgConfig::LUMORA_LIBZIP
   PkgConfig::LUMORA_QRENCODE)
+# Textbook PDFs are read on workers with poppler (outline, named destinations and page text).
+pkg_check_modules(LUMORA_POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
+target_link_libraries(app_platform PUBLIC PkgConfig::LUMORA_POPPLER_QT6)

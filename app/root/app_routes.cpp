@@ -16,6 +16,7 @@
 #include "features/schools/presentation/add_school_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
+#include "features/smart_ebook/presentation/book_index_manager_page.h"
 #include "features/splash/presentation/splash_page.h"
 #include "features/whiteboard/presentation/whiteboard_page.h"
 
@@ -43,7 +44,8 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
       // The school registry. "add" belongs under "/schools" (before ":id") once that page is in the table.
       slidePage("/schools/add", "schoolAdd", [](const kit::RouterState&) { return new AddSchoolPage; }),
-      // Lesson content distribution.
+      // Lesson content library and distribution.
+      slidePage("/smart_ebook", "smartEbook", [](const kit::RouterState&) { return new BookIndexManagerPage; }),
       slidePage("/school_mode", "schoolMode", [](const kit::RouterState&) { return new SchoolModePage; }),
       // Lesson playback.
       fadePage("/ai_teaching_analytics", "aiTeachingAnalytics",

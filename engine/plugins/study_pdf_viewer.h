@@ -27,6 +27,9 @@ class PdfPageView : public QWidget {
   virtual void jumpToOffset(double offset) = 0;
   // The 1-based page at the top of the view.
   virtual int currentPage() const = 0;
+  // Scrolls the top of the 1-based `page` to the top of the view (as near as the stack allows); a page
+  // outside the document does nothing.
+  virtual void goToPage(int page) = 0;
 
  signals:
   void loaded(int pageCount);

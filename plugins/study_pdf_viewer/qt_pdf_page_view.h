@@ -27,6 +27,7 @@ class QtPdfPageView final : public engine::PdfPageView {
   double verticalOffset() const override;
   void jumpToOffset(double offset) override;
   int currentPage() const override { return m_currentPage; }
+  void goToPage(int page) override;
 
   // Where page `index` (0-based) lies in the stack, in view pixels.
   QRectF pageRect(int index) const;
@@ -37,6 +38,13 @@ class QtPdfPageView final : public engine::PdfPageView {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // The page at the top of the view (0-based) and how far down it the view's top lies (0 to 1).
+  struct Anchor {
+    int page = -1;
+    double within = 0;
+  };
+  Anchor _anchor() const;
+  void _restore(const Anchor& anchor);
   void _relayout();
   void _scrolled();
   int _contentWidth() const;

@@ -27,6 +27,12 @@ class FakePdfPageView final : public engine::PdfPageView {
     emit scrolled(offset);
   }
   int currentPage() const override { return m_page; }
+  // As the real view: the page comes to the top and a change of page is reported.
+  void goToPage(int page) override {
+    jumps.append(page);
+    if (page < 1 || page > m_pages || page == m_page) return;
+    turnTo(page);
+  }
 
   void finishLoading(int pages) {
     m_pages = pages;
@@ -39,6 +45,7 @@ class FakePdfPageView final : public engine::PdfPageView {
   }
 
   QStringList opened;
+  QList<int> jumps;
   int zoomChanges = 0;
 
  private:

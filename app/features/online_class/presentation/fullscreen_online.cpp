@@ -21,6 +21,7 @@
 #include "kit/provider.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
+#include "shared/widgets/window_cover.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,21 +33,6 @@
 #include <cmath>
 
 namespace {
-
-// Keeps the view over the whole of the window it covers.
-class FullscreenCover final : public QObject {
- public:
-  FullscreenCover(QWidget* view, QWidget* window) : QObject(view), m_view(view) { window->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) m_view->setGeometry(static_cast<QWidget*>(watched)->rect());
-    return false;
-  }
-
- private:
-  QWidget* m_view;
-};
 
 // The black page of the view.
 class FullscreenPage final : public QWidget {
@@ -437,10 +423,6 @@ FullscreenOnline* openFullscreenOnline(QWidget* context, kit::ProviderContainer&
   QWidget* window = context ? context->window() : nullptr;
   if (!window) return nullptr;
   auto* view = new FullscreenOnline(container, chapter, std::move(onNextChapter), window);
-  new FullscreenCover(view, window);
-  view->setGeometry(window->rect());
-  view->raise();
-  view->show();
-  view->setFocus();
+  WindowCover::cover(view);
   return view;
 }

@@ -14,6 +14,7 @@
 #include "shared/widgets/brand_text.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/progress_line.h"
+#include "shared/widgets/window_cover.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,23 +46,6 @@ class BackArrow final : public QToolButton {
     if (underMouse()) p.fillRect(rect(), BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.12));
     AppIcons::arrowBack.paint(p, rect(), 24, AppColors::color(AppColors::onDark));
   }
-};
-
-// Keeps the page over the whole of the widget it covers.
-class CoverFilter final : public QObject {
- public:
-  CoverFilter(QWidget* page, QWidget* covered) : QObject(page), m_page(page) {
-    covered->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) m_page->setGeometry(static_cast<QWidget*>(watched)->rect());
-    return false;
-  }
-
- private:
-  QWidget* m_page;
 };
 
 }  // namespace
@@ -190,10 +174,6 @@ InAppWebPage* openInAppWeb(QWidget* context, const QString& url, const BiText& t
   QWidget* window = context ? context->window() : nullptr;
   if (!container || !window) return nullptr;
   auto* page = new InAppWebPage(*container, url, title, window);
-  new CoverFilter(page, window);
-  page->setGeometry(window->rect());
-  page->raise();
-  page->show();
-  page->setFocus();
+  WindowCover::cover(page);
   return page;
 }
