@@ -79,7 +79,8 @@ QtPdfPageView::Anchor QtPdfPageView::_anchor() const {
 void QtPdfPageView::_restore(const Anchor& anchor) {
   if (anchor.page < 0 || anchor.page >= m_pages.size()) return;
   const QRectF page = m_pages[anchor.page];
-  jumpToOffset(page.top() + anchor.within * page.height());
+  // Rounded down, the offset could fall in the gap above the page and report the page before.
+  jumpToOffset(std::ceil(page.top() + anchor.within * page.height()));
 }
 
 double QtPdfPageView::verticalOffset() const {
@@ -92,7 +93,7 @@ void QtPdfPageView::jumpToOffset(double offset) {
 
 void QtPdfPageView::goToPage(int page) {
   if (page < 1 || page > m_pages.size()) return;
-  jumpToOffset(m_pages[page - 1].top());
+  jumpToOffset(std::ceil(m_pages[page - 1].top()));
 }
 
 QRectF QtPdfPageView::pageRect(int index) const {

@@ -333,6 +333,15 @@ void PdfDocument::addDestination(const QString& name, QPointF at) {
                                 " y=" + QByteArray::number(at.y());
   cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.constData());
   cairo_tag_end(cr, CAIRO_TAG_DEST);
+  // cairo writes the destinations of a page only when something was drawn on it: a stroke of no length
+  // with butt caps is drawn, yet leaves no mark.
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(cr, at.x(), at.y());
+  cairo_line_to(cr, at.x(), at.y());
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 QByteArray PdfDocument::finish() {

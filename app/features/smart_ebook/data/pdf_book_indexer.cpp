@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -142,13 +143,20 @@ QList<ChapterStart> startsFromHeadings(Poppler::Document& document, int pageCoun
   return starts;
 }
 
+IndexResult unreadable(const QString& error) {
+  IndexResult result;
+  result.error = error;
+  return result;
+}
+
 // The detection step; runs on a worker with its own copy of the bytes and hands back plain records.
 IndexResult detectChapters(const QByteArray& bytes) {
   const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-  if (!document) return {.error = QStringLiteral("the file is damaged or is not a PDF")};
-  if (document->isLocked()) return {.error = QStringLiteral("the PDF is protected by a password")};
-  IndexResult result{.pageCount = document->numPages()};
-  if (result.pageCount < 1) return {.error = QStringLiteral("the PDF has no pages")};
+  if (!document) return unreadable(QStringLiteral("the file is damaged or is not a PDF"));
+  if (document->isLocked()) return unreadable(QStringLiteral("the PDF is protected by a password"));
+  IndexResult result;
+  result.pageCount = document->numPages();
+  if (result.pageCount < 1) return unreadable(QStringLiteral("the PDF has no pages"));
 
   const QList<ChapterStart> bookmarks = startsFromBookmarks(*document, result.pageCount);
   if (bookmarks.size() >= 2) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/l10n/bi_text.h"
 #include "features/smart_ebook/domain/book_index.h"
 
 #include <QAbstractButton>

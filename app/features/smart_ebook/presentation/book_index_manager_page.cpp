@@ -119,7 +119,7 @@ void BookIndexManagerPage::_build() {
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(AppSpace::m);
   m_pdfButton = new AppButton(BiText(QStringLiteral("Choose PDF"), QStringLiteral("PDF चुनें")), {},
-                              {.fullWidth = true, .icon = AppIcons::pictureAsPdf, .variant = AppButtonVariant::outlined});
+                              {.fullWidth = true, .icon = AppIcons::pictureAsPdf, .tone = ButtonTone::teal});
   m_pdfButton->setObjectName(QStringLiteral("ebookChoosePdf"));
   m_detectButton =
       new AppButton(BiText(QStringLiteral("Auto-Detect")), {}, {.fullWidth = true, .icon = AppIcons::sparkle});

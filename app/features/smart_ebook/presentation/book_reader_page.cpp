@@ -161,7 +161,7 @@ void BookReaderPage::_build() {
   auto* bottomRow = new QHBoxLayout(bottom);
   bottomRow->setContentsMargins(AppSpace::l, AppSpace::xs, AppSpace::l, AppSpace::xs);
   m_previous = new AppButton(BiText("Previous", "पिछला"), {},
-                             {.icon = AppIcons::skipPrevious, .variant = AppButtonVariant::outlined}, bottom);
+                             {.icon = AppIcons::skipPrevious, .variant = AppButtonVariant::text}, bottom);
   m_previous->setObjectName(QStringLiteral("bookReaderPrevious"));
   m_counter = new AppButton({}, [this] { _showChapterList(); }, {.variant = AppButtonVariant::text}, bottom);
   m_counter->setObjectName(QStringLiteral("bookReaderCounter"));

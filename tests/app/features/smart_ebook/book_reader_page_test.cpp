@@ -7,6 +7,8 @@
 #include "ebook_page_fixture.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +140,7 @@ TEST_F(BookReaderPageTest, TheRemoteTurnsPagesAndLeavesOtherActionsToOlderHandle
   QPointer<BookReaderPage> alive(page);
   EXPECT_TRUE(RemoteController::instance().dispatch(RemoteAction::back));
   EXPECT_EQ(RemoteController::instance().size(), before);
-  drainEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(alive);
   RemoteController::instance().pop(olderHandler);
 }
@@ -177,7 +179,7 @@ TEST_F(BookReaderPageTest, TheChapterListMarksTheCurrentChapterAndOpensTheChosen
 
   QPointer<ChapterListSheet> shown(sheet);
   QTest::mouseClick(sheet->rows()[4], Qt::LeftButton);
-  drainEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(shown);
   EXPECT_EQ(page->chapterNo(), 5);
   EXPECT_EQ(view()->currentPage(), 81);
@@ -187,7 +189,7 @@ TEST_F(BookReaderPageTest, TheChapterListMarksTheCurrentChapterAndOpensTheChosen
   ASSERT_TRUE(page->chapterSheet());
   shown = page->chapterSheet();
   QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(5, 5));
-  drainEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(shown);
   EXPECT_EQ(page->chapterNo(), 5);
 }

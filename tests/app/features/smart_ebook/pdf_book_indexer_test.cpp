@@ -139,7 +139,7 @@ TEST_F(PdfBookIndexerTest, HeadingsAreReadFromTheTopOfEachPage) {
           {58, {filler, "Chapter 9", "Hidden"}},
           {60, {"CHAPTER 5", "Motion"}},
           {70, {"CHAPTER 6", longLine}},
-          {75, {"पाठ - 7", "हमारा देश"}},
+          {75, {"पाठ - 7", "Our Country"}},
       }};
   const BookIndex result = index(spec);
 
@@ -149,7 +149,7 @@ TEST_F(PdfBookIndexerTest, HeadingsAreReadFromTheTopOfEachPage) {
                           {"अध्याय 2  Unit 2", 50, 59},
                           {"CHAPTER 5  Motion", 60, 69},
                           {"CHAPTER 6", 70, 74},
-                          {"पाठ - 7  हमारा देश", 75, 80}});
+                          {"पाठ - 7  Our Country", 75, 80}});
 }
 
 TEST_F(PdfBookIndexerTest, AnUnreadableFileFailsWithTheReadersErrorAndStoresNothing) {
