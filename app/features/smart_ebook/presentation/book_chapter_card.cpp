@@ -4,7 +4,6 @@
 #include "core/theme/app_tokens.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_icon_view.h"
-#include "shared/widgets/app_text.h"
 #include "shared/widgets/brand_text.h"
 #include "shared/widgets/step_marker.h"
 
@@ -31,8 +30,9 @@ BookChapterCard::BookChapterCard(const BookChapter& chapter, std::function<void(
   texts->setSpacing(AppSpace::xxs);
   texts->addWidget(new BrandText(BiText(chapter.name), AppType::bodyLarge.weighted(600),
                                  AppColors::color(AppColors::onSurface), 2));
-  m_line = new AppText(pagesLine(chapter), {.role = AppType::caption, .color = AppColors::secondaryText,
-                                            .name = QStringLiteral("bookChapterLine")});
+  // Painted texts: a label inside a button would take the button's text colour.
+  m_line = new BrandText(pagesLine(chapter), AppType::caption, AppColors::color(AppColors::secondaryText), 1);
+  m_line->setObjectName(QStringLiteral("bookChapterLine"));
   texts->addWidget(m_line);
   row->addLayout(texts, 1);
   row->addWidget(new AppIconView(AppIcons::playArrow, {.size = 28, .color = AppColors::primary}), 0,
@@ -61,8 +61,4 @@ BiText BookChapterCard::pagesLine(const BookChapter& chapter) {
 
 QString BookChapterCard::lineText() const {
   return m_line->text();
-}
-
-QSize BookChapterCard::sizeHint() const {
-  return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
 }

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class AppText;
+class BrandText;
 
 // One chapter of the manager page's list: its number in a round badge, its name (at most two lines), its
 // pages with the estimated reading time, and a play mark. A tap opens the chapter.
@@ -22,11 +22,9 @@ class BookChapterCard : public QAbstractButton {
   static int pageSpan(const BookChapter& chapter);
   QString lineText() const;
 
-  QSize sizeHint() const override;
-
  protected:
   void paintEvent(QPaintEvent*) override {}
 
  private:
-  AppText* m_line = nullptr;
+  BrandText* m_line = nullptr;
 };

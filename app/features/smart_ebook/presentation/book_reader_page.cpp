@@ -100,6 +100,7 @@ void BookReaderPage::_build() {
   auto* back = new AppBarIconButton(AppIcons::arrowBack, [this] { leave(); }, BiText("Back", "वापस"), bar);
   back->setObjectName(QStringLiteral("bookReaderBack"));
   barRow->addWidget(back);
+  barRow->addSpacing(AppSpace::s);
   m_title = new BrandText({}, AppType::title.sized(20).weighted(600).textScaleOnly(),
                           AppColors::color(AppColors::onDark), 1, 0, bar);
   m_title->setObjectName(QStringLiteral("bookReaderTitle"));

@@ -47,8 +47,9 @@ class ChapterSheetRow final : public QAbstractButton {
     texts->addWidget(new BrandText(BiText(chapter.name), AppType::bodyLarge.weighted(current ? 700 : 500),
                                    AppColors::color(AppColors::onSurface), 1));
     const QString range = QString::number(chapter.startPage) + QStringLiteral("–") + QString::number(chapter.endPage);
-    texts->addWidget(new AppText(BiText(QStringLiteral("Page ") + range, QStringLiteral("पेज ") + range),
-                                 {.role = AppType::caption, .color = AppColors::secondaryText}));
+    // Painted texts: a label inside a button would take the button's text colour.
+    texts->addWidget(new BrandText(BiText(QStringLiteral("Page ") + range, QStringLiteral("पेज ") + range),
+                                   AppType::caption, AppColors::color(AppColors::secondaryText), 1));
     row->addLayout(texts, 1);
     card->column()->addLayout(row);
   }
