@@ -86,6 +86,7 @@ ChapterListSheet::ChapterListSheet(const QList<BookChapter>& chapters, int curre
     m_rows.append(row);
   }
   list->addStretch();
+  m_list = list;
   column->addWidget(list, 1);
 
   page->installEventFilter(this);
@@ -105,7 +106,7 @@ ChapterListSheet::ChapterListSheet(const QList<BookChapter>& chapters, int curre
 QRect ChapterListSheet::_panelRect() const {
   const int width = std::min(720, rect().width());
   // The rows sit in a scroll area, whose own size hint knows nothing of them.
-  int wanted = m_panel->sizeHint().height();
+  int wanted = m_panel->sizeHint().height() - m_list->sizeHint().height();
   for (const QAbstractButton* row : m_rows) wanted += row->sizeHint().height() + AppSpace::xs;
   const int height = std::clamp(wanted, std::min(240, rect().height()), std::max(1, rect().height() * 7 / 10));
   // The panel's lower corners lie below the page, so only its top is rounded.

@@ -38,6 +38,7 @@ class ChapterListSheet : public QWidget {
 
   std::function<void(int)> m_onChapter;
   QWidget* m_panel = nullptr;
+  QWidget* m_list = nullptr;
   QList<QAbstractButton*> m_rows;
   QPropertyAnimation* m_slide = nullptr;
 };

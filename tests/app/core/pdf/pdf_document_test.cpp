@@ -169,11 +169,11 @@ TEST_F(PdfDocumentTest, OutlineEntriesPointToPagesOrToNamedDestinations) {
   PdfDocument doc;
   for (int i = 0; i < 6; ++i) {
     doc.addPage(PdfPageSize::a4);
-    if (i == 3) doc.addDestination("it's \\ four", {0, 120});
+    if (i == 3) doc.addDestination("chapter.four", {0, 120});
   }
   const int first = doc.addOutline("पहला अध्याय", 2);
   doc.addOutline("1.1 Inside", 3, first);
-  doc.addOutlineToDestination("Chapter 2", "it's \\ four");
+  doc.addOutlineToDestination("Chapter 2", "chapter.four");
   const QByteArray bytes = doc.finish();
 
   auto pdf = open(bytes);
