@@ -22,6 +22,7 @@
 #include "features/smart_board/presentation/pages/online_class_manager/online_class_manager_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
 #include "features/smart_board/runtime/player/chapter_player_page.h"
+#include "features/smart_ebook/presentation/book_index_manager_page.h"
 #include "features/splash/presentation/splash_page.h"
 #include "features/whiteboard/presentation/whiteboard_page.h"
 #include "features/youtube/presentation/youtube_page.h"
@@ -62,7 +63,8 @@ std::vector<kit::Route> appRoutes() {
                                 [](const kit::RouterState& s) -> QWidget* {
                                   return EditSchoolPage::fromRoute(s);
                                 })})}),
-      // Lesson content distribution.
+      // Lesson content library and distribution.
+      slidePage("/smart_ebook", "smartEbook", [](const kit::RouterState&) { return new BookIndexManagerPage; }),
       slidePage("/school_mode", "schoolMode", [](const kit::RouterState&) { return new SchoolModePage; }),
       // Lesson playback.
       fadePage("/ai_teaching_analytics", "aiTeachingAnalytics",

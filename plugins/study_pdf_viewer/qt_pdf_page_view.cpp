@@ -59,10 +59,28 @@ int QtPdfPageView::pageCount() const {
 void QtPdfPageView::setZoom(double zoom) {
   if (zoom == m_zoom || zoom <= 0) return;
   // The page at the top stays at the top.
-  const double share = m_pages.isEmpty() ? 0 : verticalOffset() / std::max(1.0, m_pages.last().bottom());
+  const Anchor anchor = _anchor();
   m_zoom = zoom;
   _relayout();
-  if (!m_pages.isEmpty()) jumpToOffset(share * m_pages.last().bottom());
+  _restore(anchor);
+}
+
+QtPdfPageView::Anchor QtPdfPageView::_anchor() const {
+  const double top = verticalOffset();
+  for (int i = 0; i < m_pages.size(); ++i) {
+    if (m_pages[i].bottom() + kPageGap > top) {
+      const double h = std::max(1.0, m_pages[i].height());
+      return {i, std::clamp((top - m_pages[i].top()) / h, 0.0, 1.0)};
+    }
+  }
+  return {};
+}
+
+void QtPdfPageView::_restore(const Anchor& anchor) {
+  if (anchor.page < 0 || anchor.page >= m_pages.size()) return;
+  const QRectF page = m_pages[anchor.page];
+  // Rounded down, the offset could fall in the gap above the page and report the page before.
+  jumpToOffset(std::ceil(page.top() + anchor.within * page.height()));
 }
 
 double QtPdfPageView::verticalOffset() const {
@@ -158,7 +176,10 @@ void QtPdfPageView::paintEvent(QPaintEvent*) {
 }
 
 void QtPdfPageView::resizeEvent(QResizeEvent*) {
+  // The place in the book holds across a new width, as across a new zoom.
+  const Anchor anchor = _anchor();
   _relayout();
+  _restore(anchor);
 }
 
 void QtPdfPageView::wheelEvent(QWheelEvent* event) {

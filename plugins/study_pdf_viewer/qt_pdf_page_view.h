@@ -38,6 +38,13 @@ class QtPdfPageView final : public engine::PdfPageView {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // The page at the top of the view (0-based) and how far down it the view's top lies (0 to 1).
+  struct Anchor {
+    int page = -1;
+    double within = 0;
+  };
+  Anchor _anchor() const;
+  void _restore(const Anchor& anchor);
   void _relayout();
   void _scrolled();
   int _contentWidth() const;

@@ -54,6 +54,16 @@ cairo_surface_t* toCairo(const QImage& image) {
   return surface;
 }
 
+// A value of a cairo tag attribute: single-quoted, with quotes and backslashes escaped.
+QByteArray quotedAttribute(const QString& value) {
+  QByteArray out("'");
+  for (const char c : value.toUtf8()) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '\'';
+}
+
 }  // namespace
 
 struct PdfDocument::Impl {
@@ -299,6 +309,39 @@ bool PdfDocument::drawBarcode(const QRectF& box, const QString& text, const QCol
   cairo_fill(cr);
   cairo_restore(cr);
   return true;
+}
+
+int PdfDocument::addOutline(const QString& title, int page, int parent) {
+  if (page < 1) throw std::invalid_argument("PdfDocument: outline page counts from 1");
+  return addOutlineWith(title, "page=" + QByteArray::number(page), parent);
+}
+
+int PdfDocument::addOutlineToDestination(const QString& title, const QString& destination, int parent) {
+  return addOutlineWith(title, "dest=" + quotedAttribute(destination), parent);
+}
+
+int PdfDocument::addOutlineWith(const QString& title, const QByteArray& link, int parent) {
+  if (d->finished) throw std::logic_error("PdfDocument: outline after finish()");
+  if (!d->surface) throw std::logic_error("PdfDocument: addPage() before the outline");
+  return cairo_pdf_surface_add_outline(d->surface, parent, title.toUtf8().constData(), link.constData(),
+                                       static_cast<cairo_pdf_outline_flags_t>(0));
+}
+
+void PdfDocument::addDestination(const QString& name, QPointF at) {
+  cairo_t* cr = d->page();
+  const QByteArray attributes = "name=" + quotedAttribute(name) + " x=" + QByteArray::number(at.x()) +
+                                " y=" + QByteArray::number(at.y());
+  cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.constData());
+  cairo_tag_end(cr, CAIRO_TAG_DEST);
+  // cairo writes the destinations of a page only when something was drawn on it: a stroke of no length
+  // with butt caps is drawn, yet leaves no mark.
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(cr, at.x(), at.y());
+  cairo_line_to(cr, at.x(), at.y());
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 QByteArray PdfDocument::finish() {

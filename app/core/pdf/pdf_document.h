@@ -96,12 +96,23 @@ class PdfDocument {
   // character outside printable ASCII.
   bool drawBarcode(const QRectF& box, const QString& text, const QColor& color = Qt::black);
 
+  // The document's outline (its bookmarks). Top-level entries have kOutlineRoot as parent; each call gives
+  // the new entry's id, the parent of entries under it. `page` counts from 1 and must exist when the
+  // document is finished; a destination must be added before the document is finished.
+  static constexpr int kOutlineRoot = 0;
+  int addOutline(const QString& title, int page, int parent = kOutlineRoot);
+  int addOutlineToDestination(const QString& title, const QString& destination, int parent = kOutlineRoot);
+  // A named destination at `at` (points from the top-left corner) on the newest page.
+  void addDestination(const QString& name, QPointF at = {});
+
   // Ends the document and gives its bytes; later calls give the same bytes and drawing is refused.
   // Throws std::runtime_error when the PDF could not be written.
   QByteArray finish();
   bool isFinished() const;
 
  private:
+  int addOutlineWith(const QString& title, const QByteArray& link, int parent);
+
   struct Impl;
   std::unique_ptr<Impl> d;
 };

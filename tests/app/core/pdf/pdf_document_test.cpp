@@ -162,3 +162,45 @@ TEST(Code128Test, RefusesWhatItCannotEncode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdfDocumentTest, OutlineEntriesPointToPagesOrToNamedDestinations) {
+  PdfDocument doc;
+  for (int i = 0; i < 6; ++i) {
+    doc.addPage(PdfPageSize::a4);
+    if (i == 3) doc.addDestination("chapter.four", {0, 120});
+  }
+  const int first = doc.addOutline("पहला अध्याय", 2);
+  doc.addOutline("1.1 Inside", 3, first);
+  doc.addOutlineToDestination("Chapter 2", "chapter.four");
+  const QByteArray bytes = doc.finish();
+
+  auto pdf = open(bytes);
+  ASSERT_TRUE(pdf);
+  const QVector<Poppler::OutlineItem> top = pdf->outline();
+  ASSERT_EQ(top.size(), 2);
+  EXPECT_EQ(top[0].name(), "पहला अध्याय");
+  ASSERT_TRUE(top[0].destination());
+  EXPECT_EQ(top[0].destination()->pageNumber(), 2);
+  ASSERT_EQ(top[0].children().size(), 1);
+  EXPECT_EQ(top[0].children()[0].name(), "1.1 Inside");
+  EXPECT_EQ(top[0].children()[0].destination()->pageNumber(), 3);
+  EXPECT_EQ(top[1].name(), "Chapter 2");
+  ASSERT_TRUE(top[1].destination());
+  int page = top[1].destination()->pageNumber();
+  if (page < 1) page = pdf->linkDestination(top[1].destination()->destinationName())->pageNumber();
+  EXPECT_EQ(page, 4);
+}
+
+TEST_F(PdfDocumentTest, OutlineNeedsAPageAndAnOpenDocument) {
+  PdfDocument doc;
+  EXPECT_THROW(doc.addOutline("Early", 1), std::logic_error);
+  doc.addPage(PdfPageSize::a5);
+  EXPECT_THROW(doc.addOutline("Nowhere", 0), std::invalid_argument);
+  doc.finish();
+  EXPECT_THROW(doc.addOutline("Late", 1), std::logic_error);
+  EXPECT_THROW(doc.addDestination("late"), std::logic_error);
+}
+
+}  // namespace
