@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/platform/app_plugins.h"
+#include "core/syllabus/lesson_choices.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "engine/plugins/file_selector.h"
@@ -37,42 +38,11 @@ QString pickedFileName(const QString& path) {
 }  // namespace
 
 const QStringList& BookIndexManagerPage::classChoices() {
-  static const QStringList classes{
-      "Class 1",  "Class 2",  "Class 3",  "Class 4",  "Class 5",
-      "Class 6",  "Class 7",  "Class 8",  "Class 9",  "Class 10",
-      "Class 11 (Science)", "Class 11 (Commerce)", "Class 11 (Arts)",
-      "Class 12 (Science)", "Class 12 (Commerce)", "Class 12 (Arts)"};
-  return classes;
+  return LessonChoices::classes();
 }
 
 const QStringList& BookIndexManagerPage::subjectChoices() {
-  static const QStringList subjects{"Hindi",
-                                    "English",
-                                    "Maths",
-                                    "Science",
-                                    "Social Science",
-                                    "Sanskrit",
-                                    "EVS",
-                                    "Physics",
-                                    "Chemistry",
-                                    "Biology",
-                                    "Economics",
-                                    "Accountancy",
-                                    "Business Studies",
-                                    "History",
-                                    "Geography",
-                                    "Political Science",
-                                    "Sociology",
-                                    "Computer",
-                                    "Physical Education",
-                                    "General Knowledge",
-                                    "Rajasthani Sahitya",
-                                    "Rajasthani Sahitya (Gadya)",
-                                    "Rajasthani Sahitya (Padya)",
-                                    "Home Science",
-                                    "Agriculture",
-                                    "Other"};
-  return subjects;
+  return LessonChoices::subjects();
 }
 
 BookIndexManagerPage::BookIndexManagerPage(QWidget* parent)

@@ -3,6 +3,7 @@
 #include "core/config/deployment_settings.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/syllabus/lesson_choices.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "features/online_class/data/online_chapters_from_links.h"
@@ -55,37 +56,6 @@ QList<SelectOption> plainChoices(const QStringList& labels) {
 
 }  // namespace
 
-const QStringList OnlineClassManagerPage::kClasses{
-    "Class 1",  "Class 2",  "Class 3",  "Class 4",  "Class 5",  "Class 6",
-    "Class 7",  "Class 8",  "Class 9",  "Class 10", "Class 11 (Science)", "Class 11 (Commerce)",
-    "Class 11 (Arts)", "Class 12 (Science)", "Class 12 (Commerce)", "Class 12 (Arts)"};
-
-const QStringList OnlineClassManagerPage::kSubjects{"Hindi",
-                                                    "English",
-                                                    "Maths",
-                                                    "Science",
-                                                    "Social Science",
-                                                    "Sanskrit",
-                                                    "EVS",
-                                                    "Physics",
-                                                    "Chemistry",
-                                                    "Biology",
-                                                    "Economics",
-                                                    "Accountancy",
-                                                    "Business Studies",
-                                                    "History",
-                                                    "Geography",
-                                                    "Political Science",
-                                                    "Sociology",
-                                                    "Computer",
-                                                    "Physical Education",
-                                                    "General Knowledge",
-                                                    "Rajasthani Sahitya",
-                                                    "Rajasthani Sahitya (Gadya)",
-                                                    "Rajasthani Sahitya (Padya)",
-                                                    "Home Science",
-                                                    "Agriculture",
-                                                    "Other"};
 
 QList<OnlineLinkGroup> groupOnlineLinksByClass(const QList<OnlineClassLink>& links) {
   QList<OnlineLinkGroup> groups;
@@ -127,11 +97,11 @@ OnlineClassManagerPage::OnlineClassManagerPage(kit::ProviderContainer& container
   m_classBox = m_column->add(new SelectBox({.label = BiText("Class", "कक्षा"),
                                             .name = QStringLiteral("onlineLinkClass"),
                                             .onChanged = [this](const QString& v) { _onClass(v); }}));
-  m_classBox->setChoices(plainChoices(kClasses));
+  m_classBox->setChoices(plainChoices(LessonChoices::classes()));
   m_subjectBox = m_column->add(new SelectBox({.label = BiText("Subject", "विषय"),
                                               .name = QStringLiteral("onlineLinkSubject"),
                                               .onChanged = [this](const QString& v) { _onSubject(v); }}));
-  m_subjectBox->setChoices(plainChoices(kSubjects));
+  m_subjectBox->setChoices(plainChoices(LessonChoices::subjects()));
   m_chapterBox = m_column->add(new SelectBox({.label = BiText("Chapter", "अध्याय"),
                                               .name = QStringLiteral("onlineLinkChapter"),
                                               .onChanged = [this](const QString& v) { _onChapter(v); }}));

@@ -35,8 +35,6 @@ QList<OnlineLinkGroup> groupOnlineLinksByClass(const QList<OnlineClassLink>& lin
 class OnlineClassManagerPage : public QWidget {
   Q_OBJECT
  public:
-  static const QStringList kClasses;
-  static const QStringList kSubjects;
   static constexpr int kChapters = 30;
   static constexpr int kParts = 30;
 
