@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -46,6 +47,16 @@ void coverWindow(QWidget* overlay, QWidget* window) {
   overlay->raise();
   overlay->show();
   overlay->setFocus();
+}
+
+QWidget* centredBox(QWidget* content, std::optional<QMargins> margins) {
+  auto* box = new QWidget;
+  auto* l = new QVBoxLayout(box);
+  if (margins) l->setContentsMargins(*margins);
+  l->addStretch(1);
+  l->addWidget(content, 0, Qt::AlignHCenter);
+  l->addStretch(1);
+  return box;
 }
 
 }  // namespace LayoutTools

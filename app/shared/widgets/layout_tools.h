@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QMargins>
+
+#include <optional>
+
 class QWidget;
 
 namespace LayoutTools {
@@ -11,5 +15,9 @@ void clearLater(QWidget* area);
 // Lays `overlay` (a child of `window`) over the whole of it, on top of everything, and keeps it so as
 // the window is resized: the pages that open over the current one without the route table.
 void coverWindow(QWidget* overlay, QWidget* window);
+
+// A box holding `content` in its middle, between stretches above and below (a spinner or a message
+// filling a page's body); its layout's margins are `margins` when given, else the style's.
+QWidget* centredBox(QWidget* content, std::optional<QMargins> margins = std::nullopt);
 
 }  // namespace LayoutTools

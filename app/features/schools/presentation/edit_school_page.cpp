@@ -23,6 +23,7 @@
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/select_box.h"
@@ -63,15 +64,6 @@ QList<SelectOption> plainChoices(const QStringList& names) {
   return out;
 }
 
-QWidget* centredIn(QWidget* content) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->addStretch(1);
-  l->addWidget(content, 0, Qt::AlignHCenter);
-  l->addStretch(1);
-  return box;
-}
-
 }  // namespace
 
 EditSchoolPage* EditSchoolPage::fromRoute(const kit::RouterState& state) {
@@ -83,12 +75,12 @@ EditSchoolPage::EditSchoolPage(QString schoolId, QWidget* parent)
   setObjectName(QStringLiteral("editSchoolPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  m_loading = centredIn(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
+  m_loading = LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
   m_loading->setObjectName(QStringLiteral("editLoading"));
   m_views->addWidget(m_loading);
   m_message = new PageMessage(BiText());
   m_message->setObjectName(QStringLiteral("editMessage"));
-  m_messageBox = centredIn(m_message);
+  m_messageBox = LayoutTools::centredBox(m_message);
   m_views->addWidget(m_messageBox);
   m_form = _buildForm();
   m_views->addWidget(m_form);

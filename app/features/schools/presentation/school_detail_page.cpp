@@ -25,6 +25,7 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 
@@ -51,15 +52,6 @@ const kit::Family<WatchedSchool, QString> detailSchoolProvider{"_detailSchoolPro
 
 BiText permissionDenied() {
   return BiText(QStringLiteral("Permission denied"), QStringLiteral("अनुमति नहीं"));
-}
-
-QWidget* centredMessage(QWidget* content) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->addStretch(1);
-  l->addWidget(content, 0, Qt::AlignHCenter);
-  l->addStretch(1);
-  return box;
 }
 
 struct DetailRow {
@@ -169,12 +161,12 @@ SchoolDetailPage::SchoolDetailPage(QString schoolId, QWidget* parent)
   setObjectName(QStringLiteral("schoolDetailPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  m_loading = centredMessage(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
+  m_loading = LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
   m_loading->setObjectName(QStringLiteral("detailLoading"));
   m_views->addWidget(m_loading);
   m_message = new PageMessage(BiText());
   m_message->setObjectName(QStringLiteral("detailMessage"));
-  m_messageBox = centredMessage(m_message);
+  m_messageBox = LayoutTools::centredBox(m_message);
   m_views->addWidget(m_messageBox);
   auto* column =
       new PageColumn({.width = PageColumn::Width::medium, .name = QStringLiteral("schoolDetails")});

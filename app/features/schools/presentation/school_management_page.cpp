@@ -26,6 +26,7 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
+#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/select_box.h"
@@ -116,14 +117,9 @@ AppText* cellText(const QString& text, AppTypeRole role = AppType::body, QRgb co
   return new AppText(BiText(text), {.role = role, .color = color, .wrap = false});
 }
 
-QWidget* centredBox(QWidget* content) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(AppSpace::l, AppSpace::xxxl, AppSpace::l, AppSpace::xxxl);
-  l->addStretch(1);
-  l->addWidget(content, 0, Qt::AlignHCenter);
-  l->addStretch(1);
-  return box;
+// The spinner and the messages sit well inside the page's edges.
+QWidget* pageCentredBox(QWidget* content) {
+  return LayoutTools::centredBox(content, QMargins(AppSpace::l, AppSpace::xxxl, AppSpace::l, AppSpace::xxxl));
 }
 
 }  // namespace
@@ -144,7 +140,7 @@ void SchoolManagementPage::_buildDenied() {
   auto* message = new PageMessage(BiText(QStringLiteral("Permission denied"), QStringLiteral("अनुमति नहीं")));
   message->setObjectName(QStringLiteral("permissionDenied"));
   AppPageScaffold::fill(this, BiText(QStringLiteral("School Management"), QStringLiteral("स्कूल प्रबंधन")),
-                        centredBox(message), {.embedded = m_options.inConsole});
+                        pageCentredBox(message), {.embedded = m_options.inConsole});
 }
 
 void SchoolManagementPage::_build() {
@@ -161,12 +157,12 @@ void SchoolManagementPage::_build() {
 
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  m_loading = centredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
+  m_loading = pageCentredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
   m_loading->setObjectName(QStringLiteral("schoolsLoading"));
   m_views->addWidget(m_loading);
   m_message = new PageMessage(BiText());
   m_message->setObjectName(QStringLiteral("schoolsMessage"));
-  m_messageBox = centredBox(m_message);
+  m_messageBox = pageCentredBox(m_message);
   m_views->addWidget(m_messageBox);
 
   auto* column =
