@@ -173,14 +173,19 @@ TEST_F(ChapterPlayerScreenTest, TheSpokenWordMovesOverTheRealPdf) {
     await(runtime.restart());
     ASSERT_EQ(runtime.state().playback->status, RuntimePlayback::playing)
         << "the clip did not start on libmpv";
-    ASSERT_TRUE(spinUntil([&] { return runtime.state().timeline->wordId == std::optional<QString>("s1w2"); }, 20000));
-    drainEvents(10);
-    const std::optional<QRectF> first = page->overlay()->shapes().word;
+    // Each word is taken when the overlay shows it: on a loaded machine a few more turns of the event
+    // loop can already carry the voice past it.
+    std::optional<QRectF> first;
+    const auto showsWord = [&](const char* id, std::optional<QRectF>& shape) {
+      if (runtime.state().timeline->wordId != std::optional<QString>(id)) return false;
+      shape = page->overlay()->shapes().word;
+      return shape.has_value();
+    };
+    ASSERT_TRUE(spinUntil([&] { return showsWord("s1w2", first); }, 20000));
     const double firstOffset = page->pdfView()->verticalOffset();
     lumora::test::savePicture(*m_window, QString("chapter_player/playing_%1_a").arg(screen.name));
-    ASSERT_TRUE(spinUntil([&] { return runtime.state().timeline->wordId == std::optional<QString>("s2w1"); }, 20000));
-    drainEvents(10);
-    const std::optional<QRectF> second = page->overlay()->shapes().word;
+    std::optional<QRectF> second;
+    ASSERT_TRUE(spinUntil([&] { return showsWord("s2w1", second); }, 20000));
     lumora::test::savePicture(*m_window, QString("chapter_player/playing_%1_b").arg(screen.name));
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
