@@ -1,5 +1,5 @@
 # Extra libraries of the app's services: PDF writing (cairo + pango over our own fontconfig set of
-# faces), PDF text (poppler-qt6), spreadsheets (libxlsxwriter to write, libzip to read) and QR codes.
+# faces), spreadsheets (libxlsxwriter to write, libzip to read) and QR codes.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUMORA_CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(LUMORA_PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2)
@@ -7,12 +7,10 @@ pkg_check_modules(LUMORA_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig freetype
 pkg_check_modules(LUMORA_XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LUMORA_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUMORA_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-pkg_check_modules(LUMORA_POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
 target_link_libraries(app_platform PUBLIC
   PkgConfig::LUMORA_CAIRO
   PkgConfig::LUMORA_PANGOCAIRO
   PkgConfig::LUMORA_FONTCONFIG
   PkgConfig::LUMORA_XLSXWRITER
   PkgConfig::LUMORA_LIBZIP
-  PkgConfig::LUMORA_QRENCODE
-  PkgConfig::LUMORA_POPPLER_QT6)
+  PkgConfig::LUMORA_QRENCODE)

@@ -70,7 +70,7 @@ const std::vector<PluginSlot>& PluginSlots() {
       {.kind = "PDF viewer",
        .name = "study_pdf_viewer",
        .load = module,
-       .provides = {typeid(engine::StudyPdfViewer)}},
+       .provides = {typeid(engine::StudyPdfViewer), typeid(engine::PdfTextReader)}},
       {"URL launching", "url_launcher", &RegisterUrlLauncherPlugin},
       {.kind = "volume control",
        .name = "volume_control",

@@ -6,6 +6,7 @@
 #include "core/pdf/pdf_font_service.h"
 #include "features/smart_board/data/services/legacy_hindi_converter.h"
 #include "features/smart_board/data/services/pdf_follower.h"
+#include "plugins/study_pdf_viewer/poppler_text_reader.h"
 
 #include "bench_support.h"
 #include "support/test_util.h"
@@ -88,17 +89,20 @@ struct HundredPageChapter {
   }
 };
 
+// The reader the app's PDF viewer module hands out.
+const plugins::PopplerPdfTextReader reader;
+
 void BM_IndexHundredPages(benchmark::State& state) {
   const QString path = HundredPageChapter::instance().path;
   for (auto _ : state) {
-    PdfFollower follower(path);
+    PdfFollower follower(path, &reader);
     lumora::test::await(follower.open());
     if (follower.pages().size() != 100) throw std::runtime_error("pages missing");
   }
 }
 
 void BM_FindMissOverHundredPages(benchmark::State& state) {
-  PdfFollower follower(HundredPageChapter::instance().path);
+  PdfFollower follower(HundredPageChapter::instance().path, &reader);
   lumora::test::await(follower.open());
   if (!follower.isReady()) throw std::runtime_error("not indexed");
   qsizetype chars = 0;

@@ -5,6 +5,7 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
 #include "features/smart_ebook/data/pdf_book_indexer.h"
+#include "plugins/study_pdf_viewer/poppler_text_reader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -84,8 +85,10 @@ Timed indexOnce(const QString& path) {
   ticker.setInterval(1);
   QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
   std::optional<BookIndex> result;
+  // The reader the app's PDF viewer module hands out.
+  static const plugins::PopplerPdfTextReader reader;
   auto run = [](QString file, std::optional<BookIndex>& out) -> QCoro::Task<> {
-    out = co_await PdfBookIndexer().buildIndex(QStringLiteral("Vigyan"), QStringLiteral("Class 8"), file,
+    out = co_await PdfBookIndexer(&reader).buildIndex(QStringLiteral("Vigyan"), QStringLiteral("Class 8"), file,
                                                QStringLiteral("Science"));
   };
   ticker.start();

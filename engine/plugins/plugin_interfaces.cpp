@@ -34,6 +34,8 @@ SecureStorage::~SecureStorage() = default;
 Sharing::~Sharing() = default;
 PdfPageView::~PdfPageView() = default;
 StudyPdfViewer::~StudyPdfViewer() = default;
+PdfTextDocument::~PdfTextDocument() = default;
+PdfTextReader::~PdfTextReader() = default;
 UrlLauncher::~UrlLauncher() = default;
 VolumeControl::~VolumeControl() = default;
 

@@ -1,5 +1,7 @@
 #include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 
+#include "plugins/study_pdf_viewer/poppler_text_reader.h"
+
 
 #include <QMetaObject>
 #include <QPainter>
@@ -54,6 +56,11 @@ void QtPdfPageView::open(const QString& path) {
 
 int QtPdfPageView::pageCount() const {
   return m_document->status() == QPdfDocument::Status::Ready ? m_document->pageCount() : 0;
+}
+
+QSizeF QtPdfPageView::pagePointSize(int page) const {
+  if (page < 1 || page > pageCount()) return {};
+  return m_document->pagePointSize(page - 1);
 }
 
 void QtPdfPageView::setZoom(double zoom) {
@@ -191,4 +198,5 @@ void QtPdfPageView::wheelEvent(QWheelEvent* event) {
 
 void RegisterStudyPdfViewerPlugin(engine::PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<plugins::QtStudyPdfViewer>());
+  registrar.addPlugin(std::make_unique<plugins::PopplerPdfTextReader>());
 }

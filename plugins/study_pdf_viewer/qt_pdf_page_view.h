@@ -22,6 +22,7 @@ class QtPdfPageView final : public engine::PdfPageView {
 
   void open(const QString& path) override;
   int pageCount() const override;
+  QSizeF pagePointSize(int page) const override;
   double zoom() const override { return m_zoom; }
   void setZoom(double zoom) override;
   double verticalOffset() const override;

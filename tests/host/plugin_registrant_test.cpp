@@ -72,6 +72,8 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::Printing>(), nullptr);
   EXPECT_NE(registry.find<engine::VolumeControl>(), nullptr);
   EXPECT_NE(registry.find<engine::StudyPdfViewer>(), nullptr);
+  // The PDF text reader lives in the viewer's module, so it comes with it.
+  EXPECT_NE(registry.find<engine::PdfTextReader>(), nullptr);
   // The player and its output come from one module, opened once for each.
   EXPECT_TRUE(registry.registrar("media_video")->plugins().empty());
   EXPECT_NE(registry.find<engine::MediaEngine>(), nullptr);
@@ -79,7 +81,8 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::MediaVideo>(), nullptr);
   for (const char* name : {"connectivity", "media_engine", "media_video", "printing", "study_pdf_viewer",
                            "volume_control"}) {
-    EXPECT_EQ(registry.registrar(name)->plugins().size(), 1u) << name;
+    // The viewer's module also holds the PDF text reader.
+    EXPECT_EQ(registry.registrar(name)->plugins().size(), std::string(name) == "study_pdf_viewer" ? 2u : 1u) << name;
   }
   EXPECT_TRUE(registry.registrar("html_webview")->plugins().empty());
 }

@@ -20,6 +20,7 @@
 #include "support/test_util.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
@@ -247,6 +248,11 @@ TEST_F(RegisteredPluginsTest, PdfViewerStacksThePagesAsWideAsTheView) {
   EXPECT_EQ(loaded, 2);
   EXPECT_EQ(view->pageCount(), 2);
   EXPECT_EQ(view->currentPage(), 1);
+  // Sizes in points, by 1-based page (A4 is 595 by 842).
+  EXPECT_NEAR(view->pagePointSize(2).width(), 595, 1);
+  EXPECT_NEAR(view->pagePointSize(2).height(), 842, 1);
+  EXPECT_TRUE(view->pagePointSize(0).isEmpty());
+  EXPECT_TRUE(view->pagePointSize(3).isEmpty());
   int page = 0;
   QObject::connect(view, &engine::PdfPageView::pageChanged, [&](int p) { page = p; });
   // A page jump puts the page's top at the view's top, so the view then counts that page as shown.
@@ -273,6 +279,34 @@ TEST_F(RegisteredPluginsTest, PdfViewerStacksThePagesAsWideAsTheView) {
   broken->open(dir.filePath("absent.pdf"));
   ASSERT_TRUE(lumora::test::spinUntil([&] { return !error.isEmpty(); }));
   EXPECT_EQ(broken->pageCount(), 0);
+  EXPECT_TRUE(broken->pagePointSize(1).isEmpty());
+}
+
+TEST_F(RegisteredPluginsTest, PdfTextReaderReadsEachPagesTextAndRefusesOtherBytes) {
+  QByteArray pdf;
+  {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, "Page one");
+    writer.newPage();
+    painter.drawText(100, 100, "Page two");
+  }
+  const auto& reader = plugin<engine::PdfTextReader>();
+  engine::PdfTextReader::OpenError error = engine::PdfTextReader::OpenError::locked;
+  const std::unique_ptr<engine::PdfTextDocument> document = reader.open(pdf, &error);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(error, engine::PdfTextReader::OpenError::none);
+  EXPECT_EQ(document->pageCount(), 2);
+  EXPECT_EQ(document->pageText(1).trimmed(), "Page two");
+  EXPECT_TRUE(document->pageText(2).isEmpty());
+  EXPECT_TRUE(document->outline().isEmpty());
+
+  for (const QByteArray& bytes : {QByteArray("not a pdf"), QByteArray("%PDF-1.5\nnot really\n"), QByteArray()}) {
+    EXPECT_EQ(reader.open(bytes, &error), nullptr) << bytes.toStdString();
+    EXPECT_EQ(error, engine::PdfTextReader::OpenError::unreadable);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ class FakePdfPageView final : public engine::PdfPageView {
 
   void open(const QString& path) override { opened.append(path); }
   int pageCount() const override { return m_pages; }
+  QSizeF pagePointSize(int page) const override {
+    return page >= 1 && page <= m_pages ? pageSize : QSizeF();
+  }
   double zoom() const override { return m_zoom; }
   void setZoom(double zoom) override {
     if (zoom == m_zoom) return;
@@ -46,6 +49,8 @@ class FakePdfPageView final : public engine::PdfPageView {
   }
 
   QStringList opened;
+  // Every page of a loaded document has this size.
+  QSizeF pageSize{400, 600};
   int zoomChanges = 0;
   QList<int> jumps;
   bool refuseJumps = false;

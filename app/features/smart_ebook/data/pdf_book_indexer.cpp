@@ -1,6 +1,8 @@
 #include "features/smart_ebook/data/pdf_book_indexer.h"
 
 #include "core/logging/app_logger.h"
+#include "core/platform/app_plugins.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "kit/box_store.h"
 
 #include <QCoroFuture>
@@ -10,8 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <exception>
@@ -56,28 +56,14 @@ FileRead readWholeBook(const QString& path) {
   return read;
 }
 
-QList<ChapterStart> startsFromBookmarks(Poppler::Document& document, int pageCount) {
+QList<ChapterStart> startsFromBookmarks(const engine::PdfTextDocument& document) {
   QList<ChapterStart> starts;
-  try {
-    // Only the top level: nested entries are sections inside a chapter.
-    for (const Poppler::OutlineItem& item : document.outline()) {
-      if (item.isNull()) continue;
-      int page = 0;
-      if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination()) {
-        page = destination->pageNumber();
-        if (page < 1 && !destination->destinationName().isEmpty()) {
-          if (const auto named = document.linkDestination(destination->destinationName())) {
-            page = named->pageNumber();
-          }
-        }
-      }
-      if (page < 1 || page > pageCount) continue;
-      const QString title = item.name().trimmed();
-      if (title.isEmpty()) continue;
-      starts.append({title, page});
-    }
-  } catch (const std::exception&) {
-    // An unreadable outline only narrows the detection: the starts found so far stand.
+  // Only the top level: nested entries are sections inside a chapter.
+  for (const engine::PdfOutlineEntry& entry : document.outline()) {
+    if (entry.page < 1) continue;
+    const QString title = entry.title.trimmed();
+    if (title.isEmpty()) continue;
+    starts.append({title, entry.page});
   }
   return starts;
 }
@@ -115,18 +101,11 @@ QString headingTitle(const QString& head, int number) {
   return title.trimmed();
 }
 
-QList<ChapterStart> startsFromHeadings(Poppler::Document& document, int pageCount) {
+QList<ChapterStart> startsFromHeadings(const engine::PdfTextDocument& document, int pageCount) {
   QList<ChapterStart> starts;
   QSet<int> taken;
   for (int index = 0; index < pageCount; ++index) {
-    QString text;
-    try {
-      const std::unique_ptr<Poppler::Page> page = document.page(index);
-      if (!page) continue;
-      text = page->text(QRectF());
-    } catch (const std::exception&) {
-      continue;
-    }
+    const QString text = document.pageText(index);
     if (text.trimmed().isEmpty()) continue;
     const QString head = text.left(PdfBookIndexer::kHeadLength);
     for (const QRegularExpression& pattern : headingPatterns()) {
@@ -150,15 +129,20 @@ IndexResult unreadable(const QString& error) {
 }
 
 // The detection step; runs on a worker with its own copy of the bytes and hands back plain records.
-IndexResult detectChapters(const QByteArray& bytes) {
-  const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-  if (!document) return unreadable(QStringLiteral("the file is damaged or is not a PDF"));
-  if (document->isLocked()) return unreadable(QStringLiteral("the PDF is protected by a password"));
+IndexResult detectChapters(const engine::PdfTextReader* reader, const QByteArray& bytes) {
+  if (!reader) return unreadable(QStringLiteral("PDF reading is not available"));
+  engine::PdfTextReader::OpenError openError = engine::PdfTextReader::OpenError::none;
+  const std::unique_ptr<engine::PdfTextDocument> document = reader->open(bytes, &openError);
+  if (!document) {
+    return unreadable(openError == engine::PdfTextReader::OpenError::locked
+                          ? QStringLiteral("the PDF is protected by a password")
+                          : QStringLiteral("the file is damaged or is not a PDF"));
+  }
   IndexResult result;
-  result.pageCount = document->numPages();
+  result.pageCount = document->pageCount();
   if (result.pageCount < 1) return unreadable(QStringLiteral("the PDF has no pages"));
 
-  const QList<ChapterStart> bookmarks = startsFromBookmarks(*document, result.pageCount);
+  const QList<ChapterStart> bookmarks = startsFromBookmarks(*document);
   if (bookmarks.size() >= 2) {
     result.starts = bookmarks;
     result.detectedBy = QString::fromLatin1(BookIndex::kBookmarks);
@@ -221,7 +205,7 @@ QCoro::Task<BookIndex> PdfBookIndexer::buildIndex(QString book, QString classNam
   const FileRead read = co_await reading;
   if (read.error) throw PdfBookIndexError(read.error->toStdString());
 
-  QFuture<IndexResult> detecting = QtConcurrent::run(detectChapters, read.bytes);
+  QFuture<IndexResult> detecting = QtConcurrent::run(detectChapters, m_reader, read.bytes);
   const IndexResult result = co_await detecting;
   if (result.error) throw PdfBookIndexError(result.error->toStdString());
 
@@ -241,4 +225,6 @@ QCoro::Task<BookIndex> PdfBookIndexer::buildIndex(QString book, QString classNam
 }
 
 const kit::Provider<PdfBookIndexer> pdfBookIndexerProvider{
-    QStringLiteral("pdfBookIndexerProvider"), [](kit::Ref&) { return std::make_shared<PdfBookIndexer>(); }};
+    QStringLiteral("pdfBookIndexerProvider"), [](kit::Ref& ref) {
+      return std::make_shared<PdfBookIndexer>(ref.read(appPluginsProvider).find<engine::PdfTextReader>());
+    }};

@@ -5,6 +5,7 @@
 // pages in.
 #include "core/platform/app_plugins.h"
 #include "engine/plugin_registry.h"
+#include "plugins/study_pdf_viewer/poppler_text_reader.h"
 #include "features/smart_ebook/presentation/book_index_manager_page.h"
 #include "features/smart_ebook/presentation/book_reader_page.h"
 #include "shared/widgets/app_button.h"
@@ -38,6 +39,8 @@ class EbookPageTest : public lumora::test::AppTestDevice {
       files = picker.get();
       m_registry->registrarForPlugin("file_selector").addPlugin(std::move(picker));
       m_registry->registrarForPlugin("study_pdf_viewer").addPlugin(makeViewer());
+      // Books are indexed with the real text reader.
+      m_registry->registrarForPlugin("study_pdf_viewer").addPlugin(std::make_unique<plugins::PopplerPdfTextReader>());
     }
     return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(m_registry.get()))};
   }

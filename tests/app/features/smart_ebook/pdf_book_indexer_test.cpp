@@ -1,6 +1,7 @@
 #include "features/smart_ebook/data/pdf_book_indexer.h"
 
 #include "book_pdf_fixture.h"
+#include "plugins/study_pdf_viewer/poppler_text_reader.h"
 #include "support/app_fixture.h"
 #include "support/test_util.h"
 
@@ -31,7 +32,7 @@ class PdfBookIndexerTest : public lumora::test::BoxesFixture {
 
   BookIndex index(const BookSpec& spec, const QString& book = QStringLiteral("Kshitij")) {
     const QString path = writeBook(QDir(dir).filePath(book + QStringLiteral(".pdf")), spec);
-    return await(PdfBookIndexer().buildIndex(book, QStringLiteral("Class 8"), path, QStringLiteral("Hindi")));
+    return await(PdfBookIndexer(&reader).buildIndex(book, QStringLiteral("Class 8"), path, QStringLiteral("Hindi")));
   }
 
   static QList<ExpectedChapter> startsOf(const BookIndex& index) {
@@ -52,6 +53,7 @@ class PdfBookIndexerTest : public lumora::test::BoxesFixture {
   }
 
   QString dir;
+  plugins::PopplerPdfTextReader reader;
 };
 
 TEST_F(PdfBookIndexerTest, TenTopLevelBookmarksGiveTenChaptersAndTheIndexIsStored) {
@@ -163,11 +165,19 @@ TEST_F(PdfBookIndexerTest, AnUnreadableFileFailsWithTheReadersErrorAndStoresNoth
   for (const QString& path : {damaged, missing}) {
     SCOPED_TRACE(path.toStdString());
     try {
-      await(PdfBookIndexer().buildIndex("Broken", "Class 8", path, "Hindi"));
+      await(PdfBookIndexer(&reader).buildIndex("Broken", "Class 8", path, "Hindi"));
       ADD_FAILURE() << "no error";
     } catch (const PdfBookIndexError& e) {
       EXPECT_FALSE(QString::fromUtf8(e.what()).isEmpty());
     }
+  }
+  // Without the viewer kind's reader nothing can be read, and the error says so.
+  try {
+    await(PdfBookIndexer(nullptr).buildIndex("Broken", "Class 8",
+                                             writeBook(QDir(dir).filePath("Broken.pdf"), tenChapterBook()), "Hindi"));
+    ADD_FAILURE() << "no error";
+  } catch (const PdfBookIndexError& e) {
+    EXPECT_STREQ(e.what(), "PDF reading is not available");
   }
   EXPECT_FALSE(settings().contains("book_index::Class 8/Hindi/Broken"));
 }

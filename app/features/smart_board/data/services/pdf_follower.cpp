@@ -1,6 +1,7 @@
 #include "features/smart_board/data/services/pdf_follower.h"
 
 #include "core/logging/app_logger.h"
+#include "engine/plugins/study_pdf_viewer.h"
 #include "features/smart_board/data/services/legacy_hindi_converter.h"
 #include "kit/async.h"
 
@@ -8,11 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFuture>
-#include <QRectF>
 #include <QStringView>
 #include <QtConcurrent>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <memory>
@@ -70,15 +68,16 @@ QString joinedPageText(const QString& text) {
 
 }  // namespace
 
-PdfFollower::PdfFollower(QString pdfPath, QObject* parent) : QObject(parent), m_pdfPath(std::move(pdfPath)) {}
+PdfFollower::PdfFollower(QString pdfPath, const engine::PdfTextReader* reader, QObject* parent)
+    : QObject(parent), m_pdfPath(std::move(pdfPath)), m_reader(reader) {}
 
 PdfFollower::~PdfFollower() = default;
 
 QCoro::Task<> PdfFollower::open() {
-  return _index(QPointer<PdfFollower>(this), m_pdfPath);
+  return _index(QPointer<PdfFollower>(this), m_pdfPath, m_reader);
 }
 
-QCoro::Task<> PdfFollower::_index(QPointer<PdfFollower> self, QString path) {
+QCoro::Task<> PdfFollower::_index(QPointer<PdfFollower> self, QString path, const engine::PdfTextReader* reader) {
   QElapsedTimer watch;
   watch.start();
   try {
@@ -87,7 +86,8 @@ QCoro::Task<> PdfFollower::_index(QPointer<PdfFollower> self, QString path) {
     PdfFileBytes file = co_await reading;
     if (!self) co_return;
     if (!file.error.isEmpty()) throw std::runtime_error(file.error.toStdString());
-    QFuture<QStringList> extracting = QtConcurrent::run(&PdfFollower::_extractPages, std::move(file.bytes));
+    if (!reader) throw std::runtime_error("PDF reading is not available");
+    QFuture<QStringList> extracting = QtConcurrent::run(&PdfFollower::_extractPages, reader, std::move(file.bytes));
     QStringList pages = co_await extracting;
     // The view closed meanwhile: its follower is gone, and so is any use for the pages.
     if (!self) co_return;
@@ -103,24 +103,15 @@ QCoro::Task<> PdfFollower::_index(QPointer<PdfFollower> self, QString path) {
   }
 }
 
-QStringList PdfFollower::_extractPages(const QByteArray& bytes) {
+QStringList PdfFollower::_extractPages(const engine::PdfTextReader* reader, const QByteArray& bytes) {
   try {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document || document->isLocked()) return {};
-    const int count = document->numPages();
+    const std::unique_ptr<engine::PdfTextDocument> document = reader ? reader->open(bytes) : nullptr;
+    if (!document) return {};
+    const int count = document->pageCount();
     QStringList pages;
     pages.reserve(count);
-    for (int i = 0; i < count; ++i) {
-      // A page that will not give its text counts as empty; the others still match.
-      QString text;
-      try {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (page) text = page->text(QRectF());
-      } catch (...) {
-        text.clear();
-      }
-      pages.append(_norm(joinedPageText(text)));
-    }
+    // A page that will not give its text reads as empty; the others still match.
+    for (int i = 0; i < count; ++i) pages.append(_norm(joinedPageText(document->pageText(i))));
     return pages;
   } catch (...) {
     return {};

@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace engine {
+class PdfTextReader;
+}
+
 // Turns the PDF beside a lesson to the page a passage of the lesson comes from. The page texts are
 // extracted once, on a worker; every lookup after that is answered on the UI thread, from a cache once a
 // text has been sought. Serves one PDF for the life of its view.
@@ -21,8 +25,9 @@ class PdfFollower : public QObject {
  public:
   static inline const QString kTag = QStringLiteral("EbookPdfFollow");
 
-  // Makes the follower and its viewer controller; reads nothing yet.
-  explicit PdfFollower(QString pdfPath, QObject* parent = nullptr);
+  // Makes the follower and its viewer controller; reads nothing yet. `reader` (the PDF viewer kind's text
+  // reader) reads the pages; without one indexing fails and the follower stays not ready.
+  PdfFollower(QString pdfPath, const engine::PdfTextReader* reader, QObject* parent = nullptr);
   ~PdfFollower() override;
 
   const QString& pdfPath() const { return m_pdfPath; }
@@ -44,7 +49,7 @@ class PdfFollower : public QObject {
 
   // The page texts of a PDF's bytes, normalised, legacy-font lines converted first; empty when the bytes
   // are not a PDF that opens. Shares nothing: runs on a worker.
-  static QStringList _extractPages(const QByteArray& bytes);
+  static QStringList _extractPages(const engine::PdfTextReader* reader, const QByteArray& bytes);
   // One blank for each run of white space, trimmed, and the letter sequences legacy fonts leave repaired;
   // applied alike to page texts and lookup texts.
   static QString _norm(const QString& text);
@@ -53,9 +58,10 @@ class PdfFollower : public QObject {
   std::optional<int> _find(const QString& normalised) const;
 
  private:
-  static QCoro::Task<> _index(QPointer<PdfFollower> self, QString path);
+  static QCoro::Task<> _index(QPointer<PdfFollower> self, QString path, const engine::PdfTextReader* reader);
 
   QString m_pdfPath;
+  const engine::PdfTextReader* m_reader = nullptr;
   PdfViewerController m_controller;
   QStringList m_pages;
   bool m_ready = false;

@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -122,8 +121,9 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
   if (m_view) {
     m_view->setObjectName(QStringLiteral("chapterPdfView"));
     connect(m_view, &engine::PdfPageView::loaded, this, [this](int) { _measureDocument(); });
-    connect(m_view, &engine::PdfPageView::failed, this, [](const QString& error) {
+    connect(m_view, &engine::PdfPageView::failed, this, [this](const QString& error) {
       AppLogger::warning(QStringLiteral("The chapter PDF could not be shown: ") + error, kPlayerLogTag);
+      _measureDocument(error);
     });
     connect(m_view, &engine::PdfPageView::scrolled, this, &ChapterPlayerPage::_onScrolled);
   } else {
@@ -272,21 +272,18 @@ void ChapterPlayerPage::_layoutPdfArea() {
   m_debug->raise();
 }
 
-void ChapterPlayerPage::_measureDocument() {
-  QPdfDocument document;
-  const QPdfDocument::Error error = document.load(m_pdfPath);
-  const QSizeF first = error == QPdfDocument::Error::None && document.pageCount() > 0 ? document.pagePointSize(0)
-                                                                                      : QSizeF();
+void ChapterPlayerPage::_measureDocument(const QString& failure) {
+  // The view that draws the pages measures them: the overlay then matches what is on the screen.
+  const QSizeF first = m_view ? m_view->pagePointSize(1) : QSizeF();
   if (!(first.width() > 0) || !(first.height() > 0)) {
     // The measures stay 0: the PDF shows, without overlay and automatic scrolling.
     AppLogger::error(QStringLiteral("Failed to capture PDF page size"), kPlayerLogTag,
-                     QStringLiteral("document error %1").arg(static_cast<int>(error)));
+                     failure.isEmpty() ? QStringLiteral("the first page has no size") : failure);
     return;
   }
-  m_pageCount = document.pageCount();
+  m_pageCount = m_view->pageCount();
   m_pageWidth = first.width();
   m_pageHeight = first.height();
-  document.close();
   rebuild();
 }
 

@@ -79,7 +79,8 @@ class ChapterPlayerPage : public QWidget {
   class PdfArea;
 
   void _start();
-  void _measureDocument();
+  // Takes the page measures from the view once it has loaded; `failure` is the view's error when it could not.
+  void _measureDocument(const QString& failure = QString());
   void _onScrolled(double offset);
   void _autoScroll();
   void _layoutPdfArea();

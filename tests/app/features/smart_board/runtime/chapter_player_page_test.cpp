@@ -212,17 +212,22 @@ TEST_F(ChapterPlayerPageTest, UnmeasuredOrMissingPdfsDrawAndScrollNothingWhileTh
   EXPECT_TRUE(none->overlay()->shapes().empty());
   EXPECT_EQ(view()->verticalOffset(), 0);
 
-  // A file that is no PDF is measured as nothing.
-  const QString broken = lumora::test::freshDir("broken") + "/chapter.pdf";
-  QFile f(broken);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("not a pdf");
-  f.close();
-  lumora::test::LogCapture logs(AppLogger::instance());
-  ChapterPlayerPage* bad = open(writePackage(placedBuilder()), broken);
-  EXPECT_TRUE(logs.contains("Failed to capture PDF page size"));
-  EXPECT_EQ(bad->pageWidth(), 0);
-  EXPECT_TRUE(bad->overlay()->shapes().empty());
+  // A file the viewer cannot open, and a document whose first page has no size, are measured as nothing.
+  for (const bool fails : {true, false}) {
+    lumora::test::LogCapture logs(AppLogger::instance());
+    ChapterPlayerPage* bad = open(writePackage(placedBuilder()), writeBlankPdf(1), false);
+    if (fails) {
+      view()->failLoading("not a PDF");
+    } else {
+      view()->pageSize = QSizeF();
+      view()->finishLoading(1);
+    }
+    drainEvents();
+    EXPECT_TRUE(logs.contains("Failed to capture PDF page size")) << fails;
+    EXPECT_EQ(bad->pageWidth(), 0) << fails;
+    EXPECT_EQ(bad->pageCount(), 0) << fails;
+    EXPECT_TRUE(bad->overlay()->shapes().empty()) << fails;
+  }
 }
 
 TEST_F(ChapterPlayerPageTest, TheProgressNumberStaysWithinOneAndTheCount) {

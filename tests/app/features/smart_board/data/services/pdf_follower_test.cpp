@@ -1,5 +1,7 @@
 #include "features/smart_board/data/services/pdf_follower.h"
 
+#include "plugins/study_pdf_viewer/poppler_text_reader.h"
+
 #include "core/logging/app_logger.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
@@ -66,7 +68,7 @@ class PdfFollowerTest : public ::testing::Test {
 
   // A follower of `path` driving a fake view of `pages` pages, indexed.
   std::unique_ptr<PdfFollower> indexed(const QString& path, int pages) {
-    auto follower = std::make_unique<PdfFollower>(path);
+    auto follower = std::make_unique<PdfFollower>(path, &m_reader);
     view = std::make_unique<FakePdfPageView>(nullptr);
     view->finishLoading(pages);
     follower->controller().attach(view.get());
@@ -75,6 +77,7 @@ class PdfFollowerTest : public ::testing::Test {
   }
 
   QTemporaryDir m_dir;
+  const plugins::PopplerPdfTextReader m_reader;
   std::unique_ptr<FakePdfPageView> view;
 };
 
@@ -233,10 +236,22 @@ TEST_F(PdfFollowerTest, LogsAFileThatCannotBeRead) {
   EXPECT_TRUE(view->jumps.isEmpty());
 }
 
+// Without the viewer kind's text reader (the module is missing) the lesson plays without page turns.
+TEST_F(PdfFollowerTest, WithoutATextReaderIndexingFailsOnceAndNothingTurns) {
+  LogCapture log(AppLogger::instance());
+  PdfFollower follower(write("unread.pdf", followerPdf(tenSearchPages())), nullptr);
+  lumora::test::await(follower.open());
+  EXPECT_FALSE(follower.isReady());
+  const auto lines = followerLines(log);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, kit::LogLevel::Error);
+  EXPECT_TRUE(lines[0].error.contains("PDF reading is not available")) << lines[0].error.toStdString();
+}
+
 // The view may close while the worker still reads the PDF: its result is dropped.
 TEST_F(PdfFollowerTest, DropsPagesThatArriveAfterTheFollowerIsGone) {
   LogCapture log(AppLogger::instance());
-  auto follower = std::make_unique<PdfFollower>(write("closed.pdf", followerPdf(tenSearchPages())));
+  auto follower = std::make_unique<PdfFollower>(write("closed.pdf", followerPdf(tenSearchPages())), &m_reader);
   QCoro::Task<> indexing = follower->open();
   follower.reset();
   lumora::test::await(std::move(indexing));
@@ -255,7 +270,7 @@ TEST_F(PdfFollowerTest, IndexesAHundredPagesWithoutHoldingTheUiThread) {
     pages.push_back(lines);
   }
   const QString path = write("hundred.pdf", followerPdf(pages));
-  auto follower = std::make_unique<PdfFollower>(path);
+  auto follower = std::make_unique<PdfFollower>(path, &m_reader);
   view = std::make_unique<FakePdfPageView>(nullptr);
   view->finishLoading(100);
   follower->controller().attach(view.get());
