@@ -38,6 +38,15 @@ function(lumora_pch target)
   endif()
 endfunction()
 
+# lumora_batch_pch(<target>): a precompiled header for a target compiled in batches, under clang only.
+# Clang reads such a header lazily, so a batch still gains (a platform batch 18.6 to 15.0 s of
+# processor time); GCC loads the whole image into every compiler process and keeps none here.
+function(lumora_batch_pch target)
+  if(LUMORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT LUMORA_NO_BATCH_PCH)
+    lumora_pch(${target})
+  endif()
+endfunction()
+
 # lumora_unity(<target> [ALONE <source>...]): compiles the target's sources in batches
 # (LUMORA_UNITY_BATCH files a batch) when LUMORA_UNITY is on. Names in a source's anonymous
 # namespace are then shared with its batch: a source whose file-local names (kTag, a helper of the
