@@ -250,16 +250,22 @@ void StorageMonitoringDashboardPage::_fillList(const StorageMonitorSnapshot& sna
     QPieSlice* empty = series->append(QStringLiteral("Empty"), 1);
     empty->setColor(AppColors::color(AppColors::outline));
   }
+  // Titles sit on their sections, so that the pie takes the card's whole height.
+  series->setPieSize(0.95);
   for (QPieSlice* slice : series->slices()) {
     slice->setBorderColor(AppColors::color(AppColors::surface));
     slice->setLabelVisible(true);
-    slice->setLabelColor(AppColors::color(AppColors::onSurface));
-    slice->setLabelFont(AppFonts::font(this, AppType::caption));
+    slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+    slice->setLabelColor(AppColors::color(AppColors::onDark));
+    slice->setLabelFont(AppFonts::font(this, AppType::caption.weighted(700)));
   }
   auto* chart = new QChart;
   chart->addSeries(series);
   chart->legend()->hide();
-  chart->setBackgroundVisible(false);
+  // The chart stands on the card's white, not on the view's window colour.
+  chart->setBackgroundBrush(AppColors::color(AppColors::surface));
+  chart->setBackgroundPen(Qt::NoPen);
+  chart->setBackgroundRoundness(0);
   chart->setMargins(QMargins(0, 0, 0, 0));
   chart->setAnimationOptions(QChart::NoAnimation);
   m_chart = new QChartView(chart);
@@ -267,7 +273,7 @@ void StorageMonitoringDashboardPage::_fillList(const StorageMonitorSnapshot& sna
   m_chart->setRenderHint(QPainter::Antialiasing);
   m_chart->setFixedHeight(180);
   m_chart->setFrameShape(QFrame::NoFrame);
-  m_chart->setBackgroundBrush(Qt::NoBrush);
+  m_chart->setBackgroundBrush(AppColors::color(AppColors::surface));
   chartCard->add(m_chart);
   column->addWidget(chartCard);
 

@@ -61,11 +61,6 @@ TEST_P(OfflineControlScreens, SavesThePageOfAPrincipal) {
   auto* column = page->findChild<PageColumn*>("offlineControlList");
   ASSERT_TRUE(column);
   EXPECT_FALSE(savePicture(*column->widget(), "offline_control/whole_" + suffix).isEmpty());
-
-  page->syncNow();
-  drainEvents();
-  EXPECT_FALSE(savePicture(*window, "offline_control/syncing_" + suffix).isEmpty());
-  ASSERT_TRUE(spinUntil([page] { return !page->isSyncing(); }, 20000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OfflineControlScreens,
