@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <type_traits>
@@ -40,6 +41,10 @@ inline QString providerArgKey(const QString& v) {
 }
 inline QString providerArgKey(const std::string& v) {
   return QString::fromStdString(v);
+}
+// None and every text stay apart (none is not the empty text).
+inline QString providerArgKey(const std::optional<QString>& v) {
+  return v ? QLatin1Char('=') + *v : QString();
 }
 template <class A>
 requires std::is_arithmetic_v<A> QString providerArgKey(A v) {
@@ -261,6 +266,29 @@ T& Ref::watch(const Family<T, A>& f, const A& arg) {
   return v;
 }
 
+namespace detail {
+
+// Creates the notifier of one asynchronous value and publishes the outcome of `task` into it, unless
+// the notifier was dropped meanwhile.
+template <class T>
+std::shared_ptr<AsyncNotifier<T>> publishOutcome(QCoro::Task<T> task, const QString& tag) {
+  auto notifier = std::make_shared<AsyncNotifier<T>>();
+  std::weak_ptr<AsyncNotifier<T>> weak = notifier;
+  auto run = [](QCoro::Task<T> work, std::weak_ptr<AsyncNotifier<T>> target) -> QCoro::Task<> {
+    try {
+      T value = co_await std::move(work);
+      if (auto n = target.lock()) n->setState(AsyncValue<T>::data(std::move(value)));
+    } catch (...) {
+      if (auto n = target.lock())
+        n->setState(AsyncValue<T>::error(describeException(std::current_exception()), std::current_exception()));
+    }
+  };
+  detached(run(std::move(task), weak), tag);
+  return notifier;
+}
+
+}  // namespace detail
+
 // A provider whose value is the outcome of asynchronous work: loading, then data or error.
 // Recreated (and so fetched again) when a provider it watched changes.
 // `work` may read and watch through its `Ref&` only before its first suspension: the Ref lives
@@ -269,20 +297,16 @@ T& Ref::watch(const Family<T, A>& f, const A& arg) {
 template <class T>
 Provider<AsyncNotifier<T>> futureProvider(QString name, std::function<QCoro::Task<T>(Ref&)> work) {
   return Provider<AsyncNotifier<T>>(std::move(name), [work](Ref& ref) {
-    auto notifier = std::make_shared<AsyncNotifier<T>>();
-    std::weak_ptr<AsyncNotifier<T>> weak = notifier;
-    auto run = [](QCoro::Task<T> task, std::weak_ptr<AsyncNotifier<T>> target) -> QCoro::Task<> {
-      try {
-        T value = co_await std::move(task);
-        if (auto n = target.lock()) n->setState(AsyncValue<T>::data(std::move(value)));
-      } catch (...) {
-        if (auto n = target.lock())
-          n->setState(
-              AsyncValue<T>::error(describeException(std::current_exception()), std::current_exception()));
-      }
-    };
-    detached(run(work(ref), weak), QStringLiteral("futureProvider"));
-    return notifier;
+    return detail::publishOutcome<T>(work(ref), QStringLiteral("futureProvider"));
+  });
+}
+
+// The same per argument value: each argument's work runs on its first read, and its outcome is kept.
+// `work` takes its own copy of the argument, which a coroutine keeps across its suspensions.
+template <class T, class A>
+Family<AsyncNotifier<T>, A> futureFamily(QString name, std::function<QCoro::Task<T>(Ref&, A)> work) {
+  return Family<AsyncNotifier<T>, A>(std::move(name), [work](Ref& ref, const A& arg) {
+    return detail::publishOutcome<T>(work(ref, arg), QStringLiteral("futureFamily"));
   });
 }
 

@@ -4,6 +4,8 @@
 #include "core/routing/presentation/app_router.h"
 
 #include "root/super_admin_routes.h"
+#include "core/storage/presentation/storage_monitoring_dashboard_page.h"
+#include "core/sync/presentation/offline_control_page.h"
 #include "features/admin/presentation/add_teacher_page.h"
 #include "features/admin/presentation/user_management_page.h"
 #include "features/ai_teaching/presentation/ai_teaching_analytics_page.h"
@@ -53,6 +55,10 @@ std::vector<kit::Route> appRoutes() {
       slidePage("/user_management", "userManagement",
                 [](const kit::RouterState&) { return new UserManagementPage; }),
       slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) { return new AddTeacherPage; }),
+      // Local data store and offline sync.
+      slidePage("/storage_monitor", "storageMonitor",
+                [](const kit::RouterState&) { return new StorageMonitoringDashboardPage; }),
+      slidePage("/offline_control", "offlineControl", [](const kit::RouterState&) { return new OfflineControlPage; }),
       // The school registry; "add" is matched before ":id".
       slidePage(
           "/schools", "schoolManagement", [](const kit::RouterState&) { return new SchoolManagementPage; },

@@ -84,6 +84,7 @@ inline constexpr AppIcon face{0xe87c};
 inline constexpr AppIcon factCheck{0xf0c5};
 inline constexpr AppIcon fiberNew{0xe05e};
 inline constexpr AppIcon family{0xeb41};
+inline constexpr AppIcon flag{0xe153};
 inline constexpr AppIcon folderOpen{0xe2c8};
 inline constexpr AppIcon fullscreen{0xe5d0};
 inline constexpr AppIcon fullscreenExit{0xe5d1};

@@ -51,6 +51,12 @@ QTabBar::tab { color: %SECONDARY_TEXT%; font-size: 13px; font-weight: 500; paddi
   border: none; border-bottom: 3px solid transparent; background: transparent; min-height: 24px; }
 QTabBar::tab:selected { color: %DEEP%; font-weight: 600; border-bottom: 3px solid %PRIMARY%; }
 
+QSlider { min-height: 32px; }
+QSlider::groove:horizontal { height: 4px; background: %FIELD%; border-radius: 2px; }
+QSlider::sub-page:horizontal { height: 4px; background: %PRIMARY%; border-radius: 2px; }
+QSlider::handle:horizontal { background: %PRIMARY%; width: 18px; height: 18px; margin: -7px 0; border-radius: 9px; }
+QSlider::handle:horizontal:disabled, QSlider::sub-page:horizontal:disabled { background: %DISABLED%; }
+
 QProgressBar { background: %FIELD%; border: none; border-radius: 4px; min-height: 8px; max-height: 8px; text-align: center; color: transparent; }
 QProgressBar::chunk { background: %PRIMARY%; border-radius: 4px; }
 

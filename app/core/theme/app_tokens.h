@@ -48,6 +48,7 @@ inline constexpr QRgb dangerDark = 0xFFB71C1C;
 inline constexpr QRgb warning = 0xFFEF6C00;
 inline constexpr QRgb warningDark = 0xFFE65100;
 inline constexpr QRgb amber = 0xFFFFC107;
+inline constexpr QRgb deepOrange = 0xFFE64A19;
 inline constexpr QRgb info = primary;
 
 // Accents that tell kinds of content apart (a notebook card, a question type).
@@ -65,6 +66,8 @@ inline constexpr QRgb infoFill = 0xFFE3F2FD;
 inline constexpr QRgb successFill = 0xFFE6F2E7;
 inline constexpr QRgb warningFill = 0xFFFDEBDD;
 inline constexpr QRgb dangerFill = 0xFFFFEBEE;
+// A box of the purple accent (records that wait for a person's review).
+inline constexpr QRgb accentPurpleFill = 0xFFF3E5F5;
 // A pale blue over a white surface under the pointer.
 inline constexpr QRgb hoverFill = 0xFFF7FAFF;
 // Behind a drawer that slides over the page.

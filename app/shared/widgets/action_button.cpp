@@ -97,9 +97,9 @@ QFont ActionButton::labelFont() const {
 
 qreal ActionButton::contentWidth() const {
   qreal content = spinnerSize();
-  if (!(m_loading && loadingBlocksTaps())) {
+  if (!(m_loading && loadingBlocksTaps()) || m_options.labelWhileLoading) {
     content = QFontMetricsF(labelFont()).horizontalAdvance(m_label.text());
-    if (m_options.icon) content += kIcon + kIconGap;
+    if (m_options.icon || (m_loading && m_options.labelWhileLoading)) content += kIcon + kIconGap;
   }
   return qMax(minWidth(), std::ceil(content) + 2 * padX() + 1);
 }
@@ -126,7 +126,7 @@ qreal ActionButton::spinnerTurns() const {
 }
 
 void ActionButton::paintContent(QPainter& p, const QRectF& box, const QColor& color) {
-  if (m_loading && loadingBlocksTaps()) {
+  if (m_loading && loadingBlocksTaps() && !m_options.labelWhileLoading) {
     const qreal s = spinnerSize();
     BrandPaint::paintSpinner(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), color, 2.5,
                              spinnerTurns());
@@ -134,10 +134,15 @@ void ActionButton::paintContent(QPainter& p, const QRectF& box, const QColor& co
   }
   const QFont f = labelFont();
   const QFontMetricsF fm(f);
-  const qreal iconW = m_options.icon ? kIcon + kIconGap : 0;
+  const bool spinnerAsIcon = m_loading && m_options.labelWhileLoading;
+  const qreal iconW = m_options.icon || spinnerAsIcon ? kIcon + kIconGap : 0;
   const qreal textW = qMin(fm.horizontalAdvance(m_label.text()) + 1, box.width() - 2 * padX() - iconW);
   const qreal left = box.center().x() - (iconW + textW) / 2;
-  if (m_options.icon) {
+  if (spinnerAsIcon) {
+    const qreal s = qMin(spinnerSize(), kIcon);
+    BrandPaint::paintSpinner(p, QRectF(left + (kIcon - s) / 2, box.center().y() - s / 2, s, s), color, 2,
+                             spinnerTurns());
+  } else if (m_options.icon) {
     const QColor ink = m_options.iconTone && isEnabled() ? buttonToneColor(*m_options.iconTone) : color;
     m_options.icon->paint(p, QRectF(left, box.center().y() - kIcon / 2, kIcon, kIcon), kIcon, ink);
   }

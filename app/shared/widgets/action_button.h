@@ -21,6 +21,8 @@ enum class ButtonTone { brand, saffron, success, warning, danger, onDark, teal }
 struct ButtonOptions {
   // Starts with the spinner in place of the label (taps ignored by the kinds that block while loading).
   bool loading = false;
+  // While loading, the label stays and the spinner takes the icon's place ("Syncing…" beside it).
+  bool labelWhileLoading = false;
   // Takes the row's whole width instead of its label's.
   bool fullWidth = false;
   std::optional<AppIcon> icon = std::nullopt;

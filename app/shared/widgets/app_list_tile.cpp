@@ -63,12 +63,15 @@ void AppListTile::paintEvent(QPaintEvent*) {
     m_options.icon->paint(p, QRectF(box.left() + 14, box.center().y() - (s + 4) / 2, s + 4, s + 4), s,
                           AppColors::color(m_options.iconColor));
   }
-  if (m_options.chevron) {
+  if (m_options.trailingIcon) {
+    m_options.trailingIcon->paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
+                                  AppColors::color(m_options.iconColor));
+  } else if (m_options.chevron) {
     AppIcons::chevronRight.paint(p, QRectF(box.right() - 36, box.center().y() - 12, 24, 24), 24,
                                  AppColors::color(AppColors::outline));
   }
   const qreal left = m_options.icon ? kLeading : kTextOnly;
-  const qreal right = m_options.chevron ? kTrailing : kTextOnly;
+  const qreal right = m_options.chevron || m_options.trailingIcon ? kTrailing : kTextOnly;
   const QFont tf = titleFont(this, m_options.titleWeight);
   const QFont lf = lineFont(this);
   const qreal titleH = QFontMetricsF(tf).height();

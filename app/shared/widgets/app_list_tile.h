@@ -11,7 +11,7 @@
 #include <optional>
 
 // What a list tile shows: a leading icon, a bold title, lines under it in the secondary colour, and a
-// chevron at the end.
+// chevron (or an icon of its own) at the end.
 struct AppListTileOptions {
   std::optional<AppIcon> icon = std::nullopt;
   QRgb iconColor = AppColors::primary;
@@ -19,6 +19,8 @@ struct AppListTileOptions {
   QList<BiText> lines = {};
   int titleWeight = 600;
   bool chevron = true;
+  // Drawn at the end in place of the chevron (a download, an open-in).
+  std::optional<AppIcon> trailingIcon = std::nullopt;
   QString name = {};
 };
 

@@ -200,6 +200,40 @@ TEST_F(ProviderTest, FutureProviderGoesFromLoadingToDataOrError) {
   EXPECT_EQ(broken.state().errorMessage(), "server said no");
 }
 
+namespace {
+// Echoes its optional key, failing for one; counts its runs.
+int g_echoRuns = 0;
+const Family<AsyncNotifier<QString>, std::optional<QString>> echoFamily =
+    futureFamily<QString, std::optional<QString>>(
+        "echo", [](Ref&, std::optional<QString> key) -> QCoro::Task<QString> {
+          ++g_echoRuns;
+          co_await kit::delay(std::chrono::milliseconds(1));
+          if (key == QStringLiteral("bad")) throw std::runtime_error("bad key");
+          co_return key ? QStringLiteral("text:") + *key : QStringLiteral("none");
+        });
+}  // namespace
+
+TEST_F(ProviderTest, FutureFamilyKeepsOneOutcomePerKeyAndTellsNoneFromTheEmptyText) {
+  g_echoRuns = 0;
+  ProviderContainer c;
+  const std::optional<QString> none;
+  const std::optional<QString> empty = QString();
+  const std::optional<QString> bad = QStringLiteral("bad");
+  auto& forNone = c.read(echoFamily, none);
+  auto& forEmpty = c.read(echoFamily, empty);
+  auto& forBad = c.read(echoFamily, bad);
+  EXPECT_NE(&forNone, &forEmpty);
+  ASSERT_TRUE(lumora::test::spinUntil([&] {
+    return !forNone.state().isLoading() && !forEmpty.state().isLoading() && !forBad.state().isLoading();
+  }));
+  EXPECT_EQ(forNone.state().valueOr({}), "none");
+  EXPECT_EQ(forEmpty.state().valueOr({}), "text:");
+  EXPECT_EQ(forBad.state().errorMessage(), "bad key");
+  // Read again: kept, not run again.
+  EXPECT_EQ(&c.read(echoFamily, none), &forNone);
+  EXPECT_EQ(g_echoRuns, 3);
+}
+
 TEST_F(ProviderTest, SettledValueWaitsForAFutureProviderAndRethrowsItsFailure) {
   ProviderContainer c;
   auto& answer = c.read(answerProvider);

@@ -8,7 +8,7 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_icon.h"
 #include "features/school_mode/presentation/drive_card.h"
-#include "features/school_mode/presentation/overscroll_refresh.h"
+#include "shared/widgets/overscroll_refresh.h"
 #include "features/school_mode/presentation/school_mode_details_dialog.h"
 #include "kit/async.h"
 #include "kit/provider.h"

@@ -1,4 +1,4 @@
-#include "features/school_mode/presentation/overscroll_refresh.h"
+#include "shared/widgets/overscroll_refresh.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
