@@ -93,8 +93,7 @@ TEST_F(ClassroomResumeEndToEndTest, AClassFromTheLibraryIsOfferedAfterARestartAn
   ASSERT_TRUE(chapter.ok) << "ffmpeg could not make the clips";
   const QString uid = signInAs("teacher", "asha@school.in");
   showRouter();
-  router->go("/smart_board");
-  drainEvents(5);
+  ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/smart_board"; }));
 
   // The file library's package entry: a session is begun, then the player opens on the package.
   const std::optional<QString> session = read(resumeManagerServiceProvider).beginSessionForOpenedPackage(*container);
@@ -133,8 +132,8 @@ TEST_F(ClassroomResumeEndToEndTest, AClassFromTheLibraryIsOfferedAfterARestartAn
   kit::ProviderContainer::setCurrent(container.get());
   await(read(authSessionProvider).initialize());
   ASSERT_TRUE(read(authSessionProvider).state().user);
+  // The router takes the teacher home to the board, which offers the page once it has opened.
   showRouter();
-  router->go("/smart_board");
   ClassroomResumePage* resume = nullptr;
   ASSERT_TRUE(spinUntil([&] { return (resume = shown<ClassroomResumePage>()) && !resume->isLoading(); }, 20000))
       << router->currentLocation().toStdString();
