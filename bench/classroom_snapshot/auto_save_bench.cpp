@@ -2,11 +2,14 @@
 // classroom (session, chosen school, chapter paths, runtime, a whiteboard of 500 strokes of 100 points,
 // the day's attendance) and the save of the record (checksum, stored text, the three durable writes).
 // Budget: < 100 ms per cycle (the engine warns above it), since it runs on the UI thread every 2 seconds.
-// The record changes between cycles (the voice moves on), as it does while a class is taught.
+// The record changes between cycles (the voice moves on), as it does while a class is taught. Measured
+// (Release, a busy 8-core machine, load 12): about 70 ms of processor time and 105 ms of wall time per
+// cycle, most of it the save (see classroom_snapshot_bench).
 #include "bench_support.h"
 #include "classroom_snapshot/largest_whiteboard.h"
 
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/cloud/cloud_app_provider.h"
 #include "core/classroom_snapshot/capture/auto_save_engine.h"
 #include "core/classroom_snapshot/registries/current_chapter_registry_notifier.h"
 #include "core/classroom_snapshot/registries/live_widget_registry_notifier.h"
@@ -30,7 +33,13 @@ void BM_AutoSaveCycleWith500Strokes(benchmark::State& state) {
   kit::FakeClock clock;
   kit::Clock::setInstance(&clock);
   {
-    kit::ProviderContainer container;
+    // The chosen school is read through the cloud client: a quiet embedded one in the bench's folder.
+    cloud::CloudOptions options;
+    options.backend = cloud::CloudOptions::Backend::Embedded;
+    options.dataFolder = home.filePath(QStringLiteral("cloud"));
+    options.printFirstAdminPassword = false;
+    options.storagePort = 0;
+    kit::ProviderContainer container({cloudAppProvider.overrideWithValue(std::make_shared<cloud::CloudApp>(options))});
     AppUser teacher = demoTeacherProfile();
     teacher.uid = QStringLiteral("t1");
     teacher.name = QStringLiteral("रवि कुमार");

@@ -3,27 +3,21 @@
 #include "core/l10n/app_locale.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
-#include "core/platform/app_plugins.h"
-#include "engine/plugin_registry.h"
-#include "features/smart_board/runtime/highlight/package_highlight_resolver.h"
 #include "features/smart_board/runtime/player/chapter_player_page.h"
 #include "features/smart_board/runtime/state/runtime_providers.h"
-#include "plugins/media_engine/media_engine_plugin.h"
-#include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 #include "support/app_test_device.h"
 #include "support/chapter_package_builder.h"
 
+#include "real_player_device.h"
 #include "spoken_chapter.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace {
 
@@ -33,34 +27,13 @@ using lumora::test::drainEvents;
 using lumora::test::spinUntil;
 using namespace spoken_chapter;
 
-class ChapterPlayerScreenTest : public lumora::test::AppTestDevice {
+class ChapterPlayerScreenTest : public RealPlayerDevice {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
-    std::setlocale(LC_NUMERIC, "C");
-    PackageHighlightResolver::reset();
-    AppTestDevice::SetUp();
-  }
-  std::vector<kit::Override> extraOverrides() override {
-    if (!m_registered) {
-      m_registered = true;
-      m_registry.registrarForPlugin("media_engine")
-          .addPlugin(std::make_unique<plugins::MpvMediaEngine>(
-              plugins::MpvPlayerOptions{.videoOutput = "null", .audioOutput = "null"}));
-      m_registry.registrarForPlugin("study_pdf_viewer").addPlugin(std::make_unique<plugins::QtStudyPdfViewer>());
-    }
-    return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
-  }
   void TearDown() override {
     m_window.reset();
-    if (container) {
-      await(read(smartBoardRuntimeProvider).unloadChapter());
-      AppTestDevice::TearDown();
-    }
+    RealPlayerDevice::TearDown();
   }
 
-  engine::PluginRegistry m_registry;
-  bool m_registered = false;
   std::unique_ptr<QWidget> m_window;
 };
 

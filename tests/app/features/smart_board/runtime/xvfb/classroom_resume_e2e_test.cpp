@@ -8,25 +8,19 @@
 #include "core/classroom_snapshot/resume/resume_manager_service.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "core/l10n/app_locale.h"
-#include "core/platform/app_plugins.h"
 #include "core/routing/presentation/app_router.h"
-#include "engine/plugin_registry.h"
-#include "features/smart_board/runtime/highlight/package_highlight_resolver.h"
 #include "features/smart_board/runtime/player/chapter_player_page.h"
 #include "features/smart_board/runtime/state/runtime_providers.h"
-#include "plugins/media_engine/media_engine_plugin.h"
-#include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 #include "shared/widgets/app_button.h"
 #include "support/app_test_device.h"
 
+#include "real_player_device.h"
 #include "spoken_chapter.h"
 
-#include <QGuiApplication>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace {
 
@@ -35,30 +29,11 @@ using lumora::test::drainEvents;
 using lumora::test::spinUntil;
 using namespace spoken_chapter;
 
-class ClassroomResumeEndToEndTest : public lumora::test::AppTestDevice {
+class ClassroomResumeEndToEndTest : public RealPlayerDevice {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
-    std::setlocale(LC_NUMERIC, "C");
-    PackageHighlightResolver::reset();
-    AppTestDevice::SetUp();
-  }
-  std::vector<kit::Override> extraOverrides() override {
-    if (!m_registered) {
-      m_registered = true;
-      m_registry.registrarForPlugin("media_engine")
-          .addPlugin(std::make_unique<plugins::MpvMediaEngine>(
-              plugins::MpvPlayerOptions{.videoOutput = "null", .audioOutput = "null"}));
-      m_registry.registrarForPlugin("study_pdf_viewer").addPlugin(std::make_unique<plugins::QtStudyPdfViewer>());
-    }
-    return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
-  }
   void TearDown() override {
     closeWindow();
-    if (container) {
-      await(read(smartBoardRuntimeProvider).unloadChapter());
-      AppTestDevice::TearDown();
-    }
+    RealPlayerDevice::TearDown();
   }
 
   void showRouter() {
@@ -81,8 +56,6 @@ class ClassroomResumeEndToEndTest : public lumora::test::AppTestDevice {
   SmartBoardRuntimeController& runtime() { return read(smartBoardRuntimeProvider); }
   std::optional<ClassroomSnapshot> latest() { return await(read(snapshotStorageServiceProvider).loadLatest()); }
 
-  engine::PluginRegistry m_registry;
-  bool m_registered = false;
   std::shared_ptr<kit::AppRouter> router;
   std::unique_ptr<QWidget> window;
 };
