@@ -4,6 +4,7 @@
 #include "core/routing/presentation/app_router.h"
 
 #include "root/super_admin_routes.h"
+#include "core/classroom_snapshot/presentation/classroom_resume_page.h"
 #include "core/storage/presentation/storage_monitoring_dashboard_page.h"
 #include "core/sync/presentation/offline_control_page.h"
 #include "features/admin/presentation/add_teacher_page.h"
@@ -77,6 +78,8 @@ std::vector<kit::Route> appRoutes() {
                [](const kit::RouterState&) { return new AiTeachingAnalyticsPage; }),
       slidePage("/chapter_player", "chapter_player",
                 [](const kit::RouterState& s) -> QWidget* { return ChapterPlayerPage::fromRoute(s); }),
+      fadePage("/classroom_resume", "classroomResume",
+               [](const kit::RouterState&) { return new ClassroomResumePage; }),
   };
   for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
   return routes;

@@ -8,6 +8,7 @@
 // the box's JSON strings of the two distinct texts 8 ms, the SQLite transaction 16 ms. When the record
 // changes between saves (BM_SaveChangingSnapshot), SQLite writes every page of the three values and the
 // checkpoint copies them into the file: about twice the processor time, and the waits for the disk.
+#include "classroom_snapshot/largest_whiteboard.h"
 #include "core/classroom_snapshot/models/classroom_snapshot.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "kit/box_store.h"
@@ -38,7 +39,6 @@ kit::Box& freshSettings() {
   return box;
 }
 
-// Coordinates as a finger leaves them on a scaled board: fractions with long shortest texts.
 ClassroomSnapshot largestSnapshot() {
   ClassroomSnapshot s;
   s.sessionId = QStringLiteral("t1_1765870000000");
@@ -53,20 +53,7 @@ ClassroomSnapshot largestSnapshot() {
   s.pdfPath = QStringLiteral("C:/Users/teacher/Documents/TESSARO_CONTENT/Class 8/Science/light.pdf");
   s.packageId = QString(64, u'c');
   s.voice = {.sentenceIndex = 41, .positionInClipMs = 2210, .speed = 1.25, .playbackStatus = "playing"};
-  WhiteboardSnapshotData board;
-  board.strokes.reserve(500);
-  for (int i = 0; i < 500; ++i) {
-    StrokeSnapshot stroke{.tool = i % 3 == 0 ? QStringLiteral("pencil") : QStringLiteral("pen"),
-                          .color = 4278190080 + i,
-                          .width = singlePrecisionWidth(i % 3 == 0 ? 0.6 * 3.0 : 3.0)};
-    stroke.points.reserve(200);
-    for (int j = 0; j < 100; ++j) {
-      stroke.points.append(100.0 + i * 1.7 + j * 0.37 / 3.0);
-      stroke.points.append(80.0 + j * 2.3 / 7.0 + i * 0.9);
-    }
-    board.strokes.append(std::move(stroke));
-  }
-  s.whiteboard = std::move(board);
+  s.whiteboard = largestWhiteboard();
   s.attendance = AttendanceSnapshotSummary{.className = "Class 8", .presentCount = 31, .totalMarked = 34};
   s.savedAtIso = QStringLiteral("2026-12-16T10:42:05.120");
   return s;

@@ -1,6 +1,8 @@
 #include "core/routing/presentation/app_router.h"
 
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/classroom_snapshot/resume/resume_gate.h"
+#include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "core/navigation/app_chrome_host.h"
 #include "core/navigation/signed_in_home.h"
 #include "core/routing/route_guard.h"
@@ -85,6 +87,10 @@ std::optional<QString> appRedirect(kit::ProviderContainer& container, const kit:
   const AuthSessionState& session = container.read(authSessionProvider).state();
   const std::optional<UserRole> role =
       session.user ? std::optional<UserRole>(session.user->role) : std::nullopt;
+  // Read here, decided on by the smart board (it offers the classroom resume page once per run): the
+  // guard's answer depends on neither.
+  (void)container.read(snapshotStorageServiceProvider).hasAnySnapshot();
+  (void)container.read(resumeGateSeenProvider).state();
   return RouteGuard::redirect(session.phase, role, selectedSchoolState(container), state.path);
 }
 

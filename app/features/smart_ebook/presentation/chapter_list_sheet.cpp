@@ -8,12 +8,7 @@
 #include "shared/widgets/step_marker.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,18 +58,8 @@ class ChapterSheetRow final : public QAbstractButton {
 
 ChapterListSheet::ChapterListSheet(const QList<BookChapter>& chapters, int current,
                                    std::function<void(int)> onChapter, QWidget* page)
-    : QWidget(page), m_onChapter(std::move(onChapter)) {
-  setObjectName(QStringLiteral("chapterListSheet"));
-  setFocusPolicy(Qt::StrongFocus);
-  m_panel = new AppCard({.elevation = AppCard::Options::Elevation::floating,
-                         .radius = AppRadius::xl,
-                         .border = false,
-                         .padding = {AppSpace::l, AppSpace::l, AppSpace::l, AppSpace::xxl},
-                         .name = QStringLiteral("chapterListPanel")},
-                        this);
-  auto* column = static_cast<AppCard*>(m_panel)->column();
-  column->setSpacing(AppSpace::s);
-  column->addWidget(new AppText(BiText(QStringLiteral("Chapters")), {.role = AppType::title}));
+    : AppBottomSheet({.name = QStringLiteral("chapterListSheet")}, page), m_onChapter(std::move(onChapter)) {
+  column()->addWidget(new AppText(BiText(QStringLiteral("Chapters")), {.role = AppType::title}));
   auto* list = new PageColumn({.width = PageColumn::Width::full,
                                .spacing = AppSpace::xs,
                                .padding = QMargins(0, 0, 0, 0),
@@ -87,68 +72,20 @@ ChapterListSheet::ChapterListSheet(const QList<BookChapter>& chapters, int curre
   }
   list->addStretch();
   m_list = list;
-  column->addWidget(list, 1);
-
-  page->installEventFilter(this);
-  setGeometry(page->rect());
-  m_panel->setGeometry(_panelRect());
-  m_slide = new QPropertyAnimation(m_panel, "pos", this);
-  m_slide->setDuration(kSlideMs);
-  m_slide->setEasingCurve(QEasingCurve::OutCubic);
-  m_slide->setStartValue(QPoint(_panelRect().x(), height()));
-  m_slide->setEndValue(_panelRect().topLeft());
-  raise();
-  show();
-  setFocus();
-  m_slide->start();
+  column()->addWidget(list, 1);
+  open();
 }
 
-QRect ChapterListSheet::_panelRect() const {
-  const int width = std::min(720, rect().width());
+int ChapterListSheet::panelHeight(int pageHeight) const {
   // The rows sit in a scroll area, whose own size hint knows nothing of them.
-  int wanted = m_panel->sizeHint().height() - m_list->sizeHint().height();
+  int wanted = panel()->sizeHint().height() - m_list->sizeHint().height();
   for (const QAbstractButton* row : m_rows) wanted += row->sizeHint().height() + AppSpace::xs;
-  const int height = std::clamp(wanted, std::min(240, rect().height()), std::max(1, rect().height() * 7 / 10));
-  // The panel's lower corners lie below the page, so only its top is rounded.
-  const int overlap = static_cast<int>(AppRadius::xl);
-  return {(rect().width() - width) / 2, rect().height() - height, width, height + overlap};
+  return std::clamp(wanted, std::min(240, pageHeight), std::max(1, pageHeight * 7 / 10));
 }
 
 void ChapterListSheet::choose(int number) {
   const std::function<void(int)> onChapter = m_onChapter;
+  m_onChapter = nullptr;
   dismiss();
   if (onChapter) onChapter(number);
-}
-
-void ChapterListSheet::dismiss() {
-  m_onChapter = nullptr;
-  hide();
-  deleteLater();
-}
-
-bool ChapterListSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-    if (m_slide->state() == QAbstractAnimation::Running) m_slide->stop();
-    m_panel->setGeometry(_panelRect());
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void ChapterListSheet::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), AppColors::color(AppColors::scrim));
-}
-
-void ChapterListSheet::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
-}
-
-void ChapterListSheet::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    dismiss();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }

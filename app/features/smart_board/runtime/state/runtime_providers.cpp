@@ -1,6 +1,7 @@
 #include "features/smart_board/runtime/state/runtime_providers.h"
 
 #include "core/platform/app_plugins.h"
+#include "features/smart_board/runtime/state/runtime_snapshot_link.h"
 #include "engine/plugins/media_engine.h"
 
 namespace {
@@ -15,7 +16,9 @@ std::shared_ptr<RuntimePartNotifier<Part>> runtimePart(kit::Ref& ref,
 
 const kit::Provider<SmartBoardRuntimeController> smartBoardRuntimeProvider{
     QStringLiteral("smartBoardRuntimeProvider"), [](kit::Ref& ref) {
-      return std::make_shared<SmartBoardRuntimeController>(ref.read(appPluginsProvider).find<engine::MediaEngine>());
+      auto runtime = std::make_shared<SmartBoardRuntimeController>(ref.read(appPluginsProvider).find<engine::MediaEngine>());
+      linkRuntimeToSnapshots(ref, *runtime);
+      return runtime;
     }};
 
 const kit::Provider<RuntimePartNotifier<PackageState>> packageStateProvider{

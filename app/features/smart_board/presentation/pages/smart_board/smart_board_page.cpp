@@ -10,6 +10,7 @@
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 #include "features/smart_board/presentation/pages/smart_board/kiosk_exit_button.h"
+#include "features/smart_board/presentation/pages/smart_board/resume_offer.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_app_bar.h"
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
@@ -263,4 +264,5 @@ QCoro::Task<> SmartBoardPage::_runOpening(QPointer<SmartBoardPage> page) {
   AppLogger::debug(restored ? QStringLiteral("Board opened with today's session")
                             : QStringLiteral("Board opened without a session to restore"),
                    kBoardPageTag);
+  if (page->m_container) offerClassroomResume(page, *page->m_container, page->m_teachingOnly);
 }

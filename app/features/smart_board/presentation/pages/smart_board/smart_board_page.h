@@ -20,7 +20,7 @@ class SmartBoardAppBar;
 // the control panel under the board's own app bar. A signed-in student, and anyone in kiosk mode, sees
 // the teaching area alone. After its first frame it scans content when none is known, restores today's
 // board session and saves it every 8 seconds, when the application goes to the background and when the
-// page closes.
+// page closes; then, once per run, it offers the classroom resume page when a class was saved.
 class SmartBoardPage : public QWidget {
   Q_OBJECT
  public:

@@ -1,29 +1,23 @@
 // The chapter player reading a package aloud over its PDF on the real libmpv player (null audio output)
-// and the QtPdf page view, for a person to look at. The PDF is written with the PDF toolkit at exact
-// page sizes, so the word map's rectangles are where the words are printed; the voice clips are Opus,
-// made with ffmpeg.
+// and the QtPdf page view, for a person to look at.
 #include "core/l10n/app_locale.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
-#include "core/platform/app_plugins.h"
-#include "engine/plugin_registry.h"
-#include "features/smart_board/runtime/highlight/package_highlight_resolver.h"
 #include "features/smart_board/runtime/player/chapter_player_page.h"
 #include "features/smart_board/runtime/state/runtime_providers.h"
-#include "plugins/media_engine/media_engine_plugin.h"
-#include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 #include "support/app_test_device.h"
 #include "support/chapter_package_builder.h"
 
+#include "real_player_device.h"
+#include "spoken_chapter.h"
+
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace {
 
@@ -31,120 +25,15 @@ using lumora::test::await;
 using lumora::test::ChapterPackageBuilder;
 using lumora::test::drainEvents;
 using lumora::test::spinUntil;
-using Json = ChapterPackageBuilder::Json;
+using namespace spoken_chapter;
 
-constexpr QSizeF kPageSize(420, 595);
-constexpr int kClipMs = 2400;
-
-QCoro::Task<> fontsReady() {
-  co_await PdfFontService::ensureLoaded();
-}
-
-QByteArray opusClip(const QString& path, int hz) {
-  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-  if (ffmpeg.isEmpty()) return {};
-  QProcess p;
-  p.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("sine=frequency=%1:duration=%2").arg(hz).arg(kClipMs / 1000.0), "-c:a", "libopus",
-                   path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Two sentences of four words each on page 1 of a two-page PDF; each word is spoken for 500 ms. The
-// word map gives each word the box its text was drawn in.
-struct ChapterOnDisk {
-  QString pkg;
-  QString pdf;
-  bool ok = false;
-};
-
-ChapterOnDisk writeChapter(const QString& folder) {
-  ChapterOnDisk out;
-  const QList<QStringList> sentences{{"Light", "travels", "in", "lines."}, {"Shadows", "form", "behind", "objects."}};
-  PdfDocument document;
-  document.addPage(kPageSize);
-  const PdfTextStyle style = PdfFontService::textStyle(false, std::nullopt, 20);
-  document.drawText(QRectF(40, 40, 340, 40), "Light and Shadow", PdfFontService::textStyle(true, std::nullopt, 24));
-  Json words = Json::array();
-  Json sentenceMap = Json::array();
-  ChapterPackageBuilder builder(ChapterPackageBuilder::Options{.sentences = 2, .wordsPerSentence = 4});
-  for (int s = 0; s < sentences.size(); ++s) {
-    const std::string sid = "s" + std::to_string(s + 1);
-    double x = 40;
-    const double y = 140 + s * 220;
-    Json wordIds = Json::array();
-    Json timing = Json::array();
-    for (int w = 0; w < sentences[s].size(); ++w) {
-      const QString text = sentences[s][w];
-      const QSizeF size = document.measureText(text, style);
-      document.drawText(QRectF(x, y, size.width() + 1, size.height()), text, style);
-      const std::string wid = sid + "w" + std::to_string(w + 1);
-      words.push_back(Json{{"id", wid}, {"page", 1}, {"text", text.toStdString()}, {"x0", x}, {"y0", y},
-                           {"x1", x + size.width()}, {"y1", y + size.height()}});
-      wordIds.push_back(wid);
-      timing.push_back(Json{{"word_id", wid}, {"start_ms", 100 + w * 500}, {"end_ms", 100 + w * 500 + 450}});
-      x += size.width() + 12;
-    }
-    sentenceMap.push_back(Json{{"id", sid}, {"page", 1}, {"paragraph_id", "p" + std::to_string(s + 1)},
-                               {"word_ids", wordIds}, {"voiced", true}, {"start", 0}, {"end", 1}});
-    const QString clipName = QString::fromStdString(sid) + ".opus";
-    const QByteArray clip = opusClip(folder + "/" + clipName, 330 + 110 * s);
-    if (clip.isEmpty()) return out;
-    builder.setFile("voice/audio/" + clipName, clip);
-    builder.setJson("voice/timing/" + QString::fromStdString(sid) + ".json",
-                    Json{{"sentence_id", sid}, {"duration_ms", kClipMs}, {"words", timing}});
-  }
-  document.addPage(kPageSize);
-  document.drawText(QRectF(40, 40, 340, 40), "Page two", style);
-  builder.setJson("word_map.json", words);
-  builder.setJson("sentence_map.json", sentenceMap);
-  builder.setJson("paragraph_map.json",
-                  Json::array({Json{{"id", "p1"}, {"page", 1}, {"x0", 30}, {"y0", 130}, {"x1", 390}, {"y1", 190}},
-                               Json{{"id", "p2"}, {"page", 1}, {"x0", 30}, {"y0", 350}, {"x1", 390}, {"y1", 410}}}));
-  builder.setJson("formula_map.json", Json::array());
-  builder.setJson("diagram_map.json", Json::array());
-  builder.json("metadata.json")["chapter"] = "Light and Shadow";
-
-  out.pdf = folder + "/chapter.pdf";
-  QFile pdf(out.pdf);
-  if (!pdf.open(QIODevice::WriteOnly)) return out;
-  pdf.write(document.finish());
-  pdf.close();
-  out.pkg = builder.write(folder + "/chapter.chapterpkg");
-  out.ok = true;
-  return out;
-}
-
-class ChapterPlayerScreenTest : public lumora::test::AppTestDevice {
+class ChapterPlayerScreenTest : public RealPlayerDevice {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
-    std::setlocale(LC_NUMERIC, "C");
-    PackageHighlightResolver::reset();
-    AppTestDevice::SetUp();
-  }
-  std::vector<kit::Override> extraOverrides() override {
-    if (!m_registered) {
-      m_registered = true;
-      m_registry.registrarForPlugin("media_engine")
-          .addPlugin(std::make_unique<plugins::MpvMediaEngine>(
-              plugins::MpvPlayerOptions{.videoOutput = "null", .audioOutput = "null"}));
-      m_registry.registrarForPlugin("study_pdf_viewer").addPlugin(std::make_unique<plugins::QtStudyPdfViewer>());
-    }
-    return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
-  }
   void TearDown() override {
     m_window.reset();
-    if (container) {
-      await(read(smartBoardRuntimeProvider).unloadChapter());
-      AppTestDevice::TearDown();
-    }
+    RealPlayerDevice::TearDown();
   }
 
-  engine::PluginRegistry m_registry;
-  bool m_registered = false;
   std::unique_ptr<QWidget> m_window;
 };
 
