@@ -189,3 +189,42 @@ QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent) {
   for (FolderTypeButton* chip : chips) flow->addWidget(chip);
   return wrap;
 }
+
+QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values,
+                           const std::optional<QString>& current, const std::function<void(const QString&)>& onPick,
+                           QList<FolderTypeButton*>& chips) {
+  constexpr int kPickerLabelWidth = 50;
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(AppSpace::s);
+  auto* text = new AppText(label, {.role = AppType::label, .color = AppColors::secondaryText}, row);
+  text->setFixedWidth(kPickerLabelWidth);
+  line->addWidget(text, 0, Qt::AlignTop);
+  QList<FolderTypeButton*> made;
+  for (const QString& value : values) {
+    made.append(new FolderTypeButton(icon, BiText(QString(value).replace(QLatin1Char('_'), QLatin1Char(' '))),
+                                     value == current, AppColors::accentPurple, [onPick, value] { onPick(value); },
+                                     FolderTypeButton::Shape::chip));
+  }
+  chips.append(made);
+  line->addWidget(chipWrap(made, row), 1);
+  return row;
+}
+
+RegisterPathLine::RegisterPathLine(QString path, QWidget* parent) : QWidget(parent), m_path(std::move(path)) {
+  setObjectName(QStringLiteral("registerPath"));
+  setToolTip(m_path);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize RegisterPathLine::sizeHint() const {
+  const QFontMetricsF metrics(AppFonts::font(this, AppType::caption));
+  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_path))), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+void RegisterPathLine::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  BrandPaint::drawElided(p, QRectF(rect()), m_path, AppFonts::font(this, AppType::caption),
+                         AppColors::color(AppColors::secondaryText));
+}

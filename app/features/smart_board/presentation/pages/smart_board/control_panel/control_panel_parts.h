@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -81,3 +82,25 @@ class ChapterSelector : public QWidget {
 
 // A row of chips in a wrap.
 QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent = nullptr);
+
+// A register's picker: a label in a fixed column and a wrap of chips, one per value (its "_" shown as
+// blanks), the current one selected; a tap on any chip picks its value. The chips made are appended to
+// `chips`.
+QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values,
+                           const std::optional<QString>& current, const std::function<void(const QString&)>& onPick,
+                           QList<FolderTypeButton*>& chips);
+
+// A scanned path on one line, cut with an ellipsis when the bar is too narrow for it; whole in the tooltip.
+class RegisterPathLine : public QWidget {
+  Q_OBJECT
+ public:
+  RegisterPathLine(QString path, QWidget* parent = nullptr);
+  QString path() const { return m_path; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_path;
+};

@@ -2,7 +2,6 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
-#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
@@ -17,69 +16,20 @@
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/brand_paint.h"
 #include "shared/widgets/chapter_register_grid.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/toggle_icon_button.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <exception>
 
 namespace {
 
 const QString kRegisterTag = QStringLiteral("InlineRegisterPanel");
-constexpr int kPickerLabelWidth = 50;
-
-// A label in a fixed column and a wrap of chips, one per value; a tap on any chip picks its value.
-QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values, const std::optional<QString>& current,
-                           const std::function<void(const QString&)>& onPick, QList<FolderTypeButton*>& chips) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(AppSpace::s);
-  auto* text = new AppText(label, {.role = AppType::label, .color = AppColors::secondaryText}, row);
-  text->setFixedWidth(kPickerLabelWidth);
-  line->addWidget(text, 0, Qt::AlignTop);
-  for (const QString& value : values) {
-    chips.append(new FolderTypeButton(icon, BiText(QString(value).replace(QLatin1Char('_'), QLatin1Char(' '))),
-                                      value == current,
-                                      AppColors::accentPurple, [onPick, value] { onPick(value); },
-                                      FolderTypeButton::Shape::chip));
-  }
-  line->addWidget(chipWrap(chips, row), 1);
-  return row;
-}
-
-// The scanned path on one line, cut with an ellipsis when the bar is too narrow for it.
-class RegisterPathLine : public QWidget {
- public:
-  RegisterPathLine(QString path, QWidget* parent) : QWidget(parent), m_path(std::move(path)) {
-    setObjectName(QStringLiteral("registerPath"));
-    setToolTip(m_path);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-  QSize sizeHint() const override {
-    const QFontMetricsF metrics(AppFonts::font(this, AppType::caption));
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_path))), static_cast<int>(std::ceil(metrics.height()))};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    BrandPaint::drawElided(p, QRectF(rect()), m_path, AppFonts::font(this, AppType::caption),
-                           AppColors::color(AppColors::secondaryText));
-  }
-
- private:
-  QString m_path;
-};
 
 }  // namespace
 
