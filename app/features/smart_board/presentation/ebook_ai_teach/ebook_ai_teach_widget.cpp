@@ -224,6 +224,10 @@ void EbookAiTeachWidget::_setState(const std::function<void()>& change) {
   emit stateChanged();
 }
 
+EbookLessonBody* EbookAiTeachWidget::fullscreenBody() const {
+  return m_fullscreenBody.data();
+}
+
 EbookLessonBody* EbookAiTeachWidget::liveBody() const {
   return m_fullscreen && m_fullscreenBody ? m_fullscreenBody.data() : m_body;
 }

@@ -79,7 +79,7 @@ class EbookAiTeachWidget : public QWidget {
 
   // The lesson body inside the view, and the full-screen copy while it is open (else null).
   EbookLessonBody* body() const { return m_body; }
-  EbookLessonBody* fullscreenBody() const { return m_fullscreenBody; }
+  EbookLessonBody* fullscreenBody() const;
   QWidget* fullscreenPage() const { return m_fullscreenPage; }
   // The body the class sees now: the full-screen copy while it is open.
   EbookLessonBody* liveBody() const;
