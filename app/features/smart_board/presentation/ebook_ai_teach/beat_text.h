@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/smart_board/presentation/ebook_ai_teach/lesson_pack.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,6 +16,11 @@ struct Segment {
   bool bold = false;
   bool operator==(const Segment&) const = default;
 };
+
+// Worked examples and practice questions are shown one sentence per line.
+inline bool onePerLine(BeatKind kind) {
+  return kind == BeatKind::worked || kind == BeatKind::practice;
+}
 
 // Moves an apostrophe that stands before Devanagari vowel signs and marks to after them: packs written
 // with a legacy keyboard put it inside the syllable, where it breaks the shaping.

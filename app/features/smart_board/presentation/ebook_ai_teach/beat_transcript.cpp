@@ -44,7 +44,7 @@ AppIcon beatKindIcon(BeatKind kind) {
   return AppIcons::book;
 }
 
-QColor withAlpha(QRgb rgb, qreal opacity) {
+QColor beatInk(QRgb rgb, qreal opacity) {
   QColor c = AppColors::color(rgb);
   c.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
   return c;
@@ -64,7 +64,7 @@ CardLook cardLook(int row, int current) {
   return {};
 }
 
-CardLook blend(const CardLook& a, const CardLook& b, qreal t) {
+CardLook blendCardLook(const CardLook& a, const CardLook& b, qreal t) {
   const auto mix = [t](qreal x, qreal y) { return x + (y - x) * t; };
   return {mix(a.fill, b.fill), mix(a.borderWidth, b.borderWidth), mix(a.borderOpacity, b.borderOpacity),
           mix(a.shadowOpacity, b.shadowOpacity)};
@@ -144,7 +144,7 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
     }
     const QRectF card = _cardRect(i, row.left(), y, row.width());
     const qreal t = m_list.m_look ? m_list.m_look->currentValue().toReal() : 1.0;
-    const CardLook look = blend(cardLook(i, m_list.m_fromIndex < 0 ? state.index : m_list.m_fromIndex),
+    const CardLook look = blendCardLook(cardLook(i, m_list.m_fromIndex < 0 ? state.index : m_list.m_fromIndex),
                                 cardLook(i, state.index), t);
     const QRgb kind = beatKindColor(beat.kind);
     const qreal cardHeight = _cardHeight(i, card.width());
@@ -153,14 +153,14 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
       for (int s = 1; s <= 4; ++s) {
         QPainterPath shadow;
         shadow.addRoundedRect(box.adjusted(-s, -s + 2, s, s + 2), 14 + s, 14 + s);
-        p->fillPath(shadow, withAlpha(kind, look.shadowOpacity / 6.0));
+        p->fillPath(shadow, beatInk(kind, look.shadowOpacity / 6.0));
       }
     }
     QPainterPath path;
     path.addRoundedRect(box, 14, 14);
     p->fillPath(path, AppColors::color(AppColors::surface));
-    p->fillPath(path, withAlpha(kind, look.fill));
-    p->setPen(QPen(withAlpha(kind, look.borderOpacity), look.borderWidth));
+    p->fillPath(path, beatInk(kind, look.fill));
+    p->setPen(QPen(beatInk(kind, look.borderOpacity), look.borderWidth));
     p->drawPath(path);
 
     // The badge and, at the line's end, the beat's sound mark.
@@ -179,7 +179,7 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
     p->drawText(badge.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
     const QRectF mark(inner.right() - 24, inner.top(), 24, kBadgeHeight);
     if (!beat.audioPath) {
-      AppIcons::volumeOff.paint(*p, mark, 20, withAlpha(AppColors::secondaryText, 0.6));
+      AppIcons::volumeOff.paint(*p, mark, 20, beatInk(AppColors::secondaryText, 0.6));
     } else if (current && state.playing) {
       AppIcons::equalizer.paint(*p, mark, 22, AppColors::color(kind));
     }
@@ -194,7 +194,7 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
       p->drawPath(chalkPath);
       const QFont caption = _boardCaptionFont();
       p->setFont(caption);
-      p->setPen(withAlpha(EbookTeachInk::chalk, 0.8));
+      p->setPen(beatInk(EbookTeachInk::chalk, 0.8));
       const QRectF textBox = chalk.adjusted(kBoardPadding, kBoardPadding, -kBoardPadding, -kBoardPadding);
       p->drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, _boardCaption());
       const qreal captionHeight = QFontMetricsF(caption).height() + 6;
@@ -250,8 +250,7 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
     const Beat& beat = m_list.m_pack.beats()[i];
     const BeatTranscriptState& state = m_list.m_state;
     const bool current = i == state.index;
-    const bool perLine = beat.kind == BeatKind::worked || beat.kind == BeatKind::practice;
-    const QList<beat_text::Segment> segments = beat_text::segments(beat.text, perLine);
+    const QList<beat_text::Segment> segments = beat_text::segments(beat.text, beat_text::onePerLine(beat.kind));
     QString plain;
     for (const beat_text::Segment& s : segments) plain += s.piece;
     const bool lit = current && state.playing && state.highlight.first >= 0 &&

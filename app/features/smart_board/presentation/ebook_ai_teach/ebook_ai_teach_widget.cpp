@@ -149,7 +149,9 @@ EbookAiTeachWidget::EbookAiTeachWidget(kit::ProviderContainer& container, QStrin
 }
 
 EbookAiTeachWidget::~EbookAiTeachWidget() {
-  if (m_fullscreenPage) m_fullscreenPage->deleteLater();
+  m_closing = true;
+  // Now: its copy of the lesson reads this view.
+  delete m_fullscreenPage.data();
   if (m_player) {
     disconnect(m_player, nullptr, this, nullptr);
     m_player->dispose();
@@ -279,7 +281,7 @@ void EbookAiTeachWidget::_onReadTick() {
     if (m_playingTicks % kTicksPerTeachingCall == 0) TeachingDayLog::addTeachingSeconds();
     const Beat& beat = m_player->current();
     if (!beat.audioPath) return;
-    const QString plain = beat_text::plainText(beat.text, onePerLine(beat.kind));
+    const QString plain = beat_text::plainText(beat.text, beat_text::onePerLine(beat.kind));
     const std::pair<int, int> range = beat_text::sentenceRangeAt(plain, m_player->clipProgress());
     if (range == highlight()) return;
     _setState([&] {
@@ -293,10 +295,6 @@ void EbookAiTeachWidget::_onReadTick() {
   } catch (...) {
     // A tick that fails is skipped; the next one tries again.
   }
-}
-
-bool EbookAiTeachWidget::onePerLine(BeatKind kind) {
-  return kind == BeatKind::worked || kind == BeatKind::practice;
 }
 
 void EbookAiTeachWidget::_scrollTranscriptTo(int index) {
@@ -402,15 +400,14 @@ void EbookAiTeachWidget::dismissPendingQuiz() {
   _setState([this] { m_pendingQuiz.reset(); });
 }
 
+QString EbookAiTeachWidget::praiseFor(int right, int total, int count) {
+  if (right >= total) return praiseAt(kAllRight, count);
+  if (right >= 1) return praiseAt(kSomeRight, count);
+  return praiseAt(kNoneRight, count);
+}
+
 void EbookAiTeachWidget::_praise(int right, int total) {
-  QString text;
-  if (right >= total) {
-    text = praiseAt(kAllRight, m_praiseCount);
-  } else if (right >= 1) {
-    text = praiseAt(kSomeRight, m_praiseCount);
-  } else {
-    text = praiseAt(kNoneRight, m_praiseCount);
-  }
+  const QString text = praiseFor(right, total, m_praiseCount);
   ++m_praiseCount;
   AppSnackBar::show(this, text, {.durationMs = 3000, .textType = AppType::bodyLarge.weighted(600)});
 }
@@ -448,6 +445,15 @@ void EbookAiTeachWidget::openExamRevision() {
   m_scope.spawn(showExamRevision(this, m_title, m_packFolder), kEbookTeachTag);
 }
 
+void EbookAiTeachWidget::_syncLater(QPointer<EbookAiTeachWidget> self, std::chrono::milliseconds delay) {
+  kit::Clock::instance()
+      .singleShot(delay,
+                  [self] {
+                    if (self && !self->m_closing) self->syncToLive();
+                  })
+      .release();
+}
+
 void EbookAiTeachWidget::toggleFullscreen() {
   if (m_fullscreen) {
     if (m_fullscreenPage) static_cast<EbookFullscreenPage*>(m_fullscreenPage.data())->closePage();
@@ -459,15 +465,7 @@ void EbookAiTeachWidget::toggleFullscreen() {
 QCoro::Task<> EbookAiTeachWidget::_runFullscreen(QPointer<EbookAiTeachWidget> self) {
   QWidget* window = self ? self->window() : nullptr;
   if (!self || !self->m_player || !window || self->m_fullscreen) co_return;
-  const auto syncLater = [self](std::chrono::milliseconds delay) {
-    kit::Clock::instance()
-        .singleShot(delay,
-                    [self] {
-                      if (self) self->syncToLive();
-                    })
-        .release();
-  };
-  auto* page = new EbookFullscreenPage(window);
+  QWidget* page = new EbookFullscreenPage(window);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   self->m_fullscreenPage = page;
@@ -476,14 +474,14 @@ QCoro::Task<> EbookAiTeachWidget::_runFullscreen(QPointer<EbookAiTeachWidget> se
   column->addWidget(copy);
   self->m_fullscreenBody = copy;
   self->_attachLiveViews();
-  syncLater(400ms);
-  syncLater(1500ms);
+  _syncLater(self, 400ms);
+  _syncLater(self, 1500ms);
   kit::Future<kit::Unit> closed;
   QObject::connect(page, &QObject::destroyed, [closed]() mutable { closed.complete({}); });
   LayoutTools::coverWindow(page, window);
   co_await closed;
-  if (!self) co_return;
+  if (!self || self->m_closing) co_return;
   self->_setState([&] { self->m_fullscreen = false; });
   self->_attachLiveViews();
-  syncLater(400ms);
+  _syncLater(self, 400ms);
 }

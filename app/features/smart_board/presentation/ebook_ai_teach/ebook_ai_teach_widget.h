@@ -26,10 +26,10 @@ class WhiteboardController;
 // What the opener of an e-book lesson gives besides the chapter: its neighbours and, for the teaching log,
 // the class and subject the chapter was chosen under.
 struct EbookAiTeachOptions {
-  std::function<void()> onNextChapter;      // empty: no such action
-  std::function<void()> onPreviousChapter;  // empty: no such action
-  QString className;                        // for the day log; empty from openers without a selected chapter
-  QString subject;
+  std::function<void()> onNextChapter{};      // empty: no such action
+  std::function<void()> onPreviousChapter{};  // empty: no such action
+  QString className{};                        // for the day log; empty from openers without a selected chapter
+  QString subject{};
 };
 
 // Teaches one e-book chapter on the board: the chapter's PDF beside the transcript of its lesson pack,
@@ -53,8 +53,9 @@ class EbookAiTeachWidget : public QWidget {
   const QString& packFolder() const { return m_packFolder; }
   const EbookAiTeachOptions& options() const { return m_options; }
   kit::ProviderContainer& container() const { return m_container; }
-  // Worked examples and practice questions are shown one sentence per line.
-  static bool onePerLine(BeatKind kind);
+  // The praise for a quiz score: all right, some right or none right, the list's entry at `count` (the
+  // praises shown so far in this view) modulo its length.
+  static QString praiseFor(int right, int total, int count);
 
   bool isLoading() const { return m_loading; }
   const std::optional<LessonPack>& pack() const { return m_pack; }
@@ -121,6 +122,7 @@ class EbookAiTeachWidget : public QWidget {
   static QCoro::Task<> _openPendingQuiz(QPointer<EbookAiTeachWidget> self);
   static QCoro::Task<> _finishLesson(QPointer<EbookAiTeachWidget> self);
   static QCoro::Task<> _runFullscreen(QPointer<EbookAiTeachWidget> self);
+  static void _syncLater(QPointer<EbookAiTeachWidget> self, std::chrono::milliseconds delay);
 
   kit::ProviderContainer& m_container;
   const QString m_pdfPath;
@@ -129,6 +131,7 @@ class EbookAiTeachWidget : public QWidget {
   QString m_packFolder;
 
   PdfFollower* m_follow = nullptr;
+  bool m_closing = false;
   bool m_loading = true;
   std::optional<LessonPack> m_pack;
   LessonPlayer* m_player = nullptr;

@@ -197,6 +197,10 @@ QWidget* TeachingArea::_playerColumn(const std::optional<ChapterContent>& chapte
   return column;
 }
 
+EbookAiTeachWidget* TeachingArea::ebookView() const {
+  return m_ebookView.data();
+}
+
 void TeachingArea::_fillEbook(const ChapterContent& chapter, QPointer<EbookAiTeachWidget> kept) {
   auto* fill = new QVBoxLayout(m_player);
   fill->setContentsMargins(0, 0, 0, 0);

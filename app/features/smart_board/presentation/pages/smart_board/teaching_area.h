@@ -34,7 +34,7 @@ class TeachingArea : public QWidget {
   // Where the player of the case goes (the offline, online or e-book player).
   QWidget* playerSlot() const { return m_player; }
   // The e-book view of the e-book case; null in the other cases.
-  EbookAiTeachWidget* ebookView() const { return m_ebookView; }
+  EbookAiTeachWidget* ebookView() const;
 
   // What the players ask for.
   EbookNeighbours ebookNeighbours() const;

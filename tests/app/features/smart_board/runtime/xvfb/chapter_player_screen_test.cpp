@@ -14,11 +14,10 @@
 #include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 #include "support/app_test_device.h"
 #include "support/chapter_package_builder.h"
+#include "support/tone_clip.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -41,13 +40,7 @@ QCoro::Task<> fontsReady() {
 }
 
 QByteArray opusClip(const QString& path, int hz) {
-  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-  if (ffmpeg.isEmpty()) return {};
-  QProcess p;
-  p.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("sine=frequency=%1:duration=%2").arg(hz).arg(kClipMs / 1000.0), "-c:a", "libopus",
-                   path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  if (!lumora::test::writeToneClip(path, kClipMs / 1000.0, hz)) return {};
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
