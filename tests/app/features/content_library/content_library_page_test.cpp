@@ -3,7 +3,6 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
-#include "core/ui/ui_scale.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/content_library/presentation/content_library_page.h"
 #include "features/content_library/presentation/providers/content_library_notifier.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/text_field.h"
 #include "support/chapter_package_builder.h"
 #include "support/content_pages_device.h"
+#include "support/screen_shots.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -61,7 +61,6 @@ class ContentLibraryPageTest : public lumora::test::ContentPagesDevice {
 
 };
 
-}  // namespace
 
 TEST_F(ContentLibraryPageTest, ShowsItsItemsInGridAndListViewsAndPicturesThem) {
   scanTwoChapters();
@@ -69,33 +68,24 @@ TEST_F(ContentLibraryPageTest, ShowsItsItemsInGridAndListViewsAndPicturesThem) {
   files->files = {"/usb/Songs/Rhyme.mp3", "/usb/Light.chapterpkg", "/usb/Photos/photo.JPG", "/usb/plan.docx"};
   lumora::test::await(library().pickFiles());
 
-  struct Shot {
-    bool hindi;
-    bool board;
-  };
-  for (const Shot shot : {Shot{true, false}, Shot{false, false}, Shot{true, true}, Shot{false, true}}) {
-    SCOPED_TRACE(std::string(shot.hindi ? "hi" : "en") + (shot.board ? " board" : ""));
-    AppLocale::setHindi(shot.hindi);
-    if (shot.board) lumora::test::await(UiScale::setMode(UiDisplayMode::smartBoard));
+  lumora::test::forEachScreenShot([&](const lumora::test::ScreenShot& shot) {
     library().setViewMode(LibraryViewMode::grid);
-    ContentLibraryPage* p = shot.board ? openLibrary({1920, 1080}) : openLibrary();
+    ContentLibraryPage* p = openLibrary(shot.windowSize());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(AppPageScaffold::of(p->searchField())->title(), shot.hindi ? "कंटेंट लाइब्रेरी" : "Content Library");
     EXPECT_EQ(p->itemViews().size(), 7);
     EXPECT_EQ(p->viewToggle()->toolTip(), shot.hindi ? "सूची दृश्य" : "List View");
     EXPECT_TRUE(p->pickFileButton()->isVisible());
     EXPECT_FALSE(p->loadingBar()->isVisible());
-    const QString suffix = QString(shot.hindi ? "hi" : "en") + (shot.board ? "_board" : "");
-    EXPECT_FALSE(lumora::test::savePicture(*window, "content_library/grid_" + suffix).isEmpty());
+    EXPECT_FALSE(lumora::test::savePicture(*window, "content_library/grid_" + shot.suffix()).isEmpty());
 
     p->viewToggle()->click();
     drainEvents();
     EXPECT_EQ(library().state().viewMode, LibraryViewMode::list);
     EXPECT_EQ(p->viewToggle()->toolTip(), shot.hindi ? "ग्रिड दृश्य" : "Grid View");
     EXPECT_EQ(p->itemViews().size(), 7);
-    EXPECT_FALSE(lumora::test::savePicture(*window, "content_library/list_" + suffix).isEmpty());
-    if (shot.board) lumora::test::await(UiScale::setMode(UiDisplayMode::standard));
-  }
+    EXPECT_FALSE(lumora::test::savePicture(*window, "content_library/list_" + shot.suffix()).isEmpty());
+  });
 }
 
 TEST_F(ContentLibraryPageTest, SearchNarrowsTheItemsAndSaysWhenNoneIsLeft) {
@@ -200,3 +190,5 @@ TEST_F(ContentLibraryPageTest, AVanishedPackageOpensNothingAndAStudentGetsAPlain
   ASSERT_TRUE(read(selectedChapterProvider).state());
   EXPECT_EQ(read(selectedChapterProvider).state()->id(), "Manual/Library/Light");
 }
+
+}  // namespace

@@ -19,7 +19,6 @@ class LibraryFixture : public lumora::test::ContentPagesDevice {
   ContentLibraryNotifier& library() { return read(contentLibraryProvider); }
 };
 
-}  // namespace
 
 TEST(ContentLibraryItemTest, TypeAndNameComeFromThePath) {
   struct Case {
@@ -209,3 +208,5 @@ TEST_F(LibraryFixture, PickedFilesGoInFrontInThePickersOrder) {
             QStringList({"mp4", "mkv", "avi", "mov", "pdf", "ppt", "pptx", "doc", "docx", "jpg", "jpeg", "png", "mp3",
                          "wav", "chapterpkg"}));
 }
+
+}  // namespace

@@ -5,15 +5,22 @@
 #include "features/content/domain/chapter_content.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+namespace kit {
+class ProviderContainer;
+}
 class AppText;
+class QVBoxLayout;
 class SelectBox;
+struct RegisterView;
 
 // A choice of the control panel: a mode button (wide, the row's equal share) or a chip (as wide as its
 // label). Selected, its tint is stronger, its label bold and a check mark follows the label. A tap runs
@@ -89,6 +96,26 @@ QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent = nullp
 QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values,
                            const std::optional<QString>& current, const std::function<void(const QString&)>& onPick,
                            QList<FolderTypeButton*>& chips);
+
+// Both pickers of a register over `view` (the subject row only when the class has subjects), added to
+// `column`: a class tap chooses that class with no subject (its first is taken next), a subject tap that
+// subject of the shown class. The chips made are appended to the two lists.
+void addRegisterPickers(QVBoxLayout* column, const QStringList& classes, const RegisterView& view,
+                        const std::function<void(QString className, std::optional<QString> subject)>& choose,
+                        QList<FolderTypeButton*>& classChips, QList<FolderTypeButton*>& subjectChips);
+
+// A register's content-folder bar: the folder icon, the scanned path on one line, `changeButton` and a
+// refresh button ("Rescan") that runs `rescan`.
+QWidget* registerFolderBar(const QString& path, QWidget* changeButton, std::function<void()> rescan);
+
+// A register's stand-in while nothing is scanned: a folder icon, `message` and "Choose Folder", which
+// runs `choose`.
+QWidget* registerNoContentView(const BiText& message, std::function<void()> choose);
+
+// A register's folder change: the content folder picker (the chosen folder becomes the content root and
+// is scanned); true when a folder was chosen and `context` is still shown, after the snack bar "Content
+// folder set ✓" over it.
+QCoro::Task<bool> changeRegisterFolder(kit::ProviderContainer& container, QPointer<QWidget> context);
 
 // A scanned path on one line, cut with an ellipsis when the bar is too narrow for it; whole in the tooltip.
 class RegisterPathLine : public QWidget {
