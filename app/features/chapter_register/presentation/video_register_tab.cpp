@@ -9,7 +9,6 @@
 #include "features/smart_board/presentation/pages/smart_board/control_panel/register_model.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/async.h"
-#include "kit/box_store.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/app_button.h"
@@ -19,8 +18,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -34,15 +31,7 @@ VideoRegisterTab::VideoRegisterTab(kit::ProviderContainer& container, QWidget* p
   m_layout = new QVBoxLayout(this);
   m_layout->setContentsMargins(0, 0, 0, 0);
   kit::subscribe(this, &container.read(contentScanProvider), [this] { _rebuild(); });
-  try {
-    // A chapter marked taught elsewhere (the player above this page) turns its tile green.
-    connect(&kit::BoxStore::instance().box(QStringLiteral("settings")), &kit::Box::changed, this,
-            [this](const QString& key) {
-              if (key.isEmpty() || key.startsWith(QString::fromLatin1(AutoPeriodEngine::kDonePrefix))) _rebuild();
-            });
-  } catch (const std::exception&) {
-    // Without the settings box no chapter is marked taught.
-  }
+  watchTaughtMarks(this, [this] { _rebuild(); });
   _rebuild();
 }
 

@@ -1,5 +1,6 @@
 // The class register and its player page in a router: the grids and their tiles, the class and subject
 // pickers, the folder change, which view a tile opens, the steps between chapters and the mark "taught".
+#include "core/routing/presentation/app_router.h"
 #include "features/chapter_register/presentation/chapter_register_page.h"
 #include "features/chapter_register/presentation/register_video_play_page.h"
 #include "features/chapter_register/presentation/video_register_tab.h"
@@ -49,7 +50,11 @@ class ChapterRegisterTest : public lumora::test::ContentPagesDevice {
     auto* page = qobject_cast<ChapterRegisterPage*>(router->currentPage());
     return page ? page->tab() : nullptr;
   }
-  RegisterVideoPlayPage* player() const { return qobject_cast<RegisterVideoPlayPage*>(router->currentPage()); }
+  RegisterVideoPlayPage* player() const {
+    QWidget* current = router->currentPage();
+    if (auto* own = qobject_cast<RegisterVideoPlayPage*>(current)) return own;
+    return current ? current->findChild<RegisterVideoPlayPage*>() : nullptr;
+  }
   // The player page once its body is made (one turn after each chapter change).
   RegisterVideoPlayPage* playerShown() {
     EXPECT_TRUE(spinUntil([this] { return player() && player()->shownBody() != ""; }, 5000));
@@ -283,6 +288,24 @@ TEST_F(ChapterRegisterTest, PicturesOfTheRegister) {
     EXPECT_EQ(tab()->ebookGrid()->entries().size(), 3);
     EXPECT_FALSE(lumora::test::savePicture(*window, "chapter_register/register_" + shot.suffix()).isEmpty());
   });
+}
+
+TEST_F(ChapterRegisterTest, TheRouteTableOpensTheRegisterAndItsPlayer) {
+  setScanned({chapterOnDisk("Chapter_1", 1, false)});
+  signInAs("teacher");
+  router = createAppRouter(*container, buildAppRoutes());
+  router->setAnimationsEnabled(false);
+  window = lumora::test::showInWindow(router->view(), 1280, 720);
+  router->go("/chapter_register");
+  drainEvents(10);
+  ASSERT_NE(router->view()->findChild<ChapterRegisterPage*>(), nullptr);
+  EXPECT_EQ(router->currentState().name, "chapterRegister");
+  router->push("/register_video_play");  // no extra map: nothing to play
+  drainEvents(10);
+  ASSERT_NE(player(), nullptr);
+  EXPECT_EQ(router->currentState().name, "registerVideoPlay");
+  EXPECT_EQ(player()->shownBody(), "empty");
+  EXPECT_FALSE(lumora::test::savePicture(*window, "chapter_register/register_play_empty_hi").isEmpty());
 }
 
 }  // namespace

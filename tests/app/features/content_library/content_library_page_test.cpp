@@ -3,6 +3,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/routing/presentation/app_router.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/content_library/presentation/content_library_page.h"
 #include "features/content_library/presentation/providers/content_library_notifier.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+using lumora::test::await;
 using lumora::test::drainEvents;
 
 namespace {
@@ -189,6 +191,30 @@ TEST_F(ContentLibraryPageTest, AVanishedPackageOpensNothingAndAStudentGetsAPlain
   EXPECT_EQ(location(), "/smart_board");
   ASSERT_TRUE(read(selectedChapterProvider).state());
   EXPECT_EQ(read(selectedChapterProvider).state()->id(), "Manual/Library/Light");
+}
+
+TEST_F(ContentLibraryPageTest, TheRouteTableHasTheLibraryAndItsConsoleForm) {
+  struct Case {
+    const char* role;
+    const char* location;
+    bool flags;
+  };
+  for (const Case& c : {Case{"teacher", "/content_library", false}, Case{"superAdmin", "/admin/libraries/manage", true}}) {
+    SCOPED_TRACE(c.location);
+    closeWindow();
+    signInAs(c.role, QString::fromLatin1(c.role) + "@school.in");
+    router = createAppRouter(*container, buildAppRoutes());
+    router->setAnimationsEnabled(false);
+    window = lumora::test::showInWindow(router->view(), 1280, 720);
+    router->go(c.location);
+    drainEvents(10);
+    EXPECT_EQ(router->currentState().path, c.location);
+    auto* library = router->view()->findChild<ContentLibraryPage*>();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->options().embedded, c.flags);
+    EXPECT_EQ(library->options().folderOnly, c.flags);
+    await(read(authSessionProvider).signOut());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_model.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/register_model.h"
+#include "features/timetable/data/auto_period_engine.h"
+#include "kit/box_store.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_icon_view.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 constexpr qreal kChoicePadX = 10;
@@ -301,4 +304,16 @@ QCoro::Task<bool> changeRegisterFolder(kit::ProviderContainer& container, QPoint
   AppSnackBar::show(context, ::tr("Content folder set ✓", "कंटेंट फ़ोल्डर सेट ✓"),
                     {.background = AppColors::color(AppColors::success)});
   co_return true;
+}
+
+void watchTaughtMarks(QObject* context, std::function<void()> changed) {
+  try {
+    QObject::connect(&kit::BoxStore::instance().box(QStringLiteral("settings")), &kit::Box::changed, context,
+                     [changed = std::move(changed)](const QString& key) {
+                       if (key.isEmpty() || key.startsWith(QString::fromLatin1(AutoPeriodEngine::kDonePrefix)))
+                         changed();
+                     });
+  } catch (const std::exception&) {
+    // Without the settings box no chapter is marked taught.
+  }
 }

@@ -117,6 +117,10 @@ QWidget* registerNoContentView(const BiText& message, std::function<void()> choo
 // folder set ✓" over it.
 QCoro::Task<bool> changeRegisterFolder(kit::ProviderContainer& container, QPointer<QWidget> context);
 
+// Calls `changed` whenever a chapter's taught mark changes in the "settings" box (or the box is
+// cleared), for as long as `context` lives: a register turns a tile green that was marked elsewhere.
+void watchTaughtMarks(QObject* context, std::function<void()> changed);
+
 // A scanned path on one line, cut with an ellipsis when the bar is too narrow for it; whole in the tooltip.
 class RegisterPathLine : public QWidget {
   Q_OBJECT

@@ -11,7 +11,6 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/async.h"
-#include "kit/box_store.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
@@ -22,8 +21,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -54,14 +51,7 @@ InlineRegisterPanel::InlineRegisterPanel(kit::ProviderContainer& container, QWid
   m_layout->addLayout(header);
 
   kit::subscribe(this, &container.read(contentScanProvider), [this] { _rebuild(); });
-  try {
-    connect(&kit::BoxStore::instance().box(QStringLiteral("settings")), &kit::Box::changed, this,
-            [this](const QString& key) {
-              if (key.isEmpty() || key.startsWith(QString::fromLatin1(AutoPeriodEngine::kDonePrefix))) _rebuild();
-            });
-  } catch (const std::exception&) {
-    // Without the settings box no chapter is marked taught.
-  }
+  watchTaughtMarks(this, [this] { _rebuild(); });
   _rebuild();
 }
 
