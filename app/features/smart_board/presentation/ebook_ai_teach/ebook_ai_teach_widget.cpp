@@ -162,6 +162,9 @@ EbookAiTeachWidget::~EbookAiTeachWidget() {
     m_player->dispose();
   }
   m_readTicker.cancel();
+  // Before the player, the pen and the follower it reads, which are older children of the view.
+  delete m_body;
+  m_body = nullptr;
   // Later, as the focus flag's own listeners may be what is closing the view.
   kit::Notifier<bool>* focus = &m_container.read(teachingFocusModeProvider);
   QPointer<kit::NotifierBase> alive(focus);
