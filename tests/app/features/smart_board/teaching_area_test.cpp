@@ -231,6 +231,7 @@ TEST_F(TeachingAreaTest, TheEbookCaseTeachesEachChapterFolderInOneViewOfItsOwn) 
   // Its next-chapter action moves to the next chapter of the book, which gets a view of its own.
   first->options().onNextChapter();
   drainEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(read(selectedChapterProvider).state()->chapterName, "Chapter_2");
   EXPECT_EQ(first, nullptr);
   ASSERT_TRUE(a->ebookView());

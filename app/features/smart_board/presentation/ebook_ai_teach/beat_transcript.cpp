@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kRowSideMargin = 8;
 constexpr int kCardPadding = 14;
-constexpr int kBadgeHeight = 26;
-constexpr int kHeaderHeight = 34;
+constexpr int kMinBadgeHeight = 26;
+constexpr int kMinHeaderHeight = 34;
 constexpr int kHeaderSpaceAbove = 16;
 constexpr int kGapBelow = 10;
 constexpr int kGapBelowCurrent = 18;
@@ -139,8 +139,8 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
     if (startsConcept(beats, i)) {
       y += i == 0 ? 0 : kHeaderSpaceAbove;
       _paintConceptHeader(*p, beat, QRectF(row.left() + kRowSideMargin, y, row.width() - 2 * kRowSideMargin,
-                                           kHeaderHeight));
-      y += kHeaderHeight;
+                                           _headerHeight()));
+      y += _headerHeight();
     }
     const QRectF card = _cardRect(i, row.left(), y, row.width());
     const qreal t = m_list.m_look ? m_list.m_look->currentValue().toReal() : 1.0;
@@ -165,25 +165,26 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
 
     // The badge and, at the line's end, the beat's sound mark.
     const QRectF inner = box.adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding);
-    const QFont badgeFont = AppFonts::font(&m_list, AppType::label.weighted(700));
+    const QFont badgeFont = _badgeFont();
+    const qreal badgeHeight = _badgeHeight();
     const QString label = beatKindLabel(beat.kind).text();
     const qreal badgeWidth = QFontMetricsF(badgeFont).horizontalAdvance(label) + 44;
-    const QRectF badge(inner.left(), inner.top(), std::min(badgeWidth, inner.width()), kBadgeHeight);
+    const QRectF badge(inner.left(), inner.top(), std::min(badgeWidth, inner.width()), badgeHeight);
     QPainterPath badgePath;
-    badgePath.addRoundedRect(badge, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
+    badgePath.addRoundedRect(badge, badgeHeight / 2.0, badgeHeight / 2.0);
     p->fillPath(badgePath, AppColors::color(kind));
     const QColor white = AppColors::color(AppColors::onDark);
-    beatKindIcon(beat.kind).paint(*p, QRectF(badge.left() + 6, badge.top(), 20, kBadgeHeight), 16, white);
+    beatKindIcon(beat.kind).paint(*p, QRectF(badge.left() + 6, badge.top(), 20, badgeHeight), 16, white);
     p->setFont(badgeFont);
     p->setPen(white);
     p->drawText(badge.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
-    const QRectF mark(inner.right() - 24, inner.top(), 24, kBadgeHeight);
+    const QRectF mark(inner.right() - 24, inner.top(), 24, badgeHeight);
     if (!beat.audioPath) {
       AppIcons::volumeOff.paint(*p, mark, 20, beatInk(AppColors::secondaryText, 0.6));
     } else if (current && state.playing) {
       AppIcons::equalizer.paint(*p, mark, 22, AppColors::color(kind));
     }
-    qreal ty = inner.top() + kBadgeHeight + 10;
+    qreal ty = inner.top() + badgeHeight + 10;
 
     if (const std::optional<QString> board = _board(i)) {
       const QRectF chalk(inner.left(), ty, inner.width(), _boardHeight(*board, inner.width()));
@@ -303,7 +304,7 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
 
   qreal _cardHeight(int i, qreal cardWidth) const {
     const qreal innerWidth = cardWidth - 2 * kCardPadding;
-    qreal h = 2 * kCardPadding + kBadgeHeight + 10;
+    qreal h = 2 * kCardPadding + _badgeHeight() + 10;
     if (const std::optional<QString> board = _board(i)) h += _boardHeight(*board, innerWidth) + 10;
     _textLayout(i, innerWidth);
     return h + m_lastTextHeight;
@@ -313,7 +314,7 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
     const QList<Beat>& beats = m_list.m_pack.beats();
     if (i < 0 || i >= beats.size()) return 0;
     qreal h = 0;
-    if (startsConcept(beats, i)) h += (i == 0 ? 0 : kHeaderSpaceAbove) + kHeaderHeight;
+    if (startsConcept(beats, i)) h += (i == 0 ? 0 : kHeaderSpaceAbove) + _headerHeight();
     const QRectF card = _cardRect(i, 0, 0, width);
     h += _cardHeight(i, card.width());
     h += i == m_list.m_state.index ? kGapBelowCurrent : kGapBelow;
@@ -327,22 +328,34 @@ class BeatTranscript::Delegate : public QStyledItemDelegate {
     const int total = static_cast<int>(m_list.m_pack.concepts().size());
     const QString chip = ::tr(QStringLiteral("Topic "), QStringLiteral("विषय ")) +
                          QString::number(beat.conceptIndex + 1) + QLatin1Char('/') + QString::number(total);
-    const QFont chipFont = AppFonts::font(&m_list, AppType::caption.weighted(700));
+    const QFont chipFont = _chipFont();
     const qreal chipWidth = QFontMetricsF(chipFont).horizontalAdvance(chip) + 20;
-    const QRectF chipBox(box.right() - chipWidth, box.center().y() - 12, chipWidth, 24);
+    const qreal chipHeight = QFontMetricsF(chipFont).height() + 8;
+    const QRectF chipBox(box.right() - chipWidth, box.center().y() - chipHeight / 2, chipWidth, chipHeight);
     QPainterPath chipPath;
-    chipPath.addRoundedRect(chipBox, 12, 12);
+    chipPath.addRoundedRect(chipBox, chipHeight / 2, chipHeight / 2);
     p.fillPath(chipPath, AppColors::color(AppColors::chipFill));
     p.setFont(chipFont);
     p.setPen(primary);
     p.drawText(chipBox, Qt::AlignCenter, chip);
-    const QFont titleFont = AppFonts::font(&m_list, AppType::title.sized(16).weighted(800));
+    const QFont titleFont = _titleFont();
     p.setFont(titleFont);
     const QRectF titleBox(box.left() + 12, box.top(), box.width() - chipWidth - 20, box.height());
     const QString title = QString::number(beat.conceptIndex + 1) + QStringLiteral(". ") + beat.conceptName;
     p.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, titleBox.width()));
   }
+
+  // The badge line and the concept header grow with the type of the display mode.
+  qreal _badgeHeight() const {
+    return std::max<qreal>(kMinBadgeHeight, QFontMetricsF(_badgeFont()).height() + 8);
+  }
+  qreal _headerHeight() const {
+    return std::max<qreal>(kMinHeaderHeight, QFontMetricsF(_titleFont()).height() + 12);
+  }
+  QFont _badgeFont() const { return AppFonts::font(&m_list, AppType::label.weighted(700)); }
+  QFont _titleFont() const { return AppFonts::font(&m_list, AppType::title.sized(16).weighted(800)); }
+  QFont _chipFont() const { return AppFonts::font(&m_list, AppType::caption.weighted(700)); }
 
   BeatTranscript& m_list;
   mutable qreal m_lastTextHeight = 0;

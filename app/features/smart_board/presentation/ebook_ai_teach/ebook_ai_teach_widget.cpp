@@ -76,24 +76,21 @@ QString praiseAt(const std::array<PraiseLine, N>& list, int count) {
 }
 
 // The full-screen copy of the lesson, laid over the whole window; the remote's back, Escape and the
-// mouse's back button close it.
+// mouse's back button close it. `closed` completes as it closes, before it is deleted.
 class EbookFullscreenPage : public QWidget {
  public:
   explicit EbookFullscreenPage(QWidget* window) : QWidget(window) {
     setObjectName(QStringLiteral("ebookFullscreenPage"));
-    setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, AppColors::color(AppColors::pageBackground));
     setPalette(pal);
     RemoteController::instance().push(RemoteHandler::of(this, &EbookFullscreenPage::onRemote));
   }
-  ~EbookFullscreenPage() override {
-    RemoteController::instance().pop(RemoteHandler::of(this, &EbookFullscreenPage::onRemote));
-  }
+  ~EbookFullscreenPage() override { _end(); }
   void closePage() {
     if (m_closing) return;
-    m_closing = true;
+    _end();
     hide();
     deleteLater();
   }
@@ -102,6 +99,8 @@ class EbookFullscreenPage : public QWidget {
     closePage();
     return true;
   }
+
+  kit::Future<kit::Unit> closed;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -120,6 +119,12 @@ class EbookFullscreenPage : public QWidget {
   }
 
  private:
+  void _end() {
+    if (m_closing) return;
+    m_closing = true;
+    RemoteController::instance().pop(RemoteHandler::of(this, &EbookFullscreenPage::onRemote));
+    closed.complete({});
+  }
   bool m_closing = false;
 };
 
@@ -157,6 +162,9 @@ EbookAiTeachWidget::~EbookAiTeachWidget() {
     m_player->dispose();
   }
   m_readTicker.cancel();
+  // Before the player, the pen and the follower it reads, which are older children of the view.
+  delete m_body;
+  m_body = nullptr;
   // Later, as the focus flag's own listeners may be what is closing the view.
   kit::Notifier<bool>* focus = &m_container.read(teachingFocusModeProvider);
   QPointer<kit::NotifierBase> alive(focus);
@@ -456,7 +464,7 @@ void EbookAiTeachWidget::_syncLater(QPointer<EbookAiTeachWidget> self, std::chro
 
 void EbookAiTeachWidget::toggleFullscreen() {
   if (m_fullscreen) {
-    if (m_fullscreenPage) static_cast<EbookFullscreenPage*>(m_fullscreenPage.data())->closePage();
+    if (auto* page = static_cast<EbookFullscreenPage*>(m_fullscreenPage.data())) page->closePage();
     return;
   }
   m_scope.spawn(_runFullscreen(this), kEbookTeachTag);
@@ -465,7 +473,9 @@ void EbookAiTeachWidget::toggleFullscreen() {
 QCoro::Task<> EbookAiTeachWidget::_runFullscreen(QPointer<EbookAiTeachWidget> self) {
   QWidget* window = self ? self->window() : nullptr;
   if (!self || !self->m_player || !window || self->m_fullscreen) co_return;
-  QWidget* page = new EbookFullscreenPage(window);
+  auto* fullscreen = new EbookFullscreenPage(window);
+  QWidget* page = fullscreen;
+  kit::Future<kit::Unit> closed = fullscreen->closed;
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   self->m_fullscreenPage = page;
@@ -476,11 +486,11 @@ QCoro::Task<> EbookAiTeachWidget::_runFullscreen(QPointer<EbookAiTeachWidget> se
   self->_attachLiveViews();
   _syncLater(self, 400ms);
   _syncLater(self, 1500ms);
-  kit::Future<kit::Unit> closed;
-  QObject::connect(page, &QObject::destroyed, [closed]() mutable { closed.complete({}); });
   LayoutTools::coverWindow(page, window);
   co_await closed;
   if (!self || self->m_closing) co_return;
+  self->m_fullscreenPage = nullptr;
+  self->m_fullscreenBody = nullptr;
   self->_setState([&] { self->m_fullscreen = false; });
   self->_attachLiveViews();
   _syncLater(self, 400ms);

@@ -610,7 +610,7 @@ void EbookLessonBody::resizeEvent(QResizeEvent* event) {
 bool EbookLessonBody::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_panes && event->type() == QEvent::Resize) _layoutPanes();
   if (watched == m_pdfLive && event->type() == QEvent::Resize) _layoutPdfLayers();
-  if (watched == m_handle) {
+  if (watched == m_handle && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
       m_dragStartX = static_cast<int>(mouse->globalPosition().x());

@@ -73,12 +73,13 @@ TEST(EbookBeatTextTest, AWorkedExampleShowsOneStepPerLineAndTheRangesFollowTheLi
   EXPECT_EQ(plain, QStringLiteral("अब हल करें — 2 + 3 लिखें।\nफिर जोड़ें।\nतो अंतिम उत्तर है — 5"));
   EXPECT_EQ(beat_text::plainText(worked, false), worked);
   const QStringList lines = plain.split(QLatin1Char('\n'));
+  // Each line is one sentence (its line break, right after the danda, is one of its own).
   int start = 0;
   for (const QString& line : lines) {
-    const int end = start + static_cast<int>(line.size()) + (start + line.size() < plain.size() ? 1 : 0);
+    const int end = start + static_cast<int>(line.size());
     const double middle = (start + end) / 2.0 / plain.size();
     EXPECT_EQ(beat_text::sentenceRangeAt(plain, middle), std::make_pair(start, end)) << line.toStdString();
-    start = end;
+    start = end + 1;
   }
   // After a bold run the next step's blank is dropped too.
   EXPECT_EQ(beat_text::plainText(QStringLiteral("**चरण**। दो।  तीन"), true), QStringLiteral("चरण।\nदो।\nतीन"));

@@ -46,8 +46,8 @@ TEST_F(EbookAiTeachFlowTest, MovingOnOneConceptWhilePlayingOffersTheQuizOfTheCon
 }
 
 TEST_F(EbookAiTeachFlowTest, JumpsSeeksAndPausedStepsOfferNoQuiz) {
-  const QString practice = R"({"sets": [{"concept": "A", "easy": {"q": "a?", "a": "a"}},
-                                        {"concept": "C", "easy": {"q": "c?", "a": "c"}}]})";
+  const QString practice = R"({"sets": [{"concept": "A", "easy": [{"q": "a?", "a": "a"}]},
+                                        {"concept": "C", "easy": [{"q": "c?", "a": "c"}]}]})";
   // B has a name but no beat: the lesson goes from concept 0 straight to concept 2.
   EbookAiTeachWidget* jump =
       open(writePack({R"({"concept": "A", "say": "about a"})", R"({"concept": "B"})", R"({"concept": "C", "say": "about c"})"},

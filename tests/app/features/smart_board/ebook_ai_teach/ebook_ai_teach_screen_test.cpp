@@ -3,6 +3,7 @@
 #include "ebook_view_fixture.h"
 
 #include "core/remote/remote_controller.h"
+#include "core/ui/ui_scale.h"
 #include "features/smart_board/data/services/pdf_follower.h"
 #include "features/smart_board/presentation/ebook_ai_teach/beat_transcript.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
@@ -268,6 +269,35 @@ TEST_F(EbookAiTeachScreenTest, InFullScreenTheEmbeddedPanesAreEmptyAndTheCopyHas
   window.reset();
   drainEvents();
   EXPECT_EQ(page, nullptr);
+}
+
+TEST_F(EbookAiTeachScreenTest, Pictures) {
+  if (lumora::test::screenshotDir().isEmpty()) GTEST_SKIP() << "LUMORA_SCREENS_DIR is not set";
+  const QString silent = writePack({R"({"concept": "प्रकाश", "source_text": "Light travels in lines.",
+                                      "say": "प्रकाश सीधी रेखा में चलता है। **यही मुख्य बात है**।",
+                                      "memory_trick": "रूलर जैसा सीधा"})",
+                                    R"({"concept": "परछाईं", "say": "वस्तु प्रकाश रोकती है।"})"});
+  const QString empty = lumora::test::freshDir("books/empty") + "/chapter.pdf";
+  for (const bool board : {false, true}) {
+    if (board) lumora::test::await(UiScale::setMode(UiDisplayMode::smartBoard));
+    const QSize size = board ? QSize(1920, 1080) : QSize(1280, 720);
+    for (const bool hindi : {true, false}) {
+      AppLocale::setHindi(hindi);
+      const QString tag = QString(hindi ? "hi" : "en") + (board ? "_board" : "");
+      EbookAiTeachWidget* view = open(silent, {.onNextChapter = [] {}, .onPreviousChapter = [] {}}, size);
+      QTest::mouseClick(view->body()->penButton(), Qt::LeftButton);
+      drainEvents();
+      EXPECT_FALSE(lumora::test::savePicture(*window, "ebook_teach/silent_pen_" + tag).isEmpty());
+      view->toggleFullscreen();
+      drainEvents();
+      EXPECT_FALSE(lumora::test::savePicture(*window, "ebook_teach/fullscreen_" + tag).isEmpty());
+      window.reset();
+      open(empty, {}, size, "Plants");
+      EXPECT_FALSE(lumora::test::savePicture(*window, "ebook_teach/no_lesson_" + tag).isEmpty());
+      window.reset();
+    }
+  }
+  lumora::test::await(UiScale::setMode(UiDisplayMode::standard));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ class EbookViewFixture : public lumora::test::AppTestDevice {
     for (int i = 0; i < names.size(); ++i) {
       segments << QString(R"({"concept": "%1", "say": "%1 is taught here।"})").arg(names[i]);
       voiced << LessonPack::audioFileName(i + 1, BeatKind::explain);
-      sets << QString(R"({"concept": "%1", "easy": {"q": "What is %1?", "a": "It is %1."}})").arg(names[i]);
+      sets << QString(R"({"concept": "%1", "easy": [{"q": "What is %1?", "a": "It is %1."}]})").arg(names[i]);
     }
     return writePack(segments, voiced, "{\"sets\": [" + sets.join(",") + "]}", seconds);
   }
@@ -117,14 +117,14 @@ class EbookViewFixture : public lumora::test::AppTestDevice {
   // The chapter summary on screen, or null.
   static QWidget* summary() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && w->findChild<QWidget*>("summaryScore")) return w;
+      if (qobject_cast<QDialog*>(w) && w->isVisible() && w->findChild<QWidget*>("summaryScore")) return w;
     }
     return nullptr;
   }
   static int summariesShown() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && w->findChild<QWidget*>("summaryScore")) ++n;
+      if (qobject_cast<QDialog*>(w) && w->isVisible() && w->findChild<QWidget*>("summaryScore")) ++n;
     }
     return n;
   }
