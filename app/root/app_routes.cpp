@@ -11,6 +11,9 @@
 #include "features/admin/presentation/user_management_page.h"
 #include "features/ai_teaching/presentation/ai_teaching_analytics_page.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/chapter_register/presentation/chapter_register_page.h"
+#include "features/chapter_register/presentation/register_video_play_page.h"
+#include "features/content_library/presentation/content_library_page.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school_mode/presentation/school_mode_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
@@ -72,6 +75,11 @@ std::vector<kit::Route> appRoutes() {
                                 })})}),
       // Lesson content library and distribution.
       slidePage("/smart_ebook", "smartEbook", [](const kit::RouterState&) { return new BookIndexManagerPage; }),
+      fadePage("/chapter_register", "chapterRegister", [](const kit::RouterState&) { return new ChapterRegisterPage; }),
+      fadePage("/register_video_play", "registerVideoPlay",
+               [](const kit::RouterState& s) -> QWidget* { return RegisterVideoPlayPage::fromRoute(s); }),
+      slidePage("/content_library", "contentLibrary",
+                [](const kit::RouterState&) { return new ContentLibraryPage; }),
       slidePage("/school_mode", "schoolMode", [](const kit::RouterState&) { return new SchoolModePage; }),
       // Lesson playback.
       fadePage("/ai_teaching_analytics", "aiTeachingAnalytics",

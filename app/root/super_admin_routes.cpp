@@ -7,6 +7,7 @@
 #include "features/admin/presentation/super_admin_settings_page.h"
 #include "features/admin/presentation/super_admin_shell.h"
 #include "features/admin/presentation/user_management_page.h"
+#include "features/content_library/presentation/content_library_page.h"
 #include "kit/provider.h"
 
 namespace {
@@ -35,7 +36,10 @@ std::vector<kit::Route> buildSuperAdminShellRoutes() {
       slidePage("principal-admins", {}, build<PrincipalAdminHubPage>(),
                 userList("list", UserRole::principal)),
       slidePage("hostels", {}, build<HostelManagementHubPage>()),
-      slidePage("libraries", {}, build<LibraryManagementHubPage>()),
+      slidePage("libraries", {}, build<LibraryManagementHubPage>(),
+                {slidePage("manage", {}, [](const kit::RouterState&) -> QWidget* {
+                  return new ContentLibraryPage({.embedded = true, .folderOnly = true});
+                })}),
       slidePage("finance", {}, build<FinanceHubPage>()),
       slidePage("reports", {}, build<SuperAdminGlobalSearchPage>()),
       slidePage("settings", {}, build<SuperAdminSettingsPage>()),

@@ -8,11 +8,16 @@
 
 namespace lumora::test {
 
-// Answers every open-file request with the path a test sets (none: the user cancelled).
+// Answers every open-file request with the path a test sets (none: the user cancelled), a request for
+// several files with `files` and a folder request with `folder`.
 class FakeFileSelector : public engine::FileSelector {
  public:
   std::optional<QString> answer;
-  int requests = 0;
+  QStringList files;
+  std::optional<QString> folder;
+  int requests = 0;  // of openFile
+  int filesRequests = 0;
+  int folderRequests = 0;
   engine::OpenFileOptions lastOptions;
 
   void openFile(const engine::OpenFileOptions& options,
@@ -21,10 +26,15 @@ class FakeFileSelector : public engine::FileSelector {
     lastOptions = options;
     done(answer);
   }
-  void openFiles(const engine::OpenFileOptions&, std::function<void(QStringList)> done) override { done({}); }
+  void openFiles(const engine::OpenFileOptions& options, std::function<void(QStringList)> done) override {
+    ++filesRequests;
+    lastOptions = options;
+    done(files);
+  }
   void selectDirectory(const QString&, const QString&,
                        std::function<void(std::optional<QString>)> done) override {
-    done(std::nullopt);
+    ++folderRequests;
+    done(folder);
   }
 };
 

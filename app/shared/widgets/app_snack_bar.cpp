@@ -18,8 +18,8 @@ constexpr int kMaxWidth = 640;
 constexpr int kMaxLines = 4;
 constexpr int kActionGap = 16;
 
-QFont snackFont(const QWidget* w) {
-  return AppFonts::font(w, AppType::body.weighted(500));
+QFont snackFont(const QWidget* w, AppTypeRole role) {
+  return AppFonts::font(w, role);
 }
 
 QFont actionFont(const QWidget* w) {
@@ -104,7 +104,7 @@ void AppSnackBar::mouseReleaseEvent(QMouseEvent* event) {
 
 void AppSnackBar::_place() {
   QWidget* window = parentWidget();
-  const QFont f = snackFont(this);
+  const QFont f = snackFont(this, m_options.textType);
   const QFontMetricsF fm(f);
   const qreal action = m_options.action ? _actionWidth() + kActionGap : 0;
   const int available = qMax(120, qMin(kMaxWidth, window->width() - 2 * kMargin));
@@ -124,7 +124,7 @@ void AppSnackBar::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(m_options.background);
   p.drawRoundedRect(QRectF(rect()), AppRadius::m, AppRadius::m);
-  const QFont f = snackFont(this);
+  const QFont f = snackFont(this, m_options.textType);
   const QFontMetricsF fm(f);
   const qreal action = m_options.action ? _actionWidth() + kActionGap : 0;
   const qreal textRoom = width() - 2 * kPadX - action;

@@ -18,13 +18,14 @@ struct SnackBarAction {
   std::function<void()> run;
 };
 
-// What a snack bar shows besides its text: the background, an action and how long it stays.
+// What a snack bar shows besides its text: the background, an action, how long it stays and its type.
 struct SnackBarOptions {
   static constexpr int kDefaultMs = 4000;
 
   QColor background = AppColors::color(AppColors::inverseSurface);
   std::optional<SnackBarAction> action = std::nullopt;
   int durationMs = kDefaultMs;
+  AppTypeRole textType = AppType::body.weighted(500);
 };
 
 // The floating message strip at the bottom of a window: white text on the snack-bar navy (or a

@@ -1,6 +1,7 @@
 #include "features/timetable/data/auto_period_engine.h"
 
 #include "core/logging/app_logger.h"
+#include "core/storage/resume_store.h"
 #include "kit/box_store.h"
 #include "kit/title_number.h"
 
@@ -36,6 +37,11 @@ bool AutoPeriodEngine::isCompleted(const QString& chapterId) const {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+qint64 AutoPeriodEngine::positionFor(const QString& chapterId) const {
+  // The offline video player keeps the same entry; one reader of it.
+  return ResumeStore::videoPos(chapterId);
 }
 
 QCoro::Task<> AutoPeriodEngine::markCompleted(ChapterContent chapter) const {

@@ -21,6 +21,9 @@ class AutoPeriodEngine {
   // Whether the chapter is marked finished: the stored value true; false when absent, of another
   // kind or unreadable.
   bool isCompleted(const QString& chapterId) const;
+  // Where the chapter's video stopped, in whole seconds: the stored whole number; 0 when absent, of
+  // another kind or unreadable.
+  qint64 positionFor(const QString& chapterId) const;
   // Marks the chapter finished, forgets its video position, then marks its entry in the syllabus
   // plan by its folder. A failure of the two box steps is logged and the plan is still marked.
   QCoro::Task<> markCompleted(ChapterContent chapter) const;

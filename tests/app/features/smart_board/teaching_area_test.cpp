@@ -11,6 +11,7 @@
 #include "core/network/network_info.h"
 #include "features/online_class/data/online_class_link_service.h"
 #include "features/online_class/presentation/online_youtube_player.h"
+#include "features/smart_board/presentation/ebook_ai_teach/ebook_ai_teach_widget.h"
 #include "features/smart_board/presentation/pages/smart_board/chapter_header.h"
 #include "features/smart_board/presentation/pages/smart_board/no_content_screen.h"
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
@@ -196,6 +197,49 @@ TEST_F(TeachingAreaTest, EbookChaptersOfferTheirNeighboursInTheBook) {
   EXPECT_FALSE(a->header());
   EXPECT_EQ(a->playerSlot()->objectName(), "ebookViewSlot");
   await(read(kioskModeProvider).disableKiosk());
+}
+
+TEST_F(TeachingAreaTest, TheEbookCaseTeachesEachChapterFolderInOneViewOfItsOwn) {
+  const QList<ChapterContent> book{bookChapter("Chapter_1"), bookChapter("Chapter_2")};
+  setScanned(book);
+  read(sbContentKindProvider).setState(ContentKind::ebook);
+  read(selectedChapterProvider).select(book[0]);
+  TeachingArea* a = area();
+  QPointer<EbookAiTeachWidget> first = a->ebookView();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(a->playerSlot()->isAncestorOf(first));
+  EXPECT_EQ(first->title(), "Chapter 1");
+  EXPECT_EQ(first->pdfPath(), *book[0].pdf);
+  EXPECT_EQ(first->options().className, "Class_8");
+  EXPECT_EQ(first->options().subject, "Science");
+  EXPECT_TRUE(first->options().onNextChapter);
+  EXPECT_FALSE(first->options().onPreviousChapter);
+
+  // Other changes of the area keep the lesson where it is, also into kiosk mode and back.
+  settings().put("chapter_done_" + book[1].id(), true);
+  drainEvents();
+  EXPECT_EQ(a->ebookView(), first);
+  await(read(kioskModeProvider).enableKiosk());
+  drainEvents();
+  EXPECT_EQ(a->ebookView(), first);
+  EXPECT_TRUE(a->playerSlot()->isAncestorOf(first));
+  await(read(kioskModeProvider).disableKiosk());
+  drainEvents();
+  EXPECT_EQ(a->ebookView(), first);
+  EXPECT_TRUE(first->isVisible());
+
+  // Its next-chapter action moves to the next chapter of the book, which gets a view of its own.
+  first->options().onNextChapter();
+  drainEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(read(selectedChapterProvider).state()->chapterName, "Chapter_2");
+  EXPECT_EQ(first, nullptr);
+  ASSERT_TRUE(a->ebookView());
+  EXPECT_EQ(a->ebookView()->title(), "Chapter 2");
+  EXPECT_TRUE(a->ebookView()->options().onPreviousChapter);
+  EXPECT_FALSE(a->ebookView()->options().onNextChapter);
+  a->ebookView()->options().onPreviousChapter();
+  EXPECT_EQ(read(selectedChapterProvider).state()->chapterName, "Chapter_1");
 }
 
 TEST_F(TeachingAreaTest, TheModeSwitchMovesToTheMatchingLessonOrRecordsTheMode) {

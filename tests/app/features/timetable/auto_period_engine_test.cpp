@@ -54,6 +54,19 @@ TEST_F(AutoPeriodEngineTest, OnlyTheStoredValueTrueCountsAsCompleted) {
   EXPECT_FALSE(engine.isCompleted("Class_8/Science/a"));
 }
 
+TEST_F(AutoPeriodEngineTest, OnlyAStoredWholeNumberIsAPosition) {
+  settings().put("playback_pos_Class_8/Science/a", 125);
+  settings().put("playback_pos_Class_8/Science/b", 12.5);
+  settings().put("playback_pos_Class_8/Science/c", "125");
+  EXPECT_EQ(engine.positionFor("Class_8/Science/a"), 125);
+  for (const char* id : {"Class_8/Science/b", "Class_8/Science/c", "Class_8/Science/d"}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(engine.positionFor(id), 0);
+  }
+  kit::BoxStore::instance().closeAll();  // an unreadable box reads as no position
+  EXPECT_EQ(engine.positionFor("Class_8/Science/a"), 0);
+}
+
 TEST_F(AutoPeriodEngineTest, MarkCompletedFlagsForgetsThePositionAndMarksThePlan) {
   settings().put("playback_pos_Class_8/Science/Ch 1", 125);
   settings().put("playback_pos_Class_8/Science/Ch 2", 40);

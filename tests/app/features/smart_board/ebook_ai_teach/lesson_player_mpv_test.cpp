@@ -6,28 +6,16 @@
 #include "support/app_test_device.h"
 #include "support/log_capture.h"
 #include "support/test_util.h"
+#include "support/tone_clip.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <clocale>
 
 namespace {
-
-// A tone of `seconds` as an MP3 file, or false when ffmpeg is missing or fails.
-bool makeTone(const QString& path, double seconds, int hertz) {
-  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-  if (ffmpeg.isEmpty()) return false;
-  QProcess p;
-  p.start(ffmpeg,
-          {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-           QString("sine=frequency=%1:duration=%2").arg(hertz).arg(seconds), "-c:a", "libmp3lame", path});
-  return p.waitForFinished(60000) && p.exitCode() == 0;
-}
 
 // libmpv's engine, noting each file its players play to the end.
 class EndNotingEngine final : public engine::MediaEngine {
@@ -60,8 +48,8 @@ TEST_F(LessonPlayerMpvTest, PlaysEachVoicedBeatToItsEndInOrder) {
   script.close();
   const QString first = folder + "/audio/concept_01.mp3";
   const QString second = folder + "/audio/concept_01_trick.mp3";
-  ASSERT_TRUE(makeTone(first, 0.8, 440)) << "ffmpeg could not make the MP3 files";
-  ASSERT_TRUE(makeTone(second, 0.6, 660));
+  ASSERT_TRUE(lumora::test::writeToneClip(first, 0.8, 440)) << "ffmpeg could not make the MP3 files";
+  ASSERT_TRUE(lumora::test::writeToneClip(second, 0.6, 660));
   std::optional<LessonPack> pack = LessonPack::load(folder);
   ASSERT_TRUE(pack);
   ASSERT_EQ(pack->voicedCount(), 2);

@@ -8,30 +8,17 @@
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
-#include "plugins/media_engine/media_engine_plugin.h"
-#include "plugins/media_video/media_video_plugin.h"
 #include "plugins/media_video/mpv_video_output.h"
+#include "support/screen_video.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 using namespace board_test;
 
 namespace {
-
-QString makeScreenClip(const QString& path, const QString& pattern) {
-  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-  if (ffmpeg.isEmpty()) return {};
-  QProcess p;
-  p.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", pattern + "=duration=4:size=640x360:rate=25",
-                   "-pix_fmt", "yuv420p", path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  return path;
-}
 
 class TeachingAreaVideoScreenTest : public BoardFixture {
  protected:
@@ -42,10 +29,7 @@ class TeachingAreaVideoScreenTest : public BoardFixture {
   std::vector<kit::Override> extraOverrides() override {
     if (!m_registered) {
       m_registered = true;
-      m_registry.registrarForPlugin("media_engine")
-          .addPlugin(std::make_unique<plugins::MpvMediaEngine>(
-              plugins::MpvPlayerOptions{.videoOutput = "libmpv", .audioOutput = "null"}));
-      m_registry.registrarForPlugin("media_video").addPlugin(std::make_unique<plugins::MpvMediaVideo>());
+      lumora::test::registerScreenVideoPlugins(m_registry);
     }
     return {platformScreenProvider.overrideWithValue(screen),
             appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
@@ -62,8 +46,8 @@ class TeachingAreaVideoScreenTest : public BoardFixture {
 
 TEST_F(TeachingAreaVideoScreenTest, PlaysATwoPartChapterUnderItsTabs) {
   const QString folder = lumora::test::freshDir("content/Class_8/Science/Light_and_Shadow");
-  const QString one = makeScreenClip(folder + "/1.mp4", "testsrc2");
-  const QString two = makeScreenClip(folder + "/2.mp4", "smptebars");
+  const QString one = lumora::test::makeScreenClip(folder + "/1.mp4", "testsrc2");
+  const QString two = lumora::test::makeScreenClip(folder + "/2.mp4", "smptebars");
   ASSERT_FALSE(one.isEmpty()) << "ffmpeg could not make the clips";
   ChapterContent chapter{"Class_8", "Science", "Light_and_Shadow", folder, {one, two}};
   chapter.summary = "Light travels in straight lines; an object in its way casts a shadow.";

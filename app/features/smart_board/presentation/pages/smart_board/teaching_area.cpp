@@ -12,6 +12,7 @@
 #include "features/online_class/data/online_chapters_from_links.h"
 #include "features/online_class/data/online_class_link_service.h"
 #include "features/online_class/presentation/online_youtube_player.h"
+#include "features/smart_board/presentation/ebook_ai_teach/ebook_ai_teach_widget.h"
 #include "features/smart_board/presentation/pages/smart_board/chapter_header.h"
 #include "features/smart_board/presentation/pages/smart_board/no_content_screen.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
@@ -102,6 +103,17 @@ void TeachingArea::_rebuild() {
   }
   m_case = next;
   m_chapterId = chapterId;
+  // The e-book view is keyed by the chapter's folder: it lives on, lesson and all, through every other
+  // change of the area.
+  QPointer<EbookAiTeachWidget> keptEbook;
+  if (m_case == TeachingCase::ebook && m_ebookView && chapter && chapter->chapterPath == m_ebookPath) {
+    keptEbook = m_ebookView;
+    keptEbook->setParent(nullptr);
+  } else if (m_ebookView) {
+    m_ebookView->hide();
+    m_ebookView->deleteLater();
+  }
+  m_ebookView = nullptr;
   // The old view may be the one whose button led here: it goes once its handler has returned.
   if (m_content) {
     m_layout->removeWidget(m_content);
@@ -149,6 +161,7 @@ void TeachingArea::_rebuild() {
       } else {
         content = _playerColumn(chapter, QStringLiteral("ebookViewSlot"), QMargins(12, 10, 12, 0), false);
       }
+      _fillEbook(*chapter, keptEbook);
       break;
     case TeachingCase::offlineVideo:
       content = _playerColumn(chapter, QStringLiteral("offlineVideoSlot"), QMargins(12, 10, 12, 0), true);
@@ -182,6 +195,27 @@ QWidget* TeachingArea::_playerColumn(const std::optional<ChapterContent>& chapte
     layout->addWidget(tabs);
   }
   return column;
+}
+
+EbookAiTeachWidget* TeachingArea::ebookView() const {
+  return m_ebookView.data();
+}
+
+void TeachingArea::_fillEbook(const ChapterContent& chapter, QPointer<EbookAiTeachWidget> kept) {
+  auto* fill = new QVBoxLayout(m_player);
+  fill->setContentsMargins(0, 0, 0, 0);
+  if (!kept) {
+    const EbookNeighbours neighbours = ebookNeighbours();
+    EbookAiTeachOptions options{.className = chapter.className, .subject = chapter.subject};
+    if (neighbours.hasNext) options.onNextChapter = [this] { selectEbookNeighbour(+1); };
+    if (neighbours.hasPrevious) options.onPreviousChapter = [this] { selectEbookNeighbour(-1); };
+    kept = new EbookAiTeachWidget(m_container, chapter.pdf.value_or(QString()), displayChapterName(chapter),
+                                  std::move(options));
+  }
+  fill->addWidget(kept);
+  kept->show();
+  m_ebookView = kept;
+  m_ebookPath = chapter.chapterPath;
 }
 
 void TeachingArea::_fillOfflineVideo(const std::optional<ChapterContent>& chapter) {

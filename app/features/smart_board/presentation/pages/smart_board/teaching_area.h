@@ -13,6 +13,7 @@ namespace kit {
 class ProviderContainer;
 }
 class ChapterHeader;
+class EbookAiTeachWidget;
 class NoContentScreen;
 class QVBoxLayout;
 
@@ -32,6 +33,8 @@ class TeachingArea : public QWidget {
   NoContentScreen* noContentScreen() const { return m_noContent; }
   // Where the player of the case goes (the offline, online or e-book player).
   QWidget* playerSlot() const { return m_player; }
+  // The e-book view of the e-book case; null in the other cases.
+  EbookAiTeachWidget* ebookView() const;
 
   // What the players ask for.
   EbookNeighbours ebookNeighbours() const;
@@ -55,6 +58,7 @@ class TeachingArea : public QWidget {
   QWidget* _playerColumn(const std::optional<ChapterContent>& chapter, const QString& slotName,
                          QMargins margins, bool withContentTabs);
   void _fillOfflineVideo(const std::optional<ChapterContent>& chapter);
+  void _fillEbook(const ChapterContent& chapter, QPointer<EbookAiTeachWidget> kept);
 
   kit::ProviderContainer& m_container;
   QVBoxLayout* m_layout = nullptr;
@@ -64,4 +68,6 @@ class TeachingArea : public QWidget {
   QWidget* m_player = nullptr;
   TeachingCase m_case = TeachingCase::noContent;
   QString m_chapterId;  // of the view shown
+  QPointer<EbookAiTeachWidget> m_ebookView;
+  QString m_ebookPath;  // the chapter folder the e-book view teaches
 };

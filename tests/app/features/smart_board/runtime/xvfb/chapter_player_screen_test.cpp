@@ -12,8 +12,6 @@
 #include "spoken_chapter.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <gtest/gtest.h>

@@ -6,10 +6,9 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
 #include "support/chapter_package_builder.h"
+#include "support/tone_clip.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <QCoroTask>
 
@@ -26,13 +25,7 @@ inline QCoro::Task<> fontsReady() {
 }
 
 inline QByteArray opusClip(const QString& path, int hz) {
-  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-  if (ffmpeg.isEmpty()) return {};
-  QProcess p;
-  p.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("sine=frequency=%1:duration=%2").arg(hz).arg(kClipMs / 1000.0), "-c:a", "libopus",
-                   path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  if (!lumora::test::writeToneClip(path, kClipMs / 1000.0, hz)) return {};
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

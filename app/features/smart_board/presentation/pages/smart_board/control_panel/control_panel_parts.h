@@ -5,14 +5,22 @@
 #include "features/content/domain/chapter_content.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
 #include <QList>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+namespace kit {
+class ProviderContainer;
+}
 class AppText;
+class QVBoxLayout;
 class SelectBox;
+struct RegisterView;
 
 // A choice of the control panel: a mode button (wide, the row's equal share) or a chip (as wide as its
 // label). Selected, its tint is stronger, its label bold and a check mark follows the label. A tap runs
@@ -81,3 +89,49 @@ class ChapterSelector : public QWidget {
 
 // A row of chips in a wrap.
 QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent = nullptr);
+
+// A register's picker: a label in a fixed column and a wrap of chips, one per value (its "_" shown as
+// blanks), the current one selected; a tap on any chip picks its value. The chips made are appended to
+// `chips`.
+QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values,
+                           const std::optional<QString>& current, const std::function<void(const QString&)>& onPick,
+                           QList<FolderTypeButton*>& chips);
+
+// Both pickers of a register over `view` (the subject row only when the class has subjects), added to
+// `column`: a class tap chooses that class with no subject (its first is taken next), a subject tap that
+// subject of the shown class. The chips made are appended to the two lists.
+void addRegisterPickers(QVBoxLayout* column, const QStringList& classes, const RegisterView& view,
+                        const std::function<void(QString className, std::optional<QString> subject)>& choose,
+                        QList<FolderTypeButton*>& classChips, QList<FolderTypeButton*>& subjectChips);
+
+// A register's content-folder bar: the folder icon, the scanned path on one line, `changeButton` and a
+// refresh button ("Rescan") that runs `rescan`.
+QWidget* registerFolderBar(const QString& path, QWidget* changeButton, std::function<void()> rescan);
+
+// A register's stand-in while nothing is scanned: a folder icon, `message` and "Choose Folder", which
+// runs `choose`.
+QWidget* registerNoContentView(const BiText& message, std::function<void()> choose);
+
+// A register's folder change: the content folder picker (the chosen folder becomes the content root and
+// is scanned); true when a folder was chosen and `context` is still shown, after the snack bar "Content
+// folder set ✓" over it.
+QCoro::Task<bool> changeRegisterFolder(kit::ProviderContainer& container, QPointer<QWidget> context);
+
+// Calls `changed` whenever a chapter's taught mark changes in the "settings" box (or the box is
+// cleared), for as long as `context` lives: a register turns a tile green that was marked elsewhere.
+void watchTaughtMarks(QObject* context, std::function<void()> changed);
+
+// A scanned path on one line, cut with an ellipsis when the bar is too narrow for it; whole in the tooltip.
+class RegisterPathLine : public QWidget {
+  Q_OBJECT
+ public:
+  RegisterPathLine(QString path, QWidget* parent = nullptr);
+  QString path() const { return m_path; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_path;
+};

@@ -2,7 +2,6 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
-#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
@@ -12,74 +11,20 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/async.h"
-#include "kit/box_store.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_icon_view.h"
-#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/brand_paint.h"
 #include "shared/widgets/chapter_register_grid.h"
-#include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/toggle_icon_button.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <cmath>
-#include <exception>
 
 namespace {
 
 const QString kRegisterTag = QStringLiteral("InlineRegisterPanel");
-constexpr int kPickerLabelWidth = 50;
-
-// A label in a fixed column and a wrap of chips, one per value; a tap on any chip picks its value.
-QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values, const std::optional<QString>& current,
-                           const std::function<void(const QString&)>& onPick, QList<FolderTypeButton*>& chips) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(AppSpace::s);
-  auto* text = new AppText(label, {.role = AppType::label, .color = AppColors::secondaryText}, row);
-  text->setFixedWidth(kPickerLabelWidth);
-  line->addWidget(text, 0, Qt::AlignTop);
-  for (const QString& value : values) {
-    chips.append(new FolderTypeButton(icon, BiText(QString(value).replace(QLatin1Char('_'), QLatin1Char(' '))),
-                                      value == current,
-                                      AppColors::accentPurple, [onPick, value] { onPick(value); },
-                                      FolderTypeButton::Shape::chip));
-  }
-  line->addWidget(chipWrap(chips, row), 1);
-  return row;
-}
-
-// The scanned path on one line, cut with an ellipsis when the bar is too narrow for it.
-class RegisterPathLine : public QWidget {
- public:
-  RegisterPathLine(QString path, QWidget* parent) : QWidget(parent), m_path(std::move(path)) {
-    setObjectName(QStringLiteral("registerPath"));
-    setToolTip(m_path);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-  QSize sizeHint() const override {
-    const QFontMetricsF metrics(AppFonts::font(this, AppType::caption));
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_path))), static_cast<int>(std::ceil(metrics.height()))};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    BrandPaint::drawElided(p, QRectF(rect()), m_path, AppFonts::font(this, AppType::caption),
-                           AppColors::color(AppColors::secondaryText));
-  }
-
- private:
-  QString m_path;
-};
 
 }  // namespace
 
@@ -106,14 +51,7 @@ InlineRegisterPanel::InlineRegisterPanel(kit::ProviderContainer& container, QWid
   m_layout->addLayout(header);
 
   kit::subscribe(this, &container.read(contentScanProvider), [this] { _rebuild(); });
-  try {
-    connect(&kit::BoxStore::instance().box(QStringLiteral("settings")), &kit::Box::changed, this,
-            [this](const QString& key) {
-              if (key.isEmpty() || key.startsWith(QString::fromLatin1(AutoPeriodEngine::kDonePrefix))) _rebuild();
-            });
-  } catch (const std::exception&) {
-    // Without the settings box no chapter is marked taught.
-  }
+  watchTaughtMarks(this, [this] { _rebuild(); });
   _rebuild();
 }
 
@@ -154,42 +92,23 @@ void InlineRegisterPanel::_rebuild() {
 }
 
 QWidget* InlineRegisterPanel::_folderBar(QWidget* parent) {
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("registerFolderBar"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(AppSpace::s);
-  row->addWidget(new AppIconView(AppIcons::folderOpen, {.size = 20, .color = AppColors::warning}, bar));
-  row->addWidget(new RegisterPathLine(m_pathText, bar), 1);
   QPointer<InlineRegisterPanel> self(this);
-  row->addWidget(new CommonSecondaryButton(
-      BiText("Change", "बदलें"), [self] { kit::detached(_changeFolder(self), kRegisterTag); }, {.height = 36}, bar));
   ContentScanNotifier* scan = &m_container.read(contentScanProvider);
-  auto* rescan = new ToggleIconButton(
-      AppIcons::refresh, ::tr("Rescan", "फिर से scan करें"),
-      [scan] { kit::detached(scan->scanContent(), kRegisterTag); }, {}, bar);
-  rescan->setObjectName(QStringLiteral("registerRescan"));
-  row->addWidget(rescan);
+  QWidget* bar = registerFolderBar(
+      m_pathText,
+      new CommonSecondaryButton(BiText("Change", "बदलें"), [self] { kit::detached(_changeFolder(self), kRegisterTag); },
+                                {.height = 36}),
+      [scan] { kit::detached(scan->scanContent(), kRegisterTag); });
+  bar->setParent(parent);
   return bar;
 }
 
 QWidget* InlineRegisterPanel::_noContentView(QWidget* parent) {
-  auto* view = new QWidget(parent);
-  view->setObjectName(QStringLiteral("registerNoContent"));
-  auto* column = new QVBoxLayout(view);
-  column->setSpacing(AppSpace::l);
-  column->addStretch(1);
-  column->addWidget(new AppIconView(AppIcons::folderOpen, {.size = 64, .color = AppColors::outline}, view), 0,
-                    Qt::AlignHCenter);
-  column->addWidget(new AppText(BiText("No video content found.\nChoose your content folder.",
-                                       "कोई वीडियो content नहीं मिला।\nफ़ोल्डर चुनें।"),
-                                {.color = AppColors::secondaryText, .align = Qt::AlignCenter}, view));
   QPointer<InlineRegisterPanel> self(this);
-  column->addWidget(new CommonPrimaryButton(BiText("Choose Folder", "फ़ोल्डर चुनें"),
-                                            [self] { kit::detached(_changeFolder(self), kRegisterTag); },
-                                            {.icon = AppIcons::folderOpen}, view),
-                    0, Qt::AlignHCenter);
-  column->addStretch(2);
+  QWidget* view = registerNoContentView(
+      BiText("No video content found.\nChoose your content folder.", "कोई वीडियो content नहीं मिला।\nफ़ोल्डर चुनें।"),
+      [self] { kit::detached(_changeFolder(self), kRegisterTag); });
+  view->setParent(parent);
   return view;
 }
 
@@ -208,25 +127,15 @@ QWidget* InlineRegisterPanel::_registerBody(QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(AppSpace::m);
   QPointer<InlineRegisterPanel> self(this);
-  column->addWidget(registerPickerRow(
-      BiText("Class", "कक्षा"), AppIcons::school, registerClasses(all), m_view.className,
-      [self](const QString& name) {
+  addRegisterPickers(
+      column, registerClasses(all), m_view,
+      [self](const QString& className, const std::optional<QString>& subject) {
         if (!self) return;
-        self->m_class = name;
-        self->m_subject.reset();
+        self->m_class = className;
+        self->m_subject = subject;
         self->_rebuild();
       },
-      m_classChips));
-  if (!m_view.subjects.isEmpty()) {
-    column->addWidget(registerPickerRow(
-        BiText("Subject", "विषय"), AppIcons::book, m_view.subjects, m_view.subject,
-        [self](const QString& subject) {
-          if (!self) return;
-          self->m_subject = subject;
-          self->_rebuild();
-        },
-        m_subjectChips));
-  }
+      m_classChips, m_subjectChips);
   QList<ChapterRegisterEntry> entries;
   for (const ChapterContent& chapter : m_view.chapters)
     entries.append(registerEntry(chapter, progress.isCompleted(chapter.id())));
@@ -253,11 +162,8 @@ QCoro::Task<> InlineRegisterPanel::changeFolder() {
 
 QCoro::Task<> InlineRegisterPanel::_changeFolder(QPointer<InlineRegisterPanel> panel) {
   if (!panel) co_return;
-  ContentScanNotifier& scan = panel->m_container.read(contentScanProvider);
-  const bool chosen = co_await scan.pickContentFolder();
+  const bool chosen = co_await changeRegisterFolder(panel->m_container, panel.data());
   if (!chosen || !panel) co_return;
-  AppSnackBar::show(panel, ::tr("Content folder set ✓", "कंटेंट फ़ोल्डर सेट ✓"),
-                    {.background = AppColors::color(AppColors::success)});
   // The new folder opens at its first class and subject.
   panel->m_class.reset();
   panel->m_subject.reset();

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the screen tests that play real video under Xvfb share (app tests whose folder links the media
+// engine and video output plugins: see a links.cmake of an xvfb folder).
+#include "core/platform/app_plugins.h"
+#include "engine/plugin_registry.h"
+#include "plugins/media_engine/media_engine_plugin.h"
+#include "plugins/media_video/media_video_plugin.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+#include <memory>
+
+namespace lumora::test {
+
+// A 4-second 640x360 clip of an ffmpeg test pattern ("testsrc2", "smptebars") at `path`; empty when
+// ffmpeg is missing or fails.
+inline QString makeScreenClip(const QString& path, const QString& pattern) {
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  if (ffmpeg.isEmpty()) return {};
+  QProcess p;
+  p.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", pattern + "=duration=4:size=640x360:rate=25",
+                   "-pix_fmt", "yuv420p", path});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return path;
+}
+
+// Registers libmpv drawing into its OpenGL output (audio to nowhere) and the video output plugin.
+inline void registerScreenVideoPlugins(engine::PluginRegistry& registry) {
+  registry.registrarForPlugin("media_engine")
+      .addPlugin(std::make_unique<plugins::MpvMediaEngine>(
+          plugins::MpvPlayerOptions{.videoOutput = "libmpv", .audioOutput = "null"}));
+  registry.registrarForPlugin("media_video").addPlugin(std::make_unique<plugins::MpvMediaVideo>());
+}
+
+}  // namespace lumora::test
