@@ -1,5 +1,6 @@
 #include "features/content_library/presentation/content_library_page.h"
 
+#include "core/classroom_snapshot/resume/resume_manager_service.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
@@ -242,6 +243,8 @@ bool ContentLibraryPage::openChapterPackage(const LibraryItem& item) {
     AppLogger::info(QStringLiteral("Chapter package is gone, nothing opened: ") + item.path, kLibraryPageTag);
     return false;
   }
+  // A class taught from the library is saved like one begun on the resume page, so it can be resumed.
+  m_container.read(resumeManagerServiceProvider).beginSessionForOpenedPackage(m_container);
   if (kit::AppRouter* router = kit::AppRouter::of(this))
     router->push(QStringLiteral("/chapter_player"), chapterPlayerExtra(item.path));
   return true;

@@ -1,6 +1,10 @@
 // The file library's page in a router: its two views and flags, what a tap opens (the smart board, or a
 // chapter package in the chapter player), and pictures of both views for a person to look at.
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/classroom_snapshot/capture/auto_save_engine.h"
+#include "core/classroom_snapshot/registries/current_chapter_registry_notifier.h"
+#include "core/classroom_snapshot/services/snapshot_storage_service.h"
+#include "kit/clock.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/presentation/app_router.h"
@@ -169,6 +173,45 @@ TEST_F(ContentLibraryPageTest, AChapterPackageOpensInTheChapterPlayerWithItsPdf)
     EXPECT_EQ(library().state().recentPaths.first(), pkg);
     EXPECT_EQ(read(selectedChapterProvider).state(), std::nullopt);
   }
+}
+
+// A class taught from the library can be resumed: opening a package begins the saved class session
+// of a signed-in user once, and none for nobody signed in.
+TEST_F(ContentLibraryPageTest, OpeningAPackageBeginsTheSavedClassSessionOfASignedInUserOnce) {
+  kit::ScopedFakeClock clock;
+  const QString folder = lumora::test::freshDir("packages/session");
+  const QString pkg = lumora::test::writeChapterPackage(folder + "/Light.chapterpkg", "Class_8", "Science", "Light", "1");
+  files->files = {pkg};
+  const auto openPackage = [&] {
+    openLibrary();
+    lumora::test::await(library().pickFiles());
+    drainEvents();
+    tapItem(0);
+    EXPECT_EQ(location(), "/chapter_player");
+  };
+  openPackage();
+  EXPECT_EQ(read(autoSaveEngineProvider).sessionId(), std::nullopt);
+
+  const QString uid = signInAs("teacher");
+  openPackage();
+  const std::optional<QString> session = read(autoSaveEngineProvider).sessionId();
+  ASSERT_TRUE(session);
+  EXPECT_TRUE(session->startsWith(uid + "_")) << session->toStdString();
+  // The player names the package; the next save of the session holds it.
+  ASSERT_TRUE(lumora::test::spinUntil(
+      [&] {
+        const auto& paths = read(currentChapterRegistryProvider).state();
+        return paths && paths->pkg == pkg;
+      },
+      10000));
+  clock.clock.advance(std::chrono::seconds(2));
+  drainEvents();
+  const auto saved = await(read(snapshotStorageServiceProvider).loadSession(*session));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->pkgPath, pkg);
+
+  openPackage();
+  EXPECT_EQ(read(autoSaveEngineProvider).sessionId(), session);
 }
 
 TEST_F(ContentLibraryPageTest, AVanishedPackageOpensNothingAndAStudentGetsAPlainFile) {

@@ -5,10 +5,11 @@
 // gives the voice back its speed and plays.
 #include "core/classroom_snapshot/capture/auto_save_engine.h"
 #include "core/classroom_snapshot/presentation/classroom_resume_page.h"
-#include "core/classroom_snapshot/resume/resume_manager_service.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "core/l10n/app_locale.h"
 #include "core/routing/presentation/app_router.h"
+#include "features/content_library/domain/library_item.h"
+#include "features/content_library/presentation/content_library_page.h"
 #include "features/smart_board/runtime/player/chapter_player_page.h"
 #include "features/smart_board/runtime/state/runtime_providers.h"
 #include "shared/widgets/app_button.h"
@@ -68,10 +69,13 @@ TEST_F(ClassroomResumeEndToEndTest, AClassFromTheLibraryIsOfferedAfterARestartAn
   showRouter();
   ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/smart_board"; }));
 
-  // The file library's package entry: a session is begun, then the player opens on the package.
-  const std::optional<QString> session = read(resumeManagerServiceProvider).beginSessionForOpenedPackage(*container);
+  // The package opened from the file library: a session is begun, then the player opens on the package.
+  router->push("/content_library");
+  ContentLibraryPage* library = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (library = shown<ContentLibraryPage>()) != nullptr; })) << router->currentLocation().toStdString();
+  ASSERT_TRUE(library->openChapterPackage(libraryItemFromPath(chapter.pkg)));
+  const std::optional<QString> session = read(autoSaveEngineProvider).sessionId();
   ASSERT_TRUE(session);
-  router->push("/chapter_player", QVariantMap{{"pkg", chapter.pkg}, {"pdf", chapter.pdf}});
   ChapterPlayerPage* player = nullptr;
   ASSERT_TRUE(spinUntil([&] { return (player = shown<ChapterPlayerPage>()) && player->shownBody() == "player"; }, 20000))
       << runtime().state().package->error.value_or("").toStdString();
