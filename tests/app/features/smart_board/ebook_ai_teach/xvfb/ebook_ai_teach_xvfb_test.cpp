@@ -5,27 +5,21 @@
 #include "core/l10n/app_locale.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
-#include "core/platform/app_plugins.h"
-#include "engine/plugin_registry.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "features/smart_board/data/services/pdf_follower.h"
 #include "features/smart_board/presentation/ebook_ai_teach/ebook_ai_teach_widget.h"
 #include "features/smart_board/presentation/ebook_ai_teach/ebook_lesson_body.h"
 #include "features/smart_board/presentation/ebook_ai_teach/lesson_player.h"
-#include "plugins/media_engine/media_engine_plugin.h"
-#include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
-#include "support/app_test_device.h"
+#include "support/real_players_device.h"
 #include "support/tone_clip.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QSet>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace {
 
@@ -74,33 +68,14 @@ QString writeChapter(const QString& folder) {
   return pdf;
 }
 
-class EbookAiTeachXvfbTest : public lumora::test::AppTestDevice {
+class EbookAiTeachXvfbTest : public lumora::test::RealPlayersDevice {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
-    // libmpv starts only under the "C" numeric locale; the application sets it once its QApplication exists.
-    std::setlocale(LC_NUMERIC, "C");
-    AppTestDevice::SetUp();
-  }
-  std::vector<kit::Override> extraOverrides() override {
-    if (!m_registered) {
-      m_registered = true;
-      m_registry.registrarForPlugin("media_engine")
-          .addPlugin(std::make_unique<plugins::MpvMediaEngine>(
-              plugins::MpvPlayerOptions{.videoOutput = "null", .audioOutput = "null"}));
-      // The viewer and its PDF text reader, as the viewer's module registers them.
-      RegisterStudyPdfViewerPlugin(m_registry.registrarForPlugin("study_pdf_viewer"));
-    }
-    return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&m_registry))};
-  }
   void TearDown() override {
     m_window.reset();
     lumora::test::drainEvents();
-    if (container) AppTestDevice::TearDown();
+    if (container) RealPlayersDevice::TearDown();
   }
 
-  engine::PluginRegistry m_registry;
-  bool m_registered = false;
   std::unique_ptr<QWidget> m_window;
 };
 
