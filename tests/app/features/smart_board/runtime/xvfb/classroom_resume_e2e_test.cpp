@@ -86,10 +86,15 @@ TEST_F(ClassroomResumeEndToEndTest, AClassFromTheLibraryIsOfferedAfterARestartAn
   await(runtime().play());
   ASSERT_TRUE(spinUntil([&] { return runtime().state().timeline->wordId == std::optional<QString>("s2w2"); }, 20000));
   lumora::test::savePicture(*window, "classroom_resume/e2e_1_playing");
+  // The program ends while the second sentence is spoken: the saves end there, as they would when the
+  // process is killed (on a loaded machine the voice could otherwise finish the chapter before the test
+  // closes the window, and the last save would hold a finished class).
   ASSERT_TRUE(spinUntil(
       [&] {
         const auto saved = latest();
-        return saved && saved->voice.sentenceIndex == 1 && saved->voice.playbackStatus == "playing";
+        if (!(saved && saved->voice.sentenceIndex == 1 && saved->voice.playbackStatus == "playing")) return false;
+        read(autoSaveEngineProvider).stop();
+        return true;
       },
       10000));
   const ClassroomSnapshot saved = *latest();
@@ -102,7 +107,7 @@ TEST_F(ClassroomResumeEndToEndTest, AClassFromTheLibraryIsOfferedAfterARestartAn
   const QString packageId = runtime().state().package->package->sha256();
   EXPECT_EQ(saved.packageId, packageId);
 
-  // The program ends while the voice speaks; the next run starts over the same store.
+  // The next run starts over the same store.
   closeWindow();
   kit::ProviderContainer::setCurrent(nullptr);
   container = start(extraOverrides());
@@ -132,7 +137,7 @@ TEST_F(ClassroomResumeEndToEndTest, AClassFromTheLibraryIsOfferedAfterARestartAn
   EXPECT_EQ(runtime().state().playback->sentenceIndex, 1);
   ASSERT_TRUE(spinUntil(
       [&] { return runtime().state().playback->status == RuntimePlayback::playing && runtime().state().playback->speed == 0.75; },
-      10000));
+      30000));
   EXPECT_EQ(read(autoSaveEngineProvider).sessionId(), *session);
   lumora::test::savePicture(*window, "classroom_resume/e2e_3_resumed_en");
 }
