@@ -13,6 +13,7 @@
 #include "core/theme/app_tokens.h"
 #include "engine/plugins/file_selector.h"
 #include "features/schools/presentation/watched_school.h"
+#include "features/schools/presentation/widgets/school_page_states.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -20,10 +21,8 @@
 #include "shared/widgets/app_divider.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
-#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/select_box.h"
@@ -75,13 +74,10 @@ EditSchoolPage::EditSchoolPage(QString schoolId, QWidget* parent)
   setObjectName(QStringLiteral("editSchoolPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  m_loading = LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
-  m_loading->setObjectName(QStringLiteral("editLoading"));
-  m_views->addWidget(m_loading);
-  m_message = new PageMessage(BiText());
-  m_message->setObjectName(QStringLiteral("editMessage"));
-  m_messageBox = LayoutTools::centredBox(m_message);
-  m_views->addWidget(m_messageBox);
+  const SchoolPageStates states = addSchoolPageStates(m_views, QStringLiteral("edit"));
+  m_loading = states.loading;
+  m_message = states.message;
+  m_messageBox = states.messageBox;
   m_form = _buildForm();
   m_views->addWidget(m_form);
   AppPageScaffold::fill(this, BiText(QStringLiteral("Edit School"), QStringLiteral("स्कूल संपादित करें")), body);

@@ -10,6 +10,7 @@
 #include "features/school_selection/presentation/widgets/school_logo.h"
 #include "features/schools/domain/school_access.h"
 #include "features/schools/presentation/watched_school.h"
+#include "features/schools/presentation/widgets/school_page_states.h"
 #include "features/schools/presentation/widgets/scrolling_dialog_text.h"
 #include "kit/async.h"
 #include "kit/date_time.h"
@@ -23,9 +24,7 @@
 #include "shared/widgets/app_divider.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_secondary_button.h"
-#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 
@@ -161,13 +160,10 @@ SchoolDetailPage::SchoolDetailPage(QString schoolId, QWidget* parent)
   setObjectName(QStringLiteral("schoolDetailPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  m_loading = LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
-  m_loading->setObjectName(QStringLiteral("detailLoading"));
-  m_views->addWidget(m_loading);
-  m_message = new PageMessage(BiText());
-  m_message->setObjectName(QStringLiteral("detailMessage"));
-  m_messageBox = LayoutTools::centredBox(m_message);
-  m_views->addWidget(m_messageBox);
+  const SchoolPageStates states = addSchoolPageStates(m_views, QStringLiteral("detail"));
+  m_loading = states.loading;
+  m_message = states.message;
+  m_messageBox = states.messageBox;
   auto* column =
       new PageColumn({.width = PageColumn::Width::medium, .name = QStringLiteral("schoolDetails")});
   m_detailsHolder = column;
