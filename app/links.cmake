@@ -1,6 +1,5 @@
 # Extra libraries of the app's services: PDF writing (cairo + pango over our own fontconfig set of
-# faces), spreadsheets (libxlsxwriter to write, libzip to read) and QR codes;
-# and of its screens: charts (the storage monitor's pie chart).
+# faces), spreadsheets (libxlsxwriter to write, libzip to read) and QR codes.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUMORA_CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(LUMORA_PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2)
@@ -15,5 +14,3 @@ target_link_libraries(app_platform PUBLIC
   PkgConfig::LUMORA_XLSXWRITER
   PkgConfig::LUMORA_LIBZIP
   PkgConfig::LUMORA_QRENCODE)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Charts)
-target_link_libraries(app_ui PUBLIC Qt6::Charts)

@@ -2,8 +2,8 @@
 // ten words, 120 paragraphs, 80 formulas, 40 diagrams over 60 pages). Budgets: a report whose word
 // moved on (timeline, then a highlight frame built anew) under 20 us; a report on the same word (the
 // highlight answered from its memo) under 1 us.
-#include "features/smart_board/runtime/highlight/package_highlight_resolver.h"
-#include "features/smart_board/runtime/timeline/runtime_timeline.h"
+#include "features/chapter_player/runtime/highlight/package_highlight_resolver.h"
+#include "features/chapter_player/runtime/timeline/runtime_timeline.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Opening a chapter's lesson pack: a 60-segment pack with every companion file and an MP3 file for
 // every voiced beat (480), read synchronously on the interface thread as the view opens a chapter
 // (Release, warm file-system cache). Budget: a load under 20 ms ("ms_per_load" < 20).
-#include "features/smart_board/presentation/ebook_ai_teach/lesson_pack.h"
+#include "features/ebook_ai_teach/presentation/lesson_pack.h"
 
 #include "bench_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
-#include "features/smart_board/presentation/ebook_ai_teach/ebook_ai_teach_widget.h"
+#include "features/ebook_ai_teach/presentation/ebook_ai_teach_widget.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "features/smart_board/session/video_position_providers.h"
 #include "features/timetable/data/auto_period_engine.h"

@@ -6,7 +6,7 @@
 #include "features/chapter_register/presentation/video_register_tab.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/content/presentation/providers/teaching_selection_providers.h"
-#include "features/smart_board/presentation/ebook_ai_teach/ebook_ai_teach_widget.h"
+#include "features/ebook_ai_teach/presentation/ebook_ai_teach_widget.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "features/smart_board/session/video_position_providers.h"

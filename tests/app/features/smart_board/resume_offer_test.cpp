@@ -1,8 +1,8 @@
 #include "board_fixture.h"
 
-#include "core/classroom_snapshot/presentation/classroom_resume_page.h"
 #include "core/classroom_snapshot/resume/resume_gate.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
+#include "features/classroom_resume/presentation/classroom_resume_page.h"
 
 #include <gtest/gtest.h>
 

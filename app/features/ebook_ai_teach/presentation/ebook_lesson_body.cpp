@@ -1,0 +1,631 @@
+#include "features/ebook_ai_teach/presentation/ebook_lesson_body.h"
+
+#include "core/l10n/app_locale.h"
+#include "core/platform/app_plugins.h"
+#include "core/remote/presentation/volume_control.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_tokens.h"
+#include "core/theme/ebook_teach_tokens.h"
+#include "core/theme/whiteboard_tokens.h"
+#include "engine/plugins/study_pdf_viewer.h"
+#include "features/ebook_ai_teach/presentation/beat_transcript.h"
+#include "features/ebook_ai_teach/presentation/ebook_ai_teach_widget.h"
+#include "features/ebook_ai_teach/presentation/lesson_player.h"
+#include "features/whiteboard/presentation/digital_whiteboard.h"
+#include "kit/async.h"
+#include "kit/format.h"
+#include "kit/provider.h"
+#include "shared/widgets/app_icon_view.h"
+#include "shared/widgets/app_text.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kLessonBodyTag = QStringLiteral("EbookLessonBody");
+
+// A plain rectangle in one colour (the banners, the empty panes, the divider).
+class EbookFill : public QWidget {
+ public:
+  EbookFill(QRgb color, qreal radius, QWidget* parent = nullptr) : QWidget(parent), m_color(color), m_radius(radius) {}
+  void setColor(QRgb color) {
+    m_color = color;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.fillPath(path, AppColors::color(m_color));
+  }
+
+ private:
+  QRgb m_color;
+  qreal m_radius;
+};
+
+// The title on one line, cut with an ellipsis.
+class EbookElidedTitle : public QWidget {
+ public:
+  EbookElidedTitle(QString text, QWidget* parent = nullptr) : QWidget(parent), m_text(std::move(text)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setObjectName(QStringLiteral("ebookTranscriptTitle"));
+  }
+  QSize sizeHint() const override { return {80, 26}; }
+  QSize minimumSizeHint() const override { return {20, 26}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFont f = AppFonts::font(this, AppType::sectionTitle);
+    p.setFont(f);
+    p.setPen(AppColors::color(AppColors::onSurface));
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(m_text, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString m_text;
+};
+
+// The 10-wide grip between the panes.
+class EbookSplitHandle : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF grip(width() / 2.0 - 2, height() / 2.0 - 24, 4, 48);
+    QPainterPath path;
+    path.addRoundedRect(grip, 2, 2);
+    p.fillPath(path, AppColors::color(AppColors::outline));
+  }
+};
+
+// "Teach" on the brand blue, "Pause" on red while playing.
+class EbookPlayButton : public QAbstractButton {
+ public:
+  explicit EbookPlayButton(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("ebookPlay"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  void setPlaying(bool playing) {
+    m_playing = playing;
+    setText(playing ? ::tr(QStringLiteral("Pause"), QStringLiteral("रोकें"))
+                    : ::tr(QStringLiteral("Teach"), QStringLiteral("पढ़ाएँ")));
+    updateGeometry();
+    update();
+  }
+  bool isPlayingLook() const { return m_playing; }
+  QColor fill() const { return AppColors::color(m_playing ? EbookTeachInk::stop : AppColors::primary); }
+  QSize sizeHint() const override {
+    const QFont f = AppFonts::font(this, AppType::button);
+    return {static_cast<int>(QFontMetricsF(f).horizontalAdvance(text())) + 64, 44};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.fillPath(path, fill());
+    const QColor white = AppColors::color(AppColors::onDark);
+    (m_playing ? AppIcons::pause : AppIcons::playArrow).paint(p, QRectF(box.left() + 12, box.top(), 26, box.height()), 24, white);
+    p.setFont(AppFonts::font(this, AppType::button));
+    p.setPen(white);
+    p.drawText(box.adjusted(42, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+  }
+
+ private:
+  bool m_playing = false;
+};
+
+// The speed chip: a speed symbol and "1.25×".
+class EbookSpeedChip : public QAbstractButton {
+ public:
+  explicit EbookSpeedChip(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("ebookSpeed"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  QSize sizeHint() const override {
+    const QFont f = AppFonts::font(this, AppType::label);
+    return {static_cast<int>(QFontMetricsF(f).horizontalAdvance(text())) + 48, 36};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.fillPath(path, AppColors::color(AppColors::chipFill));
+    const QColor ink = AppColors::color(AppColors::primary);
+    AppIcons::speed.paint(p, QRectF(box.left() + 8, box.top(), 20, box.height()), 18, ink);
+    p.setFont(AppFonts::font(this, AppType::label));
+    p.setPen(ink);
+    p.drawText(box.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+  }
+};
+
+}  // namespace
+
+RoundIconButton::RoundIconButton(AppIcon icon, BiText label, std::function<void()> action,
+                                 std::optional<QRgb> iconColor, QWidget* parent)
+    : QAbstractButton(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setIcon(icon, std::move(label), iconColor);
+  setAction(std::move(action));
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (m_action) m_action();
+  });
+}
+
+void RoundIconButton::setIcon(AppIcon icon, BiText label, std::optional<QRgb> iconColor) {
+  m_icon = icon;
+  m_label = std::move(label);
+  m_iconColor = iconColor;
+  update();
+}
+
+void RoundIconButton::setAction(std::function<void()> action) {
+  m_action = std::move(action);
+  setEnabled(static_cast<bool>(m_action));
+  update();
+}
+
+bool RoundIconButton::event(QEvent* event) {
+  // The tooltip in the language shown now, also for a disabled button.
+  if (event->type() == QEvent::ToolTip) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_label.text(), this);
+    return true;
+  }
+  return QAbstractButton::event(event);
+}
+
+void RoundIconButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal d = std::min(width(), height()) - 2;
+  const QRectF circle((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+  p.setBrush(AppColors::color(AppColors::surface));
+  p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
+  p.drawEllipse(circle);
+  QColor ink = AppColors::color(m_iconColor.value_or(AppColors::onSurface));
+  if (!m_action) {
+    ink = AppColors::color(AppColors::secondaryText);
+    ink.setAlphaF(0.4f);
+  }
+  m_icon.paint(p, circle, 22, ink);
+}
+
+EbookLessonBody::EbookLessonBody(EbookAiTeachWidget& view, bool isFullscreenCopy, QWidget* parent)
+    : QWidget(parent), m_view(view), m_copy(isFullscreenCopy) {
+  setObjectName(isFullscreenCopy ? QStringLiteral("ebookLessonBodyFullscreen") : QStringLiteral("ebookLessonBody"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+
+  const LessonPack& pack = *m_view.pack();
+  const int beats = static_cast<int>(pack.beats().size());
+  const int voiced = pack.voicedCount();
+  auto* banner = new EbookFill(voiced == 0 ? AppColors::dangerFill : EbookTeachInk::partlyVoiced, 10);
+  banner->setObjectName(QStringLiteral("ebookAudioBanner"));
+  auto* bannerRow = new QHBoxLayout(banner);
+  bannerRow->setContentsMargins(12, 8, 12, 8);
+  const QRgb bannerInk = voiced == 0 ? AppColors::danger : EbookTeachInk::partlyVoicedText;
+  bannerRow->addWidget(new AppIconView(voiced == 0 ? AppIcons::volumeOff : AppIcons::equalizer,
+                                       {.size = 20, .color = bannerInk}));
+  const BiText bannerText =
+      voiced == 0
+          ? BiText(QStringLiteral("No audio generated for this chapter yet — the text is ready, the voice is still being made."),
+                   QStringLiteral("इस चैप्टर की आवाज़ अभी नहीं बनी है — पाठ तैयार है, आवाज़ बन रही है।"))
+          : BiText(QStringLiteral("Voice ready for %1 of %2 parts — the rest stay silent until their audio is generated.")
+                       .arg(voiced)
+                       .arg(beats),
+                   QStringLiteral("%1 में से %2 हिस्सों की आवाज़ तैयार है — बाकी की आवाज़ बनने तक वे चुप रहेंगे।")
+                       .arg(beats)
+                       .arg(voiced));
+  m_audioText = new AppText(bannerText, {.role = AppType::label, .color = bannerInk, .name = QStringLiteral("ebookAudioBannerText")});
+  bannerRow->addWidget(m_audioText, 1);
+  m_audioBanner = banner;
+  m_audioBanner->setVisible(voiced < beats);
+  column->addWidget(m_audioBanner);
+
+  m_panes = new QWidget;
+  m_panes->setObjectName(QStringLiteral("ebookPanes"));
+  m_panes->installEventFilter(this);
+  m_pdfPane = _buildPdfPane();
+  m_pdfPane->setParent(m_panes);
+  m_transcriptPane = _buildTranscriptPane();
+  m_transcriptPane->setParent(m_panes);
+  m_handle = new EbookSplitHandle(m_panes);
+  m_handle->setObjectName(QStringLiteral("ebookSplitHandle"));
+  m_handle->setCursor(Qt::SizeHorCursor);
+  m_handle->installEventFilter(this);
+  m_divider = new EbookFill(AppColors::outlineVariant, 0, m_panes);
+  column->addWidget(m_panes, 1);
+
+  auto* quiz = new EbookFill(EbookTeachInk::quizBanner, 10);
+  quiz->setObjectName(QStringLiteral("ebookQuizBanner"));
+  quiz->setCursor(Qt::PointingHandCursor);
+  quiz->installEventFilter(this);
+  auto* quizRow = new QHBoxLayout(quiz);
+  quizRow->setContentsMargins(12, 6, 6, 6);
+  quizRow->addWidget(new AppText(BiText(QStringLiteral("🎯")), {.role = AppType::title, .wrap = false}));
+  quizRow->addWidget(new AppText(BiText(QStringLiteral("Quick quiz is waiting — tap to play with the class"),
+                                        QStringLiteral("झटपट क्विज़ तैयार है — बच्चों के साथ खेलने के लिए दबाएँ")),
+                                 {.role = AppType::bodyLarge.weighted(700), .color = EbookTeachInk::quizBannerText}),
+                     1);
+  auto* close = new RoundIconButton(AppIcons::close, BiText(QStringLiteral("Close"), QStringLiteral("बंद करें")),
+                                    [v = &m_view] { v->dismissPendingQuiz(); });
+  close->setObjectName(QStringLiteral("ebookQuizBannerClose"));
+  close->setFixedSize(32, 32);
+  quizRow->addWidget(close);
+  m_quizClose = close;
+  m_quizBanner = quiz;
+  column->addWidget(m_quizBanner);
+
+  m_transport = _buildTransport();
+  column->addWidget(m_transport);
+
+  connect(&m_view, &EbookAiTeachWidget::stateChanged, this, [this] { _refresh(); });
+  BiText::followLanguage(this);
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _refresh(); });
+  _refresh();
+}
+
+EbookLessonBody::~EbookLessonBody() = default;
+
+QWidget* EbookLessonBody::_buildPdfPane() {
+  auto* pane = new QWidget;
+  pane->setObjectName(QStringLiteral("ebookPdfPane"));
+  m_pdfStack = new QStackedLayout(pane);
+  m_pdfStack->setContentsMargins(0, 0, 0, 0);
+  m_pdfEmpty = new EbookFill(EbookTeachInk::emptyPdfPane, 12);
+  m_pdfEmpty->setObjectName(QStringLiteral("ebookPdfEmpty"));
+  m_pdfStack->addWidget(m_pdfEmpty);
+  m_pdfLive = new EbookFill(EbookTeachInk::pdfArea, 12);
+  m_pdfLive->setObjectName(QStringLiteral("ebookPdfLive"));
+  m_pdfLive->installEventFilter(this);
+  if (auto* kind = m_view.container().read(appPluginsProvider).find<engine::StudyPdfViewer>()) {
+    m_pdfView = kind->createView(m_pdfLive);
+  }
+  if (m_pdfView) {
+    m_pdfView->setObjectName(QStringLiteral("ebookPdfView"));
+    connect(m_pdfView, &engine::PdfPageView::pageChanged, this, [this](int page) {
+      // Only the copy the class sees moves the lesson's page.
+      if (m_view.liveBody() == this) m_view.setPage(page);
+    });
+    m_pdfView->open(m_view.pdfPath());
+  }
+  m_pageBadge = new AppText({}, {.role = AppType::label.weighted(700), .color = AppColors::onDark, .wrap = false,
+                                 .name = QStringLiteral("ebookPageBadge")},
+                            m_pdfLive);
+  m_pageBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+  m_pageBadge->setAutoFillBackground(true);
+  QPalette badge = m_pageBadge->palette();
+  badge.setColor(QPalette::Window, AppColors::color(EbookTeachInk::pageBadge));
+  m_pageBadge->setPalette(badge);
+  m_pageBadge->setContentsMargins(8, 3, 8, 3);
+  _makePenLayer();
+  m_penButton = new RoundIconButton(AppIcons::drawingPen, BiText(QStringLiteral("Pen"), QStringLiteral("पेन")),
+                                    [v = &m_view] { v->togglePen(); }, std::nullopt, m_pdfLive);
+  m_penButton->setObjectName(QStringLiteral("ebookPenButton"));
+  m_penButton->resize(44, 44);
+  m_pdfStack->addWidget(m_pdfLive);
+  return pane;
+}
+
+void EbookLessonBody::_makePenLayer() {
+  const bool drawing = m_view.penMode();
+  if (m_penLayer && drawing == m_penLayerDrawing) return;
+  if (m_penLayer) {
+    m_penLayer->hide();
+    m_penLayer->deleteLater();
+  }
+  m_penLayerDrawing = drawing;
+  // The strokes live on the view's controller: a new layer shows them again.
+  m_penLayer = new DigitalWhiteboard({.backgroundColor = WhiteboardInk::overlay,
+                                      .showToolbar = drawing,
+                                      .interactive = drawing,
+                                      .controller = &m_view.penController()},
+                                     m_pdfLive);
+  m_penLayer->setObjectName(QStringLiteral("ebookPenLayer"));
+  m_penLayer->show();
+  _layoutPdfLayers();
+}
+
+void EbookLessonBody::_layoutPdfLayers() {
+  if (!m_pdfLive) return;
+  const QRect all = m_pdfLive->rect();
+  if (m_pdfView) m_pdfView->setGeometry(all);
+  if (m_penLayer) {
+    m_penLayer->setGeometry(all);
+    m_penLayer->raise();
+  }
+  if (m_pageBadge) {
+    m_pageBadge->adjustSize();
+    m_pageBadge->move(10, all.height() - m_pageBadge->height() - 10);
+    m_pageBadge->raise();
+  }
+  if (m_penButton) {
+    m_penButton->move(all.width() - m_penButton->width() - 10, 10);
+    m_penButton->raise();
+  }
+}
+
+QWidget* EbookLessonBody::_buildTranscriptPane() {
+  auto* pane = new QWidget;
+  pane->setObjectName(QStringLiteral("ebookTranscriptPane"));
+  m_transcriptStack = new QStackedLayout(pane);
+  m_transcriptStack->setContentsMargins(0, 0, 0, 0);
+  m_transcriptEmpty = new EbookFill(AppColors::surface, 12);
+  m_transcriptEmpty->setObjectName(QStringLiteral("ebookTranscriptEmpty"));
+  m_transcriptStack->addWidget(m_transcriptEmpty);
+  m_transcriptLive = new EbookFill(AppColors::surface, 12);
+  auto* column = new QVBoxLayout(m_transcriptLive);
+  column->setContentsMargins(10, 8, 4, 0);
+  column->setSpacing(6);
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(4, 0, 8, 0);
+  header->addWidget(new AppIconView(AppIcons::speakingHead, {.size = 22, .color = AppColors::primary}));
+  header->addWidget(new EbookElidedTitle(m_view.title()), 1);
+  m_counter = new AppText({}, {.role = AppType::label, .color = AppColors::secondaryText, .wrap = false,
+                               .name = QStringLiteral("ebookCounter")});
+  header->addWidget(m_counter);
+  column->addLayout(header);
+  m_transcript = new BeatTranscript(*m_view.pack());
+  connect(m_transcript, &BeatTranscript::beatTapped, this, [this](int i) {
+    if (LessonPlayer* player = m_view.player()) kit::detached(player->seekTo(i), kLessonBodyTag);
+  });
+  column->addWidget(m_transcript, 1);
+  m_transcriptStack->addWidget(m_transcriptLive);
+  return pane;
+}
+
+QWidget* EbookLessonBody::_buildTransport() {
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("ebookTransport"));
+  auto* column = new QVBoxLayout(bar);
+  column->setContentsMargins(4, 0, 4, 6);
+  column->setSpacing(4);
+  m_slider = new QSlider(Qt::Horizontal);
+  m_slider->setObjectName(QStringLiteral("ebookBeatSlider"));
+  m_slider->setSingleStep(1);
+  m_slider->setPageStep(1);
+  m_slider->setTracking(true);
+  connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+    if (m_settingSlider) return;
+    // Every step of a drag seeks; the player's restart delay makes the drag start playback once.
+    if (LessonPlayer* player = m_view.player()) kit::detached(player->seekTo(value), kLessonBodyTag);
+  });
+  column->addWidget(m_slider);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  const auto player = [this] { return m_view.player(); };
+  const auto round = [&](AppIcon icon, BiText label, std::function<void()> action, const QString& name) {
+    auto* b = new RoundIconButton(icon, std::move(label), std::move(action));
+    b->setObjectName(name);
+    row->addWidget(b);
+    return b;
+  };
+  m_previous = round(AppIcons::skipPrevious, BiText(QStringLiteral("Previous"), QStringLiteral("पिछला")), {},
+                     QStringLiteral("ebookPrevious"));
+  auto* play = new EbookPlayButton(bar);
+  connect(play, &QAbstractButton::clicked, this, [this] { m_view.playOrPause(); });
+  m_play = play;
+  row->addWidget(play);
+  m_next = round(AppIcons::skipNext, BiText(QStringLiteral("Next"), QStringLiteral("अगला")), {},
+                 QStringLiteral("ebookNext"));
+  m_restart = round(AppIcons::replay, BiText(QStringLiteral("Start over"), QStringLiteral("शुरू से")),
+                    [player] {
+                      if (LessonPlayer* p = player()) kit::detached(p->restart(), kLessonBodyTag);
+                    },
+                    QStringLiteral("ebookRestart"));
+  const EbookAiTeachOptions& options = m_view.options();
+  // Both chapter buttons, or neither: a missing action leaves its button disabled.
+  if (options.onPreviousChapter || options.onNextChapter) {
+    m_previousChapter = round(AppIcons::firstPage, BiText(QStringLiteral("Previous chapter"), QStringLiteral("पिछला अध्याय")),
+                              options.onPreviousChapter, QStringLiteral("ebookPreviousChapter"));
+    m_nextChapter = round(AppIcons::book, BiText(QStringLiteral("Next chapter"), QStringLiteral("अगला अध्याय")),
+                          options.onNextChapter, QStringLiteral("ebookNextChapter"));
+  }
+  m_revision = round(AppIcons::checklist, BiText(QStringLiteral("Board exam revision"), QStringLiteral("परीक्षा रिवीज़न")),
+                     [v = &m_view] { v->openExamRevision(); }, QStringLiteral("ebookRevision"));
+  m_volume = new VolumeControl(m_view.player()->volume(), [player](int v) {
+    if (LessonPlayer* p = player()) kit::detached(p->setVolume(v), kLessonBodyTag);
+  });
+  m_volume->setObjectName(QStringLiteral("ebookVolume"));
+  row->addWidget(m_volume);
+  row->addStretch(1);
+  m_fullscreen = round(AppIcons::fullscreen, BiText(QStringLiteral("Full screen"), QStringLiteral("फ़ुल स्क्रीन")),
+                       [v = &m_view] { v->toggleFullscreen(); }, QStringLiteral("ebookFullscreen"));
+  auto* speed = new EbookSpeedChip(bar);
+  speed->setToolTip(::tr(QStringLiteral("Speed"), QStringLiteral("गति")));
+  connect(speed, &QAbstractButton::clicked, this, [this] { openSpeedMenu(); });
+  m_speed = speed;
+  row->addWidget(speed);
+  column->addLayout(row);
+  return bar;
+}
+
+QList<double> EbookLessonBody::speeds() {
+  return {0.5, 0.75, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0};
+}
+
+QString EbookLessonBody::speedText(double speed) {
+  const bool whole = std::floor(speed) == speed;
+  return (whole ? QString::number(static_cast<qint64>(speed)) : kit::shortestDouble(speed)) + QStringLiteral("×");
+}
+
+QMenu* EbookLessonBody::openSpeedMenu() {
+  LessonPlayer* player = m_view.player();
+  if (!player) return nullptr;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("ebookSpeedMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const double s : speeds()) {
+    QAction* a = menu->addAction(speedText(s));
+    a->setCheckable(true);
+    a->setChecked(s == player->speed());
+    connect(a, &QAction::triggered, this, [this, s] {
+      if (LessonPlayer* p = m_view.player()) kit::detached(p->setSpeed(s), kLessonBodyTag);
+    });
+  }
+  menu->popup(m_speed->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
+  return menu;
+}
+
+bool EbookLessonBody::panesShown() const {
+  return m_copy || !m_view.isFullscreen();
+}
+
+void EbookLessonBody::_refresh() {
+  LessonPlayer* player = m_view.player();
+  if (!player) return;
+  const int beats = player->length();
+  const int index = player->index();
+  const bool shown = panesShown();
+  m_pdfStack->setCurrentWidget(shown ? m_pdfLive : m_pdfEmpty);
+  m_transcriptStack->setCurrentWidget(shown ? m_transcriptLive : m_transcriptEmpty);
+
+  m_pageBadge->setText(BiText(QStringLiteral("Page ") + QString::number(m_view.page()),
+                              QStringLiteral("पन्ना ") + QString::number(m_view.page())));
+  if (m_view.penMode()) {
+    m_penButton->setIcon(AppIcons::editOff, BiText(QStringLiteral("Pen off"), QStringLiteral("पेन बंद")), EbookTeachInk::stop);
+  } else {
+    m_penButton->setIcon(AppIcons::drawingPen, BiText(QStringLiteral("Pen"), QStringLiteral("पेन")));
+  }
+  _makePenLayer();
+  _layoutPdfLayers();
+
+  m_counter->setText(BiText(counterText()));
+  m_transcript->setState({.index = index, .playing = player->playing(), .highlight = m_view.highlight()});
+
+  m_quizBanner->setVisible(m_view.pendingQuizConcept().has_value());
+
+  m_settingSlider = true;
+  m_slider->setRange(0, std::max(0, beats - 1));
+  m_slider->setValue(index);
+  m_slider->setEnabled(beats > 1);
+  m_settingSlider = false;
+  const auto step = [player](int by) {
+    return [player, by] { kit::detached(by > 0 ? player->next() : player->previous(), kLessonBodyTag); };
+  };
+  m_previous->setAction(index >= 1 ? std::function<void()>(step(-1)) : std::function<void()>());
+  m_next->setAction(index < beats - 1 ? std::function<void()>(step(+1)) : std::function<void()>());
+  static_cast<EbookPlayButton*>(m_play)->setPlaying(player->playing());
+  if (m_volume->volume() != player->volume()) m_volume->setVolume(player->volume());
+  if (m_view.isFullscreen()) {
+    m_fullscreen->setIcon(AppIcons::fullscreenExit, BiText(QStringLiteral("Exit full screen"), QStringLiteral("फ़ुल स्क्रीन बंद")));
+  } else {
+    m_fullscreen->setIcon(AppIcons::fullscreen, BiText(QStringLiteral("Full screen"), QStringLiteral("फ़ुल स्क्रीन")));
+  }
+  m_speed->setText(speedText(player->speed()));
+  m_speed->updateGeometry();
+  _layoutPanes();
+}
+
+QString EbookLessonBody::counterText() const {
+  LessonPlayer* player = m_view.player();
+  return player ? QString::number(player->index() + 1) + QStringLiteral(" / ") + QString::number(player->length())
+                : QString();
+}
+
+bool EbookLessonBody::isSideBySide() const {
+  return m_panes->width() >= kSideBySideWidth;
+}
+
+QRect EbookLessonBody::pdfPaneRect() const {
+  return m_pdfPane->geometry();
+}
+
+QRect EbookLessonBody::transcriptPaneRect() const {
+  return m_transcriptPane->geometry();
+}
+
+void EbookLessonBody::_layoutPanes() {
+  const int w = m_panes->width();
+  const int h = m_panes->height();
+  if (isSideBySide()) {
+    const int pdf = static_cast<int>(std::lround(m_view.splitRatio() * w));
+    m_pdfPane->setGeometry(0, 0, pdf, h);
+    m_handle->setGeometry(pdf, 0, kHandleWidth, h);
+    m_transcriptPane->setGeometry(pdf + kHandleWidth, 0, std::max(0, w - pdf - kHandleWidth), h);
+    m_handle->show();
+    m_divider->hide();
+  } else {
+    // Stacked: the PDF above, the transcript below, sharing the height 6 : 5 around a thin divider.
+    const int room = std::max(0, h - 1);
+    const int pdf = static_cast<int>(std::lround(room * 6.0 / 11.0));
+    m_pdfPane->setGeometry(0, 0, w, pdf);
+    m_divider->setGeometry(0, pdf, w, 1);
+    m_transcriptPane->setGeometry(0, pdf + 1, w, room - pdf);
+    m_handle->hide();
+    m_divider->show();
+  }
+}
+
+void EbookLessonBody::scrollTranscriptTo(int index) {
+  if (!m_transcript || !panesShown()) return;
+  m_transcript->scrollRowTo(index, kAlignCurrentRow, 300, QEasingCurve::OutCubic);
+}
+
+void EbookLessonBody::followLongRow(int index, double share) {
+  if (!m_transcript || !panesShown() || !m_transcript->rowOnScreen(index)) return;
+  const QRect row = m_transcript->rowRect(index);
+  if (row.height() <= 0.7 * m_transcript->visibleHeight()) return;
+  const double alignment = std::clamp(1.2 * share - 0.1, 0.0, 1.0);
+  m_transcript->scrollRowTo(index, alignment, 550, QEasingCurve::InOutCubic);
+}
+
+void EbookLessonBody::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _layoutPanes();
+}
+
+bool EbookLessonBody::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_panes && event->type() == QEvent::Resize) _layoutPanes();
+  if (watched == m_pdfLive && event->type() == QEvent::Resize) _layoutPdfLayers();
+  if (watched == m_handle && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+      m_dragStartX = static_cast<int>(mouse->globalPosition().x());
+      m_dragStartRatio = m_view.splitRatio();
+      return true;
+    }
+    if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && m_panes->width() > 0) {
+      const double d = mouse->globalPosition().x() - m_dragStartX;
+      m_view.setSplitRatio(m_dragStartRatio + d / m_panes->width());
+      return true;
+    }
+  }
+  if (watched == m_quizBanner && event->type() == QEvent::MouseButtonRelease) {
+    m_view.openPendingQuiz();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
