@@ -20,11 +20,8 @@
 #include "features/whiteboard/presentation/digital_whiteboard.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
-#include "shared/widgets/layout_tools.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,18 +29,6 @@
 #include <cmath>
 
 namespace {
-
-// The black page of the view.
-class FullscreenPage final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), AppColors::color(AppColors::videoBlack));
-  }
-};
 
 QString blanksForUnderscores(QString text) {
   return text.replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -53,18 +38,17 @@ QString blanksForUnderscores(QString text) {
 
 FullscreenOnline::FullscreenOnline(kit::ProviderContainer& container, ChapterContent chapter,
                                    std::function<void()> onNextChapter, QWidget* parent)
-    : QWidget(parent), m_container(container), m_chapter(std::move(chapter)), m_onNextChapter(std::move(onNextChapter)) {
+    : FullscreenPlayerFrame(parent), m_container(container), m_chapter(std::move(chapter)), m_onNextChapter(std::move(onNextChapter)) {
   setObjectName(QStringLiteral("fullscreenOnline"));
   setAttribute(Qt::WA_StyledBackground);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* page = new FullscreenPage(this);
+  auto* page = new VideoSurface(this);
   layout->addWidget(page);
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   m_whiteboardController = new WhiteboardController(this);
 
-  RemoteController::instance().push(RemoteHandler::of(this, &FullscreenOnline::onRemote));
   m_chapters = onlineChaptersFromLinks(m_linkService);
   m_server = std::make_unique<YtPageServer>(ytEmbedOrigin(container.read(deploymentSettingsProvider)), [this] {
     return YtPageState{.videoId = m_videoId.value_or(QString()),
@@ -77,15 +61,6 @@ FullscreenOnline::FullscreenOnline(kit::ProviderContainer& container, ChapterCon
   } else {
     _rebuild();
   }
-}
-
-FullscreenOnline::~FullscreenOnline() {
-  RemoteController::instance().pop(RemoteHandler::of(this, &FullscreenOnline::onRemote));
-  if (m_server) m_server->close();
-}
-
-engine::WebView* FullscreenOnline::webView() const {
-  return m_webView;
 }
 
 QString FullscreenOnline::positionKey() const {
@@ -253,16 +228,6 @@ void FullscreenOnline::openSettings() {
       m_playback.quality, m_playback.volume);
 }
 
-void FullscreenOnline::close() {
-  if (m_closed) return;
-  m_closed = true;
-  // Remote keys stop reaching the view at once, not when it is finally deleted.
-  RemoteController::instance().pop(RemoteHandler::of(this, &FullscreenOnline::onRemote));
-  if (m_server) m_server->close();
-  hide();
-  deleteLater();
-}
-
 bool FullscreenOnline::onRemote(RemoteAction action) {
   switch (action) {
     case RemoteAction::back:
@@ -297,20 +262,17 @@ void FullscreenOnline::_rebuild() {
   m_controlBar = nullptr;
   m_whiteboard = nullptr;
   if (!m_error.isEmpty()) {
-    auto* text = new AppText(m_error == QLatin1String("no_link")
+    auto* text = darkMessage(m_error == QLatin1String("no_link")
                                  ? BiText("No online link found for this chapter.",
                                           "इस chapter के लिए ऑनलाइन लिंक नहीं मिला।")
                                  : BiText("This YouTube link is not valid.", "YouTube लिंक सही नहीं है।"),
-                             {.role = AppType::title, .color = AppColors::onDark, .align = Qt::AlignCenter,
-                              .name = QStringLiteral("fullscreenOnlineMessage")},
-                             page);
+                             QStringLiteral("fullscreenOnlineMessage"), page);
     m_message = text;
     m_body = text;
   } else if (!wantPlayer) {
     auto* holder = new QWidget(page);
     auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->addWidget(new CircularProgress(AppColors::color(AppColors::onDark), 48, 4, holder), 0,
-                            Qt::AlignCenter);
+    holderLayout->addWidget(waitingRing(holder), 0, Qt::AlignCenter);
     m_body = holder;
   } else {
     _buildPlayer();
@@ -419,9 +381,5 @@ void FullscreenOnline::_layout() {
 
 FullscreenOnline* openFullscreenOnline(QWidget* context, kit::ProviderContainer& container,
                                        const ChapterContent& chapter, std::function<void()> onNextChapter) {
-  QWidget* window = context ? context->window() : nullptr;
-  if (!window) return nullptr;
-  auto* view = new FullscreenOnline(container, chapter, std::move(onNextChapter), window);
-  LayoutTools::coverWindow(view, window);
-  return view;
+  return openOverWindow<FullscreenOnline>(context, container, chapter, std::move(onNextChapter));
 }

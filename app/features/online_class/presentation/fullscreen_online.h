@@ -2,25 +2,18 @@
 
 #include "features/content/domain/chapter_content.h"
 #include "features/online_class/data/online_class_link_service.h"
+#include "features/online_class/presentation/fullscreen_player_frame.h"
 #include "features/online_class/presentation/yt_playback.h"
 
 #include <QList>
-#include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace kit {
 class ProviderContainer;
 }
-namespace engine {
-class WebView;
-}
-enum class RemoteAction;
-class YtPageServer;
 class PlayerControlBar;
 class PlayerStage;
 class WhiteboardController;
@@ -31,12 +24,11 @@ class AppText;
 // chapter's saved links with its own page server, control bar and pen layer, and at the ends of a
 // chapter moves on to the neighbouring link-only chapter of the same class and subject. The remote's
 // back closes it; the embedded player below is told nothing and stays paused.
-class FullscreenOnline : public QWidget {
+class FullscreenOnline : public FullscreenPlayerFrame {
   Q_OBJECT
  public:
   FullscreenOnline(kit::ProviderContainer& container, ChapterContent chapter, std::function<void()> onNextChapter,
                    QWidget* parent = nullptr);
-  ~FullscreenOnline() override;
 
   const ChapterContent& chapter() const { return m_chapter; }
   const QList<ChapterContent>& chapters() const { return m_chapters; }
@@ -53,7 +45,6 @@ class FullscreenOnline : public QWidget {
   // The label at the top left: class › subject › chapter.
   QString titleText() const;
 
-  engine::WebView* webView() const;
   PlayerControlBar* controlBar() const { return m_controlBar; }
   DigitalWhiteboard* whiteboard() const { return m_whiteboard; }
   QWidget* messageText() const { return m_message; }
@@ -71,9 +62,7 @@ class FullscreenOnline : public QWidget {
   void applyQuality(const QString& code);
   void togglePen();
   void openSettings();
-  // Closes the view (it is deleted once the event loop runs).
-  void close();
-  bool onRemote(RemoteAction action);
+  bool onRemote(RemoteAction action) override;
 
  private:
   void _load();
@@ -91,7 +80,6 @@ class FullscreenOnline : public QWidget {
   std::function<void()> m_onNextChapter;
   OnlineClassLinkService m_linkService;
   QList<ChapterContent> m_chapters;
-  std::unique_ptr<YtPageServer> m_server;
   bool m_serverReady = false;
   QStringList m_links;
   int m_partIndex = 0;
@@ -99,12 +87,10 @@ class FullscreenOnline : public QWidget {
   QString m_error;  // "", "no_link" or "bad_link"
   bool m_penOn = false;
   YtPlayback m_playback;
-  bool m_closed = false;
 
   QWidget* m_body = nullptr;  // the message, the ring or the player
   QWidget* m_message = nullptr;
   PlayerStage* m_stage = nullptr;
-  QPointer<engine::WebView> m_webView;
   QWidget* m_bigPlay = nullptr;
   QWidget* m_topStrip = nullptr;
   AppText* m_title = nullptr;

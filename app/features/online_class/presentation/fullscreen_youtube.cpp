@@ -6,38 +6,19 @@
 #include "core/remote/remote_controller.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/video_tokens.h"
 #include "engine/plugins/html_webview.h"
 #include "features/online_class/data/yt_page_server.h"
 #include "features/online_class/domain/yt_player_page.h"
+#include "features/online_class/presentation/player_layers.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
-#include "shared/widgets/layout_tools.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-// The black of the page and of its bar.
-class LinkPlayerSurface final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), AppColors::color(AppColors::videoBlack));
-  }
-};
-
-}  // namespace
-
 FullscreenYoutube::FullscreenYoutube(kit::ProviderContainer& container, QString link, QWidget* parent)
-    : QWidget(parent), m_link(std::move(link)) {
+    : FullscreenPlayerFrame(parent), m_link(std::move(link)) {
   setObjectName(QStringLiteral("fullscreenYoutube"));
   const DeploymentSettings& site = container.read(deploymentSettingsProvider);
   m_videoId = extractYtId(m_link, site);
@@ -45,7 +26,7 @@ FullscreenYoutube::FullscreenYoutube(kit::ProviderContainer& container, QString 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new LinkPlayerSurface(this);
+  auto* bar = new VideoSurface(this);
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(4, 0, 16, 0);
@@ -57,16 +38,14 @@ FullscreenYoutube::FullscreenYoutube(kit::ProviderContainer& container, QString 
                                 bar),
                     1);
   layout->addWidget(bar);
-  auto* body = new LinkPlayerSurface(this);
+  auto* body = new VideoSurface(this);
   auto* bodyLayout = new QVBoxLayout(body);
   bodyLayout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(body, 1);
 
   if (!m_videoId) {
-    m_message = new AppText(BiText("This YouTube link is not valid", "YouTube लिंक सही नहीं है"),
-                            {.role = AppType::title, .color = AppColors::onDark, .align = Qt::AlignCenter,
-                             .name = QStringLiteral("linkPlayerMessage")},
-                            body);
+    m_message = darkMessage(BiText("This YouTube link is not valid", "YouTube लिंक सही नहीं है"),
+                            QStringLiteral("linkPlayerMessage"), body);
     bodyLayout->addWidget(m_message);
   } else {
     m_server = std::make_unique<YtPageServer>(
@@ -83,20 +62,9 @@ FullscreenYoutube::FullscreenYoutube(kit::ProviderContainer& container, QString 
       m_webView = view;
     } else {
       // Also when the server cannot bind: leaving the page is the way out.
-      bodyLayout->addWidget(new CircularProgress(AppColors::color(AppColors::onDark), 48, 4, body), 0,
-                            Qt::AlignCenter);
+      bodyLayout->addWidget(waitingRing(body), 0, Qt::AlignCenter);
     }
   }
-  RemoteController::instance().push(RemoteHandler::of(this, &FullscreenYoutube::_onRemote));
-}
-
-FullscreenYoutube::~FullscreenYoutube() {
-  RemoteController::instance().pop(RemoteHandler::of(this, &FullscreenYoutube::_onRemote));
-  if (m_server) m_server->close();
-}
-
-engine::WebView* FullscreenYoutube::webView() const {
-  return m_webView;
 }
 
 QUrl FullscreenYoutube::pageAddress() const {
@@ -104,16 +72,7 @@ QUrl FullscreenYoutube::pageAddress() const {
   return QUrl(m_server->origin().toString() + QStringLiteral("/"));
 }
 
-void FullscreenYoutube::close() {
-  if (m_closed) return;
-  m_closed = true;
-  RemoteController::instance().pop(RemoteHandler::of(this, &FullscreenYoutube::_onRemote));
-  if (m_server) m_server->close();
-  hide();
-  deleteLater();
-}
-
-bool FullscreenYoutube::_onRemote(RemoteAction action) {
+bool FullscreenYoutube::onRemote(RemoteAction action) {
   if (action != RemoteAction::back && action != RemoteAction::exitFullscreen) return false;
   close();
   return true;
@@ -129,9 +88,5 @@ void FullscreenYoutube::mousePressEvent(QMouseEvent* event) {
 }
 
 FullscreenYoutube* openFullscreenYoutube(QWidget* context, kit::ProviderContainer& container, const QString& link) {
-  QWidget* window = context ? context->window() : nullptr;
-  if (!window) return nullptr;
-  auto* page = new FullscreenYoutube(container, link, window);
-  LayoutTools::coverWindow(page, window);
-  return page;
+  return openOverWindow<FullscreenYoutube>(context, container, link);
 }

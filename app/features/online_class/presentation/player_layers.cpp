@@ -89,7 +89,7 @@ void FrozenFrame::paintEvent(QPaintEvent*) {
   }
 }
 
-void VideoTopStrip::paintEvent(QPaintEvent*) {
+void VideoSurface::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), AppColors::color(AppColors::videoBlack));
 }

@@ -65,14 +65,21 @@ class FrozenFrame : public QWidget {
   QImage m_image;
 };
 
-// A black strip over the top of a paused video, where the site would show its title.
-class VideoTopStrip : public QWidget {
+// A plain black area of the online players: their full-screen pages and bars.
+class VideoSurface : public QWidget {
   Q_OBJECT
  public:
   using QWidget::QWidget;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+};
+
+// A black strip over the top of a paused video, where the site would show its title.
+class VideoTopStrip : public VideoSurface {
+  Q_OBJECT
+ public:
+  using VideoSurface::VideoSurface;
 };
 
 // The part picker: "Part 1", "Part 2", … (English only), showing the current part; a pick runs
