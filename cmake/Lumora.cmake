@@ -68,22 +68,56 @@ function(lumora_unity target)
   endforeach()
 endfunction()
 
-# lumora_forbid_includes(<part> <sources> <regex>...): stops the configure step when one of the
-# sources includes a project header whose path matches a regex, so that layers point one way.
-# With LUMORA_FORBID_WIDGET_HEADERS set (in the caller's scope) Qt Widgets headers are refused too.
-function(lumora_forbid_includes part sources)
-  set(bad)
-  foreach(src IN LISTS sources)
+# What each layer may not include, as project paths (see lumora_project_includes): screens, the
+# router and anything above the services are out of the platform's reach; the features and the root
+# out of the screen components'; the whole app out of kit's, cloud's and the engine's.
+set(LUMORA_ABOVE_PLATFORM "^(features|root|shared)/" "^core/(theme|ui|navigation)/" "^core/.+/presentation/"
+  "^kit/router(_transitions)?\\.h$")
+set(LUMORA_ABOVE_UI "^(features|root)/")
+set(LUMORA_APP_HEADERS "^(core|features|shared|root|l10n|assets)/" "^main\\.cpp$")
+
+# lumora_project_includes(<out> <source>...): the headers the .cpp and .h sources include, as paths
+# below the project (or below app/, whose folder is on the include path), whatever the spelling:
+# "features/x.h", <features/x.h>, "app/features/x.h", and relative ones ("../features/x.h", or "x.h"
+# beside the source), resolved against the including file as the compiler resolves them first.
+function(lumora_project_includes out)
+  set(headers)
+  foreach(src IN LISTS ARGN)
     if(NOT src MATCHES "\\.(cpp|h)$")
       continue()
     endif()
-    file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    get_filename_component(dir "${src}" DIRECTORY)
+    file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)[\">]")
+        continue()
+      endif()
+      set(quoted "${CMAKE_MATCH_1}")
+      set(header "${CMAKE_MATCH_2}")
+      if(quoted STREQUAL "\"" AND (header MATCHES "^\\.\\.?/" OR EXISTS "${dir}/${header}"))
+        get_filename_component(abs "${dir}/${header}" ABSOLUTE)
+        file(RELATIVE_PATH header "${CMAKE_SOURCE_DIR}" "${abs}")
+      endif()
+      string(REGEX REPLACE "^app/" "" header "${header}")
+      list(APPEND headers "${header}")
+    endforeach()
+  endforeach()
+  set(${out} "${headers}" PARENT_SCOPE)
+endfunction()
+
+# lumora_forbid_includes(<part> <sources> <regex>...): stops the configure step when one of the
+# sources includes a project header whose path (lumora_project_includes) matches a regex, so that
+# layers point one way. With LUMORA_FORBID_WIDGET_HEADERS set (in the caller's scope) Qt Widgets
+# headers are refused too.
+function(lumora_forbid_includes part sources)
+  set(bad)
+  foreach(src IN LISTS sources)
+    lumora_project_includes(headers "${src}")
+    foreach(header IN LISTS headers)
       foreach(rx IN LISTS ARGN)
         if(header MATCHES "${rx}")
           file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${src}")
-          list(APPEND bad "  ${rel}: \"${header}\"")
+          list(APPEND bad "  ${rel}: ${header}")
           break()
         endif()
       endforeach()
@@ -108,18 +142,35 @@ function(lumora_forbid_includes part sources)
   if(bad)
     list(JOIN bad "\n" text)
     message(FATAL_ERROR "${part} may not include these headers (layers point one way: root -> features -> "
-      "app_ui -> app_platform -> kit, cloud):\n${text}")
+      "app_ui -> app_platform -> kit, cloud, engine):\n${text}")
   endif()
 endfunction()
 
-# The names of the Qt Widgets headers, for the parts that must stay free of widgets.
-get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
-list(FILTER widget_dirs INCLUDE REGEX "QtWidgets/?$")
+# lumora_forbid_feature_includes(<name> <uses> <sources>): a feature's sources include other
+# features only when it names them (USES), and the composition root never.
+function(lumora_forbid_feature_includes name uses sources)
+  set(forbidden "^root/")
+  lumora_project_includes(headers ${sources})
+  foreach(header IN LISTS headers)
+    if(header MATCHES "^features/([^/]+)/" AND NOT CMAKE_MATCH_1 STREQUAL name AND NOT CMAKE_MATCH_1 IN_LIST uses)
+      list(APPEND forbidden "^features/${CMAKE_MATCH_1}/")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES forbidden)
+  lumora_forbid_includes(app_feature_${name} "${sources}" ${forbidden})
+endfunction()
+
+# The names of the Qt Widgets headers, for the parts that must stay free of widgets (none without
+# Qt: the layer gate's own test configures a scratch tree without it).
 set(LUMORA_WIDGET_HEADERS)
-foreach(dir IN LISTS widget_dirs)
-  file(GLOB names RELATIVE "${dir}" "${dir}/Q*")
-  list(APPEND LUMORA_WIDGET_HEADERS ${names})
-endforeach()
+if(TARGET Qt6::Widgets)
+  get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  list(FILTER widget_dirs INCLUDE REGEX "QtWidgets/?$")
+  foreach(dir IN LISTS widget_dirs)
+    file(GLOB names RELATIVE "${dir}" "${dir}/Q*")
+    list(APPEND LUMORA_WIDGET_HEADERS ${names})
+  endforeach()
+endif()
 
 # lumora_app_feature([USES <feature>...] [ALONE <source>...]): the app/features/<name> folder this
 # is called from becomes the object library app_feature_<name>. It sees app_platform and app_ui and
@@ -137,20 +188,6 @@ function(lumora_app_feature)
   endforeach()
   lumora_pch(${target} REUSE_FROM app_ui)
   lumora_unity(${target} ALONE ${F_ALONE})
-  # Other features only by name; the root never.
-  set(forbidden "^root/")
-  set(allowed ${name} ${F_USES})
-  list(JOIN allowed "|" allowed)
-  foreach(src IN LISTS sources)
-    file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"features/")
-    foreach(line IN LISTS lines)
-      if(NOT line MATCHES "\"features/(${allowed})/")
-        string(REGEX MATCH "features/[^/\"]+" other "${line}")
-        list(APPEND forbidden "^${other}/")
-      endif()
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES forbidden)
-  lumora_forbid_includes(${target} "${sources}" ${forbidden})
+  lumora_forbid_feature_includes(${name} "${F_USES}" "${sources}")
   set_property(GLOBAL APPEND PROPERTY LUMORA_APP_FEATURES ${target})
 endfunction()

@@ -9,14 +9,81 @@ if [ -n "$bad" ]; then
   echo "$bad"
   exit 1
 fi
-# Layers point one way: app/core and app/shared never include a feature (the composition root in
-# app/root is where features meet). The build checks every layer when it is configured; this line
-# catches it before a build.
-bad=$(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"features/' \
-  "$ROOT/app/core" "$ROOT/app/shared" || true)
-if [ -n "$bad" ]; then
-  echo "lint: app/core and app/shared may not include a feature:"
-  echo "$bad"
+# Layers point one way, checked before a build with the rules the configure step applies
+# (cmake/Lumora.cmake): the same spellings ("features/x.h", <features/x.h>, "app/features/x.h", and
+# relative ones resolved against the including file), the same lists of what each part may not include.
+if ! python3 - "$ROOT" <<'PY'
+import os, re, sys
+root = sys.argv[1]
+cmake = open(os.path.join(root, "cmake", "Lumora.cmake"), encoding="utf-8").read()
+
+def rules(name):
+    body = re.search(r"set\(" + name + r"\s+(.*?)\)\s*$", cmake, re.S | re.M).group(1)
+    return [re.compile(r.replace("\\\\", "\\")) for r in re.findall(r'"((?:[^"\\]|\\.)*)"', body)]
+
+above_platform, above_ui, app_headers = (rules(n) for n in
+    ("LUMORA_ABOVE_PLATFORM", "LUMORA_ABOVE_UI", "LUMORA_APP_HEADERS"))
+include = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(["<])([^">]*)[">]')
+
+def includes(path):
+    here = os.path.dirname(path)
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = include.match(line)
+            if not m:
+                continue
+            header = m.group(2)
+            if m.group(1) == '"' and (re.match(r"\.\.?/", header) or os.path.exists(os.path.join(here, header))):
+                header = os.path.relpath(os.path.normpath(os.path.join(here, header)), root).replace(os.sep, "/")
+            yield re.sub(r"^app/", "", header)
+
+def sources(*dirs):
+    for d in dirs:
+        for base, _, names in os.walk(os.path.join(root, d)):
+            for n in sorted(names):
+                if n.endswith((".cpp", ".h")):
+                    yield os.path.join(base, n)
+
+bad = []
+def check(part, paths, forbidden):
+    for path in paths:
+        for header in includes(path):
+            if any(rx.search(header) for rx in forbidden):
+                bad.append(f"  {part}: {os.path.relpath(path, root)}: {header}")
+
+ui_folder = re.compile(r"/app/core/(theme|ui|navigation)/|/app/core/.+/presentation/")
+core = list(sources("app/core"))
+check("app_platform", [p for p in core if not ui_folder.search(p)] + list(sources("app/l10n")), above_platform)
+check("app_ui", [p for p in core if ui_folder.search(p)] + list(sources("app/shared")), above_ui)
+for part in ("kit", "cloud", "engine"):
+    check(part, sources(part), app_headers)
+features = os.path.join(root, "app", "features")
+for name in sorted(os.listdir(features)):
+    if not os.path.isdir(os.path.join(features, name)):
+        continue
+    uses = set()
+    lists = os.path.join(features, name, "CMakeLists.txt")
+    if os.path.exists(lists):
+        m = re.search(r"lumora_app_feature\((.*?)\)", open(lists, encoding="utf-8").read(), re.S)
+        words = re.sub(r"#.*", "", m.group(1)).split() if m else []
+        if "USES" in words:
+            for w in words[words.index("USES") + 1:]:
+                if w == "ALONE":
+                    break
+                uses.add(w)
+    allowed = uses | {name}
+    for path in sources(os.path.join("app", "features", name)):
+        for header in includes(path):
+            m = re.match(r"features/([^/]+)/", header)
+            if header.startswith("root/") or (m and m.group(1) not in allowed):
+                bad.append(f"  app_feature_{name}: {os.path.relpath(path, root)}: {header}")
+if bad:
+    print("lint: these includes point the wrong way (root -> features -> app_ui -> app_platform -> kit, cloud, engine;")
+    print("a feature includes another only when its lumora_app_feature(USES ...) names it):")
+    print("\n".join(bad))
+    sys.exit(1)
+PY
+then
   exit 1
 fi
 
