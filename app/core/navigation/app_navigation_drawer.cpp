@@ -3,7 +3,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/common_logout_button.h"
-#include "core/routing/presentation/app_router.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/routing/route_guard.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -30,10 +30,6 @@ DrawerLeaf leaf(const char* english, const char* hindi, const char* path, AppIco
                 QRgb color = DrawerLeaf::kDefaultColor) {
   return DrawerLeaf{BiText(QString::fromUtf8(english), QString::fromUtf8(hindi)), QString::fromUtf8(path),
                     icon, color, go};
-}
-
-bool isOneOf(UserRole role, std::initializer_list<UserRole> roles) {
-  return std::find(roles.begin(), roles.end(), role) != roles.end();
 }
 
 using R = UserRole;
@@ -198,130 +194,78 @@ class Header : public QWidget {
 
 }  // namespace
 
+namespace {
+
+struct GroupRule {
+  DrawerGroupId id;
+  BiText title;
+  AppIcon icon;
+  RoleSet roles;
+};
+
+// The drawer's groups in order, and the roles that get each.
+const std::vector<GroupRule>& groupRules() {
+  static const std::vector<GroupRule> rules = [] {
+    const RoleSet staff = RoleSet::of({R::superAdmin, R::ngoAdmin, R::principal, R::teacherAdmin, R::teacher});
+    const RoleSet management = RoleSet::of({R::superAdmin, R::ngoAdmin, R::principal});
+    const RoleSet notParent = RoleSet::where([](UserRole role) { return role != UserRole::parent; });
+    return std::vector<GroupRule>{
+        {DrawerGroupId::teaching, BiText(QStringLiteral("Teaching / Classroom"), QStringLiteral("पढ़ाई / कक्षा")),
+         AppIcons::classIcon, notParent},
+        {DrawerGroupId::people, BiText(QStringLiteral("People"), QStringLiteral("लोग")), AppIcons::groups, staff},
+        {DrawerGroupId::academics, BiText(QStringLiteral("Academics"), QStringLiteral("शैक्षणिक")),
+         AppIcons::menuBook, staff},
+        {DrawerGroupId::documents,
+         BiText(QStringLiteral("Documents & Branding"), QStringLiteral("दस्तावेज़ व ब्रांडिंग")), AppIcons::document,
+         staff},
+        {DrawerGroupId::finance, BiText(QStringLiteral("Finance"), QStringLiteral("वित्त")), AppIcons::wallet,
+         management},
+        {DrawerGroupId::campus, BiText(QStringLiteral("Campus"), QStringLiteral("परिसर")), AppIcons::apartment,
+         management},
+        {DrawerGroupId::reports, BiText(QStringLiteral("Reports & Analytics"), QStringLiteral("रिपोर्ट व विश्लेषण")),
+         AppIcons::insights, management},
+        {DrawerGroupId::administration, BiText(QStringLiteral("Administration"), QStringLiteral("प्रशासन")),
+         AppIcons::adminPanelSettings, RoleSet::of({R::superAdmin, R::ngoAdmin})},
+    };
+  }();
+  return rules;
+}
+
+// The leaves of one place for `role`, from the declared screens, in their order.
+std::vector<DrawerLeaf> leavesOf(DrawerGroupId group, UserRole role) {
+  std::vector<std::pair<int, DrawerLeaf>> found;
+  for (const AppScreen& screen : AppScreens::all()) {
+    for (const DrawerSlot& slot : screen.drawer) {
+      if (slot.group != group || !slot.roles.contains(role)) continue;
+      const QRgb color = slot.tone == DrawerTone::muted ? DrawerLeaf::kMutedColor : DrawerLeaf::kDefaultColor;
+      found.push_back(
+          {slot.order, DrawerLeaf{slot.label.isEmpty() ? screen.title : slot.label, screen.path, screen.icon, color,
+                                  slot.go}});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<DrawerLeaf> leaves;
+  for (auto& entry : found) leaves.push_back(std::move(entry.second));
+  return leaves;
+}
+
+}  // namespace
+
 DrawerMenu AppNavigationDrawer::menuFor(UserRole role) {
   DrawerMenu menu;
-  const bool admin = isOneOf(role, {R::superAdmin, R::ngoAdmin});
+  // Both administrators' dashboard is the console, although the NGO administrator's home is not.
+  const bool admin = role == R::superAdmin || role == R::ngoAdmin;
   menu.dashboard = leaf("Dashboard", "डैशबोर्ड", "", AppIcons::dashboard, true);
-  menu.dashboard.path = admin ? QStringLiteral("/admin") : RouteGuard::homeFor(role);
-
-  const bool staff = isOneOf(role, {R::superAdmin, R::ngoAdmin, R::principal, R::teacherAdmin, R::teacher});
-  const bool management = isOneOf(role, {R::superAdmin, R::ngoAdmin, R::principal});
-
-  if (role != R::parent) {
-    menu.groups.push_back(
-        {BiText(QStringLiteral("Teaching / Classroom"), QStringLiteral("पढ़ाई / कक्षा")),
-         AppIcons::classIcon,
-         {leaf("Smart Board", "स्मार्ट बोर्ड", "/smart_board", AppIcons::smartDisplay),
-          leaf("Content Library", "सामग्री पुस्तकालय", "/content_library", AppIcons::videoLibrary),
-          leaf("Online Class Links", "ऑनलाइन क्लास लिंक", "/online_class_links", AppIcons::playlistAdd),
-          leaf("Chapter Register", "अध्याय रजिस्टर", "/chapter_register", AppIcons::menuBook),
-          leaf("Whiteboard", "व्हाइटबोर्ड", "/whiteboard", AppIcons::drawingPen),
-          leaf("English Lab", "इंग्लिश लैब", "/english_lab", AppIcons::speakingHead),
-          leaf("Oral Exam", "मौखिक परीक्षा", "/oral_exam", AppIcons::hearing),
-          leaf("Morning Assembly", "प्रार्थना सभा", "/assembly", AppIcons::campaign)}});
+  menu.dashboard.path = RouteGuard::homeFor(admin ? R::superAdmin : role);
+  for (const GroupRule& rule : groupRules()) {
+    if (rule.roles.contains(role)) menu.groups.push_back({rule.title, rule.icon, leavesOf(rule.id, role)});
   }
-  if (staff) {
-    DrawerGroup people{BiText(QStringLiteral("People"), QStringLiteral("लोग")), AppIcons::groups, {}};
-    people.leaves.push_back(leaf("Students", "छात्र", "/students", AppIcons::groups));
-    people.leaves.push_back(leaf("Staff", "कर्मचारी", "/staff", AppIcons::badge));
-    if (role != R::teacher) {
-      people.leaves.push_back(leaf("Users", "उपयोगकर्ता", "/user_management", AppIcons::manageAccounts));
-    }
-    people.leaves.push_back(leaf("Face Attendance", "फेस उपस्थिति", "/face_attendance", AppIcons::face));
-    people.leaves.push_back(
-        leaf("Bulk Import Students", "बल्क छात्र", "/student_bulk_import", AppIcons::uploadFile));
-    menu.groups.push_back(std::move(people));
-
-    menu.groups.push_back(
-        {BiText(QStringLiteral("Academics"), QStringLiteral("शैक्षणिक")),
-         AppIcons::menuBook,
-         {leaf("Attendance", "उपस्थिति", "/attendance", AppIcons::personCheck),
-          leaf("Attendance Register", "हाज़िरी रजिस्टर", "/attendance_register", AppIcons::calendarMonth),
-          leaf("Exams", "परीक्षा", "/exams", AppIcons::quiz),
-          leaf("Exam Marks", "परीक्षा अंक", "/exam_marks", AppIcons::grading),
-          leaf("Homework", "गृहकार्य", "/homework", AppIcons::assignment),
-          leaf("Assessment", "मूल्यांकन", "/assessment", AppIcons::factCheck),
-          leaf("Timetable", "समय-सारणी", "/timetable", AppIcons::schedule),
-          leaf("Today Timeline", "आज की समय-रेखा", "/today_timeline", AppIcons::today),
-          leaf("Calendar", "कैलेंडर", "/calendar", AppIcons::event)}});
-    menu.groups.push_back(
-        {BiText(QStringLiteral("Documents & Branding"), QStringLiteral("दस्तावेज़ व ब्रांडिंग")),
-         AppIcons::document,
-         {leaf("Certificates & Templates", "प्रमाणपत्र व टेम्पलेट", "/certificates_templates",
-               AppIcons::premiumBadge),
-          leaf("Branding & Print", "ब्रांडिंग व प्रिंट", "/branding", AppIcons::brandingWatermark),
-          leaf("Bulk ID / Documents", "बल्क आईडी/दस्तावेज़", "/bulk_documents", AppIcons::badgeOutline),
-          leaf("Template Designer", "टेम्पलेट डिज़ाइनर", "/template_designer", AppIcons::designServices)}});
-  }
-  if (management) {
-    menu.groups.push_back(
-        {BiText(QStringLiteral("Finance"), QStringLiteral("वित्त")),
-         AppIcons::wallet,
-         {leaf("Fees", "शुल्क", "/fees", AppIcons::payments),
-          leaf("Accounts", "लेखा", "/accounts", AppIcons::accountBalance),
-          leaf("Payroll", "वेतन", "/payroll", AppIcons::badge),
-          leaf("Payment Verification", "भुगतान सत्यापन", "/payment_verification", AppIcons::verified)}});
-    menu.groups.push_back({BiText(QStringLiteral("Campus"), QStringLiteral("परिसर")),
-                           AppIcons::apartment,
-                           {leaf("Campus Hub", "परिसर हब", "/campus", AppIcons::hub),
-                            leaf("Smart Campus", "स्मार्ट परिसर", "/smart_campus", AppIcons::sensors),
-                            leaf("CCTV", "सीसीटीवी", "/cctv", AppIcons::videoCamera),
-                            leaf("Canteen", "कैंटीन", "/canteen", AppIcons::restaurant),
-                            leaf("Transport", "परिवहन", "/transport", AppIcons::bus),
-                            leaf("Hostel", "छात्रावास", "/hostel", AppIcons::bed),
-                            leaf("Inventory", "इन्वेंटरी", "/inventory", AppIcons::inventory),
-                            leaf("Lost & Found", "खोया-पाया", "/lost_found", AppIcons::search),
-                            leaf("School Bell", "स्कूल घंटी", "/bell_announcements", AppIcons::ringingBell)}});
-    menu.groups.push_back({BiText(QStringLiteral("Reports & Analytics"), QStringLiteral("रिपोर्ट व विश्लेषण")),
-                           AppIcons::insights,
-                           {leaf("ERP Dashboard", "ERP डैशबोर्ड", "/erp", AppIcons::customDashboard),
-                            leaf("ERP Reports", "ERP रिपोर्ट", "/erp_reports", AppIcons::summary),
-                            leaf("Analytics", "विश्लेषण", "/analytics", AppIcons::analytics),
-                            leaf("Storage Monitor", "स्टोरेज मॉनिटर", "/storage_monitor", AppIcons::storage)}});
-  }
-  if (admin) {
-    menu.groups.push_back(
-        {BiText(QStringLiteral("Administration"), QStringLiteral("प्रशासन")),
-         AppIcons::adminPanelSettings,
-         {leaf("Super Admin Panel", "सुपर एडमिन", "/admin", AppIcons::dashboard, true),
-          leaf("School Management", "स्कूल प्रबंधन", "/schools", AppIcons::school),
-          leaf("Add School", "स्कूल जोड़ें", "/schools/add", AppIcons::addBusiness),
-          leaf("User Management", "उपयोगकर्ता", "/user_management", AppIcons::manageAccounts),
-          leaf("Hierarchical Admin", "पदानुक्रम", "/hierarchical_admin", AppIcons::accountTree),
-          leaf("Permissions", "अनुमतियाँ", "/permission_management", AppIcons::personLock),
-          leaf("Offline & Sync", "ऑफ़लाइन व सिंक", "/offline_control", AppIcons::sync)}});
-  }
-
-  if (!isOneOf(role, {R::student, R::publicUser})) {
-    menu.common.push_back(leaf("School Gallery", "स्कूल गैलरी", "/school_gallery", AppIcons::photoLibrary));
-  }
-  menu.common.push_back(
-      leaf("Settings", "सेटिंग्स", "/settings", AppIcons::settings, false, DrawerLeaf::kMutedColor));
-  menu.common.push_back(
-      leaf("Help", "सहायता", "/public", AppIcons::helpOutline, false, DrawerLeaf::kMutedColor));
-  if (role == R::parent)
-    menu.common.push_back(leaf("Parent Home", "अभिभावक होम", "/parent", AppIcons::family));
+  menu.common = leavesOf(DrawerGroupId::common, role);
   return menu;
 }
 
-namespace {
-AppNavigationDrawer::RouteCheck& routeCheck() {
-  static AppNavigationDrawer::RouteCheck check;
-  return check;
-}
-}  // namespace
-
-void AppNavigationDrawer::setRouteCheck(RouteCheck check) {
-  routeCheck() = std::move(check);
-}
-
-bool AppNavigationDrawer::hasRoute(const QString& path) {
-  const RouteCheck& check = routeCheck();
-  return check ? check(path) : hasAppRoute(path);
-}
-
 bool AppNavigationDrawer::isShown(UserRole role, const QString& path) {
-  return RouteGuard::canOpen(role, path) && hasRoute(path);
+  return RouteGuard::canOpen(role, path) && ScreenEntries::shows(path);
 }
 
 bool AppNavigationDrawer::isSelected(const QString& location, const QString& path) {
@@ -365,10 +309,18 @@ void AppNavigationDrawer::_build() {
 
   if (QWidget* row = _leafRow(menu.dashboard, list)) listLayout->addWidget(row);
   for (const DrawerGroup& group : menu.groups) {
-    // A group whose leaves are all refused is still shown, and opens onto nothing.
     auto* groupRow = new GroupRow(group, list);
+    int shown = 0;
     for (const DrawerLeaf& item : group.leaves) {
-      if (QWidget* row = _leafRow(item, groupRow)) groupRow->leavesLayout()->addWidget(row);
+      if (QWidget* row = _leafRow(item, groupRow)) {
+        groupRow->leavesLayout()->addWidget(row);
+        ++shown;
+      }
+    }
+    // A group none of whose leaves shows would open onto nothing: it takes no space either.
+    if (shown == 0) {
+      delete groupRow;
+      continue;
     }
     listLayout->addWidget(groupRow);
   }

@@ -39,7 +39,7 @@ struct DrawerMenu {
 
 // The role drawer the page frame attaches while someone is signed in: the user's header, dashboard,
 // the role's groups, the common entries and the wide logout button. Leaves the user's role may not
-// open, and leaves whose page the route table does not have yet, take no space.
+// open, and leaves whose screen is not built yet, take no space; so does a group left without leaves.
 class AppNavigationDrawer : public QWidget {
   Q_OBJECT
  public:
@@ -49,14 +49,9 @@ class AppNavigationDrawer : public QWidget {
 
   // Everything `role` is offered, in order.
   static DrawerMenu menuFor(UserRole role);
-  // Whether a leaf of `path` is shown to `role`: the guard lets the role open it and a route exists.
+  // Whether a leaf of `path` is shown to `role`: the guard lets the role open it and its screen is
+  // built (ScreenEntries).
   static bool isShown(UserRole role, const QString& path);
-  // Whether the route table has a page for a path; hasAppRoute unless replaced. Tests hand in the
-  // table of their own router; an empty function restores the default.
-  using RouteCheck = std::function<bool(const QString& path)>;
-  static void setRouteCheck(RouteCheck check);
-  // The route check alone, for other screens that hide what has no page.
-  static bool hasRoute(const QString& path);
   // The leaf of `path` is selected on `location`: the same path, or a location below it.
   static bool isSelected(const QString& location, const QString& path);
 

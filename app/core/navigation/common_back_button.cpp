@@ -1,13 +1,13 @@
 #include "core/navigation/common_back_button.h"
 
 #include "core/l10n/app_locale.h"
+#include "core/routing/screen_access.h"
 #include "core/theme/app_icon.h"
 #include "core/ui/ui_scale.h"
 #include "kit/router.h"
 
 #include <QPainter>
 
-#include <array>
 
 namespace {
 constexpr int kSide = 44;
@@ -31,11 +31,8 @@ CommonBackButton::CommonBackButton(QColor foreground, QWidget* parent)
 }
 
 bool CommonBackButton::isHomeRoute(const QString& location) {
-  static const std::array<QString, 8> homes = {QStringLiteral("/principal"), QStringLiteral("/admin"),
-                                               QStringLiteral("/parent"),    QStringLiteral("/student"),
-                                               QStringLiteral("/ngo"),       QStringLiteral("/smart_board"),
-                                               QStringLiteral("/erp"),       QStringLiteral("/public")};
-  return std::find(homes.begin(), homes.end(), location) != homes.end();
+  const ScreenAccess* access = ScreenAccessTable::find(location);
+  return access && (access->homeRoute || !access->homeOf.isEmpty());
 }
 
 int CommonBackButton::side() const {

@@ -5,14 +5,13 @@
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "core/navigation/app_chrome_host.h"
 #include "core/navigation/signed_in_home.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "shared/widgets/app_button.h"
-#include "kit/router_location.h"
-#include "kit/router_matcher.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -154,28 +153,13 @@ std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& containe
   return router;
 }
 
-namespace {
-AppRouteTable& routeTable() {
-  static AppRouteTable build = nullptr;
-  return build;
-}
-}  // namespace
-
-void setAppRouteTable(AppRouteTable build) {
-  routeTable() = build;
-}
-
-std::vector<kit::Route> buildAppRoutes() {
-  const AppRouteTable build = routeTable();
-  return build ? build() : std::vector<kit::Route>{};
+std::vector<kit::Route> buildAppRoutes(kit::ProviderContainer& container) {
+  return AppScreens::routes(container);
 }
 
 bool hasAppRoute(const QString& location) {
-  static const std::vector<kit::Route> table = buildAppRoutes();
-  static const kit::RouteMatcher matcher(table);
-  const auto parsed = kit::RouteLocation::parse(location);
-  return parsed && matcher.match(*parsed).has_value();
+  return AppScreens::isBuilt(location);
 }
 
 const kit::Provider<kit::AppRouter> appRouterProvider{
-    "appRouterProvider", [](kit::Ref& ref) { return createAppRouter(ref.container(), buildAppRoutes()); }};
+    "appRouterProvider", [](kit::Ref& ref) { return createAppRouter(ref.container(), buildAppRoutes(ref.container())); }};

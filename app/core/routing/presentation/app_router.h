@@ -18,16 +18,11 @@ extern const kit::Provider<kit::AppRouter> appRouterProvider;
 // it tables of their own pages.
 std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& container, std::vector<kit::Route> routes);
 
-// The top-level route table in match order: every page that exists, with its transition and how it is
-// built from the location. A location outside it shows "Page not found". The table belongs to the
-// composition root (app/root/app_routes.cpp), the only code that knows every feature: it hands its
-// builder in when the library loads, and until then the table is empty.
-using AppRouteTable = std::vector<kit::Route> (*)();
-void setAppRouteTable(AppRouteTable build);
-std::vector<kit::Route> buildAppRoutes();
+// The route table of every built screen (AppScreens::routes): the screens the features declare,
+// joined by the composition root. A location outside it shows "Page not found".
+std::vector<kit::Route> buildAppRoutes(kit::ProviderContainer& container);
 
-// Whether the route table has a page (or an alias) for the location's path; the drawer hides leaves
-// that have none.
+// Whether a built screen (a page or an alias) answers the location's path.
 bool hasAppRoute(const QString& location);
 
 // A route row shown with the slide transition (the default) or the fade transition.

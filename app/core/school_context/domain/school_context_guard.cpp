@@ -2,60 +2,12 @@
 
 #include "core/routing/admin_routes.h"
 #include "core/routing/route_path.h"
+#include "core/routing/screen_access.h"
 #include "kit/router_state.h"
 
 #include <QByteArray>
-#include <QSet>
 
 namespace {
-
-const QSet<QString>& schoolScopedPaths() {
-  static const QSet<QString> paths{
-      "/principal",
-      "/attendance",
-      "/homework",
-      "/timetable",
-      "/assessment",
-      "/calendar",
-      "/students",
-      "/student_form",
-      "/student_bulk_import",
-      "/personnel_bulk_import",
-      "/student_id_card",
-      "/exams",
-      "/exam_marks",
-      "/communication",
-      "/face_attendance",
-      "/face_enrollment",
-      "/analytics",
-      "/certificates",
-      "/fees",
-      "/accounts",
-      "/staff",
-      "/payroll",
-      "/erp",
-      "/erp_reports",
-      "/inventory",
-      "/inventory_scan",
-      "/hostel",
-      "/canteen",
-      "/lost_found",
-      "/document_vault",
-      "/disaster_recovery",
-      "/csr_campus",
-      "/smart_alerts",
-      "/audit_trail",
-      "/ai_security",
-      "/energy",
-      "/device_health",
-      "/iot",
-      "/school_payment",
-      "/template_designer",
-      "/document_preview",
-      "/bulk_documents",
-  };
-  return paths;
-}
 
 // Query-component encoding: unreserved characters stay, a space becomes "+", everything else
 // the upper-case percent escapes of its UTF-8 bytes.
@@ -82,13 +34,10 @@ QString encodeQueryComponent(const QString& value) {
 
 bool SchoolContextGuard::requiresSchoolContext(const QString& route) {
   const std::optional<QString> path = RoutePath::normalise(route);
+  // The console and the school choice itself never wait for a school.
   if (!path || AdminRoutes::isAdminRoute(*path)) return false;
-  if (*path == QLatin1String("/school_select") || *path == QLatin1String("/school_preview") ||
-      *path == QLatin1String("/school_finder")) {
-    return false;
-  }
-  if (*path == QLatin1String("/schools") || path->startsWith(QLatin1String("/schools/"))) return false;
-  return schoolScopedPaths().contains(*path);
+  const ScreenAccess* access = ScreenAccessTable::find(*path);
+  return access && access->needsSchool;
 }
 
 QString SchoolContextGuard::schoolSelectRedirect(const QString& route) {

@@ -4,6 +4,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_card_grid.h"
+#include "core/routing/presentation/app_screens.h"
 #include "kit/router.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/brand_text.h"
@@ -51,6 +52,7 @@ AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent)
   m_grid = new AdminCardGrid(&AdminModuleHubPage::columnsForWidth, kCardRatio, kGap);
   m_grid->setObjectName(QStringLiteral("hubGrid"));
   for (const AdminModuleAction& action : m_hub.actions) {
+    if (!ScreenEntries::shows(action.route)) continue;  // its screen is not built yet
     std::optional<BiText> footer;
     if (action.description) footer = BiText(*action.description, action.descriptionHi.value_or(QString()));
     QPointer<QWidget> self(this);

@@ -1,5 +1,6 @@
 // Pictures of a framed page for a person to look at: both display modes, both languages, a narrow
 // window and the open drawer.
+#include "core/routing/presentation/app_screens.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_navigation_drawer.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
@@ -25,7 +26,7 @@ class FrameScreenshots : public FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    AppNavigationDrawer::setRouteCheck([](const QString&) { return true; });
+    ScreenEntries::setCheck([](const QString&) { return true; });
     optionsFor["/test"] = [] {
       auto* tabs = new QTabBar;
       tabs->addTab(::tr("Overview", "सारांश"));
@@ -45,7 +46,7 @@ class FrameScreenshots : public FrameFixture {
     };
   }
   void TearDown() override {
-    AppNavigationDrawer::setRouteCheck({});
+    ScreenEntries::setCheck({});
     FrameFixture::TearDown();
   }
 

@@ -1,3 +1,4 @@
+#include "core/routing/presentation/app_screens.h"
 #include "core/navigation/app_navigation_drawer.h"
 #include "core/navigation/common_app_bar.h"
 #include "core/navigation/common_logout_button.h"
@@ -167,10 +168,10 @@ class DrawerWidgetTest : public FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    AppNavigationDrawer::setRouteCheck([this](const QString& path) { return routes.count(path) > 0; });
+    ScreenEntries::setCheck([this](const QString& path) { return routes.count(path) > 0; });
   }
   void TearDown() override {
-    AppNavigationDrawer::setRouteCheck({});
+    ScreenEntries::setCheck({});
     FrameFixture::TearDown();
   }
 

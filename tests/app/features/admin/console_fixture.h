@@ -7,7 +7,7 @@
 #include "core/theme/app_fonts.h"
 #include "features/admin/presentation/super_admin_shell.h"
 #include "kit/router.h"
-#include "root/super_admin_routes.h"
+#include "core/routing/presentation/app_router.h"
 
 #include "support/app_test_device.h"
 #include "support/window_util.h"
@@ -43,7 +43,9 @@ class ConsoleFixture : public AppTestDevice {
         return page;
       }));
     }
-    for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
+    for (kit::Route& r : buildAppRoutes(*container)) {
+      if (r.isShell()) routes.push_back(std::move(r));  // the console
+    }
     router = createAppRouter(*container, std::move(routes));
     router->setAnimationsEnabled(false);
     window = showInWindow(router->view(), width, height);

@@ -53,7 +53,9 @@ class UserPagesScreensTest : public ConsoleFixture, public ::testing::WithParamI
                                [](const kit::RouterState&) -> QWidget* { return new UserManagementPage; }));
     routes.push_back(slidePage("/add_teacher", {},
                                [](const kit::RouterState&) -> QWidget* { return new AddTeacherPage; }));
-    for (kit::Route& r : buildSuperAdminShellRoutes()) routes.push_back(std::move(r));
+    for (kit::Route& r : buildAppRoutes(*container)) {
+      if (r.isShell()) routes.push_back(std::move(r));  // the console
+    }
     router = createAppRouter(*container, std::move(routes));
     router->setAnimationsEnabled(false);
     window = showInWindow(router->view(), width(), 900);

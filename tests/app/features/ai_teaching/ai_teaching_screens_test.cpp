@@ -74,7 +74,7 @@ class AiTeachingScreensTest : public lumora::test::AppTestDevice {
     AppTestDevice::TearDown();
   }
   void startRouter(int width, int height) {
-    router = createAppRouter(*container, buildAppRoutes());
+    router = createAppRouter(*container, buildAppRoutes(*container));
     router->setAnimationsEnabled(false);
     window = lumora::test::showInWindow(router->view(), width, height);
     drainEvents();

@@ -293,7 +293,7 @@ TEST_F(ChapterRegisterTest, PicturesOfTheRegister) {
 TEST_F(ChapterRegisterTest, TheRouteTableOpensTheRegisterAndItsPlayer) {
   setScanned({chapterOnDisk("Chapter_1", 1, false)});
   signInAs("teacher");
-  router = createAppRouter(*container, buildAppRoutes());
+  router = createAppRouter(*container, buildAppRoutes(*container));
   router->setAnimationsEnabled(false);
   window = lumora::test::showInWindow(router->view(), 1280, 720);
   router->go("/chapter_register");

@@ -246,7 +246,7 @@ TEST_F(ContentLibraryPageTest, TheRouteTableHasTheLibraryAndItsConsoleForm) {
     SCOPED_TRACE(c.location);
     closeWindow();
     signInAs(c.role, QString::fromLatin1(c.role) + "@school.in");
-    router = createAppRouter(*container, buildAppRoutes());
+    router = createAppRouter(*container, buildAppRoutes(*container));
     router->setAnimationsEnabled(false);
     window = lumora::test::showInWindow(router->view(), 1280, 720);
     router->go(c.location);

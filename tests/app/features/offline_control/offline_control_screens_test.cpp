@@ -44,7 +44,7 @@ TEST_P(OfflineControlScreens, SavesThePageOfAPrincipal) {
   signInAs("principal", "head@school.in");
   AppLocale::setHindi(screen.hindi);
 
-  router = createAppRouter(*container, buildAppRoutes());
+  router = createAppRouter(*container, buildAppRoutes(*container));
   router->setAnimationsEnabled(false);
   window = lumora::test::showInWindow(router->view(), screen.width, screen.height);
   router->go("/offline_control");

@@ -89,7 +89,7 @@ class SchoolModeTest : public lumora::test::AppTestDevice {
       signInAs("principal", "head@school.in");
       signedIn = true;
     }
-    router = createAppRouter(*container, buildAppRoutes());
+    router = createAppRouter(*container, buildAppRoutes(*container));
     router->setAnimationsEnabled(false);
     window = lumora::test::showInWindow(router->view(), width, height);
     router->go("/school_mode");

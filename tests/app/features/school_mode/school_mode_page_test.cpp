@@ -334,7 +334,7 @@ TEST_F(SchoolModePageTest, PullingTheListDownPastItsTopScansAgain) {
 TEST_F(SchoolModePageTest, OnlyTheRolesOfTheGuardOpenTheRoute) {
   signInAs("teacher", "teacher@school.in");
   signedIn = true;
-  router = createAppRouter(*container, buildAppRoutes());
+  router = createAppRouter(*container, buildAppRoutes(*container));
   router->setAnimationsEnabled(false);
   window = lumora::test::showInWindow(router->view(), 1280, 720);
   router->go("/school_mode");

@@ -2,6 +2,7 @@
 
 // The smart board on "/smart_board" of a router whose other locations are plain pages, shown in a
 // window, over the app test device with a screen that only records what kiosk mode asks of it.
+#include "core/routing/presentation/app_screens.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_app_bar.h"
@@ -53,7 +54,7 @@ class BoardFixture : public AppTestDevice {
   void TearDown() override {
     window.reset();
     router.reset();
-    SmartBoardAppBar::setRouteCheck({});
+    ScreenEntries::setCheck({});
     AppTestDevice::TearDown();
   }
 
@@ -91,7 +92,7 @@ class BoardFixture : public AppTestDevice {
     QSet<QString> known(plain.begin(), plain.end());
     known << "/"
           << "/smart_board";
-    SmartBoardAppBar::setRouteCheck([known](const QString& path) { return known.contains(path); });
+    ScreenEntries::setCheck([known](const QString& path) { return known.contains(path); });
     router = std::make_shared<kit::AppRouter>(std::move(config));
     router->setAnimationsEnabled(false);
     window = showInWindow(router->view(), size.width(), size.height());

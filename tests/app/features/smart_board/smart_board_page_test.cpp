@@ -1,3 +1,4 @@
+#include "core/routing/presentation/app_screens.h"
 #include "board_fixture.h"
 
 #include "core/remote/remote_controller.h"
@@ -203,7 +204,7 @@ TEST_F(SmartBoardPageTest, ChipsOpenTheirPagesOverTheBoardAndHideWithoutThem) {
   closeBoard();
 
   // Against the program's own route table only the pages that exist keep their chips.
-  SmartBoardAppBar::setRouteCheck({});
+  ScreenEntries::setCheck({});
   SmartBoardAppBar bar(*container);
   EXPECT_EQ(bar.chip("whiteboardChip")->isVisibleTo(&bar), hasAppRoute("/whiteboard"));
   EXPECT_EQ(bar.chip("youtubeChip")->isVisibleTo(&bar), hasAppRoute("/youtube"));

@@ -62,7 +62,7 @@ TEST_P(SmartEbookScreens, SavesTheManagerTheReaderAndTheChapterList) {
   settings().put("ui_display_mode", QString::fromLatin1(screen.mode));
   AppLocale::setHindi(screen.hindi);
   signInAs("principal", "head@school.in");
-  router = createAppRouter(*container, buildAppRoutes());
+  router = createAppRouter(*container, buildAppRoutes(*container));
   router->setAnimationsEnabled(false);
   window = lumora::test::showInWindow(router->view(), screen.width, screen.height);
   router->go("/smart_ebook");

@@ -34,7 +34,7 @@ class WhiteboardPageTest : public lumora::test::AppTestDevice {
   }
   void startRouter(int width = 1280, int height = 720) {
     signInAs("teacher", "teacher@school.in");
-    router = createAppRouter(*container, buildAppRoutes());
+    router = createAppRouter(*container, buildAppRoutes(*container));
     router->setAnimationsEnabled(false);
     window = lumora::test::showInWindow(router->view(), width, height);
     drainEvents();

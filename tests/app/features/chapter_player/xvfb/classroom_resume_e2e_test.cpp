@@ -38,7 +38,7 @@ class ClassroomResumeEndToEndTest : public RealPlayerDevice {
   }
 
   void showRouter() {
-    router = createAppRouter(*container, buildAppRoutes());
+    router = createAppRouter(*container, buildAppRoutes(*container));
     router->setAnimationsEnabled(false);
     window = lumora::test::showInWindow(router->view(), 1280, 720);
     drainEvents();

@@ -1,5 +1,6 @@
 // The control panel on screen: the choice through mode, class, subject and chapter with the lesson it
 // records, the register in its place, and the cards; with pictures in both languages and display modes.
+#include "core/routing/presentation/app_screens.h"
 #include "../board_fixture.h"
 
 #include "core/attendance/attendance_provider.h"
@@ -72,11 +73,11 @@ class ControlPanelTest : public BoardFixture {
   void SetUp() override {
     BoardFixture::SetUp();
     AppLocale::setHindi(false);
-    AppNavigationDrawer::setRouteCheck([](const QString&) { return true; });
+    ScreenEntries::setCheck([](const QString&) { return true; });
   }
   void TearDown() override {
     m_panel.reset();
-    AppNavigationDrawer::setRouteCheck({});
+    ScreenEntries::setCheck({});
     BoardFixture::TearDown();
   }
 
@@ -298,7 +299,7 @@ TEST_F(ControlPanelTest, CardsFollowRoleWindowAttendanceAndProgress) {
   EXPECT_EQ(cards->autoClassButtons().size(), 5);
 
   // Only routes that have landed offer a tile.
-  AppNavigationDrawer::setRouteCheck([](const QString& path) { return path == "/whiteboard"; });
+  ScreenEntries::setCheck([](const QString& path) { return path == "/whiteboard"; });
   m_panel.reset();
   cards = panel()->findChild<ControlPanelCards*>();
   EXPECT_EQ(cards->quickActionTiles().size(), 1);

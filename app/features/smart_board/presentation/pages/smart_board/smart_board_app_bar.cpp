@@ -4,7 +4,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/common_logout_button.h"
-#include "core/routing/presentation/app_router.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_fonts.h"
@@ -39,14 +39,9 @@ constexpr int kSpinnerSize = 16;
 // The least room the mark, the names and the badge keep when the chips ask for more than there is.
 constexpr int kTitleMinWidth = 250;
 
-SmartBoardAppBar::RouteCheck& sbRouteCheck() {
-  static SmartBoardAppBar::RouteCheck check;
-  return check;
-}
-
+// A chip whose screen is not built yet is hidden.
 bool sbHasRoute(const QString& path) {
-  const SmartBoardAppBar::RouteCheck& check = sbRouteCheck();
-  return check ? check(path) : hasAppRoute(path);
+  return ScreenEntries::shows(path);
 }
 
 // The row of chips: as wide as its chips when there is room, scrolled sideways by the wheel when not.
@@ -81,10 +76,6 @@ QString classLabel(const QString& className) {
 }
 
 }  // namespace
-
-void SmartBoardAppBar::setRouteCheck(RouteCheck check) {
-  sbRouteCheck() = std::move(check);
-}
 
 SmartBoardAppBar::SmartBoardAppBar(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

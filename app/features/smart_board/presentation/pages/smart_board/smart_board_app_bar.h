@@ -30,12 +30,6 @@ class SmartBoardAppBar : public QWidget {
 
   explicit SmartBoardAppBar(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
-  // Whether the route table has a page for a path; hasAppRoute unless replaced (tests hand in the
-  // table of their own router; an empty function restores the default). A chip whose page has not
-  // landed is hidden.
-  using RouteCheck = std::function<bool(const QString& path)>;
-  static void setRouteCheck(RouteCheck check);
-
   // The line under the product name as shown now (may be empty).
   QString subtitle() const;
   UserRole shownRole() const { return m_role; }

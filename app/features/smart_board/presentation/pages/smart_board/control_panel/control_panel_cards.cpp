@@ -3,6 +3,7 @@
 #include "core/attendance/attendance_provider.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_navigation_drawer.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "core/ui/window_resize_watcher.h"
@@ -390,7 +391,7 @@ void ControlPanelCards::_buildAutoClass() {
                                "शिक्षक अनुपस्थित हो तो उनके कालांश में शैक्षिक सामग्री अपने आप चलेगी।"),
                         {.role = AppType::caption, .color = AppColors::secondaryText}, card));
   // Every topic leads to the free-period page, which has no page yet on some installations.
-  if (AppNavigationDrawer::hasRoute(QStringLiteral("/empty_period"))) {
+  if (ScreenEntries::shows(QStringLiteral("/empty_period"))) {
     struct AutoTopic {
       const char* emoji;
       const char* english;
@@ -426,7 +427,7 @@ void ControlPanelCards::_buildQuickActions() {
   flow->setContentsMargins(0, 0, 0, 0);
   for (const QuickAction& action : quickActionsFor(m_container.read(currentUserProvider).role)) {
     // A page that has not landed offers no tile, as in the drawer.
-    if (!AppNavigationDrawer::hasRoute(action.route)) continue;
+    if (!ScreenEntries::shows(action.route)) continue;
     const QString route = action.route;
     auto* tile = new PanelTile(action.icon, action.label, action.color, [this, route] { _open(route); }, wrap);
     tile->setFixedSize(std::max(m_tileWidth, 1), kQuickTileHeight);
@@ -446,7 +447,7 @@ void ControlPanelCards::_buildAttendance() {
   m_attendance = attendanceFigures(state);
   AppCard* card = panelCard(nullptr);
   QHBoxLayout* title = cardTitleRow(card, AppIcons::personCheck, BiText("Attendance"), AppColors::success);
-  if (AppNavigationDrawer::hasRoute(QStringLiteral("/attendance"))) {
+  if (ScreenEntries::shows(QStringLiteral("/attendance"))) {
     auto* mark = new PanelTile(std::nullopt, BiText(QStringLiteral("Mark →")), AppColors::success,
                                [this] { _open(QStringLiteral("/attendance")); }, card);
     mark->setObjectName(QStringLiteral("attendanceMark"));

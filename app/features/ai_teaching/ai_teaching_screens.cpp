@@ -1,0 +1,14 @@
+#include "features/ai_teaching/ai_teaching_screens.h"
+
+#include "features/ai_teaching/presentation/ai_teaching_analytics_page.h"
+
+std::vector<AppScreen> aiTeachingScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/ai_teaching_analytics",
+       .name = "aiTeachingAnalytics",
+       .access = {.roles = RoleSet::of({R::principal})},
+       .transition = kit::Transition::fade(),
+       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* { return new AiTeachingAnalyticsPage; }},
+  };
+}

@@ -1,0 +1,13 @@
+#include "features/school_mode/school_mode_screens.h"
+
+#include "features/school_mode/presentation/school_mode_page.h"
+
+std::vector<AppScreen> schoolModeScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/school_mode",
+       .name = "schoolMode",
+       .access = {.roles = RoleSet::of({R::principal})},
+       .build = pageOf<SchoolModePage>()},
+  };
+}

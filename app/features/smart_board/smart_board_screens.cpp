@@ -1,0 +1,23 @@
+#include "features/smart_board/smart_board_screens.h"
+
+#include "features/smart_board/presentation/pages/manual_video/manual_video_page.h"
+#include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
+
+std::vector<AppScreen> smartBoardScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/smart_board",
+       .name = "smartBoard",
+       .title = {"Smart Board", "स्मार्ट बोर्ड"},
+       .icon = AppIcons::smartDisplay,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser}), .homeOf = RoleSet::of({R::teacher})},
+       .drawer = {{.group = DrawerGroupId::teaching, .order = 10}},
+       .transition = kit::Transition::fade(),
+       .build = pageOf<SmartBoardPage>()},
+      {.path = "/manual_video",
+       .name = "manualVideo",
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
+       .transition = kit::Transition::fade(),
+       .build = pageOf<ManualVideoPage>()},
+  };
+}

@@ -1,0 +1,14 @@
+#include "features/youtube/youtube_screens.h"
+
+#include "features/youtube/presentation/youtube_page.h"
+
+std::vector<AppScreen> youtubeScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/youtube",
+       .name = "youtube",
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
+       .transition = kit::Transition::fade(),
+       .build = pageOf<YouTubePage>()},
+  };
+}

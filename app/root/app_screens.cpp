@@ -1,0 +1,62 @@
+// Every screen of the application: each feature's own list, one line per feature. A new screen is
+// declared in its feature's <feature>_screens.cpp; a new feature adds its line here.
+#include "core/routing/presentation/app_screens.h"
+
+#include "features/admin/admin_screens.h"
+#include "features/ai_teaching/ai_teaching_screens.h"
+#include "features/auth/auth_screens.h"
+#include "features/chapter_player/chapter_player_screens.h"
+#include "features/chapter_register/chapter_register_screens.h"
+#include "features/classroom_resume/classroom_resume_screens.h"
+#include "features/content_library/content_library_screens.h"
+#include "features/offline_control/offline_control_screens.h"
+#include "features/online_class/online_class_screens.h"
+#include "features/profile/profile_screens.h"
+#include "features/school_mode/school_mode_screens.h"
+#include "features/school_selection/school_selection_screens.h"
+#include "features/schools/schools_screens.h"
+#include "features/settings/settings_screens.h"
+#include "features/smart_board/smart_board_screens.h"
+#include "features/smart_ebook/smart_ebook_screens.h"
+#include "features/splash/splash_screens.h"
+#include "features/storage_monitor/storage_monitor_screens.h"
+#include "features/whiteboard/whiteboard_screens.h"
+#include "features/youtube/youtube_screens.h"
+#include "root/future_screens.h"
+
+namespace {
+
+std::vector<AppScreen> appScreens() {
+  std::vector<AppScreen> all;
+  for (std::vector<AppScreen> (*list)() : {
+           splashScreens,
+           authScreens,
+           profileScreens,
+           schoolSelectionScreens,
+           settingsScreens,
+           smartBoardScreens,
+           onlineClassScreens,
+           youtubeScreens,
+           whiteboardScreens,
+           adminScreens,
+           schoolsScreens,
+           smartEbookScreens,
+           chapterRegisterScreens,
+           contentLibraryScreens,
+           schoolModeScreens,
+           aiTeachingScreens,
+           chapterPlayerScreens,
+           storageMonitorScreens,
+           offlineControlScreens,
+           classroomResumeScreens,
+           futureScreens,
+       }) {
+    for (AppScreen& screen : list()) all.push_back(std::move(screen));
+  }
+  return all;
+}
+
+// Handed in when the library loads, before anything can navigate or ask the guard.
+const bool registered = (AppScreens::setList(&appScreens), true);
+
+}  // namespace
