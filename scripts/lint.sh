@@ -89,14 +89,47 @@ fi
 
 # One look system: pages take colours, type and spacing from the named tokens (core/theme/app_tokens.h)
 # and icons from AppIcons, and are built from the shared components; only the components in app/shared
-# paint and style. Under app/features: no style sheets, no colour literal (0xFF...... or #RRGGBB), no raw
-# icon code point (an AppIcon made from a number, a Material code point, a \u escape of one).
+# paint and style. A colour literal is 0xAARRGGBB, #RRGGBB, rgb()/rgba() with numbers, QColor(r, g, b)
+# or a named Qt colour (Qt::white).
+colour='0x[0-9A-Fa-f]{8}\b|#[0-9A-Fa-f]{6}\b|rgba?\([[:space:]]*[0-9]|QColor[[:space:]]*[({][[:space:]]*[0-9]+[[:space:]]*,|Qt::(white|black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|transparent|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow|color0|color1)\b'
+code_lines() { grep -vE '^\S+:[0-9]+:\s*//' || true; }
+
+# Under app/features: no style sheets, no colour literal, no raw icon code point (an AppIcon made from a
+# number, a Material code point, a \u escape of one).
 bad=$(grep -rnE --include='*.cpp' --include='*.h' \
-  'setStyleSheet\(|0x[fF]{2}[0-9A-Fa-f]{6}\b|#[0-9A-Fa-f]{6}\b|AppIcon[[:space:]]*[({][[:space:]]*0x|AppIcon[[:space:]]+[A-Za-z_0-9]+[[:space:]]*[({][[:space:]]*0x|\b0x[eEfF][0-9a-fA-F]{3}\b|\\u[eEfF][0-9a-fA-F]{3}' \
-  "$ROOT/app/features" | grep -vE '^\S+:[0-9]+:\s*//' || true)
+  "setStyleSheet\(|$colour|AppIcon[[:space:]]*[({][[:space:]]*0x|AppIcon[[:space:]]+[A-Za-z_0-9]+[[:space:]]*[({][[:space:]]*0x|\b0x[eEfF][0-9a-fA-F]{3}\b|\\\\u[eEfF][0-9a-fA-F]{3}" \
+  "$ROOT/app/features" | code_lines || true)
 if [ -n "$bad" ]; then
   echo "lint: style sheet, colour literal or raw icon code point under app/features (use the tokens in"
   echo "core/theme/app_tokens.h, AppIcons and the components in app/shared/widgets):"
+  echo "$bad"
+  exit 1
+fi
+
+# Features space their layouts with the spacing tokens (AppSpace), never a number of their own.
+bad=$(grep -rnE --include='*.cpp' --include='*.h' \
+  'set(Spacing|HorizontalSpacing|VerticalSpacing)\([[:space:]]*[1-9]|setContentsMargins\([^)]*[(,][[:space:]]*[1-9][0-9]*[[:space:]]*[,)]' \
+  "$ROOT/app/features" | code_lines || true)
+if [ -n "$bad" ]; then
+  echo "lint: literal spacing under app/features (use AppSpace in core/theme/app_tokens.h):"
+  echo "$bad"
+  exit 1
+fi
+
+# The frame (navigation, banners, every core screen folder, the shared components, the composition
+# root) takes its colours from the tokens too. Named exceptions:
+#  - the brand painters, whose gradients and glows are their own look;
+#  - the components that style a native control (a menu, a tab bar, a slider, a scroll bar, a text
+#    field) through a style sheet; their sheets are built from the tokens (AppColors::css).
+frame=("$ROOT/app/core/navigation" "$ROOT/app/shared" "$ROOT/app/root")
+while IFS= read -r dir; do frame+=("$dir"); done < <(find "$ROOT/app/core" -type d -name presentation)
+brand_painters='shared/widgets/(ai_glow_button|brand_action_tile|brand_hero|brand_hero_chip|brand_mark|brand_paint|brand_primary_action_card|brand_section|brand_stat_tile|chapter_register_grid)\.(h|cpp):'
+sheet_stylers='core/navigation/(common_app_bar|profile_menu_button)\.cpp:|core/remote/presentation/volume_control\.cpp:|core/update/presentation/update_banner\.cpp:|shared/widgets/(line_edit_side|menu_text_button|page_column|select_box|text_area|text_field)\.cpp:'
+bad=$( { grep -rnE --include='*.cpp' --include='*.h' "$colour" "${frame[@]}" | grep -vE "$brand_painters";
+         grep -rnE --include='*.cpp' --include='*.h' 'setStyleSheet\(' "${frame[@]}" | grep -vE "$sheet_stylers"; } | code_lines || true)
+if [ -n "$bad" ]; then
+  echo "lint: colour literal or style sheet in the frame outside the named painters (use the tokens in"
+  echo "core/theme/app_tokens.h and the components in app/shared/widgets):"
   echo "$bad"
   exit 1
 fi

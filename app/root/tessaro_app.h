@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
+
 #include <QWidget>
 
 class QStackedWidget;
@@ -15,7 +17,7 @@ class ProviderContainer;
 // while the router has none).
 class TessaroApp : public QWidget {
  public:
-  static constexpr QRgb kBackdrop = 0xFF232C5E;
+  static constexpr QRgb kBackdrop = AppColors::pageNavy;
 
   explicit TessaroApp(kit::ProviderContainer& container, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "core/navigation/app_bar_actions.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"
 #include "shared/widgets/brand_paint.h"
@@ -18,7 +19,7 @@ constexpr qreal kTextPadX = 10;
 constexpr qreal kTextMinWidth = 80;
 constexpr qreal kTextMinHeight = 40;
 constexpr qreal kTextLabelSize = 12;
-constexpr QRgb kBadgeColor = 0xFFC62828;
+constexpr QRgb kBadgeColor = AppColors::danger;
 }  // namespace
 
 AppBarButton::AppBarButton(QWidget* parent) : QAbstractButton(parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "core/l10n/bi_text.h"
 
@@ -31,7 +32,7 @@ class AppBarButton : public QAbstractButton {
  private:
   void _applyTooltip();
 
-  QColor m_foreground = Qt::white;
+  QColor m_foreground = AppColors::color(AppColors::onDark);
   std::function<void()> m_action;
   BiText m_tooltip;
   std::optional<qreal> m_iconSize;

@@ -7,7 +7,9 @@
 #include "core/routing/route_guard.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
+#include "shared/widgets/plain_surface.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -20,11 +22,18 @@
 
 namespace {
 
-constexpr QRgb kHeaderFrom = 0xFF0D47A1;
-constexpr QRgb kHeaderTo = 0xFF1565C0;
-constexpr QRgb kGroupIconColor = 0xFF1565C0;
-constexpr QRgb kTextColor = 0xFF15233D;
-constexpr QRgb kDividerColor = 0xFFCFD9E6;
+constexpr QRgb kHeaderFrom = AppColors::deepBlue;
+constexpr QRgb kHeaderTo = AppColors::primary;
+constexpr QRgb kGroupIconColor = AppColors::primary;
+constexpr QRgb kTextColor = AppColors::onSurface;
+constexpr QRgb kDividerColor = AppColors::outlineVariant;
+
+// A label's text colour, through its palette.
+void setTextColor(QLabel* label, QRgb color) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, AppColors::color(color));
+  label->setPalette(palette);
+}
 
 DrawerLeaf leaf(const char* english, const char* hindi, const char* path, AppIcon icon, bool go = false,
                 QRgb color = DrawerLeaf::kDefaultColor) {
@@ -71,7 +80,7 @@ class LeafRow : public QAbstractButton {
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? color : BrandPaint::withOpacity(color, 0.12));
     painter.drawRoundedRect(box, 9, 9);
-    m_leaf.icon.paint(painter, box, 18, isChecked() ? QColor(Qt::white) : color);
+    m_leaf.icon.paint(painter, box, 18, isChecked() ? AppColors::color(AppColors::onDark) : color);
     const QRectF label(box.right() + 16, 0, width() - box.right() - 32, height());
     BrandPaint::drawElided(
         painter, label, m_leaf.label.text(),
@@ -134,7 +143,7 @@ class GroupRow : public QWidget {
       m_row->m_group.icon.paint(painter, icon, 22, accent);
       const QRectF chevron(width() - 40, (height() - 24) / 2.0, 24, 24);
       (m_row->isExpanded() ? AppIcons::expandLess : AppIcons::expandMore)
-          .paint(painter, chevron, 24, QColor::fromRgba(0xFF44536D));
+          .paint(painter, chevron, 24, AppColors::color(AppColors::secondaryText));
       const QRectF title(icon.right() + 16, 0, chevron.left() - icon.right() - 24, height());
       BrandPaint::drawElided(painter, title, m_row->m_group.title.text(),
                              AppFonts::font(this, AppTypeRole{14, 700, AppTypeScaling::textOnly}),
@@ -159,23 +168,25 @@ class Header : public QWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 24, 16, 16);
     layout->setSpacing(6);
-    auto* avatar = new QLabel(UserRoleX::emoji(user.role), this);
-    avatar->setObjectName(QStringLiteral("drawerAvatar"));
-    avatar->setTextFormat(Qt::PlainText);
-    avatar->setAlignment(Qt::AlignCenter);
+    // The role's emoji on a round, faint white disc.
+    auto* avatar = new PlainSurface({.fill = AppColors::onDarkAvatar, .radius = 32}, this);
     avatar->setFixedSize(64, 64);
-    avatar->setFont(AppFonts::font(this, AppTypeRole{28, 400, AppTypeScaling::textOnly}));
-    avatar->setStyleSheet(QStringLiteral("background: rgba(255,255,255,56); border-radius: 32px;"));
+    auto* emoji = new QLabel(UserRoleX::emoji(user.role), avatar);
+    emoji->setObjectName(QStringLiteral("drawerAvatar"));
+    emoji->setTextFormat(Qt::PlainText);
+    emoji->setAlignment(Qt::AlignCenter);
+    emoji->setGeometry(0, 0, 64, 64);
+    emoji->setFont(AppFonts::font(this, AppTypeRole{28, 400, AppTypeScaling::textOnly}));
     auto* name = new QLabel(user.name, this);
     name->setObjectName(QStringLiteral("drawerAccountName"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(AppFonts::font(this, AppTypeRole{15, 700, AppTypeScaling::textOnly}));
-    name->setStyleSheet(QStringLiteral("color: white;"));
+    setTextColor(name, AppColors::onDark);
     auto* line = new QLabel(UserRoleX::displayName(user.role), this);
     line->setObjectName(QStringLiteral("drawerAccountLine"));
     line->setTextFormat(Qt::PlainText);
     line->setFont(AppFonts::font(this, AppTypeRole{13, 400, AppTypeScaling::textOnly}));
-    line->setStyleSheet(QStringLiteral("color: rgba(255,255,255,230);"));
+    setTextColor(line, AppColors::onDarkStrong);
     layout->addWidget(avatar);
     layout->addSpacing(6);
     layout->addWidget(name);
@@ -277,7 +288,7 @@ AppNavigationDrawer::AppNavigationDrawer(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
+  palette.setColor(QPalette::Window, AppColors::color(AppColors::surface));
   setPalette(palette);
   _build();
 }
@@ -324,11 +335,8 @@ void AppNavigationDrawer::_build() {
     }
     listLayout->addWidget(groupRow);
   }
-  auto* divider = new QFrame(list);
-  divider->setObjectName(QStringLiteral("drawerDivider"));
+  auto* divider = new PlainSurface({.fill = kDividerColor, .name = QStringLiteral("drawerDivider")}, list);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(
-      QStringLiteral("background: #%1;").arg(kDividerColor & 0xFFFFFF, 6, 16, QLatin1Char('0')));
   listLayout->addSpacing(8);
   listLayout->addWidget(divider);
   listLayout->addSpacing(8);
@@ -369,5 +377,5 @@ void AppNavigationDrawer::_open(const DrawerLeaf& item) {
 
 void AppNavigationDrawer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  painter.fillRect(rect(), AppColors::color(AppColors::surface));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
 #include "core/auth/domain/user_role.h"
 #include "core/theme/app_icon.h"
 #include "core/l10n/bi_text.h"
@@ -14,8 +15,8 @@
 // One entry of the drawer: a label, the path it opens, its picture and colour, and whether it replaces
 // the page stack (go) or goes on top of it (push).
 struct DrawerLeaf {
-  static constexpr QRgb kDefaultColor = 0xFF1565C0;
-  static constexpr QRgb kMutedColor = 0xFF6B7280;
+  static constexpr QRgb kDefaultColor = AppColors::primary;
+  static constexpr QRgb kMutedColor = AppColors::mutedText;
 
   BiText label;
   QString path;

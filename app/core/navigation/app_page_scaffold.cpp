@@ -1,5 +1,6 @@
 #include "core/navigation/app_page_scaffold.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_navigation_drawer.h"
 #include "core/navigation/back_request.h"
@@ -20,7 +21,7 @@
 namespace {
 constexpr int kFabMargin = 16;
 constexpr int kDrawerEdgeRoom = 56;
-constexpr QRgb kScrim = 0x8A000000;
+constexpr QRgb kScrim = AppColors::scrim;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
 #include "core/l10n/bi_text.h"
 
 #include <QColor>
@@ -26,7 +27,7 @@ struct AppPageScaffoldOptions {
   bool showLogout = true;
   // Shown inside another shell (the super-administrator console): no app bar and no drawer.
   bool embedded = false;
-  QColor backgroundColor = QColor::fromRgba(0xFFF5F7FA);
+  QColor backgroundColor = AppColors::color(AppColors::pageBackground);
   // Page-specific app-bar buttons, left of the common ones (see AppBarActions). The frame owns them.
   QList<QWidget*> actions{};
   // Floats over the body's bottom-right corner. The frame owns it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
 #include "core/l10n/bi_text.h"
 
 #include <QColor>
@@ -32,8 +33,8 @@ struct CommonAppBarOptions {
 class CommonAppBar : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kBackground = 0xFF0D47A1;
-  static constexpr QRgb kBorder = 0xFFFF8F00;
+  static constexpr QRgb kBackground = AppColors::deepBlue;
+  static constexpr QRgb kBorder = AppColors::saffron;
   static constexpr int kToolbarHeight = 56;
   static constexpr int kBorderWidth = 3;
   static constexpr int kCompactBelowWidth = 760;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -12,7 +14,7 @@ class CommonBackButton : public QAbstractButton {
  public:
   static constexpr const char* kFallbackLocation = "/principal";
 
-  explicit CommonBackButton(QColor foreground = Qt::white, QWidget* parent = nullptr);
+  explicit CommonBackButton(QColor foreground = AppColors::color(AppColors::onDark), QWidget* parent = nullptr);
 
   // True exactly for the eight home locations, whole-string match; back is never intercepted there.
   static bool isHomeRoute(const QString& location);

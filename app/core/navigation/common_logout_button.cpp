@@ -1,5 +1,6 @@
 #include "core/navigation/common_logout_button.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/logout_action.h"
 #include "core/theme/app_icon.h"
@@ -12,9 +13,9 @@
 #include <QPainter>
 
 namespace {
-constexpr QRgb kWideForeground = 0xFFFFCDD2;
-constexpr QRgb kWideBorder = 0xFFEF9A9A;
-constexpr QRgb kWideFill = 0xFFB71C1C;
+constexpr QRgb kWideForeground = AppColors::dangerOnDark;
+constexpr QRgb kWideBorder = AppColors::dangerSoft;
+constexpr QRgb kWideFill = AppColors::dangerDark;
 constexpr qreal kWideFillOpacity = 0.35;
 constexpr qreal kWideRadius = 12;
 constexpr qreal kWideIconSize = 20;
@@ -26,7 +27,7 @@ constexpr int kIconFormSide = 48;
 }  // namespace
 
 CommonLogoutButton::CommonLogoutButton(bool compact, std::optional<QColor> foreground, QWidget* parent)
-    : QAbstractButton(parent), m_compact(compact), m_foreground(foreground.value_or(QColor(Qt::white))) {
+    : QAbstractButton(parent), m_compact(compact), m_foreground(foreground.value_or(AppColors::color(AppColors::onDark))) {
   setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
   setObjectName(QStringLiteral("logoutButton"));
   setCursor(Qt::PointingHandCursor);

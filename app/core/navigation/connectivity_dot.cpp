@@ -1,5 +1,6 @@
 #include "core/navigation/connectivity_dot.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/l10n/app_locale.h"
 #include "core/network/network_info.h"
 #include "core/theme/app_icon.h"
@@ -20,8 +21,8 @@ struct Look {
   QRgb foreground;
   QRgb background;
 };
-constexpr Look kOnline{0xFF1B5E20, 0xFFE6F2E7};
-constexpr Look kOffline{0xFF8C3D00, 0xFFFDEBDD};
+constexpr Look kOnline{AppColors::successDark, AppColors::successFill};
+constexpr Look kOffline{AppColors::warningInk, AppColors::warningFill};
 }  // namespace
 
 ConnectivityDot::ConnectivityDot(bool compact, QWidget* parent) : QWidget(parent), m_compact(compact) {

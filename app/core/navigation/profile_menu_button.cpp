@@ -1,5 +1,6 @@
 #include "core/navigation/profile_menu_button.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/signed_in_home.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-constexpr QRgb kLogoutColor = 0xFFC62828;
-constexpr QRgb kTextColor = 0xFF15233D;
-constexpr QRgb kHoverFill = 0xFFE8F0FB;
+constexpr QRgb kLogoutColor = AppColors::danger;
+constexpr QRgb kTextColor = AppColors::onSurface;
+constexpr QRgb kHoverFill = AppColors::chipFill;
 
 // One row of the menu; a click triggers its action and closes the menu.
 class MenuRow : public QWidget {
@@ -53,7 +54,7 @@ class MenuRow : public QWidget {
  private:
   void _hover(bool on) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, on ? QColor::fromRgba(kHoverFill) : QColor(Qt::white));
+    palette.setColor(QPalette::Window, on ? QColor::fromRgba(kHoverFill) : AppColors::color(AppColors::surface));
     setPalette(palette);
   }
 
@@ -87,7 +88,8 @@ ProfileMenuButton::ProfileMenuButton(QWidget* parent)
 QMenu* ProfileMenuButton::buildMenu() {
   auto* menu = new QMenu;
   menu->setObjectName(QStringLiteral("profileMenu"));
-  menu->setStyleSheet(QStringLiteral("QMenu { background: white; border-radius: 8px; padding: 4px 0; }"));
+  menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border-radius: 8px; padding: 4px 0; }")
+                         .arg(AppColors::css(AppColors::surface)));
   const AuthSessionState* session = currentSessionState();
   const bool signedIn = session && session->user;
   addRow(menu, signedIn ? session->user->name : QStringLiteral("User"), {}, QColor::fromRgba(kTextColor),

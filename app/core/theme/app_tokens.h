@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QtGlobal>
 
 // The named design tokens every screen takes its look from: colour roles, type roles, spacing and
@@ -50,12 +51,24 @@ inline constexpr QRgb warningDark = 0xFFE65100;
 inline constexpr QRgb amber = 0xFFFFC107;
 inline constexpr QRgb deepOrange = 0xFFE64A19;
 inline constexpr QRgb info = primary;
+// The bright red of a failed sync.
+inline constexpr QRgb dangerBright = 0xFFD32F2F;
+// The soft red ring of the wide logout button on the dark bar.
+inline constexpr QRgb dangerSoft = 0xFFEF9A9A;
+// Text on a warning fill (the offline indicator).
+inline constexpr QRgb warningInk = 0xFF8C3D00;
+// Text on the amber pill of the offer banner.
+inline constexpr QRgb onAmber = 0xFF3E2723;
+// A drawer entry whose screen is not open to this user.
+inline constexpr QRgb mutedText = 0xFF6B7280;
 
 // Accents that tell kinds of content apart (a notebook card, a question type).
 inline constexpr QRgb accentTeal = 0xFF00796B;
 // accentPurple (above) serves them too.
 
 // Surfaces.
+// Nothing painted (a fade's clear end, an unselected wash).
+inline constexpr QRgb transparent = 0x00000000;
 inline constexpr QRgb surface = 0xFFFFFFFF;
 inline constexpr QRgb pageBackground = 0xFFF5F7FA;
 // Filled fields, disabled buttons, the highest surface container, progress tracks.
@@ -63,6 +76,8 @@ inline constexpr QRgb fieldFill = 0xFFE8EEF6;
 // Chip and navigation indicator background.
 inline constexpr QRgb chipFill = 0xFFE8F0FB;
 inline constexpr QRgb infoFill = 0xFFE3F2FD;
+// A stronger blue fill on an info box (the selected school's avatar).
+inline constexpr QRgb infoFillStrong = 0xFFBBDEFB;
 inline constexpr QRgb successFill = 0xFFE6F2E7;
 inline constexpr QRgb warningFill = 0xFFFDEBDD;
 inline constexpr QRgb dangerFill = 0xFFFFEBEE;
@@ -72,6 +87,10 @@ inline constexpr QRgb accentPurpleFill = 0xFFF3E5F5;
 inline constexpr QRgb hoverFill = 0xFFF7FAFF;
 // Behind a drawer that slides over the page.
 inline constexpr QRgb scrim = 0x8A000000;
+// A light wash of the brand blue behind a selected tool.
+inline constexpr QRgb primaryWash = 0x1F1565C0;
+// An icon of a tool strip that is not selected.
+inline constexpr QRgb idleIcon = 0x8A000000;
 // Snack bars and tooltips.
 inline constexpr QRgb inverseSurface = darkNavy;
 // The navy behind a mandatory update and under the in-app browser's title.
@@ -105,6 +124,27 @@ inline constexpr QRgb onDarkHover = 0x18FFFFFF;
 // A panel and its outline on the dark surfaces.
 inline constexpr QRgb onDarkPanel = 0x14FFFFFF;
 inline constexpr QRgb onDarkOutline = 0x24FFFFFF;
+// A chip on the dark surfaces: its fill, the fill under the pointer and its ring.
+inline constexpr QRgb onDarkChip = 0x1FFFFFFF;
+inline constexpr QRgb onDarkChipHover = 0x33FFFFFF;
+inline constexpr QRgb onDarkChipBorder = 0x47FFFFFF;
+// The empty part of a slider's track on the dark surfaces.
+inline constexpr QRgb onDarkTrack = 0x3DFFFFFF;
+// A secondary mark on the dark bars (the sync banner's chevron).
+inline constexpr QRgb onDarkDim = 0xB3FFFFFF;
+// The shine that sweeps over the offer banner.
+inline constexpr QRgb onDarkShine = 0x73FFFFFF;
+// The amber glow of the brand header, and its clear end.
+inline constexpr QRgb saffronGlow = 0x1AFF8F00;
+inline constexpr QRgb saffronClear = 0x00FF8F00;
+// The scroll bar's handle on the dark pages.
+inline constexpr QRgb onDarkHandle = 0x46FFFFFF;
+// The near and far shadows of a hovered tile.
+inline constexpr QRgb tileShadowNear = 0x0A0D2149;
+// The second line under a name on the dark drawer header.
+inline constexpr QRgb onDarkStrong = 0xE6FFFFFF;
+// The drawer header's round avatar.
+inline constexpr QRgb onDarkAvatar = 0x38FFFFFF;
 // A field message on the dark gradient, where the error red cannot be read.
 inline constexpr QRgb dangerOnDark = 0xFFFFCDD2;
 // A link on the dark gradient.
@@ -112,6 +152,12 @@ inline constexpr QRgb saffronOnDark = 0xFFFFE0B2;
 
 inline QColor color(QRgb argb) {
   return QColor::fromRgba(argb);
+}
+
+// A colour as a style-sheet value, for the few native controls (menus, tab bars, sliders) that only a
+// sheet can style.
+inline QString css(QRgb argb) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(qRed(argb)).arg(qGreen(argb)).arg(qBlue(argb)).arg(qAlpha(argb));
 }
 
 }  // namespace AppColors
@@ -145,14 +191,22 @@ inline constexpr AppTypeRole caption{12, 500};
 inline constexpr AppTypeRole button{15, 700};
 }  // namespace AppType
 
-// Spacing steps in logical pixels.
+// Spacing steps in logical pixels. The half steps (xs_s: between xs and s) keep the tight rows of the
+// players, the board and the hubs as they are drawn.
 namespace AppSpace {
+inline constexpr int hair = 1;
 inline constexpr int xxs = 2;
+inline constexpr int xxs_xs = 3;
 inline constexpr int xs = 4;
+inline constexpr int xs_s = 6;
 inline constexpr int s = 8;
+inline constexpr int s_m = 10;
 inline constexpr int m = 12;
+inline constexpr int m_l = 14;
 inline constexpr int l = 16;
+inline constexpr int l_xl = 18;
 inline constexpr int xl = 20;
+inline constexpr int xl_xxl = 22;
 inline constexpr int xxl = 24;
 inline constexpr int xxxl = 32;
 }  // namespace AppSpace

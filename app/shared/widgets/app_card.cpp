@@ -1,5 +1,6 @@
 #include "shared/widgets/app_card.h"
 
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QPainter>
@@ -12,7 +13,7 @@ BrandPaint::Shadow cardShadowOf(AppCardOptions::Elevation elevation) {
     case AppCardOptions::Elevation::floating: return {AppColors::color(AppColors::cardShadow), 2, 8};
     case AppCardOptions::Elevation::flat: break;
   }
-  return {QColor(Qt::transparent), 0, 0};
+  return {AppColors::color(AppColors::transparent), 0, 0};
 }
 }  // namespace
 

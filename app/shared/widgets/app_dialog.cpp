@@ -1,5 +1,6 @@
 #include "shared/widgets/app_dialog.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "kit/async.h"
 #include "shared/widgets/app_text.h"
@@ -56,7 +57,7 @@ void AppDialogButtonWidget::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect());
   const bool hover = underMouse() || isDown();
-  QColor fill = Qt::transparent;
+  QColor fill = AppColors::color(AppColors::transparent);
   QColor ink = AppColors::color(AppColors::deepBlue);
   switch (m_tone) {
     case DialogTone::text:
@@ -76,14 +77,14 @@ void AppDialogButtonWidget::paintEvent(QPaintEvent*) {
       break;
   }
   if (!isEnabled()) {
-    fill = m_tone == DialogTone::text ? QColor(Qt::transparent) : AppColors::color(AppColors::fieldFill);
+    fill = m_tone == DialogTone::text ? AppColors::color(AppColors::transparent) : AppColors::color(AppColors::fieldFill);
     ink = AppColors::color(AppColors::disabledText);
   }
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(box, AppRadius::m, AppRadius::m);
   if (hasFocus() && m_tone != DialogTone::text) {
-    p.setPen(QPen(BrandPaint::withOpacity(Qt::white, 0.7), 2));
+    p.setPen(QPen(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.7), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(3, 3, -3, -3), AppRadius::m - 3, AppRadius::m - 3);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/clock_ticker.h"
 
 #include <QColor>
@@ -8,7 +9,7 @@
 // An indeterminate progress ring that turns on the application clock.
 class CircularProgress : public QWidget {
  public:
-  explicit CircularProgress(QColor color = Qt::white, int diameter = 36, qreal stroke = 4, QWidget* parent = nullptr);
+  explicit CircularProgress(QColor color = AppColors::color(AppColors::onDark), int diameter = 36, qreal stroke = 4, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 

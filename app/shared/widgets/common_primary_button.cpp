@@ -26,12 +26,12 @@ void CommonPrimaryButton::paintEvent(QPaintEvent*) {
   if (hasAction() && !isLoading()) {
     const qreal overlay = isDown() ? 0.12 : (underMouse() ? 0.08 : 0);
     if (overlay > 0) {
-      p.setBrush(BrandPaint::withOpacity(Qt::white, overlay));
+      p.setBrush(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), overlay));
       p.drawRoundedRect(box, radius, radius);
     }
   }
   if (hasFocus()) {
-    p.setPen(QPen(BrandPaint::withOpacity(Qt::white, 0.7), 2));
+    p.setPen(QPen(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.7), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
   }

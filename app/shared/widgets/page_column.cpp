@@ -1,5 +1,6 @@
 #include "shared/widgets/page_column.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/window_resize_watcher.h"
 
@@ -27,12 +28,14 @@ PageColumn::PageColumn(Options options, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
   if (m_options.onDark) {
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
-        " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px;"
-        " min-height: 40px; }"
-        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
+            " QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+            " min-height: 40px; }"
+            " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+            " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(AppColors::css(AppColors::onDarkHandle)));
   }
 
   m_content = new QWidget;

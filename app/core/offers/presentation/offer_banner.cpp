@@ -1,5 +1,6 @@
 #include "core/offers/presentation/offer_banner.h"
 
+#include "core/theme/app_tokens.h"
 #include "cloud/firestore.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
@@ -139,9 +140,9 @@ void OfferBanner::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF area = rect();
   QLinearGradient g(area.topLeft(), area.topRight());
-  g.setColorAt(0, QColor::fromRgba(0xFFB71C1C));
-  g.setColorAt(0.5, QColor::fromRgba(0xFFEF6C00));
-  g.setColorAt(1, QColor::fromRgba(0xFFB71C1C));
+  g.setColorAt(0, AppColors::color(AppColors::dangerDark));
+  g.setColorAt(0.5, AppColors::color(AppColors::warning));
+  g.setColorAt(1, AppColors::color(AppColors::dangerDark));
   p.fillRect(area, g);
 
   // Badge and announcement are centred together; the announcement is cut to what is left.
@@ -162,23 +163,23 @@ void OfferBanner::paintEvent(QPaintEvent*) {
   p.translate(-badgeBox.center());
   QPainterPath pill;
   pill.addRoundedRect(badgeBox, 6, 6);
-  p.fillPath(pill, QColor::fromRgba(0xFFFFC107));
+  p.fillPath(pill, AppColors::color(AppColors::amber));
   p.setFont(bFont);
-  p.setPen(QColor::fromRgba(0xFF3E2723));
+  p.setPen(AppColors::color(AppColors::onAmber));
   p.drawText(badgeBox, Qt::AlignCenter, badge);
   p.restore();
 
   const QRectF textBox(badgeBox.right() + kBadgeGap, 0, textWidth, area.height());
-  BrandPaint::drawElided(p, textBox, m_text, tFont, Qt::white);
+  BrandPaint::drawElided(p, textBox, m_text, tFont, AppColors::color(AppColors::onDark));
 
   // The shine: a quarter of the window wide, clipped to the strip.
   const qreal windowWidth = window() ? window()->width() : width();
   const qreal bandWidth = windowWidth / 4;
   const qreal bandLeft = shineLeftAt(m_value, windowWidth) - mapTo(window(), QPoint(0, 0)).x();
   QLinearGradient shine(QPointF(bandLeft, 0), QPointF(bandLeft + bandWidth, 0));
-  shine.setColorAt(0, QColor(255, 255, 255, 0));
-  shine.setColorAt(0.5, QColor(255, 255, 255, 115));
-  shine.setColorAt(1, QColor(255, 255, 255, 0));
+  shine.setColorAt(0, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0));
+  shine.setColorAt(0.5, AppColors::color(AppColors::onDarkShine));
+  shine.setColorAt(1, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0));
   p.setClipRect(area);
   p.fillRect(QRectF(bandLeft, 0, bandWidth, area.height()), shine);
 }

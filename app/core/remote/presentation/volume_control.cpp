@@ -4,11 +4,11 @@
 #include "core/theme/app_tokens.h"
 #include "engine/plugins/volume_control.h"
 #include "kit/format.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QSlider>
 #include <QVariantAnimation>
 
@@ -19,37 +19,10 @@ namespace {
 constexpr int kIconSize = 22;
 constexpr int kButtonSize = 40;
 constexpr int kAnimationMs = 160;
-constexpr QRgb kMutedColor = 0xFFC62828;
-constexpr QRgb kLightIconColor = 0xFF44536D;
-
-class IconButton : public QAbstractButton {
- public:
-  explicit IconButton(QWidget* parent) : QAbstractButton(parent) {
-    setFixedSize(kButtonSize, kButtonSize);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-  }
-  void setLook(AppIcon icon, QColor color) {
-    m_icon = icon;
-    m_color = color;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_icon.paint(painter, rect(), kIconSize, m_color);
-  }
-
- private:
-  AppIcon m_icon;
-  QColor m_color;
-};
 
 QString sliderStyle(bool onDark) {
-  const QString active = onDark ? QStringLiteral("#ffffff") : AppColors::color(AppColors::primary).name();
-  const QString inactive = onDark ? QStringLiteral("rgba(255,255,255,61)") : QStringLiteral("#e8eef6");
+  const QString active = AppColors::css(onDark ? AppColors::onDark : AppColors::primary);
+  const QString inactive = AppColors::css(onDark ? AppColors::onDarkTrack : AppColors::fieldFill);
   return QStringLiteral(
              "QSlider::groove:horizontal{height:3px;background:%2;border-radius:1px;}"
              "QSlider::sub-page:horizontal{height:3px;background:%1;border-radius:1px;}"
@@ -66,7 +39,9 @@ VolumeControl::VolumeControl(int volume, std::function<void(int)> onVolumeChange
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* button = new IconButton(this);
+  auto* button = new IconButton(AppIcons::volumeUp, {}, {},
+                                {.hover = IconButtonHover::none, .iconSize = kIconSize, .boxSize = kButtonSize, .fixedSize = true},
+                                this);
   m_button = button;
   layout->addWidget(button);
 
@@ -128,10 +103,8 @@ void VolumeControl::setVolume(int volume) {
 }
 
 void VolumeControl::_refresh() {
-  const QColor color = m_volume <= 0 ? AppColors::color(kMutedColor)
-                                     : (m_onDark ? QColor(Qt::white) : AppColors::color(kLightIconColor));
-  static_cast<IconButton*>(m_button)->setLook(iconFor(m_volume), color);
-  m_button->setToolTip(toolTipFor(m_volume));
+  const QRgb color = m_volume <= 0 ? AppColors::danger : (m_onDark ? AppColors::onDark : AppColors::secondaryText);
+  static_cast<IconButton*>(m_button)->setLook(iconFor(m_volume), toolTipFor(m_volume), color);
   m_settingSlider = true;
   m_slider->setValue(std::clamp(m_volume, 0, 100));
   m_settingSlider = false;

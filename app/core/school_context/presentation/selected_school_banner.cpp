@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr QRgb kCardFill = 0xFFE3F2FD;
-constexpr QRgb kAvatarFill = 0xFFBBDEFB;
+constexpr QRgb kCardFill = AppColors::infoFill;
+constexpr QRgb kAvatarFill = AppColors::infoFillStrong;
 constexpr int kGapBelow = 16;
 constexpr int kRadius = 12;
 

@@ -1,5 +1,6 @@
 #include "core/startup/presentation/bootstrap_splash.h"
 
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_backdrop.h"
 #include "shared/widgets/circular_progress.h"
 
@@ -9,7 +10,7 @@
 BootstrapSplash::BootstrapSplash(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("bootstrapSplash"));
   auto* layout = new QGridLayout(this);
-  layout->addWidget(new CircularProgress(Qt::white, 36, 4, this), 0, 0, Qt::AlignCenter);
+  layout->addWidget(new CircularProgress(AppColors::color(AppColors::onDark), 36, 4, this), 0, 0, Qt::AlignCenter);
 }
 
 void BootstrapSplash::paintGradient(QPainter& painter, const QRect& rect) {

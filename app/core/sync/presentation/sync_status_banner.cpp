@@ -1,5 +1,6 @@
 #include "core/sync/presentation/sync_status_banner.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/l10n/app_locale.h"
 #include "core/routing/presentation/app_router.h"
 #include "core/sync/connectivity_sync_listener.h"
@@ -153,11 +154,11 @@ void SyncStatusBanner::paintEvent(QPaintEvent*) {
   const QRectF iconBox(kSyncPadH, (height() - kSyncIconSize) / 2.0, kSyncIconSize, kSyncIconSize);
   if (m_look == Look::syncing) {
     const qreal turns = static_cast<qreal>(ClockTicker::nowMs() % 1000) / 1000.0;
-    BrandPaint::paintSpinner(p, iconBox.adjusted(1, 1, -1, -1), Qt::white, 2, turns);
+    BrandPaint::paintSpinner(p, iconBox.adjusted(1, 1, -1, -1), AppColors::color(AppColors::onDark), 2, turns);
   } else if (m_look == Look::failed) {
-    AppIcons::error.paint(p, iconBox, kSyncIconSize, Qt::white);
+    AppIcons::error.paint(p, iconBox, kSyncIconSize, AppColors::color(AppColors::onDark));
   } else {
-    AppIcons::cloudUpload.paint(p, iconBox, kSyncIconSize, Qt::white);
+    AppIcons::cloudUpload.paint(p, iconBox, kSyncIconSize, AppColors::color(AppColors::onDark));
   }
 
   const QFont font = syncBannerFont(this);
@@ -166,7 +167,7 @@ void SyncStatusBanner::paintEvent(QPaintEvent*) {
   const QRectF box = _textRect(width());
   qreal y = (height() - lines.size() * fm.lineSpacing()) / 2.0;
   p.setFont(font);
-  p.setPen(Qt::white);
+  p.setPen(AppColors::color(AppColors::onDark));
   for (const QString& line : lines) {
     p.drawText(QRectF(box.left(), y, box.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
     y += fm.lineSpacing();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/clock_ticker.h"
 
 #include <QColor>
@@ -15,10 +16,10 @@ class ProviderContainer;
 class SyncStatusBanner : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kErrorColor = 0xFFD32F2F;    // red 700
-  static constexpr QRgb kSyncingColor = 0xFFEF6C00;  // orange 800
-  static constexpr QRgb kWaitingColor = 0xFFFF8F00;  // amber 800
-  static constexpr QRgb kChevronColor = 0xB3FFFFFF;  // 70 % white
+  static constexpr QRgb kErrorColor = AppColors::dangerBright;
+  static constexpr QRgb kSyncingColor = AppColors::warning;
+  static constexpr QRgb kWaitingColor = AppColors::saffron;
+  static constexpr QRgb kChevronColor = AppColors::onDarkDim;
   static constexpr int kFadeMs = 200;
   static constexpr const char* kOfflineControlRoute = "/offline_control";
 

@@ -1,5 +1,6 @@
 #include "core/update/presentation/update_banner.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_icon.h"
 #include "core/update/app_update_provider.h"
@@ -30,9 +31,10 @@ UpdateBanner::UpdateBanner(kit::ProviderContainer& container, QWidget* parent)
   m_download->setCursor(Qt::PointingHandCursor);
   m_download->setFont(AppFonts::font(this, AppTypeRole{13, 700, AppTypeScaling::textOnly}));
   m_download->setStyleSheet(
-      QStringLiteral("QPushButton { background: white; color: #1565C0; border: none;"
+      QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                      " border-radius: 4px; padding: 3px 12px; }"
-                     "QPushButton:pressed { background: #E3F2FD; }"));
+                     "QPushButton:pressed { background: %3; }")
+          .arg(AppColors::css(AppColors::surface), AppColors::css(AppColors::primary), AppColors::css(AppColors::infoFill)));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kPadLeft, 6, 8, 6);
   row->addStretch(1);
@@ -97,6 +99,6 @@ void UpdateBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), stripColor());
-  AppIcons::systemUpdate.paint(p, QRectF(kPadLeft, 0, kIconSize, height()), kIconSize, Qt::white);
-  BrandPaint::drawElided(p, _textRect(), text(), lineFont(this), Qt::white);
+  AppIcons::systemUpdate.paint(p, QRectF(kPadLeft, 0, kIconSize, height()), kIconSize, AppColors::color(AppColors::onDark));
+  BrandPaint::drawElided(p, _textRect(), text(), lineFont(this), AppColors::color(AppColors::onDark));
 }

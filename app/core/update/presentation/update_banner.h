@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_tokens.h"
 #include "core/update/update_info.h"
 
 #include <QColor>
@@ -18,8 +19,8 @@ class ProviderContainer;
 class UpdateBanner : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kOptionalColor = 0xFF1565C0;
-  static constexpr QRgb kMandatoryColor = 0xFFB71C1C;
+  static constexpr QRgb kOptionalColor = AppColors::primary;
+  static constexpr QRgb kMandatoryColor = AppColors::dangerDark;
 
   // `container` holds the update offer and the plugins; it must outlive the banner.
   explicit UpdateBanner(kit::ProviderContainer& container, QWidget* parent = nullptr);

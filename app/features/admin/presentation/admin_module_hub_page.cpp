@@ -32,11 +32,11 @@ AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent)
       new PageColumn({.width = PageColumn::Width::full, .spacing = 18, .name = QStringLiteral("hubContent")});
 
   auto* header = new QHBoxLayout;
-  header->setSpacing(14);
+  header->setSpacing(AppSpace::m_l);
   header->addWidget(new AppIconView(m_hub.icon, m_hub.accentColor, {.size = 30, .badge = 56}), 0,
                     Qt::AlignTop);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(4);
+  texts->setSpacing(AppSpace::xs);
   auto* title = new BrandText(BiText(m_hub.title, m_hub.titleHi), AppType::pageTitle,
                               AppColors::color(AppColors::onSurface), 2);
   title->setObjectName(QStringLiteral("hubTitle"));

@@ -56,13 +56,13 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& contain
   welcome->setObjectName(QStringLiteral("welcomeCard"));
   auto* welcomeRow = new QHBoxLayout;
   static_cast<QVBoxLayout*>(welcome->layout())->addLayout(welcomeRow);
-  welcomeRow->setContentsMargins(20, 18, 20, 18);
-  welcomeRow->setSpacing(16);
+  welcomeRow->setContentsMargins(AppSpace::xl, AppSpace::l_xl, AppSpace::xl, AppSpace::l_xl);
+  welcomeRow->setSpacing(AppSpace::l);
   m_emoji = new BrandText(BiText(), AppTypeRole{40, 400, AppTypeScaling::textOnly},
                           AppColors::color(AppColors::onDark));
   welcomeRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
   auto* welcomeTexts = new QVBoxLayout;
-  welcomeTexts->setSpacing(4);
+  welcomeTexts->setSpacing(AppSpace::xs);
   m_greeting = new BrandText(BiText(), AppType::pageTitle, AppColors::color(AppColors::onDark), 2);
   m_greeting->setObjectName(QStringLiteral("greeting"));
   m_roleLine = new BrandText(BiText(), AppTypeRole{14, 400, AppTypeScaling::textOnly},

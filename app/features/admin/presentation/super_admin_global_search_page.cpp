@@ -113,7 +113,7 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   m_error->hide();
 
   m_resultArea = new QVBoxLayout;
-  m_resultArea->setSpacing(10);
+  m_resultArea->setSpacing(AppSpace::s_m);
   column->addLayout(m_resultArea);
   column->addStretch(1);
   AppPageScaffold::fill(this, BiText("Global Search", "वैश्विक खोज"), column, {.embedded = true});
@@ -222,7 +222,7 @@ void SuperAdminGlobalSearchPage::_showResults() {
     list->setObjectName(QStringLiteral("resultList"));
     auto* l = new QVBoxLayout(list);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
+    l->setSpacing(AppSpace::s_m);
     for (const School& school : m_results) {
       l->addWidget(resultCard(school, [this, school] { choose(school); }));
     }

@@ -126,8 +126,8 @@ SuperAdminShell::SuperAdminShell(kit::ProviderContainer& container, QWidget* nav
   m_appBar->setObjectName(QStringLiteral("consoleAppBar"));
   m_appBar->setFixedHeight(kAppBarHeight);
   auto* bar = new QHBoxLayout(m_appBar);
-  bar->setContentsMargins(8, 0, 16, 0);
-  bar->setSpacing(8);
+  bar->setContentsMargins(AppSpace::s, 0, AppSpace::l, 0);
+  bar->setSpacing(AppSpace::s);
   m_menuButton = new MenuButton;
   connect(m_menuButton, &QAbstractButton::clicked, this, &SuperAdminShell::openDrawer);
   bar->addWidget(m_menuButton);

@@ -78,19 +78,19 @@ SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString 
       m_onNavigate(std::move(onNavigate)) {
   setObjectName(QStringLiteral("superAdminSidebar"));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 16, 0, 12);
+  layout->setContentsMargins(0, AppSpace::l, 0, AppSpace::m);
   layout->setSpacing(0);
 
   auto* header = new QWidget;
   auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(16, 0, 16, 12);
-  headerRow->setSpacing(12);
+  headerRow->setContentsMargins(AppSpace::l, 0, AppSpace::l, AppSpace::m);
+  headerRow->setSpacing(AppSpace::m);
   m_emoji = new BrandText(BiText(), AppTypeRole{32, 400, AppTypeScaling::textOnly},
                           AppColors::color(AppColors::onDark));
   m_emoji->setObjectName(QStringLiteral("sidebarEmoji"));
   headerRow->addWidget(m_emoji, 0, Qt::AlignVCenter);
   auto* who = new QVBoxLayout;
-  who->setSpacing(2);
+  who->setSpacing(AppSpace::xxs);
   m_label = new BrandText(BiText(), AppTypeRole{16, 700, AppTypeScaling::textOnly},
                           AppColors::color(AppColors::onDark));
   m_label->setObjectName(QStringLiteral("sidebarRole"));
@@ -125,7 +125,7 @@ SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString 
   auto* logout = new CommonLogoutButton(false);
   logout->setObjectName(QStringLiteral("sidebarLogout"));
   auto* logoutRow = new QHBoxLayout;
-  logoutRow->setContentsMargins(12, 8, 12, 0);
+  logoutRow->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, 0);
   logoutRow->addWidget(logout);
   layout->addLayout(logoutRow);
 

@@ -5,9 +5,9 @@
 #include "core/logging/app_logger.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "features/auth/presentation/login_mode_chip.h"
 #include "kit/async.h"
 #include "kit/provider.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/brand_backdrop.h"
@@ -115,11 +115,29 @@ void LoginPage::_build() {
   m_column->addSpacing(AppSpace::xs);
 
   auto* chips = new QHBoxLayout;
-  chips->setSpacing(10);
-  m_logInChip = new LoginModeChip(BiText("🔑 Log in", "🔑 लॉगिन"));
-  m_logInChip->setObjectName(QStringLiteral("logInChip"));
-  m_newAccountChip = new LoginModeChip(BiText("✨ New account", "✨ नया खाता"));
-  m_newAccountChip->setObjectName(QStringLiteral("newAccountChip"));
+  chips->setSpacing(AppSpace::s_m);
+  // Two equal mode chips: white with dark text for the current mode, translucent with white text otherwise.
+  const auto modeChip = [](BiText label, const QString& name) {
+    return new ChoiceChip(std::move(label), {.idle = {.fill = AppColors::onDarkChip,
+                                                      .text = AppColors::onDark,
+                                                      .border = AppColors::onDarkChipBorder,
+                                                      .hoverFill = AppColors::onDarkChipHover,
+                                                      .weight = 700},
+                                             .selected = {.fill = AppColors::surface, .text = AppColors::darkNavy, .weight = 700},
+                                             .font = AppTypeRole{14, 700, AppTypeScaling::textOnly},
+                                             .radius = AppRadius::m,
+                                             .height = 46,
+                                             .textRoom = 10,
+                                             .paddingLeft = AppSpace::l,
+                                             .paddingRight = AppSpace::l,
+                                             .centred = true,
+                                             .expanding = true,
+                                             .minimumWidth = 80,
+                                             .focusRing = true,
+                                             .name = name});
+  };
+  m_logInChip = modeChip(BiText("🔑 Log in", "🔑 लॉगिन"), QStringLiteral("logInChip"));
+  m_newAccountChip = modeChip(BiText("✨ New account", "✨ नया खाता"), QStringLiteral("newAccountChip"));
   connect(m_logInChip, &QAbstractButton::clicked, this, [this] { selectMode(Mode::logIn); });
   connect(m_newAccountChip, &QAbstractButton::clicked, this, [this] { selectMode(Mode::newAccount); });
   chips->addWidget(m_logInChip, 1);

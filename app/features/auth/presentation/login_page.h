@@ -12,7 +12,7 @@
 class ActionButton;
 class BrandText;
 class FormField;
-class LoginModeChip;
+class ChoiceChip;
 class Notice;
 class PageColumn;
 class QLineEdit;
@@ -72,8 +72,8 @@ class LoginPage : public QWidget {
   PageColumn* m_column = nullptr;
   BrandText* m_title = nullptr;
   BrandText* m_subtitle = nullptr;
-  LoginModeChip* m_logInChip = nullptr;
-  LoginModeChip* m_newAccountChip = nullptr;
+  ChoiceChip* m_logInChip = nullptr;
+  ChoiceChip* m_newAccountChip = nullptr;
   Notice* m_errorBox = nullptr;
   TextField* m_identifier = nullptr;
   TextField* m_name = nullptr;

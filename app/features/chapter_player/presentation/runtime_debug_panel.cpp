@@ -1,5 +1,6 @@
 #include "features/chapter_player/presentation/runtime_debug_panel.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/platform/resident_memory.h"
 #include "core/theme/chapter_player_tokens.h"
 #include "features/chapter_player/runtime/state/runtime_providers.h"
@@ -47,7 +48,7 @@ RuntimeDebugPanel::RuntimeDebugPanel(kit::ProviderContainer& container, QWidget*
   setAttribute(Qt::WA_TranslucentBackground);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s);
-  column->setSpacing(1);
+  column->setSpacing(AppSpace::hair);
   for (int i = 0; i < kDebugLines; ++i) {
     m_labels.append(debugLabel(this, ChapterPlayerInk::debugText));
     column->addWidget(m_labels.last());

@@ -9,7 +9,7 @@
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "shared/widgets/brand_text.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -34,14 +34,14 @@ TransportBar::TransportBar(kit::ProviderContainer& container, QWidget* parent)
   const auto command = [runtime](QCoro::Task<> (SmartBoardRuntimeController::*fn)()) {
     return [runtime, fn] { kit::detached((runtime->*fn)(), kTransportTag); };
   };
-  const ToggleIconButton::Style plain{.idleColor = AppColors::onSurface, .iconSize = 26, .boxSize = 44};
-  const ToggleIconButton::Style filled{.selectedColor = AppColors::onDark,
+  const IconButton::Options plain{.color = AppColors::onSurface, .iconSize = 26, .boxSize = 44};
+  const IconButton::Options filled{.selectedColor = AppColors::onDark,
                                        .selectedWash = AppColors::primary,
                                        .iconSize = 28,
                                        .boxSize = 48};
-  const auto add = [&](AppIcon icon, std::function<void()> action, const ToggleIconButton::Style& style,
+  const auto add = [&](AppIcon icon, std::function<void()> action, const IconButton::Options& style,
                        const QString& name) {
-    auto* button = new ToggleIconButton(icon, QString(), std::move(action), style, this);
+    auto* button = new IconButton(icon, QString(), std::move(action), style, this);
     button->setObjectName(name);
     row->addWidget(button);
     return button;

@@ -9,7 +9,7 @@ class ProviderContainer;
 }
 class BrandText;
 class QToolButton;
-class ToggleIconButton;
+class IconButton;
 
 // The chapter player's one row of controls: restart, previous, play or pause, next, stop, the progress
 // text and the speed menu. Every control is always enabled; the runtime decides what a press does.
@@ -32,12 +32,12 @@ class TransportBar : public QWidget {
 
  private:
   kit::ProviderContainer& m_container;
-  ToggleIconButton* m_restart = nullptr;
-  ToggleIconButton* m_previous = nullptr;
-  ToggleIconButton* m_play = nullptr;
-  ToggleIconButton* m_pause = nullptr;
-  ToggleIconButton* m_next = nullptr;
-  ToggleIconButton* m_stop = nullptr;
+  IconButton* m_restart = nullptr;
+  IconButton* m_previous = nullptr;
+  IconButton* m_play = nullptr;
+  IconButton* m_pause = nullptr;
+  IconButton* m_next = nullptr;
+  IconButton* m_stop = nullptr;
   BrandText* m_progress = nullptr;
   QToolButton* m_speed = nullptr;
   double m_currentSpeed = 1.0;

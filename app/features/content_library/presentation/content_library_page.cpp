@@ -20,7 +20,7 @@
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/text_field.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -184,10 +184,10 @@ QWidget* ContentLibraryPage::_itemView(const LibraryItem& item, int index, bool 
   card->setObjectName(QStringLiteral("libraryItem%1").arg(index));
   const bool favorite = m_library.state().isFavorite(item.path);
   ContentLibraryNotifier* library = &m_library;
-  auto* star = new ToggleIconButton(
+  auto* star = new IconButton(
       favorite ? AppIcons::star : AppIcons::starBorder, ::tr("Favourite", "पसंदीदा"),
       [library, item] { library->toggleFavorite(item); },
-      {.idleColor = favorite ? AppColors::warning : AppColors::secondaryText, .iconSize = 22, .boxSize = 36}, card);
+      {.color = favorite ? AppColors::warning : AppColors::secondaryText, .iconSize = 22, .boxSize = 36}, card);
   star->setObjectName(QStringLiteral("libraryStar"));
   auto* icon = new AppIconView(libraryTypeIcon(item.type), {.size = grid ? 36.0 : 28.0, .color = AppColors::primary},
                                card);
@@ -212,7 +212,7 @@ QWidget* ContentLibraryPage::_itemView(const LibraryItem& item, int index, bool 
     row->setSpacing(AppSpace::m);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpace::xxs);
     texts->addWidget(name);
     texts->addWidget(label);
     row->addLayout(texts, 1);

@@ -17,6 +17,8 @@
 #include "kit/provider.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/choice_chip.h"
+#include "shared/widgets/plain_surface.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,28 +38,18 @@ namespace {
 
 const QString kLessonBodyTag = QStringLiteral("EbookLessonBody");
 
-// A plain rectangle in one colour (the banners, the empty panes, the divider).
-class EbookFill : public QWidget {
- public:
-  EbookFill(QRgb color, qreal radius, QWidget* parent = nullptr) : QWidget(parent), m_color(color), m_radius(radius) {}
-  void setColor(QRgb color) {
-    m_color = color;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-    p.fillPath(path, AppColors::color(m_color));
-  }
-
- private:
-  QRgb m_color;
-  qreal m_radius;
-};
+// The transport's round buttons: white with a thin ring, greyed without an action.
+IconButtonOptions roundOptions() {
+  return {.color = AppColors::onSurface,
+          .fill = AppColors::surface,
+          .outline = AppColors::outlineVariant,
+          .hover = IconButtonHover::none,
+          .iconSize = 22,
+          .boxSize = 44,
+          .inset = 1,
+          .focus = Qt::NoFocus,
+          .disableWithoutAction = true};
+}
 
 // The title on one line, cut with an ellipsis.
 class EbookElidedTitle : public QWidget {
@@ -139,101 +131,22 @@ class EbookPlayButton : public QAbstractButton {
   bool m_playing = false;
 };
 
-// The speed chip: a speed symbol and "1.25×".
-class EbookSpeedChip : public QAbstractButton {
- public:
-  explicit EbookSpeedChip(QWidget* parent) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("ebookSpeed"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-  }
-  QSize sizeHint() const override {
-    const QFont f = AppFonts::font(this, AppType::label);
-    return {static_cast<int>(QFontMetricsF(f).horizontalAdvance(text())) + 48, 36};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    p.fillPath(path, AppColors::color(AppColors::chipFill));
-    const QColor ink = AppColors::color(AppColors::primary);
-    AppIcons::speed.paint(p, QRectF(box.left() + 8, box.top(), 20, box.height()), 18, ink);
-    p.setFont(AppFonts::font(this, AppType::label));
-    p.setPen(ink);
-    p.drawText(box.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-  }
-};
-
 }  // namespace
-
-RoundIconButton::RoundIconButton(AppIcon icon, BiText label, std::function<void()> action,
-                                 std::optional<QRgb> iconColor, QWidget* parent)
-    : QAbstractButton(parent) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
-  setIcon(icon, std::move(label), iconColor);
-  setAction(std::move(action));
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    if (m_action) m_action();
-  });
-}
-
-void RoundIconButton::setIcon(AppIcon icon, BiText label, std::optional<QRgb> iconColor) {
-  m_icon = icon;
-  m_label = std::move(label);
-  m_iconColor = iconColor;
-  update();
-}
-
-void RoundIconButton::setAction(std::function<void()> action) {
-  m_action = std::move(action);
-  setEnabled(static_cast<bool>(m_action));
-  update();
-}
-
-bool RoundIconButton::event(QEvent* event) {
-  // The tooltip in the language shown now, also for a disabled button.
-  if (event->type() == QEvent::ToolTip) {
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_label.text(), this);
-    return true;
-  }
-  return QAbstractButton::event(event);
-}
-
-void RoundIconButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const qreal d = std::min(width(), height()) - 2;
-  const QRectF circle((width() - d) / 2.0, (height() - d) / 2.0, d, d);
-  p.setBrush(AppColors::color(AppColors::surface));
-  p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
-  p.drawEllipse(circle);
-  QColor ink = AppColors::color(m_iconColor.value_or(AppColors::onSurface));
-  if (!m_action) {
-    ink = AppColors::color(AppColors::secondaryText);
-    ink.setAlphaF(0.4f);
-  }
-  m_icon.paint(p, circle, 22, ink);
-}
 
 EbookLessonBody::EbookLessonBody(EbookAiTeachWidget& view, bool isFullscreenCopy, QWidget* parent)
     : QWidget(parent), m_view(view), m_copy(isFullscreenCopy) {
   setObjectName(isFullscreenCopy ? QStringLiteral("ebookLessonBodyFullscreen") : QStringLiteral("ebookLessonBody"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  column->setSpacing(AppSpace::xs_s);
 
   const LessonPack& pack = *m_view.pack();
   const int beats = static_cast<int>(pack.beats().size());
   const int voiced = pack.voicedCount();
-  auto* banner = new EbookFill(voiced == 0 ? AppColors::dangerFill : EbookTeachInk::partlyVoiced, 10);
+  auto* banner = new PlainSurface({.fill = voiced == 0 ? AppColors::dangerFill : EbookTeachInk::partlyVoiced, .radius = 10});
   banner->setObjectName(QStringLiteral("ebookAudioBanner"));
   auto* bannerRow = new QHBoxLayout(banner);
-  bannerRow->setContentsMargins(12, 8, 12, 8);
+  bannerRow->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s);
   const QRgb bannerInk = voiced == 0 ? AppColors::danger : EbookTeachInk::partlyVoicedText;
   bannerRow->addWidget(new AppIconView(voiced == 0 ? AppIcons::volumeOff : AppIcons::equalizer,
                                        {.size = 20, .color = bannerInk}));
@@ -264,22 +177,22 @@ EbookLessonBody::EbookLessonBody(EbookAiTeachWidget& view, bool isFullscreenCopy
   m_handle->setObjectName(QStringLiteral("ebookSplitHandle"));
   m_handle->setCursor(Qt::SizeHorCursor);
   m_handle->installEventFilter(this);
-  m_divider = new EbookFill(AppColors::outlineVariant, 0, m_panes);
+  m_divider = new PlainSurface({.fill = AppColors::outlineVariant, .radius = 0}, m_panes);
   column->addWidget(m_panes, 1);
 
-  auto* quiz = new EbookFill(EbookTeachInk::quizBanner, 10);
+  auto* quiz = new PlainSurface({.fill = EbookTeachInk::quizBanner, .radius = 10});
   quiz->setObjectName(QStringLiteral("ebookQuizBanner"));
   quiz->setCursor(Qt::PointingHandCursor);
   quiz->installEventFilter(this);
   auto* quizRow = new QHBoxLayout(quiz);
-  quizRow->setContentsMargins(12, 6, 6, 6);
+  quizRow->setContentsMargins(AppSpace::m, AppSpace::xs_s, AppSpace::xs_s, AppSpace::xs_s);
   quizRow->addWidget(new AppText(BiText(QStringLiteral("🎯")), {.role = AppType::title, .wrap = false}));
   quizRow->addWidget(new AppText(BiText(QStringLiteral("Quick quiz is waiting — tap to play with the class"),
                                         QStringLiteral("झटपट क्विज़ तैयार है — बच्चों के साथ खेलने के लिए दबाएँ")),
                                  {.role = AppType::bodyLarge.weighted(700), .color = EbookTeachInk::quizBannerText}),
                      1);
-  auto* close = new RoundIconButton(AppIcons::close, BiText(QStringLiteral("Close"), QStringLiteral("बंद करें")),
-                                    [v = &m_view] { v->dismissPendingQuiz(); });
+  auto* close = new IconButton(AppIcons::close, BiText(QStringLiteral("Close"), QStringLiteral("बंद करें")),
+                               [v = &m_view] { v->dismissPendingQuiz(); }, roundOptions());
   close->setObjectName(QStringLiteral("ebookQuizBannerClose"));
   close->setFixedSize(32, 32);
   quizRow->addWidget(close);
@@ -303,10 +216,10 @@ QWidget* EbookLessonBody::_buildPdfPane() {
   pane->setObjectName(QStringLiteral("ebookPdfPane"));
   m_pdfStack = new QStackedLayout(pane);
   m_pdfStack->setContentsMargins(0, 0, 0, 0);
-  m_pdfEmpty = new EbookFill(EbookTeachInk::emptyPdfPane, 12);
+  m_pdfEmpty = new PlainSurface({.fill = EbookTeachInk::emptyPdfPane, .radius = 12});
   m_pdfEmpty->setObjectName(QStringLiteral("ebookPdfEmpty"));
   m_pdfStack->addWidget(m_pdfEmpty);
-  m_pdfLive = new EbookFill(EbookTeachInk::pdfArea, 12);
+  m_pdfLive = new PlainSurface({.fill = EbookTeachInk::pdfArea, .radius = 12});
   m_pdfLive->setObjectName(QStringLiteral("ebookPdfLive"));
   m_pdfLive->installEventFilter(this);
   if (auto* kind = m_view.container().read(appPluginsProvider).find<engine::StudyPdfViewer>()) {
@@ -328,10 +241,10 @@ QWidget* EbookLessonBody::_buildPdfPane() {
   QPalette badge = m_pageBadge->palette();
   badge.setColor(QPalette::Window, AppColors::color(EbookTeachInk::pageBadge));
   m_pageBadge->setPalette(badge);
-  m_pageBadge->setContentsMargins(8, 3, 8, 3);
+  m_pageBadge->setContentsMargins(AppSpace::s, AppSpace::xxs_xs, AppSpace::s, AppSpace::xxs_xs);
   _makePenLayer();
-  m_penButton = new RoundIconButton(AppIcons::drawingPen, BiText(QStringLiteral("Pen"), QStringLiteral("पेन")),
-                                    [v = &m_view] { v->togglePen(); }, std::nullopt, m_pdfLive);
+  m_penButton = new IconButton(AppIcons::drawingPen, BiText(QStringLiteral("Pen"), QStringLiteral("पेन")),
+                                [v = &m_view] { v->togglePen(); }, roundOptions(), m_pdfLive);
   m_penButton->setObjectName(QStringLiteral("ebookPenButton"));
   m_penButton->resize(44, 44);
   m_pdfStack->addWidget(m_pdfLive);
@@ -381,15 +294,15 @@ QWidget* EbookLessonBody::_buildTranscriptPane() {
   pane->setObjectName(QStringLiteral("ebookTranscriptPane"));
   m_transcriptStack = new QStackedLayout(pane);
   m_transcriptStack->setContentsMargins(0, 0, 0, 0);
-  m_transcriptEmpty = new EbookFill(AppColors::surface, 12);
+  m_transcriptEmpty = new PlainSurface({.fill = AppColors::surface, .radius = 12});
   m_transcriptEmpty->setObjectName(QStringLiteral("ebookTranscriptEmpty"));
   m_transcriptStack->addWidget(m_transcriptEmpty);
-  m_transcriptLive = new EbookFill(AppColors::surface, 12);
+  m_transcriptLive = new PlainSurface({.fill = AppColors::surface, .radius = 12});
   auto* column = new QVBoxLayout(m_transcriptLive);
-  column->setContentsMargins(10, 8, 4, 0);
-  column->setSpacing(6);
+  column->setContentsMargins(AppSpace::s_m, AppSpace::s, AppSpace::xs, 0);
+  column->setSpacing(AppSpace::xs_s);
   auto* header = new QHBoxLayout;
-  header->setContentsMargins(4, 0, 8, 0);
+  header->setContentsMargins(AppSpace::xs, 0, AppSpace::s, 0);
   header->addWidget(new AppIconView(AppIcons::speakingHead, {.size = 22, .color = AppColors::primary}));
   header->addWidget(new EbookElidedTitle(m_view.title()), 1);
   m_counter = new AppText({}, {.role = AppType::label, .color = AppColors::secondaryText, .wrap = false,
@@ -409,8 +322,8 @@ QWidget* EbookLessonBody::_buildTransport() {
   auto* bar = new QWidget;
   bar->setObjectName(QStringLiteral("ebookTransport"));
   auto* column = new QVBoxLayout(bar);
-  column->setContentsMargins(4, 0, 4, 6);
-  column->setSpacing(4);
+  column->setContentsMargins(AppSpace::xs, 0, AppSpace::xs, AppSpace::xs_s);
+  column->setSpacing(AppSpace::xs);
   m_slider = new QSlider(Qt::Horizontal);
   m_slider->setObjectName(QStringLiteral("ebookBeatSlider"));
   m_slider->setSingleStep(1);
@@ -424,10 +337,10 @@ QWidget* EbookLessonBody::_buildTransport() {
   column->addWidget(m_slider);
 
   auto* row = new QHBoxLayout;
-  row->setSpacing(8);
+  row->setSpacing(AppSpace::s);
   const auto player = [this] { return m_view.player(); };
   const auto round = [&](AppIcon icon, BiText label, std::function<void()> action, const QString& name) {
-    auto* b = new RoundIconButton(icon, std::move(label), std::move(action));
+    auto* b = new IconButton(icon, std::move(label), std::move(action), roundOptions());
     b->setObjectName(name);
     row->addWidget(b);
     return b;
@@ -463,7 +376,17 @@ QWidget* EbookLessonBody::_buildTransport() {
   row->addStretch(1);
   m_fullscreen = round(AppIcons::fullscreen, BiText(QStringLiteral("Full screen"), QStringLiteral("फ़ुल स्क्रीन")),
                        [v = &m_view] { v->toggleFullscreen(); }, QStringLiteral("ebookFullscreen"));
-  auto* speed = new EbookSpeedChip(bar);
+  auto* speed = new ChoiceChip({}, {.idle = {.fill = AppColors::chipFill, .text = AppColors::primary},
+                                    .icon = AppIcons::speed,
+                                    .iconSize = 18,
+                                    .iconSlot = 20,
+                                    .iconGap = 2,
+                                    .height = 36,
+                                    .paddingLeft = 9,
+                                    .paddingRight = 17,
+                                    .focus = Qt::NoFocus,
+                                    .name = QStringLiteral("ebookSpeed")},
+                                bar);
   speed->setToolTip(::tr(QStringLiteral("Speed"), QStringLiteral("गति")));
   connect(speed, &QAbstractButton::clicked, this, [this] { openSpeedMenu(); });
   m_speed = speed;
@@ -515,9 +438,9 @@ void EbookLessonBody::_refresh() {
   m_pageBadge->setText(BiText(QStringLiteral("Page ") + QString::number(m_view.page()),
                               QStringLiteral("पन्ना ") + QString::number(m_view.page())));
   if (m_view.penMode()) {
-    m_penButton->setIcon(AppIcons::editOff, BiText(QStringLiteral("Pen off"), QStringLiteral("पेन बंद")), EbookTeachInk::stop);
+    m_penButton->setLook(AppIcons::editOff, BiText(QStringLiteral("Pen off"), QStringLiteral("पेन बंद")), EbookTeachInk::stop);
   } else {
-    m_penButton->setIcon(AppIcons::drawingPen, BiText(QStringLiteral("Pen"), QStringLiteral("पेन")));
+    m_penButton->setLook(AppIcons::drawingPen, BiText(QStringLiteral("Pen"), QStringLiteral("पेन")), AppColors::onSurface);
   }
   _makePenLayer();
   _layoutPdfLayers();
@@ -540,9 +463,11 @@ void EbookLessonBody::_refresh() {
   static_cast<EbookPlayButton*>(m_play)->setPlaying(player->playing());
   if (m_volume->volume() != player->volume()) m_volume->setVolume(player->volume());
   if (m_view.isFullscreen()) {
-    m_fullscreen->setIcon(AppIcons::fullscreenExit, BiText(QStringLiteral("Exit full screen"), QStringLiteral("फ़ुल स्क्रीन बंद")));
+    m_fullscreen->setLook(AppIcons::fullscreenExit, BiText(QStringLiteral("Exit full screen"), QStringLiteral("फ़ुल स्क्रीन बंद")),
+                          AppColors::onSurface);
   } else {
-    m_fullscreen->setIcon(AppIcons::fullscreen, BiText(QStringLiteral("Full screen"), QStringLiteral("फ़ुल स्क्रीन")));
+    m_fullscreen->setLook(AppIcons::fullscreen, BiText(QStringLiteral("Full screen"), QStringLiteral("फ़ुल स्क्रीन")),
+                          AppColors::onSurface);
   }
   m_speed->setText(speedText(player->speed()));
   m_speed->updateGeometry();

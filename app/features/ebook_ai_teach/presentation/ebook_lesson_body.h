@@ -2,6 +2,7 @@
 
 #include "core/l10n/bi_text.h"
 #include "core/theme/app_icon.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -22,32 +23,6 @@ class QMenu;
 class QSlider;
 class QStackedLayout;
 class VolumeControl;
-
-// A circular button on the surface with a thin outline, its label as the tooltip; without an action it
-// is disabled and its icon greyed.
-class RoundIconButton : public QAbstractButton {
-  Q_OBJECT
- public:
-  RoundIconButton(AppIcon icon, BiText label, std::function<void()> action, std::optional<QRgb> iconColor = {},
-                  QWidget* parent = nullptr);
-  void setIcon(AppIcon icon, BiText label, std::optional<QRgb> iconColor = {});
-  void setAction(std::function<void()> action);
-  bool hasAction() const { return static_cast<bool>(m_action); }
-  AppIcon icon() const { return m_icon; }
-  QString label() const { return m_label.text(); }
-  std::optional<QRgb> iconColor() const { return m_iconColor; }
-  QSize sizeHint() const override { return {44, 44}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  bool event(QEvent* event) override;
-
- private:
-  AppIcon m_icon;
-  BiText m_label;
-  std::function<void()> m_action;
-  std::optional<QRgb> m_iconColor;
-};
 
 // The screen of an e-book lesson: the audio banner, the PDF with its pen layer beside (or above) the
 // transcript, the waiting-quiz banner and the transport bar. The view shows one inside itself and, in
@@ -79,19 +54,19 @@ class EbookLessonBody : public QWidget {
   QWidget* transportBar() const { return m_transport; }
   engine::PdfPageView* pdfView() const { return m_pdfView; }
   DigitalWhiteboard* penLayer() const { return m_penLayer; }
-  RoundIconButton* penButton() const { return m_penButton; }
+  IconButton* penButton() const { return m_penButton; }
   AppText* pageBadge() const { return m_pageBadge; }
   BeatTranscript* transcript() const { return m_transcript; }
   QString counterText() const;
   QSlider* slider() const { return m_slider; }
   QAbstractButton* playButton() const { return m_play; }
-  RoundIconButton* previousButton() const { return m_previous; }
-  RoundIconButton* nextButton() const { return m_next; }
-  RoundIconButton* restartButton() const { return m_restart; }
-  RoundIconButton* previousChapterButton() const { return m_previousChapter; }
-  RoundIconButton* nextChapterButton() const { return m_nextChapter; }
-  RoundIconButton* revisionButton() const { return m_revision; }
-  RoundIconButton* fullscreenButton() const { return m_fullscreen; }
+  IconButton* previousButton() const { return m_previous; }
+  IconButton* nextButton() const { return m_next; }
+  IconButton* restartButton() const { return m_restart; }
+  IconButton* previousChapterButton() const { return m_previousChapter; }
+  IconButton* nextChapterButton() const { return m_nextChapter; }
+  IconButton* revisionButton() const { return m_revision; }
+  IconButton* fullscreenButton() const { return m_fullscreen; }
   QAbstractButton* speedChip() const { return m_speed; }
   VolumeControl* volumeControl() const { return m_volume; }
 
@@ -138,7 +113,7 @@ class EbookLessonBody : public QWidget {
   engine::PdfPageView* m_pdfView = nullptr;
   AppText* m_pageBadge = nullptr;
   DigitalWhiteboard* m_penLayer = nullptr;
-  RoundIconButton* m_penButton = nullptr;
+  IconButton* m_penButton = nullptr;
   AppText* m_counter = nullptr;
   BeatTranscript* m_transcript = nullptr;
   QWidget* m_quizBanner = nullptr;
@@ -147,13 +122,13 @@ class EbookLessonBody : public QWidget {
   QSlider* m_slider = nullptr;
   bool m_settingSlider = false;
   QAbstractButton* m_play = nullptr;
-  RoundIconButton* m_previous = nullptr;
-  RoundIconButton* m_next = nullptr;
-  RoundIconButton* m_restart = nullptr;
-  RoundIconButton* m_previousChapter = nullptr;
-  RoundIconButton* m_nextChapter = nullptr;
-  RoundIconButton* m_revision = nullptr;
-  RoundIconButton* m_fullscreen = nullptr;
+  IconButton* m_previous = nullptr;
+  IconButton* m_next = nullptr;
+  IconButton* m_restart = nullptr;
+  IconButton* m_previousChapter = nullptr;
+  IconButton* m_nextChapter = nullptr;
+  IconButton* m_revision = nullptr;
+  IconButton* m_fullscreen = nullptr;
   QAbstractButton* m_speed = nullptr;
   VolumeControl* m_volume = nullptr;
   int m_dragStartX = 0;

@@ -321,7 +321,7 @@ void FullscreenOnline::_buildPlayer() {
   m_penButtons = new QWidget(m_stage);
   auto* row = new QHBoxLayout(m_penButtons);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  row->setSpacing(AppSpace::s_m);
   QWidget* penOff = playerRoundButton(AppIcons::editOff, ::tr("Pen off", "Pen off / पेन बंद"), [this] { togglePen(); },
                                       true, m_penButtons);
   penOff->setObjectName(QStringLiteral("fullscreenPenOff"));

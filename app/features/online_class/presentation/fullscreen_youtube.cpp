@@ -29,7 +29,7 @@ FullscreenYoutube::FullscreenYoutube(kit::ProviderContainer& container, QString 
   auto* bar = new VideoSurface(this);
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(4, 0, 16, 0);
+  barRow->setContentsMargins(AppSpace::xs, 0, AppSpace::l, 0);
   auto* back = new AppBarIconButton(AppIcons::arrowBack, [this] { close(); }, BiText("Back", "पीछे"), bar);
   back->setObjectName(QStringLiteral("linkPlayerBack"));
   barRow->addWidget(back);

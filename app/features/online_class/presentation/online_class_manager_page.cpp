@@ -20,7 +20,7 @@
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -262,8 +262,8 @@ QWidget* OnlineClassManagerPage::_groupCard(const OnlineLinkGroup& group) {
     m_rows << link;
     auto* line = new QHBoxLayout;
     line->setSpacing(AppSpace::m);
-    auto* play = new ToggleIconButton(AppIcons::playArrow, ::tr("Play", "चलाएँ"), [this, row] { playRow(row); },
-                                      {.selectedColor = AppColors::videoSiteRed, .idleColor = AppColors::videoSiteRed});
+    auto* play = new IconButton(AppIcons::playArrow, ::tr("Play", "चलाएँ"), [this, row] { playRow(row); },
+                                      {.selectedColor = AppColors::videoSiteRed, .color = AppColors::videoSiteRed});
     play->setObjectName(QStringLiteral("onlineLinkPlay"));
     line->addWidget(play);
     auto* texts = new QVBoxLayout;
@@ -274,8 +274,8 @@ QWidget* OnlineClassManagerPage::_groupCard(const OnlineLinkGroup& group) {
     url->setObjectName(QStringLiteral("onlineLinkRowLink"));
     texts->addWidget(url);
     line->addLayout(texts, 1);
-    auto* remove = new ToggleIconButton(AppIcons::deleteIcon, ::tr("Delete", "हटाएँ"), [this, row] { deleteRow(row); },
-                                        {.idleColor = AppColors::danger});
+    auto* remove = new IconButton(AppIcons::deleteIcon, ::tr("Delete", "हटाएँ"), [this, row] { deleteRow(row); },
+                                        {.color = AppColors::danger});
     remove->setObjectName(QStringLiteral("onlineLinkDelete"));
     line->addWidget(remove);
     card->column()->addLayout(line);

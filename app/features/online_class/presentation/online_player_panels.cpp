@@ -39,8 +39,8 @@ QCoro::Task<> fetchOnlineLogo(QPointer<OnlineSchoolLogo> logo, const SchoolLogoS
 QWidget* panelColumn() {
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(24, 16, 24, 16);
-  layout->setSpacing(14);
+  layout->setContentsMargins(AppSpace::xxl, AppSpace::l, AppSpace::xxl, AppSpace::l);
+  layout->setSpacing(AppSpace::m_l);
   // Wide enough for the titles and notes to wrap into whole lines.
   column->setFixedWidth(560);
   return column;
@@ -146,14 +146,14 @@ OnlineBrandedShell::OnlineBrandedShell(const std::optional<School>& school,
     : QWidget(parent), m_schoolName(nameFor(school)), m_schoolLine(lineFor(school)) {
   setObjectName(QStringLiteral("onlineBrandedShell"));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(22, 18, 22, 18);
-  layout->setSpacing(12);
+  layout->setContentsMargins(AppSpace::xl_xxl, AppSpace::l_xl, AppSpace::xl_xxl, AppSpace::l_xl);
+  layout->setSpacing(AppSpace::m);
 
   auto* header = new QHBoxLayout;
-  header->setSpacing(12);
+  header->setSpacing(AppSpace::m);
   header->addWidget(new OnlineSchoolLogo(school ? school->logoUrl : std::nullopt, this));
   auto* names = new QVBoxLayout;
-  names->setSpacing(2);
+  names->setSpacing(AppSpace::xxs);
   // School texts come from outside: AppText shows them as plain text.
   names->addWidget(new AppText(BiText(m_schoolName),
                                {.role = AppType::title, .color = AppColors::onDark, .wrap = false,
@@ -170,7 +170,7 @@ OnlineBrandedShell::OnlineBrandedShell(const std::optional<School>& school,
   if (chapter) {
     m_chips = {chapter->displayClass(), displayChapterName(*chapter), chapter->subject};
     auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(AppSpace::s);
     for (const QString& text : m_chips) chips->addWidget(new AppChip(BiText(text), {.tone = ChipTone::neutral}, this));
     chips->addStretch(1);
     layout->addLayout(chips);

@@ -3,7 +3,8 @@
 #include "core/l10n/app_locale.h"
 #include "core/remote/presentation/volume_control.h"
 #include "core/theme/app_tokens.h"
-#include "features/online_class/presentation/player_icon_button.h"
+#include "features/online_class/presentation/player_layers.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/app_text.h"
 
 #include <QHBoxLayout>
@@ -48,11 +49,11 @@ PlayerControlBar::PlayerControlBar(Actions actions, State state, QWidget* parent
     : QWidget(parent), m_actions(std::move(actions)), m_state(state) {
   setObjectName(QStringLiteral("playerControlBar"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 18, 14, 8);
-  column->setSpacing(2);
+  column->setContentsMargins(AppSpace::m_l, AppSpace::l_xl, AppSpace::m_l, AppSpace::s);
+  column->setSpacing(AppSpace::xxs);
 
   auto* upper = new QHBoxLayout;
-  upper->setSpacing(10);
+  upper->setSpacing(AppSpace::s_m);
   const AppTextOptions timeText{.role = AppType::label, .color = AppColors::onDark, .wrap = false};
   m_positionText = new AppText({}, timeText, this);
   m_durationText = new AppText({}, timeText, this);
@@ -69,8 +70,8 @@ PlayerControlBar::PlayerControlBar(Actions actions, State state, QWidget* parent
   connect(m_slider, &QSlider::sliderReleased, this, [this] {
     if (m_actions.onSeekCommit) m_actions.onSeekCommit(m_slider->value());
   });
-  m_fullscreen = new PlayerIconButton(m_state.fullscreenIcon, {}, [this] { runAction(m_actions.onFullscreen); },
-                                      {}, this);
+  m_fullscreen = new IconButton(m_state.fullscreenIcon, {}, [this] { runAction(m_actions.onFullscreen); },
+                                      playerButtonOptions(), this);
   m_fullscreen->setObjectName(QStringLiteral("playerFullscreenButton"));
   m_shownFullscreenIcon = m_state.fullscreenIcon;
   upper->addWidget(m_positionText);
@@ -80,22 +81,22 @@ PlayerControlBar::PlayerControlBar(Actions actions, State state, QWidget* parent
   column->addLayout(upper);
 
   auto* lower = new QHBoxLayout;
-  lower->setSpacing(6);
+  lower->setSpacing(AppSpace::xs_s);
   lower->addStretch(1);
-  m_playPause = new PlayerIconButton(AppIcons::pause, {}, [this] { runAction(m_actions.onPlayPause); },
-                                     {.iconSize = 32, .boxSize = 50}, this);
+  m_playPause = new IconButton(AppIcons::pause, {}, [this] { runAction(m_actions.onPlayPause); },
+                                     playerButtonOptions({.iconSize = 32, .boxSize = 50}), this);
   m_playPause->setObjectName(QStringLiteral("playerPlayPauseButton"));
-  auto* previous = new PlayerIconButton(AppIcons::skipPrevious, ::tr("Previous", "Previous / पिछला"),
-                                        [this] { runAction(m_actions.onPrevious); }, {}, this);
+  auto* previous = new IconButton(AppIcons::skipPrevious, ::tr("Previous", "Previous / पिछला"),
+                                        [this] { runAction(m_actions.onPrevious); }, playerButtonOptions(), this);
   previous->setObjectName(QStringLiteral("playerPreviousButton"));
-  auto* next = new PlayerIconButton(AppIcons::skipNext, ::tr("Next", "Next / अगला"),
-                                    [this] { runAction(m_actions.onNext); }, {}, this);
+  auto* next = new IconButton(AppIcons::skipNext, ::tr("Next", "Next / अगला"),
+                                    [this] { runAction(m_actions.onNext); }, playerButtonOptions(), this);
   next->setObjectName(QStringLiteral("playerNextButton"));
   auto* nextChapter =
-      new PlayerIconButton(AppIcons::menuBook, ::tr("Next chapter", "Next chapter / अगला अध्याय"),
-                           [this] { runAction(m_actions.onNextChapter); }, {}, this);
+      new IconButton(AppIcons::menuBook, ::tr("Next chapter", "Next chapter / अगला अध्याय"),
+                           [this] { runAction(m_actions.onNextChapter); }, playerButtonOptions(), this);
   nextChapter->setObjectName(QStringLiteral("playerNextChapterButton"));
-  m_pen = new PlayerIconButton(AppIcons::drawingPen, {}, [this] { runAction(m_actions.onPen); }, {}, this);
+  m_pen = new IconButton(AppIcons::drawingPen, {}, [this] { runAction(m_actions.onPen); }, playerButtonOptions(), this);
   m_pen->setObjectName(QStringLiteral("playerPenButton"));
   m_volume = new VolumeControl(
       m_state.volume,
@@ -104,8 +105,8 @@ PlayerControlBar::PlayerControlBar(Actions actions, State state, QWidget* parent
       },
       true, this);
   auto* settings =
-      new PlayerIconButton(AppIcons::tune, ::tr("Settings (volume/quality)", "Settings (आवाज़/क्वालिटी)"),
-                           [this] { runAction(m_actions.onSettings); }, {}, this);
+      new IconButton(AppIcons::tune, ::tr("Settings (volume/quality)", "Settings (आवाज़/क्वालिटी)"),
+                           [this] { runAction(m_actions.onSettings); }, playerButtonOptions(), this);
   settings->setObjectName(QStringLiteral("playerSettingsButton"));
   for (QWidget* w : {static_cast<QWidget*>(m_playPause), static_cast<QWidget*>(previous),
                      static_cast<QWidget*>(next), static_cast<QWidget*>(nextChapter), static_cast<QWidget*>(m_pen),
@@ -141,21 +142,21 @@ void PlayerControlBar::_apply() {
     m_slider->setValue(static_cast<int>(std::clamp<double>(std::round(position), 0, maximum)));
   }
   m_fullscreen->setIcon(m_state.fullscreenIcon);
-  m_fullscreen->setToolTip(::tr("Fullscreen", "Fullscreen / फुल स्क्रीन"));
+  m_fullscreen->setLabel(::tr("Fullscreen", "Fullscreen / फुल स्क्रीन"));
   m_playPause->setIcon(m_state.playing ? AppIcons::pause : AppIcons::playArrow);
-  m_playPause->setToolTip(playPauseTip(m_state.playing).text());
+  m_playPause->setLabel(playPauseTip(m_state.playing));
   m_pen->setIcon(m_state.penOn ? AppIcons::editOff : AppIcons::drawingPen);
-  m_pen->setToolTip(penTip(m_state.penOn).text());
-  PlayerIconButton::Style penStyle = m_pen->style();
-  penStyle.iconColor = m_state.penOn ? AppColors::danger : AppColors::onDark;
-  m_pen->setStyle(penStyle);
+  m_pen->setLabel(penTip(m_state.penOn));
+  IconButton::Options penLook = m_pen->options();
+  penLook.color = m_state.penOn ? AppColors::danger : AppColors::onDark;
+  m_pen->setOptions(penLook);
   if (m_volume->volume() != m_state.volume) m_volume->setVolume(m_state.volume);
 }
 
 void PlayerControlBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QLinearGradient shade(0, 0, 0, height());
-  shade.setColorAt(0, Qt::transparent);
+  shade.setColorAt(0, AppColors::color(0));
   shade.setColorAt(0.35, AppColors::color(AppColors::videoShade));
   shade.setColorAt(1, AppColors::color(AppColors::videoShade));
   p.fillRect(rect(), shade);

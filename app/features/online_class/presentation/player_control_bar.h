@@ -9,7 +9,7 @@
 #include <functional>
 
 class QSlider;
-class PlayerIconButton;
+class IconButton;
 class VolumeControl;
 class AppText;
 
@@ -59,9 +59,9 @@ class PlayerControlBar : public QWidget {
   static int sliderMaximum(double duration);
 
   QSlider* slider() const { return m_slider; }
-  PlayerIconButton* playPauseButton() const { return m_playPause; }
-  PlayerIconButton* penButton() const { return m_pen; }
-  PlayerIconButton* fullscreenButton() const { return m_fullscreen; }
+  IconButton* playPauseButton() const { return m_playPause; }
+  IconButton* penButton() const { return m_pen; }
+  IconButton* fullscreenButton() const { return m_fullscreen; }
   VolumeControl* volumeControl() const { return m_volume; }
   QString positionText() const;
   QString durationText() const;
@@ -77,9 +77,9 @@ class PlayerControlBar : public QWidget {
   AppText* m_positionText = nullptr;
   AppText* m_durationText = nullptr;
   QSlider* m_slider = nullptr;
-  PlayerIconButton* m_fullscreen = nullptr;
-  PlayerIconButton* m_playPause = nullptr;
-  PlayerIconButton* m_pen = nullptr;
+  IconButton* m_fullscreen = nullptr;
+  IconButton* m_playPause = nullptr;
+  IconButton* m_pen = nullptr;
   VolumeControl* m_volume = nullptr;
   AppIcon m_shownFullscreenIcon;
 };

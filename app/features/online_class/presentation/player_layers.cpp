@@ -2,7 +2,7 @@
 
 #include "core/theme/app_tokens.h"
 #include "core/theme/video_tokens.h"
-#include "features/online_class/presentation/player_icon_button.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/select_box.h"
 
 #include <QGraphicsOpacityEffect>
@@ -124,10 +124,20 @@ bool PartPicker::pick(int index) {
   return m_box->choose(QString::number(index));
 }
 
+IconButtonOptions playerButtonOptions(PlayerButtonLook look) {
+  return {.color = AppColors::onDark,
+          .fill = look.fill,
+          .hover = IconButtonHover::onDark,
+          .iconSize = look.iconSize,
+          .boxSize = look.boxSize,
+          .inset = 1,
+          .fixedSize = true,
+          .focus = Qt::NoFocus};
+}
+
 QWidget* playerRoundButton(AppIcon icon, const QString& tooltip, std::function<void()> action, bool danger,
                            QWidget* parent) {
-  return new PlayerIconButton(
-      icon, tooltip, std::move(action),
-      {.iconColor = AppColors::onDark, .fill = danger ? AppColors::danger : AppColors::scrim, .iconSize = 26, .boxSize = 50},
-      parent);
+  return new IconButton(icon, tooltip, std::move(action),
+                        playerButtonOptions({.fill = danger ? AppColors::danger : AppColors::scrim, .boxSize = 50}),
+                        parent);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/app_icon.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QImage>
 #include <QWidget>
@@ -99,5 +100,13 @@ class PartPicker : public QWidget {
 };
 
 // The round buttons at the top right of a player while the pen is on.
+// A round button of the players on dark video: a white icon, an optional fill behind it, its sizes.
+struct PlayerButtonLook {
+  QRgb fill = 0;  // no fill
+  qreal iconSize = 26;
+  qreal boxSize = 44;
+};
+IconButtonOptions playerButtonOptions(PlayerButtonLook look = {});
+
 QWidget* playerRoundButton(AppIcon icon, const QString& tooltip, std::function<void()> action, bool danger,
                            QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_tokens.h"
+#include "shared/widgets/plain_surface.h"
 #include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
@@ -16,34 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// The rounded top of the sheet's panel.
-class SheetPanel final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF r = rect();
-    const qreal radius = 20;
-    path.moveTo(r.left(), r.bottom());
-    path.lineTo(r.left(), r.top() + radius);
-    path.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));
-    path.lineTo(r.right() - radius, r.top());
-    path.quadTo(r.topRight(), QPointF(r.right(), r.top() + radius));
-    path.lineTo(r.bottomRight());
-    path.closeSubpath();
-    p.fillPath(path, AppColors::color(AppColors::surface));
-  }
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-};
-
-}  // namespace
 
 const QList<PlayerSettingsSheet::Choice>& PlayerSettingsSheet::qualityChoices() {
   static const QList<Choice> choices{{QStringLiteral("Auto"), QStringLiteral("default")},
@@ -64,10 +37,10 @@ PlayerSettingsSheet::PlayerSettingsSheet(std::function<void(const QString&)> onQ
       m_volume(std::clamp(volume, 0, 100)) {
   setObjectName(QStringLiteral("playerSettingsSheet"));
   setFocusPolicy(Qt::StrongFocus);
-  m_panel = new SheetPanel(this);
+  m_panel = new PlainSurface({.radius = 20, .corners = SurfaceCorners::top, .swallowsPresses = true}, this);
   auto* column = new QVBoxLayout(m_panel);
-  column->setContentsMargins(24, 20, 24, 24);
-  column->setSpacing(12);
+  column->setContentsMargins(AppSpace::xxl, AppSpace::xl, AppSpace::xxl, AppSpace::xxl);
+  column->setSpacing(AppSpace::m);
 
   column->addWidget(new AppText(BiText("Volume", "आवाज़ / Volume"), {.role = AppType::title}, m_panel));
   auto* volumeRow = new QHBoxLayout;
@@ -90,7 +63,7 @@ PlayerSettingsSheet::PlayerSettingsSheet(std::function<void(const QString&)> onQ
 
   column->addWidget(new AppText(BiText("Quality", "क्वालिटी / Quality"), {.role = AppType::title}, m_panel));
   auto* chips = new QHBoxLayout;
-  chips->setSpacing(8);
+  chips->setSpacing(AppSpace::s);
   for (const Choice& choice : qualityChoices()) {
     auto* chip = new AppChip(BiText(choice.label), {.name = QStringLiteral("quality_") + choice.code}, m_panel);
     chip->setCursor(Qt::PointingHandCursor);

@@ -27,7 +27,7 @@ class CameraButton : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QColor orange = AppColors::color(AppColors::saffron);
-    p.setPen(QPen(Qt::white, 2.5));
+    p.setPen(QPen(AppColors::color(AppColors::onDark), 2.5));
     p.setBrush(isEnabled() ? (underMouse() ? orange.lighter(110) : orange)
                            : BrandPaint::withOpacity(orange, 0.45));
     p.drawEllipse(box);
@@ -36,7 +36,7 @@ class CameraButton : public QAbstractButton {
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(box.adjusted(-0.5, -0.5, 0.5, 0.5));
     }
-    AppIcons::photoCamera.paint(p, box, 18, Qt::white);
+    AppIcons::photoCamera.paint(p, box, 18, AppColors::color(AppColors::onDark));
   }
 };
 
@@ -70,7 +70,7 @@ void ProfileAvatar::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF ring(0, 0, 2 * (kRadius + kRing), 2 * (kRadius + kRing));
   p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
+  p.setBrush(AppColors::color(AppColors::surface));
   p.drawEllipse(ring);
   const QRectF circle = ring.adjusted(kRing, kRing, -kRing, -kRing);
   if (m_photo.isNull()) {

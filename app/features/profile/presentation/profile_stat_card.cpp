@@ -1,5 +1,6 @@
 #include "features/profile/presentation/profile_stat_card.h"
 
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/app_text.h"
 
 #include <QVBoxLayout>
@@ -16,7 +17,7 @@ ProfileStatCard::ProfileStatCard(QString symbol, BiText label, QWidget* parent)
                                                  .align = Qt::AlignCenter})) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   // The figures line up with the note card under them.
-  setContentsMargins(2, 1, 2, 4);
+  setContentsMargins(AppSpace::xxs, AppSpace::hair, AppSpace::xxs, AppSpace::xs);
   column()->setSpacing(AppSpace::xs);
   add(new AppText(std::move(symbol),
                   {.role = AppType::headline.weighted(400).textScaleOnly(), .align = Qt::AlignCenter}));

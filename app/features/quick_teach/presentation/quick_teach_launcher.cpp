@@ -13,6 +13,7 @@
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/ai_glow_button.h"
 #include "shared/widgets/brand_text.h"
 
@@ -32,50 +33,24 @@ BrandText* brandText(BiText value, qreal size, int weight, QColor color, int lin
 }
 
 // A rounded choice chip; selected chips are filled in teal.
-class Chip final : public QAbstractButton {
- public:
-  Chip(BiText label, bool selected, AppIcon icon, QWidget* parent)
-      : QAbstractButton(parent), m_label(std::move(label)), m_selected(selected), m_icon(icon) {
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_label.text());
-    BiText::followLanguage(this);
-  }
-  QString label() const { return m_label.text(); }
-  bool selected() const { return m_selected; }
-
-  QSize sizeHint() const override {
-    const QFontMetrics fm(
-        AppFonts::font(this, AppTypeRole{14, m_selected ? 600 : 500, AppTypeScaling::textOnly}));
-    const int icon = m_icon.isNull() ? 0 : 22;
-    return {fm.horizontalAdvance(m_label.text()) + 28 + icon, 34};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(
-        m_selected ? AppColors::color(AppColors::teal) : AppColors::color(AppColors::outlineVariant), 1));
-    p.setBrush(m_selected ? AppColors::color(AppColors::teal) : AppColors::color(AppColors::surface));
-    p.drawRoundedRect(box, 17, 17);
-    const QColor fg =
-        m_selected ? AppColors::color(AppColors::onDark) : AppColors::color(AppColors::onSurface);
-    qreal x = 14;
-    if (!m_icon.isNull()) {
-      m_icon.paint(p, QRectF(x, 0, 18, height()), 16, AppColors::color(AppColors::teal));
-      x += 22;
-    }
-    p.setPen(fg);
-    p.setFont(AppFonts::font(this, AppTypeRole{14, m_selected ? 600 : 500, AppTypeScaling::textOnly}));
-    p.drawText(QRectF(x, 0, width() - x - 14, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label.text());
-  }
-
- private:
-  BiText m_label;
-  bool m_selected;
-  AppIcon m_icon;
-};
+ChoiceChip* pickChip(BiText label, bool selected, std::optional<AppIcon> icon, QWidget* parent) {
+  auto* chip = new ChoiceChip(std::move(label),
+                              {.idle = {.fill = AppColors::surface,
+                                        .text = AppColors::onSurface,
+                                        .border = AppColors::outlineVariant,
+                                        .icon = AppColors::teal,
+                                        .weight = 500},
+                               .selected = {.fill = AppColors::teal, .text = AppColors::onDark, .border = AppColors::teal},
+                               .icon = icon,
+                               .iconSlot = 18,
+                               .font = AppTypeRole{14, 500, AppTypeScaling::textOnly},
+                               .height = 34,
+                               .paddingLeft = 14,
+                               .paddingRight = 14},
+                              parent);
+  chip->setSelected(selected);
+  return chip;
+}
 
 // One chapter: a round badge with its number, a play icon, and its title on two lines at most.
 class ChapterCard final : public QAbstractButton {
@@ -156,7 +131,7 @@ class PlayBadge final : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::color(AppColors::teal));
     p.drawEllipse(QRectF(rect()));
-    AppIcons::playArrow.paint(p, QRectF(rect()), 26, Qt::white);
+    AppIcons::playArrow.paint(p, QRectF(rect()), 26, AppColors::color(AppColors::onDark));
   }
 };
 
@@ -164,7 +139,7 @@ QWidget* row(QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  l->setSpacing(AppSpace::s);
   return w;
 }
 
@@ -173,8 +148,8 @@ QWidget* row(QWidget* parent) {
 QuickTeachLauncher::QuickTeachLauncher(kit::ProviderContainer& container, QWidget* parent)
     : QFrame(parent), m_container(container) {
   m_layout = new QVBoxLayout(this);
-  m_layout->setContentsMargins(16, 18, 16, 14);
-  m_layout->setSpacing(10);
+  m_layout->setContentsMargins(AppSpace::l, AppSpace::l_xl, AppSpace::l, AppSpace::m_l);
+  m_layout->setSpacing(AppSpace::s_m);
   for (kit::NotifierBase* n : std::initializer_list<kit::NotifierBase*>{
            &m_container.read(contentScanProvider), &m_container.read(selectedClassProvider),
            &m_container.read(selectedSubjectProvider)}) {
@@ -202,7 +177,7 @@ void QuickTeachLauncher::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath card;
   card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
-  p.fillPath(card, Qt::white);
+  p.fillPath(card, AppColors::color(AppColors::surface));
   p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
   p.drawPath(card);
   p.setClipPath(card);
@@ -259,7 +234,7 @@ void QuickTeachLauncher::_render() {
   m_content = new QWidget(this);
   auto* layout = new QVBoxLayout(m_content);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(10);
+  layout->setSpacing(AppSpace::s_m);
   layout->addWidget(_header());
   layout->addWidget(m_choice.empty ? _emptyState() : _pickerRows());
   m_layout->addWidget(m_content);
@@ -272,7 +247,7 @@ QWidget* QuickTeachLauncher::_header() {
   auto* titles = new QWidget(header);
   auto* tl = new QVBoxLayout(titles);
   tl->setContentsMargins(0, 0, 0, 0);
-  tl->setSpacing(2);
+  tl->setSpacing(AppSpace::xxs);
   tl->addWidget(brandText(BiText("Start Teaching", "तुरंत पढ़ाई शुरू करें"), 18, 700,
                           AppColors::color(AppColors::onSurface), 1, titles));
   tl->addWidget(brandText(BiText("Tap class → subject → chapter", "कक्षा → विषय → अध्याय छुएँ — बस"), 13, 400,
@@ -280,8 +255,8 @@ QWidget* QuickTeachLauncher::_header() {
   l->addWidget(titles, 1);
   if (m_choice.showToggle) {
     const bool online = m_choice.mode == quick_teach::SourceMode::online;
-    auto* ebook = new Chip(BiText("e-Book", "e-बुक"), !online, {}, header);
-    auto* web = new Chip(BiText("Online", "ऑनलाइन"), online, {}, header);
+    auto* ebook = pickChip(BiText("e-Book", "e-बुक"), !online, std::nullopt, header);
+    auto* web = pickChip(BiText("Online", "ऑनलाइन"), online, std::nullopt, header);
     ebook->setObjectName(QStringLiteral("modeEbook"));
     web->setObjectName(QStringLiteral("modeOnline"));
     connect(ebook, &QAbstractButton::clicked, this, [this] { setOnlineMode(false); });
@@ -296,7 +271,7 @@ QWidget* QuickTeachLauncher::_emptyState() {
   auto* box = new QWidget(m_content);
   auto* l = new QVBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(6);
+  l->setSpacing(AppSpace::xs_s);
   auto* glow = new AiGlowButton(
       BiText("AI Super Teacher", "AI सुपर टीचर"),
       BiText("Teach online — text + voice, no pen drive", "ऑनलाइन पढ़ाओ — पूरा पाठ + आवाज़, पेन ड्राइव के बिना"),
@@ -315,12 +290,12 @@ QWidget* QuickTeachLauncher::_pickerRows() {
   auto* box = new QWidget(m_content);
   auto* l = new QVBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  l->setSpacing(AppSpace::s_m);
 
   QWidget* classes = row(box);
   classes->setObjectName(QStringLiteral("classes"));
   for (const QString& name : m_picker.classes) {
-    auto* chip = new Chip(quick_teach::classLabel(name), m_picker.selectedClass == name, {}, classes);
+    auto* chip = pickChip(quick_teach::classLabel(name), m_picker.selectedClass == name, std::nullopt, classes);
     connect(chip, &QAbstractButton::clicked, this, [this, name] { selectClass(name); });
     classes->layout()->addWidget(chip);
   }
@@ -339,7 +314,7 @@ QWidget* QuickTeachLauncher::_pickerRows() {
   subjects->setObjectName(QStringLiteral("subjects"));
   for (const QString& subject : m_picker.subjects) {
     const bool selected = m_picker.selectedSubject == subject;
-    auto* chip = new Chip(subject, selected, selected ? AppIcon{} : AppIcons::book, subjects);
+    auto* chip = pickChip(subject, selected, selected ? std::nullopt : std::optional<AppIcon>(AppIcons::book), subjects);
     connect(chip, &QAbstractButton::clicked, this, [this, subject] { selectSubject(subject); });
     subjects->layout()->addWidget(chip);
   }

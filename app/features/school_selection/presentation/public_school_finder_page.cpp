@@ -1,5 +1,6 @@
 #include "features/school_selection/presentation/public_school_finder_page.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
@@ -50,8 +51,8 @@ PublicSchoolFinderPage::PublicSchoolFinderPage(QWidget* parent) : QWidget(parent
   connect(m_name, &QLineEdit::returnPressed, this, [this] { _search(); });
 
   auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(12);
+  grid->setHorizontalSpacing(AppSpace::l);
+  grid->setVerticalSpacing(AppSpace::m);
   m_stateList = new StepDropdown(
       BiText(QStringLiteral("State"), QStringLiteral("राज्य")),
       [this](const QString& value) {
@@ -94,8 +95,8 @@ PublicSchoolFinderPage::PublicSchoolFinderPage(QWidget* parent) : QWidget(parent
   m_results = new QWidget(content);
   m_results->setObjectName(QStringLiteral("finderResults"));
   auto* results = new QVBoxLayout(m_results);
-  results->setContentsMargins(0, 8, 0, 0);
-  results->setSpacing(8);
+  results->setContentsMargins(0, AppSpace::s, 0, 0);
+  results->setSpacing(AppSpace::s);
   body->add(m_results);
   body->addStretch(1);
 

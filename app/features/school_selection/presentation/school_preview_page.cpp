@@ -97,7 +97,7 @@ SchoolPreviewPage::SchoolPreviewPage(const QVariant& navigationObject, QWidget* 
   buttons->setMaximumWidth(kButtonRowMaxWidth);
   auto* row = new QHBoxLayout(buttons);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(16);
+  row->setSpacing(AppSpace::l);
   auto* change = new CommonSecondaryButton(
       BiText(QStringLiteral("Change School"), QStringLiteral("स्कूल बदलें")), [this] { changeSchool(); },
       {.fullWidth = true}, buttons);
@@ -134,7 +134,7 @@ QWidget* SchoolPreviewPage::_details(QWidget* parent) {
                            .name = QStringLiteral("schoolDetails")},
                           parent);
   QVBoxLayout* rows = box->column();
-  rows->setSpacing(10);
+  rows->setSpacing(AppSpace::s_m);
   rows->addWidget(_row(AppIcons::place, s.displayAddress(), box));
   rows->addWidget(_row(AppIcons::person, QStringLiteral("Principal: ") + s.principalName, box));
   if (!s.village.isEmpty()) {
@@ -155,7 +155,7 @@ QWidget* SchoolPreviewPage::_row(AppIcon icon, BiText text, QWidget* parent) {
   row->setObjectName(QStringLiteral("detailRow"));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
+  layout->setSpacing(AppSpace::m);
   layout->addWidget(new AppIconView(icon, {.color = AppColors::primary}, row), 0, Qt::AlignTop);
   auto* label =
       new BrandText(std::move(text), fontOf(15, 400), AppColors::color(AppColors::onSurface), 4, 0, row);

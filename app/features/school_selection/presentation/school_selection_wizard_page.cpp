@@ -68,13 +68,13 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
   {
     auto* row = new QHBoxLayout;
     continueCard->column()->addLayout(row);
-    row->setContentsMargins(AppSpace::l, 10, AppSpace::s, 10);
-    row->setSpacing(16);
+    row->setContentsMargins(AppSpace::l, AppSpace::s_m, AppSpace::s, AppSpace::s_m);
+    row->setSpacing(AppSpace::l);
     row->addWidget(
         new AppIconView(AppIcons::checkCircle, {.grow = 4, .color = AppColors::success}, m_continueCard), 0,
         Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpace::xxs);
     m_continueName = new BrandText(
         QString(),
         [](const QWidget* w) {
@@ -101,7 +101,7 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
   body->add(new SectionHeading(BiText(QStringLiteral("Search"), QStringLiteral("खोजें")), content));
   {
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(AppSpace::m);
     auto* search = new TextField({.hint = BiText(QStringLiteral("School Name, Village, UDISE, School ID")),
                                   .leading = AppIcons::search,
                                   .name = QStringLiteral("searchField")},
@@ -120,15 +120,15 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
   m_searchResults->setObjectName(QStringLiteral("searchResults"));
   auto* results = new QVBoxLayout(m_searchResults);
   results->setContentsMargins(0, 0, 0, 0);
-  results->setSpacing(8);
+  results->setSpacing(AppSpace::s);
   body->add(m_searchResults);
 
   body->add(
       new SectionHeading(BiText(QStringLiteral("Select by Location"), QStringLiteral("स्थान से चुनें")), content));
   {
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(12);
+    grid->setHorizontalSpacing(AppSpace::l);
+    grid->setVerticalSpacing(AppSpace::m);
     const BiText labels[4] = {
         BiText(QStringLiteral("State"), QStringLiteral("1. राज्य")),
         BiText(QStringLiteral("District"), QStringLiteral("2. ज़िला")),
@@ -150,7 +150,7 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
   m_places->setObjectName(QStringLiteral("placeResults"));
   auto* places = new QVBoxLayout(m_places);
   places->setContentsMargins(0, 0, 0, 0);
-  places->setSpacing(8);
+  places->setSpacing(AppSpace::s);
   body->add(m_places);
   body->addStretch(1);
 

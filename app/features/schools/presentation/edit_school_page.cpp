@@ -13,7 +13,7 @@
 #include "core/theme/app_tokens.h"
 #include "engine/plugins/file_selector.h"
 #include "features/schools/presentation/watched_school.h"
-#include "features/schools/presentation/widgets/school_page_states.h"
+#include "shared/widgets/page_states.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -74,7 +74,7 @@ EditSchoolPage::EditSchoolPage(QString schoolId, QWidget* parent)
   setObjectName(QStringLiteral("editSchoolPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  const SchoolPageStates states = addSchoolPageStates(m_views, QStringLiteral("edit"));
+  const PageStates states = addPageStates(m_views, QStringLiteral("edit"));
   m_loading = states.loading;
   m_message = states.message;
   m_messageBox = states.messageBox;

@@ -10,7 +10,7 @@
 #include "features/school_selection/presentation/widgets/school_logo.h"
 #include "features/schools/domain/school_access.h"
 #include "features/schools/presentation/watched_school.h"
-#include "features/schools/presentation/widgets/school_page_states.h"
+#include "shared/widgets/page_states.h"
 #include "features/schools/presentation/widgets/scrolling_dialog_text.h"
 #include "kit/async.h"
 #include "kit/date_time.h"
@@ -160,7 +160,7 @@ SchoolDetailPage::SchoolDetailPage(QString schoolId, QWidget* parent)
   setObjectName(QStringLiteral("schoolDetailPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  const SchoolPageStates states = addSchoolPageStates(m_views, QStringLiteral("detail"));
+  const PageStates states = addPageStates(m_views, QStringLiteral("detail"));
   m_loading = states.loading;
   m_message = states.message;
   m_messageBox = states.messageBox;

@@ -19,6 +19,7 @@
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "kit/stream.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_divider.h"
@@ -31,7 +32,7 @@
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -107,10 +108,10 @@ class TappableSchoolCard : public AppCard {
   std::function<void()> m_onTap;
 };
 
-ToggleIconButton* schoolIconButton(AppIcon icon, const QString& tooltip, std::function<void()> action,
+IconButton* schoolIconButton(AppIcon icon, const QString& tooltip, std::function<void()> action,
                                    QRgb color = AppColors::primary) {
-  return new ToggleIconButton(icon, tooltip, std::move(action),
-                              {.idleColor = color, .iconSize = 22, .boxSize = 36});
+  return new IconButton(icon, tooltip, std::move(action),
+                              {.color = color, .iconSize = 22, .boxSize = 36});
 }
 
 AppText* cellText(const QString& text, AppTypeRole role = AppType::body, QRgb color = AppColors::onSurface) {
@@ -157,13 +158,12 @@ void SchoolManagementPage::_build() {
 
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
-  m_loading = pageCentredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
-  m_loading->setObjectName(QStringLiteral("schoolsLoading"));
-  m_views->addWidget(m_loading);
-  m_message = new PageMessage(BiText());
-  m_message->setObjectName(QStringLiteral("schoolsMessage"));
-  m_messageBox = pageCentredBox(m_message);
-  m_views->addWidget(m_messageBox);
+  // The spinner and the messages sit well inside the page's edges.
+  const PageStates states = addPageStates(m_views, QStringLiteral("schools"),
+                                          QMargins(AppSpace::l, AppSpace::xxxl, AppSpace::l, AppSpace::xxxl));
+  m_loading = states.loading;
+  m_message = states.message;
+  m_messageBox = states.messageBox;
 
   auto* column =
       new PageColumn({.width = PageColumn::Width::full, .name = QStringLiteral("schoolList")});

@@ -63,7 +63,7 @@ class SegmentedChoice::SegmentButton : public QAbstractButton {
     const QColor primary = AppColors::color(AppColors::primary);
     const QColor fill = isChecked()
                             ? AppColors::color(AppColors::chipFill)
-                            : (underMouse() ? BrandPaint::withOpacity(primary, 0.06) : QColor(Qt::white));
+                            : (underMouse() ? BrandPaint::withOpacity(primary, 0.06) : AppColors::color(AppColors::surface));
     p.setPen(QPen(AppColors::color(AppColors::outline), 1));
     p.setBrush(fill);
     p.drawPath(path);

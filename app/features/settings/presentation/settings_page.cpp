@@ -214,7 +214,7 @@ QWidget* SettingsPage::_aboutSection() {
   auto* grid = new QGridLayout(body);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(AppSpace::m);
-  grid->setVerticalSpacing(10);
+  grid->setVerticalSpacing(AppSpace::s_m);
   grid->setColumnMinimumWidth(0, 90);
   grid->setColumnStretch(1, 1);
   for (int i = 0; i < rows.size(); ++i) {

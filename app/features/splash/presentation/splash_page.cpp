@@ -23,7 +23,7 @@
 namespace {
 
 QColor white(qreal opacity) {
-  QColor c(Qt::white);
+  QColor c = AppColors::color(AppColors::onDark);
   c.setAlphaF(opacity);
   return c;
 }
@@ -171,9 +171,9 @@ void SplashPage::paintEvent(QPaintEvent*) {
   p.setBrush(white(0.15));
   p.setPen(QPen(white(0.35), 2));
   p.drawRoundedRect(logoBox, 30, 30);
-  AppIcons::school.paint(p, logoBox, 60, Qt::white);
+  AppIcons::school.paint(p, logoBox, 60, AppColors::color(AppColors::onDark));
   qreal py = y + 110 + 28;
-  py += drawLine(p, cx, py, QStringLiteral("Lumora"), nameFont, Qt::white, true) + 8;
+  py += drawLine(p, cx, py, QStringLiteral("Lumora"), nameFont, AppColors::color(AppColors::onDark), true) + 8;
   const QString chip = QStringLiteral("VERSION  3.0");
   const qreal chipW = QFontMetricsF(chipFont).horizontalAdvance(chip) + 24;
   const QRectF chipBox(cx - chipW / 2, py, chipW, chipH);
@@ -181,7 +181,7 @@ void SplashPage::paintEvent(QPaintEvent*) {
   p.setPen(QPen(white(0.30), 1));
   p.drawRoundedRect(chipBox, chipH / 2, chipH / 2);
   p.setFont(chipFont);
-  p.setPen(Qt::white);
+  p.setPen(AppColors::color(AppColors::onDark));
   p.drawText(chipBox, Qt::AlignCenter, chip);
   p.restore();
   y += productH + 48;
@@ -195,7 +195,7 @@ void SplashPage::paintEvent(QPaintEvent*) {
   y += 14 + 24;
   p.translate(0, textRise * 0.4 * presenterH);
   y += drawLine(p, cx, y, QStringLiteral("PRESENTED BY"), byFont, white(0.55)) + 6;
-  y += drawLine(p, cx, y, QStringLiteral("दोर्नवी ट्रस्ट"), orgFont, Qt::white, true) + 4;
+  y += drawLine(p, cx, y, QStringLiteral("दोर्नवी ट्रस्ट"), orgFont, AppColors::color(AppColors::onDark), true) + 4;
   y += drawLine(p, cx, y, QStringLiteral("Morvashi"), villageFont, white(0.85)) + 8;
   drawLine(p, cx, y, QStringLiteral("Empowering Education · Transforming Lives"), mottoFont, white(0.55));
   p.restore();

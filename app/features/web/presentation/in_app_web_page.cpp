@@ -1,5 +1,6 @@
 #include "features/web/presentation/in_app_web_page.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/config/deployment_settings.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/app_plugins.h"
@@ -60,7 +61,7 @@ InAppWebPage::InAppWebPage(kit::ProviderContainer& container, QString url, BiTex
   bar->setFixedHeight(56);
   auto* barLayout = new QHBoxLayout;
   static_cast<QVBoxLayout*>(bar->layout())->addLayout(barLayout);
-  barLayout->setContentsMargins(4, 0, 16, 0);
+  barLayout->setContentsMargins(AppSpace::xs, 0, AppSpace::l, 0);
   auto* back = new BackArrow(bar);
   connect(back, &QToolButton::clicked, this, &InAppWebPage::goBack);
   auto* titleLabel = new BrandText(m_title, AppType::title.sized(20).weighted(600).textScaleOnly(),

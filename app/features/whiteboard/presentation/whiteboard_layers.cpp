@@ -1,6 +1,7 @@
 #include "features/whiteboard/presentation/whiteboard_layers.h"
 
 #include "features/whiteboard/domain/whiteboard_controller.h"
+#include "core/theme/app_tokens.h"
 
 #include <QPainter>
 #include <QPen>
@@ -16,7 +17,7 @@ constexpr qreal kMiterLimit = 4.0;
 QImage blankLayer(QSize size, qreal dpr) {
   QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
-  image.fill(Qt::transparent);
+  image.fill(AppColors::color(AppColors::transparent));
   return image;
 }
 

@@ -6,7 +6,7 @@
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "shared/widgets/color_swatch.h"
 #include "shared/widgets/flow_layout.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QMenu>
 #include <QPalette>
@@ -34,10 +34,10 @@ constexpr int kWhiteboardItemGap = 4;
 constexpr qreal kWhiteboardButtonBox = 40;
 constexpr qreal kWhiteboardWidthIcon = 20;
 
-ToggleIconButton::Style whiteboardButtonStyle(qreal iconSize = 24) {
+IconButton::Options whiteboardButtonStyle(qreal iconSize = 24) {
   return {.selectedColor = WhiteboardInk::selectedTool,
           .selectedWash = WhiteboardInk::selectedToolWash,
-          .idleColor = WhiteboardInk::idleTool,
+          .color = WhiteboardInk::idleTool,
           .iconSize = iconSize,
           .boxSize = kWhiteboardButtonBox};
 }
@@ -55,7 +55,7 @@ WhiteboardToolbar::WhiteboardToolbar(WhiteboardController* controller, QWidget* 
   flow->setContentsMargins(AppSpace::s, AppSpace::xs, AppSpace::s, AppSpace::xs);
 
   for (const WhiteboardToolEntry& entry : kWhiteboardTools) {
-    auto* button = new ToggleIconButton(
+    auto* button = new IconButton(
         entry.icon, QString::fromLatin1(entry.tooltip),
         [this, tool = entry.tool] {
           if (m_controller) m_controller->setTool(tool);
@@ -93,7 +93,7 @@ WhiteboardToolbar::WhiteboardToolbar(WhiteboardController* controller, QWidget* 
       if (m_controller) m_controller->setWidth(w);
     });
   }
-  m_widthButton = new ToggleIconButton(
+  m_widthButton = new IconButton(
       AppIcons::lineWeight, QStringLiteral("Width"),
       [this] { m_widthMenu->popup(m_widthButton->mapToGlobal(QPoint(0, m_widthButton->height()))); },
       whiteboardButtonStyle(kWhiteboardWidthIcon), this);
@@ -106,7 +106,7 @@ WhiteboardToolbar::WhiteboardToolbar(WhiteboardController* controller, QWidget* 
   }};
   for (const auto& [icon, tooltip, op] : history) {
     const auto method = op;
-    auto* button = new ToggleIconButton(
+    auto* button = new IconButton(
         icon, QString::fromLatin1(tooltip),
         [this, method] {
           if (m_controller) (m_controller->*method)();

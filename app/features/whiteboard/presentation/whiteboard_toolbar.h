@@ -6,7 +6,7 @@
 
 class ColorSwatch;
 class QMenu;
-class ToggleIconButton;
+class IconButton;
 class WhiteboardController;
 
 // The whiteboard's tool strip: tools, colours, the width menu and undo, redo and clear. It shows the
@@ -17,21 +17,21 @@ class WhiteboardToolbar : public QWidget {
   explicit WhiteboardToolbar(WhiteboardController* controller, QWidget* parent = nullptr);
 
   // In toolbar order: "Pen", "Pencil", "Highlight", "Eraser".
-  const QList<ToggleIconButton*>& toolButtons() const { return m_tools; }
+  const QList<IconButton*>& toolButtons() const { return m_tools; }
   const QList<ColorSwatch*>& swatches() const { return m_swatches; }
-  ToggleIconButton* widthButton() const { return m_widthButton; }
+  IconButton* widthButton() const { return m_widthButton; }
   // The width choices, "2px" to "40px".
   QMenu* widthMenu() const { return m_widthMenu; }
   // "Undo", "Redo" and "Clear".
-  const QList<ToggleIconButton*>& historyButtons() const { return m_history; }
+  const QList<IconButton*>& historyButtons() const { return m_history; }
 
  private:
   void _showController();
 
   QPointer<WhiteboardController> m_controller;
-  QList<ToggleIconButton*> m_tools;
+  QList<IconButton*> m_tools;
   QList<ColorSwatch*> m_swatches;
-  ToggleIconButton* m_widthButton = nullptr;
+  IconButton* m_widthButton = nullptr;
   QMenu* m_widthMenu = nullptr;
-  QList<ToggleIconButton*> m_history;
+  QList<IconButton*> m_history;
 };

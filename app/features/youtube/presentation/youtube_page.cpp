@@ -19,6 +19,8 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/choice_chip.h"
+#include "shared/widgets/plain_surface.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/layout_tools.h"
@@ -39,77 +41,18 @@
 
 namespace {
 
-// A surface in one colour role: the red bar, the black of full screen.
-class YoutubeSurface final : public QWidget {
- public:
-  explicit YoutubeSurface(QRgb role, QWidget* parent = nullptr) : QWidget(parent), m_role(role) {}
-  void setRole(QRgb role) {
-    m_role = role;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), AppColors::color(m_role));
-  }
-
- private:
-  QRgb m_role;
-};
-
 // A chip of the strip: a rounded label, with the history symbol for a recent search; a tap opens it.
-class YoutubeChip final : public QAbstractButton {
- public:
-  YoutubeChip(BiText label, bool recent, std::function<void()> onTap, QWidget* parent = nullptr)
-      : QAbstractButton(parent), m_label(std::move(label)), m_recent(recent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    _retranslate();
-    connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _retranslate(); });
-    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
-  }
-
-  QSize sizeHint() const override {
-    const QFontMetrics metrics(AppFonts::font(this, AppType::label));
-    const int icon = m_recent ? 20 : 0;
-    return {metrics.horizontalAdvance(text()) + 24 + icon, 30};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
-    p.setBrush(AppColors::color(underMouse() ? AppColors::chipFill : AppColors::surface));
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    QRectF area = box.adjusted(12, 0, -12, 0);
-    if (m_recent) {
-      AppIcons::history.paint(p, QRectF(area.left(), box.top(), 16, box.height()), 16,
-                              AppColors::color(AppColors::secondaryText));
-      area.setLeft(area.left() + 20);
-    }
-    p.setPen(AppColors::color(AppColors::onSurface));
-    p.setFont(AppFonts::font(this, AppType::label));
-    p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, text());
-  }
-  void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::FontChange) updateGeometry();
-    QAbstractButton::changeEvent(event);
-  }
-
- private:
-  void _retranslate() {
-    setText(m_label.text());
-    setAccessibleName(m_label.text());
-    updateGeometry();
-    update();
-  }
-
-  BiText m_label;
-  bool m_recent;
-};
+ChoiceChip* stripChip(BiText label, bool recent, std::function<void()> onTap) {
+  auto* chip = new ChoiceChip(std::move(label), {.idle = {.fill = AppColors::surface,
+                                                          .text = AppColors::onSurface,
+                                                          .border = AppColors::outlineVariant,
+                                                          .hoverFill = AppColors::chipFill,
+                                                          .icon = AppColors::secondaryText},
+                                                 .icon = recent ? std::optional<AppIcon>(AppIcons::history) : std::nullopt,
+                                                 .height = 30});
+  QObject::connect(chip, &QAbstractButton::clicked, chip, [onTap = std::move(onTap)] { onTap(); });
+  return chip;
+}
 
 // The round button that leaves full screen.
 class LeaveFullScreenButton final : public QAbstractButton {
@@ -183,7 +126,7 @@ QWidget* YouTubePage::_buildNormal() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  m_bar = new YoutubeSurface(AppColors::videoSiteRed, page);
+  m_bar = new PlainSurface({.fill = AppColors::videoSiteRed}, page);
   m_bar->setObjectName(QStringLiteral("youtubeBar"));
   auto* row = new QHBoxLayout(m_bar);
   row->setContentsMargins(AppSpace::s, AppSpace::s, AppSpace::s, AppSpace::s);
@@ -222,7 +165,7 @@ QWidget* YouTubePage::_buildNormal() {
   column->addWidget(scroller);
   _rebuildStrip();
 
-  m_viewArea = new YoutubeSurface(AppColors::surface, page);
+  m_viewArea = new PlainSurface({.fill = AppColors::surface}, page);
   m_viewArea->setObjectName(QStringLiteral("youtubeViewArea"));
   auto* viewColumn = new QVBoxLayout(m_viewArea);
   viewColumn->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +188,7 @@ QWidget* YouTubePage::_buildFallback() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new YoutubeSurface(AppColors::videoSiteRed, page);
+  auto* bar = new PlainSurface({.fill = AppColors::videoSiteRed}, page);
   bar->setFixedHeight(56);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(AppSpace::s, 0, AppSpace::l, 0);
@@ -352,7 +295,7 @@ void YouTubePage::_applyMode() {
   if (m_failed) return;
   m_bar->setVisible(!m_fullScreen);
   m_stripArea->setVisible(!m_fullScreen);
-  static_cast<YoutubeSurface*>(m_viewArea)->setRole(m_fullScreen ? AppColors::videoBlack : AppColors::surface);
+  static_cast<PlainSurface*>(m_viewArea)->setFill(m_fullScreen ? AppColors::videoBlack : AppColors::surface);
   m_backButton->setVisible(m_canGoBack);
   m_progress->setVisible(m_loading);
   m_exitButton->setVisible(m_fullScreen);
@@ -367,17 +310,17 @@ void YouTubePage::_placeExitButton() {
 void YouTubePage::_rebuildStrip() {
   LayoutTools::clearLater(m_strip);
   for (const Topic& topic : kTopics) {
-    auto* chip = new YoutubeChip(topic.label, false, [this, q = topic.query] { open(q); });
+    auto* chip = stripChip(topic.label, false, [this, q = topic.query] { open(q); });
     chip->setObjectName(QStringLiteral("youtubeTopic"));
     m_stripRow->addWidget(chip);
   }
   const QStringList recent = YoutubeRecentSearches::list().mid(0, kRecentChips);
   if (!recent.isEmpty()) {
-    auto* rule = new YoutubeSurface(AppColors::outlineVariant);
+    auto* rule = new PlainSurface({.fill = AppColors::outlineVariant});
     rule->setFixedSize(1, 22);
     m_stripRow->addWidget(rule);
     for (const QString& text : recent) {
-      auto* chip = new YoutubeChip(BiText(text), true, [this, text] { open(text); });
+      auto* chip = stripChip(BiText(text), true, [this, text] { open(text); });
       chip->setObjectName(QStringLiteral("youtubeRecent"));
       m_stripRow->addWidget(chip);
     }

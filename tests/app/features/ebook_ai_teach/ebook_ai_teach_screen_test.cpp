@@ -135,8 +135,8 @@ TEST_F(EbookAiTeachScreenTest, ChapterButtonsShowWhenTheOpenerGaveEitherAction) 
 
   int next = 0;
   EbookAiTeachWidget* onlyNext = open(pdf, {.onNextChapter = [&next] { ++next; }});
-  RoundIconButton* previous = onlyNext->body()->previousChapterButton();
-  RoundIconButton* nextButton = onlyNext->body()->nextChapterButton();
+  IconButton* previous = onlyNext->body()->previousChapterButton();
+  IconButton* nextButton = onlyNext->body()->nextChapterButton();
   ASSERT_TRUE(previous && nextButton);
   EXPECT_TRUE(previous->isVisible());
   EXPECT_FALSE(previous->isEnabled());

@@ -8,7 +8,7 @@
 #include "kit/clock.h"
 #include "kit/provider.h"
 #include "shared/widgets/color_swatch.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include "support/test_util.h"
 #include "support/window_util.h"
@@ -345,7 +345,7 @@ TEST(DigitalWhiteboardToolbar, pressesReachTheControllerAndTheStripShowsItsState
   auto* bar = qobject_cast<WhiteboardToolbar*>(board.toolbar());
   ASSERT_NE(bar, nullptr);
   QStringList tips;
-  for (ToggleIconButton* b : bar->toolButtons()) tips << b->toolTip();
+  for (IconButton* b : bar->toolButtons()) tips << b->toolTip();
   EXPECT_EQ(tips, (QStringList{"Pen", "Pencil", "Highlight", "Eraser"}));
   EXPECT_TRUE(bar->toolButtons()[0]->isSelected());
   EXPECT_EQ(bar->toolButtons()[0]->iconColor(), 0xFF2196F3U);
@@ -376,7 +376,7 @@ TEST(DigitalWhiteboardToolbar, pressesReachTheControllerAndTheStripShowsItsState
   EXPECT_EQ(controller.width(), 14.0);
 
   QStringList history;
-  for (ToggleIconButton* b : bar->historyButtons()) history << b->toolTip();
+  for (IconButton* b : bar->historyButtons()) history << b->toolTip();
   EXPECT_EQ(history, (QStringList{"Undo", "Redo", "Clear"}));
   drawLine(controller, QPointF(0, 0), QPointF(20, 20));
   drawLine(controller, QPointF(0, 20), QPointF(20, 40));

@@ -10,8 +10,11 @@
 #include "shared/widgets/brand_section.h"
 #include "shared/widgets/brand_stat_tile.h"
 #include "shared/widgets/chapter_register_grid.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/plain_surface.h"
 #include "support/test_util.h"
 #include "support/window_util.h"
 
@@ -82,6 +85,40 @@ QList<QPair<QString, QWidget*>> buildComponents() {
                    static_cast<QWidget*>(new ChapterRegisterGrid(entries, {})));
   out << qMakePair(QStringLiteral("chapter_register_grid_empty"),
                    static_cast<QWidget*>(new ChapterRegisterGrid({}, {})));
+  auto* selectedTool = new IconButton(AppIcons::edit, BiText("Pen", "पेन"), [] {});
+  selectedTool->setSelected(true);
+  out << qMakePair(
+      QStringLiteral("icon_buttons"),
+      lumora::test::widgetRow(
+          {new IconButton(AppIcons::refresh, BiText("Rescan", "फिर से"), [] {}), selectedTool,
+           new IconButton(AppIcons::close, BiText("Next", "अगला"), [] {},
+                          {.color = AppColors::onSurface, .fill = AppColors::surface,
+                           .outline = AppColors::outlineVariant, .hover = IconButtonHover::none, .iconSize = 22,
+                           .boxSize = 44, .inset = 1, .disableWithoutAction = true}),
+           new IconButton(AppIcons::refresh, BiText("Previous", "पिछला"), {},
+                          {.color = AppColors::onSurface, .fill = AppColors::surface,
+                           .outline = AppColors::outlineVariant, .hover = IconButtonHover::none, .iconSize = 22,
+                           .boxSize = 44, .inset = 1, .disableWithoutAction = true}),
+           new IconButton(AppIcons::quiz, BiText("Skip to Quiz", "क्विज़ पर जाएं"), [] {},
+                          {.color = AppColors::accentDeepPurple, .labelShown = true})}));
+  auto* chosen = new ChoiceChip(BiText("Class 8", "कक्षा 8"),
+                                {.idle = {.fill = AppColors::surface, .text = AppColors::onSurface,
+                                          .border = AppColors::outlineVariant},
+                                 .selected = {.fill = AppColors::teal, .text = AppColors::onDark}});
+  chosen->setSelected(true);
+  out << qMakePair(QStringLiteral("choice_chips"),
+                   lumora::test::widgetRow(
+                       {new ChoiceChip(BiText("Science", "विज्ञान"), {.icon = AppIcons::book}), chosen,
+                        new ChoiceChip(BiText("Maths", "गणित"),
+                                       {.idle = {.fill = AppColors::surface, .text = AppColors::onSurface,
+                                                 .border = AppColors::outlineVariant, .icon = AppColors::secondaryText},
+                                        .icon = AppIcons::history, .height = 30})}));
+  out << qMakePair(QStringLiteral("plain_surface"),
+                   lumora::test::widgetRow({[] {
+                     auto* band = new PlainSurface({.fill = AppColors::warningFill, .radius = 10});
+                     band->setFixedSize(240, 40);
+                     return static_cast<QWidget*>(band);
+                   }()}));
   return out;
 }
 

@@ -36,14 +36,14 @@ SchoolListTile::SchoolListTile(School school, QStringList lines, Style style,
   const QMargins shadow = kShadow.margins();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(shadow.left() + 16, shadow.top() + 12, shadow.right() + 12, shadow.bottom() + 12);
-  row->setSpacing(16);
+  row->setSpacing(AppSpace::l);
   if (style.avatar) {
     const int size = UiScale::isSmartBoard(parent) ? 56 : 44;
     row->addWidget(new SchoolLogo(m_school.logoUrl, size, size / 2.0, this), 0, Qt::AlignVCenter);
   }
 
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(AppSpace::xxs);
   const int weight = style.nameWeight;
   m_name = new BrandText(
       m_school.name,

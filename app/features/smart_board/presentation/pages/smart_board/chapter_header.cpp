@@ -50,7 +50,7 @@ ChapterHeader::ChapterHeader(kit::ProviderContainer& container, std::optional<Ch
   auto* column = new QVBoxLayout;
   column->setSpacing(AppSpace::xs);
   auto* badges = new QHBoxLayout;
-  badges->setSpacing(6);
+  badges->setSpacing(AppSpace::xs_s);
   if (chapter) {
     m_badges << new AppChip(chapter->subject.toUpper(), {.accent = AppColors::secondary}, this)
              << new AppChip(chapter->displayClass(), {.accent = AppColors::primary}, this);

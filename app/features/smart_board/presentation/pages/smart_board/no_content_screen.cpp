@@ -44,7 +44,7 @@ NoContentScreen::NoContentScreen(kit::ProviderContainer& container, std::optiona
       QStringLiteral("🧑‍🏫"), [this] { openAiTeacher(); }, 84));
 
   auto* pair = new QHBoxLayout;
-  pair->setSpacing(10);
+  pair->setSpacing(AppSpace::s_m);
   pair->addWidget(new AppButton(BiText("Videos", "वीडियो"), [this] { openVideos(); },
                                 {.fullWidth = true, .icon = AppIcons::videoLibrary, .height = 52}),
                   1);

@@ -82,7 +82,7 @@ QWidget* questionsPane(const QList<QuizQuestion>& questions) {
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s);
-  column->setSpacing(6);
+  column->setSpacing(AppSpace::xs_s);
   for (qsizetype i = 0; i < questions.size(); ++i) {
     auto* row = new QHBoxLayout;
     row->setSpacing(AppSpace::s);

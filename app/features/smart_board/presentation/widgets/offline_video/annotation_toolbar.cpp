@@ -1,9 +1,10 @@
 #include "features/smart_board/presentation/widgets/offline_video/annotation_toolbar.h"
 
+#include "core/theme/app_tokens.h"
 #include "core/theme/video_player_tokens.h"
 #include "core/theme/whiteboard_tokens.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -80,16 +81,16 @@ AnnotationToolbar::AnnotationToolbar(WhiteboardController& controller, QWidget* 
     : QWidget(parent), m_controller(&controller) {
   setObjectName(QStringLiteral("annotationToolbar"));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 4, 12, 4);
-  row->setSpacing(4);
-  const ToggleIconButton::Style toolStyle{.selectedColor = VideoPlayerInk::currentTool,
+  row->setContentsMargins(AppSpace::m, AppSpace::xs, AppSpace::m, AppSpace::xs);
+  row->setSpacing(AppSpace::xs);
+  const IconButton::Options toolStyle{.selectedColor = VideoPlayerInk::currentTool,
                                           .selectedWash = VideoPlayerInk::overlayNone,
-                                          .idleColor = VideoPlayerInk::idleTool,
+                                          .color = VideoPlayerInk::idleTool,
                                           .iconSize = 22,
                                           .boxSize = 36};
   for (const AnnotationToolSpec& spec : kAnnotationTools) {
     const WhiteboardTool tool = spec.tool;
-    auto* button = new ToggleIconButton(
+    auto* button = new IconButton(
         spec.icon, QString::fromLatin1(spec.tooltip),
         [this, tool] {
           if (m_controller) m_controller->setTool(tool);
@@ -129,7 +130,7 @@ AnnotationToolbar::AnnotationToolbar(WhiteboardController& controller, QWidget* 
 void AnnotationToolbar::_refresh() {
   if (!m_controller) return;
   for (int i = 0; i < m_tools.size(); ++i) {
-    static_cast<ToggleIconButton*>(m_tools[i])->setSelected(kAnnotationTools[i].tool == m_controller->tool());
+    static_cast<IconButton*>(m_tools[i])->setSelected(kAnnotationTools[i].tool == m_controller->tool());
   }
   for (int i = 0; i < m_colors.size(); ++i) {
     static_cast<AnnotationCell*>(m_colors[i])->setCurrent(WhiteboardInk::swatches[i] == m_controller->color());

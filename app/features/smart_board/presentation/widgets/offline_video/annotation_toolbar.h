@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class ToggleIconButton;
+class IconButton;
 class WhiteboardController;
 
 // The strip along the bottom of a video being drawn on: four tools, the first five inks and six widths;

@@ -17,11 +17,12 @@
 #include "features/whiteboard/presentation/digital_whiteboard.h"
 #include "kit/format.h"
 #include "kit/provider.h"
+#include "shared/widgets/plain_surface.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/menu_text_button.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -46,18 +47,6 @@ QPointer<OfflineVideoPlayer>& activeOfflinePlayer() {
   static QPointer<OfflineVideoPlayer> active;
   return active;
 }
-
-// The dark panel behind the picture and the loading and message placeholders.
-class VideoDarkPanel : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(VideoPlayerInk::panel));
-  }
-};
 
 // Takes taps over the video (and lets the bands of the controls free).
 class VideoTapArea : public QWidget {
@@ -150,7 +139,7 @@ class VideoPartBadge : public QLabel {
   explicit VideoPartBadge(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("videoPartBadge"));
     setTextFormat(Qt::PlainText);
-    setContentsMargins(10, 4, 10, 4);
+    setContentsMargins(AppSpace::s_m, AppSpace::xs, AppSpace::s_m, AppSpace::xs);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(VideoPlayerInk::controlIcon));
     setPalette(pal);
@@ -171,24 +160,9 @@ class VideoPartBadge : public QLabel {
   }
 };
 
-// The strip behind the control bar.
-class VideoControlStrip : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(VideoPlayerInk::controlStrip));
-    p.drawRoundedRect(QRectF(rect()), AppRadius::s, AppRadius::s);
-  }
-};
-
 // A placeholder panel: a symbol or spinner over its lines of text.
 QWidget* videoPlaceholder(QWidget* top, const QList<QWidget*>& lines) {
-  auto* panel = new VideoDarkPanel;
+  auto* panel = new PlainSurface({.fill = VideoPlayerInk::panel});
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(AppSpace::xxl, AppSpace::xxl, AppSpace::xxl, AppSpace::xxl);
   column->setSpacing(AppSpace::m);
@@ -246,7 +220,7 @@ OfflineVideoPlayer::OfflineVideoPlayer(kit::ProviderContainer& container, std::o
     connect(m_player, &engine::MediaPlayer::playingChanged, this, &OfflineVideoPlayer::_onPlaying);
     connect(m_player, &engine::MediaPlayer::failed, this, &OfflineVideoPlayer::_fail);
   }
-  if (!m_output) m_output = new VideoDarkPanel(m_stage);
+  if (!m_output) m_output = new PlainSurface({.fill = VideoPlayerInk::panel}, m_stage);
   m_output->setObjectName(QStringLiteral("videoOutput"));
 
   m_tapArea = new VideoTapArea([this] { togglePlayPause(); }, m_stage);
@@ -490,21 +464,21 @@ QWidget* OfflineVideoPlayer::flashCircle() const {
 }
 
 void OfflineVideoPlayer::_buildControlBar() {
-  m_controlBar = new VideoControlStrip(m_stage);
+  m_controlBar = new PlainSurface({.fill = VideoPlayerInk::controlStrip, .radius = AppRadius::s}, m_stage);
   m_controlBar->setObjectName(QStringLiteral("videoControlBar"));
   auto* row = new QHBoxLayout(m_controlBar);
-  row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
-  const ToggleIconButton::Style white{.selectedColor = VideoPlayerInk::controlIcon,
+  row->setContentsMargins(AppSpace::xs, AppSpace::xxs, AppSpace::xs, AppSpace::xxs);
+  row->setSpacing(AppSpace::xxs);
+  const IconButton::Options white{.selectedColor = VideoPlayerInk::controlIcon,
                                       .selectedWash = VideoPlayerInk::controlWash,
-                                      .idleColor = VideoPlayerInk::controlIcon,
+                                      .color = VideoPlayerInk::controlIcon,
                                       .iconSize = 22,
                                       .boxSize = 36};
-  ToggleIconButton::Style done = white;
-  done.idleColor = VideoPlayerInk::doneAccent;
+  IconButton::Options done = white;
+  done.color = VideoPlayerInk::doneAccent;
   const auto add = [&](AppIcon icon, const QString& tip, std::function<void()> action,
-                       const ToggleIconButton::Style& style, const QString& name) {
-    auto* button = new ToggleIconButton(icon, tip, std::move(action), style, m_controlBar);
+                       const IconButton::Options& style, const QString& name) {
+    auto* button = new IconButton(icon, tip, std::move(action), style, m_controlBar);
     button->setObjectName(name);
     row->addWidget(button);
     return button;
@@ -532,7 +506,7 @@ void OfflineVideoPlayer::_buildControlBar() {
       auto* item = new QWidgetAction(menu);
       auto* label = new QLabel(speedText(s));
       label->setTextFormat(Qt::PlainText);
-      label->setContentsMargins(16, 6, 16, 6);
+      label->setContentsMargins(AppSpace::l, AppSpace::xs_s, AppSpace::l, AppSpace::xs_s);
       QFont lf = label->font();
       lf.setWeight(s == m_speed ? QFont::Bold : QFont::Normal);
       label->setFont(lf);

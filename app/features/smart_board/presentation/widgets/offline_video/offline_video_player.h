@@ -18,7 +18,7 @@ class ProviderContainer;
 class AnnotationToolbar;
 class DigitalWhiteboard;
 class QStackedLayout;
-class ToggleIconButton;
+class IconButton;
 class QToolButton;
 
 // What the owner of an offline player wires: each chapter button shows only when its callback is given.
@@ -140,9 +140,9 @@ class OfflineVideoPlayer : public QWidget {
   QWidget* m_veil = nullptr;
   DigitalWhiteboard* m_drawingLayer = nullptr;
   QWidget* m_controlBar = nullptr;
-  ToggleIconButton* m_drawButton = nullptr;
-  ToggleIconButton* m_undoButton = nullptr;
-  ToggleIconButton* m_clearButton = nullptr;
+  IconButton* m_drawButton = nullptr;
+  IconButton* m_undoButton = nullptr;
+  IconButton* m_clearButton = nullptr;
   QToolButton* m_speedButton = nullptr;
   AnnotationToolbar* m_annotationToolbar = nullptr;
 

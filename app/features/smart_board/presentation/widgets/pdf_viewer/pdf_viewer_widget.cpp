@@ -11,10 +11,11 @@
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
 #include "kit/provider.h"
+#include "shared/widgets/plain_surface.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -100,19 +101,6 @@ class PdfTitleLabel : public QWidget {
   QString m_text;
 };
 
-class PdfToolbarStrip : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), AppColors::color(AppColors::surface));
-    p.setPen(AppColors::color(AppColors::outlineVariant));
-    p.drawLine(rect().bottomLeft(), rect().bottomRight());
-  }
-};
-
 }  // namespace
 
 PdfViewerWidget::PdfViewerWidget(kit::ProviderContainer& container, QString file, QString title, QWidget* parent)
@@ -159,7 +147,7 @@ void PdfViewerWidget::_build() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* toolbar = new PdfToolbarStrip;
+  auto* toolbar = new PlainSurface({.bottomRule = AppColors::outlineVariant});
   toolbar->setObjectName(QStringLiteral("pdfToolbar"));
   toolbar->setFixedHeight(kToolbarHeight);
   auto* row = new QHBoxLayout(toolbar);
@@ -170,12 +158,12 @@ void PdfViewerWidget::_build() {
   m_counter = new AppText({}, {.role = AppType::caption, .color = AppColors::secondaryText, .wrap = false});
   m_counter->setObjectName(QStringLiteral("pdfPageCounter"));
   row->addWidget(m_counter);
-  const ToggleIconButton::Style tool{.selectedColor = AppColors::primary,
-                                     .idleColor = AppColors::secondaryText,
+  const IconButton::Options tool{.selectedColor = AppColors::primary,
+                                     .color = AppColors::secondaryText,
                                      .iconSize = 20,
                                      .boxSize = 32};
   const auto toolButton = [&](AppIcon icon, const QString& name, std::function<void()> action) {
-    auto* b = new ToggleIconButton(icon, QString(), std::move(action), tool, toolbar);
+    auto* b = new IconButton(icon, QString(), std::move(action), tool, toolbar);
     b->setObjectName(name);
     row->addWidget(b);
   };

@@ -16,7 +16,7 @@ class AppText;
 class CircularProgress;
 class DigitalWhiteboard;
 class QStackedLayout;
-class ToggleIconButton;
+class IconButton;
 
 // A PDF with its toolbar (title, page counter, zoom and a pen) and a pen layer over the page; for a
 // file that is not there, a screen saying so. Zoom, page position and strokes live as long as it does.
@@ -83,7 +83,7 @@ class PdfViewerWidget : public QWidget {
   engine::PdfPageView* m_view = nullptr;
   CircularProgress* m_spinner = nullptr;
   AppText* m_counter = nullptr;
-  ToggleIconButton* m_penButton = nullptr;
+  IconButton* m_penButton = nullptr;
   AppText* m_penLabel = nullptr;
   QWidget* m_penToggle = nullptr;
   DigitalWhiteboard* m_penLayer = nullptr;

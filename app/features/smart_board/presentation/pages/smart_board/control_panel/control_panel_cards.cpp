@@ -14,6 +14,7 @@
 #include "kit/box_store.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
@@ -35,6 +36,11 @@ constexpr int kQuickTileHeight = 72;
 constexpr int kProgressLabelWidth = 62;
 constexpr qreal kCardTint = 0.10;
 constexpr qreal kCardTintHover = 0.18;
+
+// The learning-phase card's full-width action: its label beside the icon on a box tinted in `color`.
+IconButtonOptions phaseButtonOptions(QRgb color) {
+  return {.color = color, .focus = Qt::StrongFocus, .labelShown = true};
+}
 constexpr int kStepCircle = 22;
 
 // A card of the column with its title row.
@@ -273,38 +279,6 @@ QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const s
           {QStringLiteral("Quizzes"), kProgressQuizShare}};
 }
 
-MiniBtn::MiniBtn(AppIcon icon, BiText label, QRgb color, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon), m_label(std::move(label)), m_color(color), m_action(std::move(action)) {
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_Hover);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setAccessibleName(m_label.text());
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    if (m_action) m_action();
-  });
-  BiText::followLanguage(this);
-}
-
-QSize MiniBtn::sizeHint() const {
-  const QFontMetricsF metrics(AppFonts::font(this, AppType::label.weighted(700)));
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_label.text()))) + 48,
-          std::max(40, static_cast<int>(std::ceil(metrics.height())) + 16)};
-}
-
-void MiniBtn::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = AppColors::color(m_color);
-  p.setPen(QPen(BrandPaint::withOpacity(ink, 0.35), 1));
-  p.setBrush(BrandPaint::withOpacity(ink, underMouse() ? kCardTintHover : kCardTint));
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::s, AppRadius::s);
-  const QFont font = AppFonts::font(this, AppType::label.weighted(700));
-  const qreal textWidth = std::min(QFontMetricsF(font).horizontalAdvance(m_label.text()) + 1, width() - 48.0);
-  const qreal left = (width() - 24 - textWidth) / 2;
-  m_icon.paint(p, QRectF(left, 0, 18, height()), 18, ink);
-  BrandPaint::drawElided(p, QRectF(left + 24, 0, textWidth, height()), m_label.text(), font, ink);
-}
-
 ControlPanelCards::ControlPanelCards(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("controlPanelCards"));
@@ -366,16 +340,16 @@ void ControlPanelCards::_buildPhase() {
   switch (look.action) {
     case PhaseCardAction::none: break;
     case PhaseCardAction::skipToNotebook:
-      m_phaseButton = new MiniBtn(AppIcons::arrowForward, BiText("Skip to Notebook", "नोटबुक पर जाएं"), AppColors::skyBlue,
-                                  [container, chapter] { container->read(learningFlowProvider).videoCompleted(chapter()); }, card);
+      m_phaseButton = new IconButton(AppIcons::arrowForward, BiText("Skip to Notebook", "नोटबुक पर जाएं"),
+                                  [container, chapter] { container->read(learningFlowProvider).videoCompleted(chapter()); }, phaseButtonOptions(AppColors::skyBlue), card);
       break;
     case PhaseCardAction::skipToQuiz:
-      m_phaseButton = new MiniBtn(AppIcons::quiz, BiText("Skip to Quiz", "क्विज़ पर जाएं"), AppColors::accentDeepPurple,
-                                  [container, chapter] { container->read(learningFlowProvider).skipToQuiz(chapter()); }, card);
+      m_phaseButton = new IconButton(AppIcons::quiz, BiText("Skip to Quiz", "क्विज़ पर जाएं"),
+                                  [container, chapter] { container->read(learningFlowProvider).skipToQuiz(chapter()); }, phaseButtonOptions(AppColors::accentDeepPurple), card);
       break;
     case PhaseCardAction::restart:
-      m_phaseButton = new MiniBtn(AppIcons::replay, BiText("Restart Lesson", "पाठ फिर शुरू करें"), AppColors::primary,
-                                  [container] { container->read(learningFlowProvider).reset(); }, card);
+      m_phaseButton = new IconButton(AppIcons::replay, BiText("Restart Lesson", "पाठ फिर शुरू करें"),
+                                  [container] { container->read(learningFlowProvider).reset(); }, phaseButtonOptions(AppColors::primary), card);
       break;
   }
   if (m_phaseButton) card->add(m_phaseButton);

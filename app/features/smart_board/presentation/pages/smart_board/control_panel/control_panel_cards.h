@@ -19,6 +19,7 @@
 namespace kit {
 class ProviderContainer;
 }
+class IconButton;
 class QVBoxLayout;
 
 // How the learning-phase card shows a phase: its header, the three steps and at most one button.
@@ -74,25 +75,6 @@ inline constexpr qreal kProgressQuizShare = 0.80;
 QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const std::optional<ChapterContent>& taught,
                                    const std::function<bool(const QString& chapterId)>& isTaught);
 
-// A full-width tinted button with icon and label.
-class MiniBtn : public QAbstractButton {
-  Q_OBJECT
- public:
-  MiniBtn(AppIcon icon, BiText label, QRgb color, std::function<void()> action, QWidget* parent = nullptr);
-  QString label() const { return m_label.text(); }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  AppIcon m_icon;
-  BiText m_label;
-  QRgb m_color;
-  std::function<void()> m_action;
-};
-
 // The five cards under the chapter choice: the learning phase, the auto class, the quick actions, the
 // day's attendance and the progress; each follows its own state.
 class ControlPanelCards : public QWidget {
@@ -102,7 +84,7 @@ class ControlPanelCards : public QWidget {
 
   // What the cards show now.
   LearningPhase shownPhase() const { return m_phase; }
-  MiniBtn* phaseButton() const { return m_phaseButton; }
+  IconButton* phaseButton() const { return m_phaseButton; }
   QList<QAbstractButton*> autoClassButtons() const { return m_autoButtons; }
   QList<QAbstractButton*> quickActionTiles() const { return m_tiles; }
   AttendanceFigures attendance() const { return m_attendance; }
@@ -124,7 +106,7 @@ class ControlPanelCards : public QWidget {
   QWidget* m_attendanceSlot = nullptr;
   QWidget* m_progressSlot = nullptr;
   LearningPhase m_phase = LearningPhase::videoPlaying;
-  MiniBtn* m_phaseButton = nullptr;
+  IconButton* m_phaseButton = nullptr;
   QList<QAbstractButton*> m_autoButtons;
   QList<QAbstractButton*> m_tiles;
   int m_tileWidth = 0;

@@ -16,7 +16,7 @@
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/select_box.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -272,7 +272,7 @@ QWidget* registerFolderBar(const QString& path, QWidget* changeButton, std::func
   row->addWidget(new AppIconView(AppIcons::folderOpen, {.size = 20, .color = AppColors::warning}, bar));
   row->addWidget(new RegisterPathLine(path, bar), 1);
   row->addWidget(changeButton);
-  auto* again = new ToggleIconButton(AppIcons::refresh, ::tr("Rescan", "फिर से scan करें"), std::move(rescan), {}, bar);
+  auto* again = new IconButton(AppIcons::refresh, ::tr("Rescan", "फिर से scan करें"), std::move(rescan), {}, bar);
   again->setObjectName(QStringLiteral("registerRescan"));
   row->addWidget(again);
   return bar;

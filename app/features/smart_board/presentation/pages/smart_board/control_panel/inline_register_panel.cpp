@@ -16,7 +16,7 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/chapter_register_grid.h"
 #include "shared/widgets/common_secondary_button.h"
-#include "shared/widgets/toggle_icon_button.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -43,7 +43,7 @@ InlineRegisterPanel::InlineRegisterPanel(kit::ProviderContainer& container, QWid
   header->setSpacing(AppSpace::s);
   header->addWidget(new AppIconView(AppIcons::gridView, {.size = 22, .color = AppColors::accentPurple}, this));
   header->addWidget(new AppText(BiText("Class Register", "कक्षा रजिस्टर"), {.role = AppType::title}, this), 1);
-  auto* close = new ToggleIconButton(
+  auto* close = new IconButton(
       AppIcons::close, ::tr("Close", "बंद करें"),
       [&container] { container.read(sbRegisterShownProvider).setState(false); }, {}, this);
   close->setObjectName(QStringLiteral("registerClose"));

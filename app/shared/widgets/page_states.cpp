@@ -1,4 +1,4 @@
-#include "features/schools/presentation/widgets/school_page_states.h"
+#include "shared/widgets/page_states.h"
 
 #include "core/theme/app_tokens.h"
 #include "shared/widgets/circular_progress.h"
@@ -7,14 +7,14 @@
 
 #include <QStackedLayout>
 
-SchoolPageStates addSchoolPageStates(QStackedLayout* views, const QString& prefix) {
-  SchoolPageStates states;
-  states.loading = LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4));
+PageStates addPageStates(QStackedLayout* views, const QString& prefix, std::optional<QMargins> margins) {
+  PageStates states;
+  states.loading = LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary), 36, 4), margins);
   states.loading->setObjectName(prefix + QStringLiteral("Loading"));
   views->addWidget(states.loading);
   states.message = new PageMessage(BiText());
   states.message->setObjectName(prefix + QStringLiteral("Message"));
-  states.messageBox = LayoutTools::centredBox(states.message);
+  states.messageBox = LayoutTools::centredBox(states.message, margins);
   views->addWidget(states.messageBox);
   return states;
 }

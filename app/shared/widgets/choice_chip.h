@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/l10n/bi_text.h"
+#include "core/theme/app_icon.h"
+#include "core/theme/app_tokens.h"
+
+#include <QAbstractButton>
+#include <QRgb>
+
+#include <optional>
+
+// The colours of a chip in one state. Zero means "as another field": a hover fill of 0 keeps the
+// fill, an icon of 0 takes the text's colour, a border of 0 draws none.
+struct ChoiceChipColors {
+  QRgb fill = AppColors::chipFill;
+  QRgb text = AppColors::deepBlue;
+  QRgb border = 0;
+  QRgb hoverFill = 0;
+  QRgb icon = 0;
+  int weight = 600;
+};
+
+// How a choice chip looks: its colours when chosen and when not, the optional icon before the label,
+// its corners, height and side room. The defaults are the theme's chip.
+struct ChoiceChipOptions {
+  ChoiceChipColors idle = {};
+  ChoiceChipColors selected = {.fill = AppColors::primary, .text = AppColors::onDark};
+  std::optional<AppIcon> icon = std::nullopt;
+  qreal iconSize = 16;
+  int iconSlot = 16;  // the room the icon takes, then `iconGap` before the label
+  int iconGap = 4;
+  AppTypeRole font = AppType::label;
+  // Corner radius; below 0 the ends are round (a pill).
+  qreal radius = -1;
+  int height = 32;
+  // Room above and below the label when the text is larger than the height allows.
+  int textRoom = 0;
+  int paddingLeft = 12;
+  int paddingRight = 12;
+  bool centred = false;    // the label centred in the chip, else after the icon on the left
+  bool expanding = false;  // takes the row's free width (two equal chips side by side)
+  int minimumWidth = 0;
+  bool focusRing = false;  // a saffron ring while it has the keyboard focus (on the dark login card)
+  Qt::FocusPolicy focus = Qt::StrongFocus;
+  QString name = {};
+};
+
+// The one clickable chip of the app: a rounded label, optionally with an icon, that is chosen or not.
+// Its label follows the language; a chip made without a label shows the text set on it (a speed).
+class ChoiceChip : public QAbstractButton {
+  Q_OBJECT
+ public:
+  using Options = ChoiceChipOptions;
+
+  explicit ChoiceChip(BiText label, Options options = {}, QWidget* parent = nullptr);
+
+  QString label() const { return text(); }
+  void setLabel(BiText label);
+  void setSelected(bool selected);
+  bool isSelected() const { return m_selected; }
+  const Options& options() const { return m_options; }
+  // The colours painted now.
+  const ChoiceChipColors& colors() const { return m_selected ? m_options.selected : m_options.idle; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QFont _font() const;
+  void _retranslate();
+
+  BiText m_label;
+  Options m_options;
+  bool m_selected = false;
+};

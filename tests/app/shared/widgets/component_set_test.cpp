@@ -1,0 +1,156 @@
+// The icon button, the choice chip, the plain surface and the page states that features build from.
+#include "core/l10n/app_locale.h"
+#include "shared/widgets/choice_chip.h"
+#include "shared/widgets/icon_button.h"
+#include "shared/widgets/page_message.h"
+#include "shared/widgets/page_states.h"
+#include "shared/widgets/plain_surface.h"
+#include "support/test_util.h"
+
+#include <QLayout>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ComponentSetTest : public ::testing::Test {
+ protected:
+  void TearDown() override { AppLocale::setHindi(true); }
+};
+
+TEST_F(ComponentSetTest, IconButtonRunsItsActionAndShowsItsSelectedColour) {
+  int presses = 0;
+  IconButton button(AppIcons::drawingPen, BiText("Pen", "पेन"), [&] { ++presses; },
+                    {.selectedColor = AppColors::danger, .color = AppColors::onSurface});
+  button.resize(button.sizeHint());
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(button.iconColor(), AppColors::onSurface);
+  button.setSelected(true);
+  EXPECT_TRUE(button.isSelected());
+  EXPECT_EQ(button.iconColor(), AppColors::danger);
+  // A new look keeps the action and changes what the button stands for.
+  button.setSelected(false);
+  button.setLook(AppIcons::edit, BiText("Pen off", "पेन बंद"), AppColors::primary);
+  EXPECT_EQ(button.icon(), AppIcons::edit);
+  EXPECT_EQ(button.iconColor(), AppColors::primary);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(presses, 2);
+}
+
+TEST_F(ComponentSetTest, IconButtonWithoutActionIsDisabledOnlyWhenItsOptionsSaySo) {
+  IconButton greyed(AppIcons::close, BiText("Next", "अगला"), {}, {.disableWithoutAction = true});
+  EXPECT_FALSE(greyed.isEnabled());
+  int presses = 0;
+  greyed.setAction([&] { ++presses; });
+  EXPECT_TRUE(greyed.isEnabled());
+  greyed.resize(greyed.sizeHint());
+  QTest::mouseClick(&greyed, Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+  greyed.setAction({});
+  EXPECT_FALSE(greyed.isEnabled());
+
+  // A menu button connects its own press: no action does not disable it.
+  IconButton menu(AppIcons::menu, BiText("Actions", "कार्य"), {});
+  EXPECT_TRUE(menu.isEnabled());
+  QTest::mouseClick(&menu, Qt::LeftButton);  // nothing to run, nothing fails
+}
+
+TEST_F(ComponentSetTest, IconButtonLabelFollowsTheLanguageAndAPlainTextStaysAsItIs) {
+  AppLocale::setHindi(false);
+  IconButton paired(AppIcons::close, BiText("Close", "बंद करें"), [] {});
+  IconButton plain(AppIcons::close, QStringLiteral("Next / अगला"), [] {});
+  EXPECT_EQ(paired.toolTip(), "Close");
+  EXPECT_EQ(paired.accessibleName(), "Close");
+  AppLocale::setHindi(true);
+  EXPECT_EQ(paired.toolTip(), "बंद करें");
+  EXPECT_EQ(paired.label(), "बंद करें");
+  EXPECT_EQ(plain.toolTip(), "Next / अगला");
+}
+
+TEST_F(ComponentSetTest, IconButtonSizesFollowItsVariant) {
+  IconButton strip(AppIcons::refresh, BiText("Rescan"), [] {});
+  EXPECT_EQ(strip.sizeHint(), QSize(40, 40));
+  IconButton player(AppIcons::playArrow, BiText("Play"), [] {}, {.boxSize = 50, .fixedSize = true});
+  EXPECT_EQ(player.minimumSize(), QSize(50, 50));
+  EXPECT_EQ(player.maximumSize(), QSize(50, 50));
+  // The labelled variant fills its row and grows with its label.
+  IconButton labelled(AppIcons::quiz, BiText("Skip to Quiz"), [] {}, {.labelShown = true});
+  EXPECT_EQ(labelled.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+  EXPECT_EQ(labelled.minimumSizeHint().width(), 0);
+  IconButton longer(AppIcons::quiz, BiText("Skip to the quiz of the chapter"), [] {}, {.labelShown = true});
+  EXPECT_GT(longer.sizeHint().width(), labelled.sizeHint().width());
+  EXPECT_GE(labelled.sizeHint().height(), 40);
+}
+
+TEST_F(ComponentSetTest, ChoiceChipClicksTogglesItsColoursAndFollowsTheLanguage) {
+  AppLocale::setHindi(false);
+  ChoiceChip chip(BiText("Online", "ऑनलाइन"),
+                  {.idle = {.fill = AppColors::surface, .text = AppColors::onSurface},
+                   .selected = {.fill = AppColors::teal, .text = AppColors::onDark}});
+  chip.resize(chip.sizeHint());
+  int clicks = 0;
+  QObject::connect(&chip, &QAbstractButton::clicked, [&] { ++clicks; });
+  QTest::mouseClick(&chip, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(chip.colors().fill, AppColors::surface);
+  chip.setSelected(true);
+  EXPECT_EQ(chip.colors().fill, AppColors::teal);
+  EXPECT_EQ(chip.colors().text, AppColors::onDark);
+  EXPECT_EQ(chip.label(), "Online");
+  AppLocale::setHindi(true);
+  EXPECT_EQ(chip.label(), "ऑनलाइन");
+  EXPECT_EQ(chip.accessibleName(), "ऑनलाइन");
+}
+
+TEST_F(ComponentSetTest, ChoiceChipWithoutLabelKeepsTheTextSetOnIt) {
+  ChoiceChip speed({}, {.icon = AppIcons::history});
+  speed.setText(QStringLiteral("1.5×"));
+  AppLocale::setHindi(false);
+  EXPECT_EQ(speed.text(), "1.5×");
+}
+
+TEST_F(ComponentSetTest, ChoiceChipSizesTakeTheIconAndTheMinimumWidth) {
+  ChoiceChip plain(BiText("Class 8"), {.height = 34});
+  ChoiceChip withIcon(BiText("Class 8"), {.icon = AppIcons::book, .iconSlot = 18, .iconGap = 4, .height = 34});
+  EXPECT_EQ(withIcon.sizeHint().width() - plain.sizeHint().width(), 22);
+  EXPECT_EQ(plain.sizeHint().height(), 34);
+  ChoiceChip mode(BiText("A"), {.expanding = true, .minimumWidth = 80});
+  EXPECT_EQ(mode.minimumSizeHint().width(), 80);
+  EXPECT_GE(mode.sizeHint().width(), 80);
+  EXPECT_EQ(mode.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST_F(ComponentSetTest, PlainSurfaceChangesItsFillAndCanKeepPressesFromWhatLiesUnder) {
+  QWidget under;
+  auto* surface = new PlainSurface({.fill = AppColors::surface, .swallowsPresses = true}, &under);
+  surface->setFill(AppColors::pageBackground);
+  EXPECT_EQ(surface->fill(), AppColors::pageBackground);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  press.ignore();
+  QCoreApplication::sendEvent(surface, &press);
+  EXPECT_TRUE(press.isAccepted());
+  auto* open = new PlainSurface({}, &under);
+  QMouseEvent second(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QCoreApplication::sendEvent(open, &second);
+  EXPECT_FALSE(second.isAccepted());
+}
+
+TEST_F(ComponentSetTest, PageStatesAddTheSpinnerThenTheMessageNamedByThePrefix) {
+  QWidget page;
+  auto* views = new QStackedLayout(&page);
+  const PageStates states = addPageStates(views, QStringLiteral("detail"), QMargins(16, 32, 16, 32));
+  ASSERT_EQ(views->count(), 2);
+  EXPECT_EQ(views->widget(0), states.loading);
+  EXPECT_EQ(views->widget(1), states.messageBox);
+  EXPECT_EQ(states.loading->objectName(), "detailLoading");
+  EXPECT_EQ(states.message->objectName(), "detailMessage");
+  EXPECT_EQ(states.messageBox->layout()->contentsMargins(), QMargins(16, 32, 16, 32));
+}
+
+}  // namespace
