@@ -1,6 +1,6 @@
 #include "core/chapter_package/cache/package_cache_manager.h"
 
-#include "core/content_distribution/checksum_engine/checksum_engine.h"
+#include "core/content_distribution/checksum_engine.h"
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"

@@ -1,5 +1,5 @@
-#include "core/content_distribution/package_scanner/package_scanner_service.h"
-#include "core/content_distribution/package_verifier/package_verifier_service.h"
+#include "core/content_distribution/package_scanner_service.h"
+#include "core/content_distribution/package_verifier_service.h"
 #include "core/logging/app_logger.h"
 #include "kit/digest.h"
 
