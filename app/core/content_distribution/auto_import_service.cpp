@@ -1,6 +1,7 @@
 #include "core/content_distribution/auto_import_service.h"
 
 #include "core/content_distribution/device_manager_service.h"
+#include "core/content_distribution/install_journal.h"
 #include "core/content_distribution/package_scanner_service.h"
 #include "core/content_distribution/package_verifier_service.h"
 #include "core/content_distribution/sync_planner.h"
@@ -17,7 +18,8 @@ const kit::Provider<AutoImportService> autoImportServiceProvider{
     QStringLiteral("autoImportServiceProvider"), [](kit::Ref& ref) {
       return std::make_shared<AutoImportService>(ref.read(usbDetectorServiceProvider), ref.read(deviceManagerServiceProvider),
                                                  ref.read(packageScannerServiceProvider),
-                                                 ref.read(packageVerifierServiceProvider), ref.read(syncPlannerProvider));
+                                                 ref.read(packageVerifierServiceProvider), ref.read(syncPlannerProvider),
+                                                 ref.read(installJournalProvider));
     }};
 
 QCoro::Task<QList<AutoImportReport>> AutoImportService::scanAllDrives() {
@@ -38,6 +40,7 @@ QCoro::Task<AutoImportReport> AutoImportService::scanDrive(DetectedDrive drive) 
   const QStringList roots{drive.rootPath};
   const QList<FoundPackage> found = co_await m_scanner.scanAll(roots);
   const QList<PackageVerification> verifications = co_await m_verifier.verifyAll(found);
+  co_await m_journal.settle();
   AutoImportReport report{drive, !known, m_planner.plan(verifications), {}};
   report.summary = InstallSummary::fromPlans(report.plans);
   co_await m_devices.rememberDevice(drive);

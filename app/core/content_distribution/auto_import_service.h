@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 class DeviceManagerService;
+class InstallJournal;
 class PackageScannerService;
 class PackageVerifierService;
 class SyncPlanner;
@@ -23,12 +24,18 @@ struct AutoImportReport {
 };
 
 // Runs the import of a drive: is it known, which packages lie on it, are they whole, what would each do
-// to the library; then remembers the drive. Installs nothing.
+// to the library (planned after any install left in progress was settled, so that the index says what
+// the library holds); then remembers the drive. Installs nothing.
 class AutoImportService {
  public:
   AutoImportService(UsbDetectorService& detector, DeviceManagerService& devices, PackageScannerService& scanner,
-                    PackageVerifierService& verifier, const SyncPlanner& planner)
-      : m_detector(detector), m_devices(devices), m_scanner(scanner), m_verifier(verifier), m_planner(planner) {}
+                    PackageVerifierService& verifier, const SyncPlanner& planner, InstallJournal& journal)
+      : m_detector(detector),
+        m_devices(devices),
+        m_scanner(scanner),
+        m_verifier(verifier),
+        m_planner(planner),
+        m_journal(journal) {}
   virtual ~AutoImportService() = default;
 
   // One report per detected drive, in detection order, the drives imported one after the other. (Virtual
@@ -43,6 +50,7 @@ class AutoImportService {
   PackageScannerService& m_scanner;
   PackageVerifierService& m_verifier;
   const SyncPlanner& m_planner;
+  InstallJournal& m_journal;
 };
 
 extern const kit::Provider<AutoImportService> autoImportServiceProvider;

@@ -1,11 +1,13 @@
 #include "core/content_distribution/backup_engine_service.h"
 
+#include "core/content_distribution/checksum_engine.h"
 #include "core/content_distribution/content_library_service.h"
 #include "core/content_distribution/file_copier.h"
 #include "core/logging/app_logger.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -42,20 +44,35 @@ QString BackupEngineService::_contentDir(const QString& contentKey) const {
 }
 
 QCoro::Task<std::optional<QString>> BackupEngineService::backupExisting(QString installedPath, QString contentKey,
-                                                                       QString version) {
+                                                                       QString version, QString digest) {
   if (!QFileInfo(QDir::fromNativeSeparators(installedPath)).isFile()) {
     AppLogger::debug(QStringLiteral("No existing file to back up at ") + installedPath, kBackupTag);
     co_return std::nullopt;
   }
   try {
     const QString fileName = QFileInfo(QDir::fromNativeSeparators(installedPath)).fileName();
-    const QString backupPath = joinBackupPath(joinBackupPath(_contentDir(contentKey), sanitize(version)), fileName);
-    makeBackupFolderOf(backupPath);
-    co_await m_copier.copy(installedPath, backupPath);
-    AppLogger::info(QStringLiteral("Backed up ") + contentKey + QStringLiteral(" v") + version + QStringLiteral(" → ") +
-                        backupPath,
-                    kBackupTag);
-    co_return backupPath;
+    const QString folder = sanitize(version);
+    const QStringList names{folder, folder + u'_' + digest.left(12)};
+    for (const QString& name : names) {
+      const QString backupPath = joinBackupPath(joinBackupPath(_contentDir(contentKey), name), fileName);
+      if (QFileInfo(QDir::fromNativeSeparators(backupPath)).isFile()) {
+        const QString kept = co_await sha256OfFile(backupPath);
+        if (kept == digest) {
+          AppLogger::info(QStringLiteral("Backup of ") + contentKey + QStringLiteral(" v") + version +
+                              QStringLiteral(" already kept at ") + backupPath,
+                          kBackupTag);
+          co_return backupPath;
+        }
+        continue;
+      }
+      makeBackupFolderOf(backupPath);
+      co_await m_copier.copy(installedPath, backupPath);
+      AppLogger::info(QStringLiteral("Backed up ") + contentKey + QStringLiteral(" v") + version +
+                          QStringLiteral(" → ") + backupPath,
+                      kBackupTag);
+      co_return backupPath;
+    }
+    throw std::runtime_error("other bytes are kept under both backup names");
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("Backup failed for ") + contentKey + QStringLiteral(" v") + version +
                          QStringLiteral(" (") + installedPath + u')',

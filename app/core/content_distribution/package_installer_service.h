@@ -15,22 +15,34 @@ class ContentIndexService;
 class ContentLibraryService;
 class DeploymentLogService;
 class FileCopier;
+class InstallJournal;
 class StorageManagerService;
 
-// Carries out the plans of a drive: copies each new or updated package into the library, proves the copy by
-// its digest before the index names it, keeps the replaced file and rolls it back when the copy is damaged,
-// and writes exactly one deployment log entry per plan. No install error escapes: each ends as a result.
+// Carries out the plans of a drive: copies each new or updated package into the library and writes exactly
+// one deployment log entry per plan. The live file is never touched before the new copy is proved: the
+// package is copied beside its target and checked by its digest, the install is recorded in the journal,
+// then the copy is renamed over the target, the index written and the journal entry closed. An update keeps
+// the replaced file as a backup, and only a file whose digest is the one the index names. No install error
+// escapes: each ends as a result.
 class PackageInstallerService {
  public:
   // Free room an install must leave on the library's drive.
   static constexpr qint64 kReserveBytes = 209'715'200;
 
   PackageInstallerService(ContentLibraryService& library, BackupEngineService& backups, ContentIndexService& index,
-                          DeploymentLogService& log, StorageManagerService* storage, FileCopier& copier)
-      : m_library(library), m_backups(backups), m_index(index), m_log(log), m_storage(storage), m_copier(copier) {}
+                          DeploymentLogService& log, StorageManagerService* storage, FileCopier& copier,
+                          InstallJournal& journal)
+      : m_library(library),
+        m_backups(backups),
+        m_index(index),
+        m_log(log),
+        m_storage(storage),
+        m_copier(copier),
+        m_journal(journal) {}
 
-  // One result per plan, in order, the plans installed strictly one after the other. The device label is
-  // what the log shows of the drive ("CONTENT (E:\)"); the school id may be empty.
+  // One result per plan, in order, the plans installed strictly one after the other, each after any install
+  // left in progress was settled. The device label is what the log shows of the drive ("CONTENT (E:\)");
+  // the school id may be empty.
   QCoro::Task<QList<InstallResult>> installAll(QList<PlannedInstall> plans, QString deviceLabel, QString libraryRoot,
                                                QString schoolId);
   QCoro::Task<InstallResult> install(PlannedInstall plan, QString deviceLabel, QString libraryRoot, QString schoolId);
@@ -43,15 +55,13 @@ class PackageInstallerService {
   static QString fileNameOf(const QString& packagePath);
 
  private:
-  // Deletes a damaged target (a failed delete is ignored) and drops an index entry that names it.
-  QCoro::Task<> _discard(QString contentKey, QString target);
-
   ContentLibraryService& m_library;
   BackupEngineService& m_backups;
   ContentIndexService& m_index;
   DeploymentLogService& m_log;
   StorageManagerService* m_storage;
   FileCopier& m_copier;
+  InstallJournal& m_journal;
 };
 
 // One installer per library root, with the backup engine of the same root.

@@ -1,6 +1,7 @@
 #include "core/content_distribution/package_verifier_service.h"
 
 #include "core/content_distribution/checksum_engine.h"
+#include "core/content_distribution/package_archive_limits.h"
 #include "core/logging/app_logger.h"
 #include "kit/digest.h"
 #include "kit/json.h"
@@ -9,6 +10,7 @@
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QFuture>
+#include <QSet>
 #include <QtConcurrent>
 
 #include <nlohmann/json.hpp>
@@ -25,9 +27,15 @@ struct VerifyRefusal {
   QString error;
 };
 
+// A bound of the archive was passed; `why` names which.
 struct TooLargeToVerify {
-  QString entry;
+  QString why;
 };
+
+bool passesABound(const kit::ZipError& e) {
+  return e.kind() == kit::ZipFailure::TooLarge || e.kind() == kit::ZipFailure::BeyondDeclared ||
+         e.kind() == kit::ZipFailure::TooManyEntries;
+}
 
 PackageVerification refused(const QString& path, const QString& sha256, const QString& error) {
   PackageVerification v;
@@ -45,14 +53,27 @@ std::optional<Json> readMember(kit::ZipReader& zip, const QString& name, bool wa
   if (!entry || entry->isDirectory) return std::nullopt;
   QByteArray bytes;
   try {
-    bytes = zip.readAll(*entry, {.maxBytes = PackageVerifierService::kMaxJsonBytes, .failBeyondDeclared = true});
+    bytes = zip.readAll(*entry, {.maxBytes = PackageVerifierService::kMaxJsonBytes});
   } catch (const kit::ZipError& e) {
-    if (e.kind() == kit::ZipFailure::TooLarge) throw TooLargeToVerify{name};
+    if (e.kind() == kit::ZipFailure::TooLarge) throw TooLargeToVerify{name + QStringLiteral(" is larger than 16 MiB")};
+    if (passesABound(e)) throw TooLargeToVerify{e.message()};
     throw;
   }
   std::optional<Json> json = kit::parseJson(bytes);
   if (!json || (wantObject ? !json->is_object() : !json->is_array())) return std::nullopt;
   return json;
+}
+
+// The manifest's members the player checks the kind of: a package it refuses must not be installed.
+void checkManifestShape(const Json& manifest) {
+  const auto kindOf = [&manifest](const char* key, bool (Json::*is)() const noexcept, const char* kind) {
+    const auto it = manifest.find(key);
+    if (it != manifest.end() && !it->is_null() && !((*it).*is)()) {
+      throw std::runtime_error(std::string("manifest.json: \"") + key + "\" is not " + kind);
+    }
+  };
+  kindOf("files", &Json::is_array, "an array");
+  kindOf("voice_sentences", &Json::is_number, "a number");
 }
 
 // A text field: missing or null is empty; any other kind is damage.
@@ -68,21 +89,25 @@ QString textField(const Json& object, const char* key) {
 PackageVerification verifyArchive(const QString& path, const QString& sha256) {
   kit::ZipReader zip = [&] {
     try {
-      return kit::ZipReader::openFile(path, {.maxEntries = PackageVerifierService::kMaxEntries,
-                                             .maxTotalBytes = PackageVerifierService::kMaxTotalBytes});
+      return kit::ZipReader::openFile(path, chapterPackageZipLimits());
     } catch (const kit::ZipError& e) {
-      if (e.kind() == kit::ZipFailure::TooManyEntries) throw TooLargeToVerify{e.entryName()};
+      if (passesABound(e)) throw TooLargeToVerify{e.message()};
       throw VerifyRefusal{QStringLiteral("Not a valid zip / corrupted archive: ") + e.message()};
     }
   }();
+  if (const QString problem = kit::zipUnpackProblem(zip); !problem.isEmpty()) {
+    throw VerifyRefusal{QStringLiteral("Not a valid zip / corrupted archive: ") + problem};
+  }
   const std::optional<Json> manifest = readMember(zip, QStringLiteral("manifest.json"), true);
   const std::optional<Json> checksums = readMember(zip, QStringLiteral("checksum.json"), true);
   if (!manifest || !checksums) throw VerifyRefusal{QStringLiteral("Missing manifest.json/checksum.json — not a chapterpkg.")};
   const QString format = textField(*manifest, "format");
+  checkManifestShape(*manifest);
   if (format != QStringLiteral("chapterpkg-v1")) {
     throw VerifyRefusal{QStringLiteral("Unsupported package format \"") + format + QStringLiteral("\".")};
   }
   int checked = 0;
+  QSet<qint64> hashed;
   for (auto it = checksums->begin(); it != checksums->end(); ++it) {
     const QString name = QString::fromStdString(it.key());
     if (!it->is_string() && !it->is_null()) throw std::runtime_error("the checksum of " + it.key() + " is not a text");
@@ -91,15 +116,26 @@ PackageVerification verifyArchive(const QString& path, const QString& sha256) {
     if (!entry || entry->isDirectory) throw VerifyRefusal{QStringLiteral("Corrupted package: ") + name + QStringLiteral(" missing.")};
     kit::Sha256 hasher;
     try {
-      zip.read(*entry, [&hasher](QByteArrayView piece) { hasher.addData(piece); }, {.failBeyondDeclared = true});
+      zip.read(*entry, [&hasher](QByteArrayView piece) { hasher.addData(piece); });
     } catch (const kit::ZipError& e) {
-      if (e.kind() == kit::ZipFailure::TooLarge) throw TooLargeToVerify{name};
+      if (passesABound(e)) throw TooLargeToVerify{e.message()};
       throw;
     }
     if (hasher.hexResult() != expected) {
       throw VerifyRefusal{QStringLiteral("Corrupted package: checksum mismatch in ") + name + QStringLiteral(".")};
     }
+    hashed.insert(entry->index);
     ++checked;
+  }
+  // The player unpacks every entry: one it cannot inflate within its declared size refuses here too.
+  for (const kit::ZipEntry& entry : zip.entries()) {
+    if (entry.isDirectory || hashed.contains(entry.index)) continue;
+    try {
+      zip.read(entry, [](QByteArrayView) {});
+    } catch (const kit::ZipError& e) {
+      if (passesABound(e)) throw TooLargeToVerify{e.message()};
+      throw;
+    }
   }
   QString version;
   if (const std::optional<Json> v = readMember(zip, QStringLiteral("version.json"), true)) {
@@ -116,8 +152,8 @@ PackageVerification verifyArchive(const QString& path, const QString& sha256) {
     QString why = QStringLiteral("not a JSON array");
     try {
       map = readMember(zip, sentenceMap, false);
-    } catch (const TooLargeToVerify&) {
-      why = QStringLiteral("larger than 16 MiB");
+    } catch (const TooLargeToVerify& t) {
+      why = t.why;
     }
     if (map) {
       for (const Json& s : *map) {
@@ -148,7 +184,7 @@ PackageVerification verifyOnWorker(const QString& path, const QString& sha256) {
   } catch (const VerifyRefusal& r) {
     return refused(path, sha256, r.error);
   } catch (const TooLargeToVerify& t) {
-    return refused(path, sha256, QStringLiteral("Package too large to verify: ") + t.entry + QStringLiteral("."));
+    return refused(path, sha256, QStringLiteral("Package too large to verify: ") + t.why + QStringLiteral("."));
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("Verification crashed for ") + path, kVerifierTag, QString::fromUtf8(e.what()));
     return refused(path, QString(), QStringLiteral("Verification failed: ") + QString::fromUtf8(e.what()));

@@ -9,15 +9,14 @@
 #include <QCoroTask>
 
 // Proves that a package file from a drive is whole and well-formed before it is installed: its manifest
-// and format, every entry its checksum list names, its version and its chapter. Drives come from outside:
-// the file is hashed as a stream, each listed entry is hashed as it inflates, the JSON members are read
-// whole only up to 16 MiB, and an archive of more than 50,000 entries, an entry inflating beyond its
-// declared size or more than 64 GiB in all ends the check. Nothing is extracted or written.
+// and format, every entry its checksum list names, its version and its chapter. It admits only what the
+// chapter player can unpack: the archive bounds of the loader (chapterPackageZipLimits), no repeated
+// names or shared stored bytes, no links and no names leading outside. Drives come from outside: the file
+// is hashed as a stream, each listed entry is hashed as it inflates, the JSON members are read whole only
+// up to 16 MiB. Nothing is extracted or written.
 class PackageVerifierService {
  public:
   static constexpr qint64 kMaxJsonBytes = 16ll << 20;
-  static constexpr qint64 kMaxEntries = 50'000;
-  static constexpr qint64 kMaxTotalBytes = 64ll << 30;
 
   // One after the other, results in the same order.
   QCoro::Task<QList<PackageVerification>> verifyAll(QList<FoundPackage> packages);

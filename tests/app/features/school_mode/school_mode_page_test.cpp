@@ -2,6 +2,7 @@
 #include "features/school_mode/presentation/count_badge.h"
 #include "features/school_mode/presentation/school_mode_details_dialog.h"
 
+#include "core/content_distribution/install_journal.h"
 #include "core/content_distribution/content_index_service.h"
 #include "core/content_distribution/device_manager_service.h"
 #include "core/content_distribution/package_scanner_service.h"
@@ -100,7 +101,8 @@ class SchoolModeBrokenScanTest : public SchoolModeTest {
     overrides.push_back(autoImportServiceProvider.overrideWith([](kit::Ref& ref) {
       return std::make_shared<BrokenImport>(ref.read(usbDetectorServiceProvider), ref.read(deviceManagerServiceProvider),
                                             ref.read(packageScannerServiceProvider),
-                                            ref.read(packageVerifierServiceProvider), ref.read(syncPlannerProvider));
+                                            ref.read(packageVerifierServiceProvider), ref.read(syncPlannerProvider),
+                                            ref.read(installJournalProvider));
     }));
     return overrides;
   }
