@@ -1,5 +1,7 @@
 #include "kit/zip_reader.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace kit {
 
@@ -17,7 +20,6 @@ struct ZipReader::State {
   zip_t* zip = nullptr;
   QList<ZipEntry> entries;
   QHash<QString, qsizetype> byName;
-  qint64 total = 0;
 
   ~State() {
     if (zip) zip_discard(zip);
@@ -30,6 +32,92 @@ QString libzipMessage(zip_error_t* error) {
   return QString::fromUtf8(zip_error_strerror(error));
 }
 
+// Where one central record says its entry is stored: from its local header to the end of its data.
+struct StoredSpan {
+  qint64 start = 0;
+  qint64 end = 0;
+  qsizetype entry = 0;
+};
+
+// The raw bytes of the archive, read where the central directory points.
+using ReadRaw = std::function<QByteArray(qint64 offset, qint64 length)>;
+
+quint64 littleEndian(const QByteArray& bytes, qsizetype at, int width) {
+  if (at < 0 || at + width > bytes.size()) throw ZipError(ZipFailure::NotAnArchive, QStringLiteral("the archive is cut short"));
+  quint64 value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<quint8>(bytes[at + i]);
+  return value;
+}
+
+// The spans of the central directory's records, in their order (libzip's entry order). libzip does not
+// tell where an entry is stored, so the directory is walked here; anything it cannot follow refuses.
+QList<StoredSpan> storedSpans(qint64 archiveSize, const ReadRaw& readRaw) {
+  const auto broken = [](const QString& why) { return ZipError(ZipFailure::NotAnArchive, QStringLiteral("not a ZIP archive: ") + why); };
+  const qint64 tailStart = std::max<qint64>(0, archiveSize - (65'535 + 22));
+  const QByteArray tail = readRaw(tailStart, archiveSize - tailStart);
+  qsizetype end = -1;
+  for (qsizetype at = tail.size() - 22; at >= 0; --at) {
+    if (tail[at] == 'P' && tail[at + 1] == 'K' && tail[at + 2] == 5 && tail[at + 3] == 6) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) throw broken(QStringLiteral("no end of central directory"));
+  quint64 count = littleEndian(tail, end + 10, 2);
+  quint64 directorySize = littleEndian(tail, end + 12, 4);
+  quint64 directoryOffset = littleEndian(tail, end + 16, 4);
+  if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+    const qsizetype locator = end - 20;
+    if (locator < 0 || tail.mid(locator, 4) != QByteArray("PK\x06\x07", 4)) throw broken(QStringLiteral("no ZIP64 locator"));
+    const QByteArray record = readRaw(static_cast<qint64>(littleEndian(tail, locator + 8, 8)), 56);
+    if (record.left(4) != QByteArray("PK\x06\x06", 4)) throw broken(QStringLiteral("no ZIP64 end record"));
+    count = littleEndian(record, 32, 8);
+    directorySize = littleEndian(record, 40, 8);
+    directoryOffset = littleEndian(record, 48, 8);
+  }
+  if (directoryOffset + directorySize > static_cast<quint64>(archiveSize)) throw broken(QStringLiteral("the central directory lies outside the file"));
+  const QByteArray directory = readRaw(static_cast<qint64>(directoryOffset), static_cast<qint64>(directorySize));
+  QList<StoredSpan> spans;
+  qsizetype at = 0;
+  for (quint64 i = 0; i < count; ++i) {
+    if (littleEndian(directory, at, 4) != 0x02014b50) throw broken(QStringLiteral("a central record is damaged"));
+    quint64 stored = littleEndian(directory, at + 20, 4);
+    const quint64 inflated = littleEndian(directory, at + 24, 4);
+    const qsizetype nameLength = static_cast<qsizetype>(littleEndian(directory, at + 28, 2));
+    const qsizetype extraLength = static_cast<qsizetype>(littleEndian(directory, at + 30, 2));
+    const qsizetype commentLength = static_cast<qsizetype>(littleEndian(directory, at + 32, 2));
+    quint64 offset = littleEndian(directory, at + 42, 4);
+    // The ZIP64 extra field holds, in this order, each of the three values that did not fit.
+    for (qsizetype x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+      const quint64 id = littleEndian(directory, x, 2);
+      const qsizetype length = static_cast<qsizetype>(littleEndian(directory, x + 2, 2));
+      if (id == 0x0001) {
+        qsizetype field = x + 4;
+        if (inflated == 0xFFFFFFFF) field += 8;
+        if (stored == 0xFFFFFFFF) {
+          stored = littleEndian(directory, field, 8);
+          field += 8;
+        }
+        if (offset == 0xFFFFFFFF) offset = littleEndian(directory, field, 8);
+      }
+      x += 4 + length;
+    }
+    const QByteArray local = readRaw(static_cast<qint64>(offset), 30);
+    if (littleEndian(local, 0, 4) != 0x04034b50) throw broken(QStringLiteral("a local header is missing"));
+    const quint64 header = 30 + littleEndian(local, 26, 2) + littleEndian(local, 28, 2);
+    spans.append({static_cast<qint64>(offset), static_cast<qint64>(offset + header + stored), static_cast<qsizetype>(i)});
+    at += 46 + nameLength + extraLength + commentLength;
+  }
+  return spans;
+}
+
+// The name two entries would share once written to a folder of a file system that ignores letter case.
+QString landingName(const QString& name) {
+  QString clean = QDir::cleanPath(name);
+  while (clean.endsWith(u'/')) clean.chop(1);
+  return clean.toCaseFolded();
+}
+
 bool isUnixSymlink(zip_t* zip, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
@@ -39,7 +127,8 @@ bool isUnixSymlink(zip_t* zip, zip_uint64_t index) {
 
 }  // namespace
 
-ZipReader::ZipReader(std::unique_ptr<State> state) : m_state(std::move(state)) {
+ZipReader::ZipReader(std::unique_ptr<State> state, qint64 archiveSize, const std::function<QByteArray(qint64, qint64)>& readRaw)
+    : m_state(std::move(state)) {
   zip_t* zip = m_state->zip;
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count > m_state->limits.maxEntries) {
@@ -62,9 +151,50 @@ ZipReader::ZipReader(std::unique_ptr<State> state) : m_state(std::move(state)) {
     entry.declaredSize = (stat.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(stat.size) : 0;
     entry.isDirectory = entry.name.endsWith(u'/');
     entry.isSymlink = isUnixSymlink(zip, index);
-    // The first of two entries of one name is the one a lookup finds, as in libzip itself.
-    if (!m_state->byName.contains(entry.name)) m_state->byName.insert(entry.name, m_state->entries.size());
+    m_state->byName.insert(entry.name, m_state->entries.size());
     m_state->entries.append(std::move(entry));
+  }
+  QHash<QString, qsizetype> landing;
+  qint64 declared = 0;
+  for (const ZipEntry& entry : m_state->entries) {
+    const QString landed = landingName(entry.name);
+    const auto it = landing.constFind(landed);
+    if (it == landing.cend()) {
+      landing.insert(landed, entry.index);
+    } else {
+      const QString& first = m_state->entries[*it].name;
+      throw ZipError(ZipFailure::Conflicting,
+                     first == entry.name ? QStringLiteral("the archive holds two entries named %1").arg(entry.name)
+                                         : QStringLiteral("entries %1 and %2 name the same file").arg(first, entry.name),
+                     entry.name);
+    }
+    if (entry.declaredSize < 0 || entry.declaredSize > m_state->limits.maxTotalBytes - declared) {
+      qint64 all = 0;  // saturating: a hostile archive may declare sizes near 2^64
+      for (const ZipEntry& e : m_state->entries) {
+        all = e.declaredSize < 0 || all > std::numeric_limits<qint64>::max() - e.declaredSize
+                  ? std::numeric_limits<qint64>::max()
+                  : all + e.declaredSize;
+      }
+      throw ZipError(ZipFailure::TooLarge,
+                     QStringLiteral("the entries declare %1 bytes in all, more than %2")
+                         .arg(all)
+                         .arg(m_state->limits.maxTotalBytes));
+    }
+    declared += entry.declaredSize;
+  }
+  QList<StoredSpan> spans = storedSpans(archiveSize, readRaw);
+  if (spans.size() != m_state->entries.size()) {
+    throw ZipError(ZipFailure::NotAnArchive, QStringLiteral("not a ZIP archive: its central directory is inconsistent"));
+  }
+  std::sort(spans.begin(), spans.end(), [](const StoredSpan& a, const StoredSpan& b) {
+    return a.start != b.start ? a.start < b.start : a.entry < b.entry;
+  });
+  for (qsizetype i = 1; i < spans.size(); ++i) {
+    if (spans[i].start < spans[i - 1].end) {
+      const QString& a = m_state->entries[spans[i - 1].entry].name;
+      const QString& b = m_state->entries[spans[i].entry].name;
+      throw ZipError(ZipFailure::Conflicting, QStringLiteral("entries %1 and %2 share stored bytes").arg(a, b), b);
+    }
   }
 }
 
@@ -73,6 +203,7 @@ ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
 ZipReader ZipReader::openFile(const QString& path, const ZipLimits& limits) {
+  QFile raw(path);
   auto state = std::make_unique<State>();
   state->limits = limits;
   int code = 0;
@@ -87,7 +218,13 @@ ZipReader ZipReader::openFile(const QString& path, const ZipLimits& limits) {
                    (io ? QStringLiteral("cannot read the archive: ") : QStringLiteral("not a ZIP archive: ")) +
                        message);
   }
-  return ZipReader(std::move(state));
+  if (!raw.open(QIODevice::ReadOnly)) {
+    throw ZipError(ZipFailure::Io, QStringLiteral("cannot read the archive: ") + raw.errorString());
+  }
+  return ZipReader(std::move(state), raw.size(), [&raw](qint64 offset, qint64 length) {
+    if (!raw.seek(offset)) return QByteArray();
+    return raw.read(length);
+  });
 }
 
 ZipReader ZipReader::openBytes(QByteArray bytes, const ZipLimits& limits) {
@@ -105,7 +242,11 @@ ZipReader ZipReader::openBytes(QByteArray bytes, const ZipLimits& limits) {
   const QString message = libzipMessage(&error);
   zip_error_fini(&error);
   if (!state->zip) throw ZipError(ZipFailure::NotAnArchive, QStringLiteral("not a ZIP archive: ") + message);
-  return ZipReader(std::move(state));
+  const QByteArray& archive = state->bytes;
+  const qint64 size = archive.size();
+  return ZipReader(std::move(state), size, [&archive](qint64 offset, qint64 length) {
+    return offset < 0 || offset > archive.size() ? QByteArray() : archive.mid(offset, length);
+  });
 }
 
 const QList<ZipEntry>& ZipReader::entries() const {
@@ -130,10 +271,10 @@ qint64 ZipReader::read(const ZipEntry& entry, const std::function<void(QByteArra
     ~Closer() { zip_fclose(file); }
   } closer{file};
 
-  // Each piece is checked before the sink sees it, so no sink ever gets more than its caps allow.
-  const qint64 totalRoom = m_state->limits.maxTotalBytes - m_state->total;
-  qint64 cap = options.maxBytes >= 0 ? std::min(options.maxBytes, totalRoom) : totalRoom;
-  if (options.failBeyondDeclared) cap = std::min(cap, entry.declaredSize);
+  // Each piece is checked before the sink sees it, so no sink ever gets more than its caps allow. The
+  // declared sizes fit the total (checked at open), so one pass over the entries never passes it.
+  const qint64 room = options.maxBytes >= 0 ? options.maxBytes : entry.declaredSize;
+  const qint64 cap = std::min(room, entry.declaredSize);
   QByteArray buffer(256 * 1024, Qt::Uninitialized);
   qint64 count = 0;
   for (;;) {
@@ -146,16 +287,17 @@ qint64 ZipReader::read(const ZipEntry& entry, const std::function<void(QByteArra
     }
     if (n == 0) break;
     if (count + n > cap) {
-      m_state->total += cap - count;
-      const bool declared = options.failBeyondDeclared && cap == entry.declaredSize;
-      throw ZipError(ZipFailure::TooLarge,
-                     (declared ? QStringLiteral("entry %1 inflates beyond its declared size")
-                               : QStringLiteral("entry %1 unpacks to more than allowed"))
-                         .arg(entry.name),
+      if (entry.declaredSize <= room) {
+        throw ZipError(ZipFailure::BeyondDeclared,
+                       QStringLiteral("entry %1 inflates beyond its declared size of %2 bytes")
+                           .arg(entry.name)
+                           .arg(entry.declaredSize),
+                       entry.name);
+      }
+      throw ZipError(ZipFailure::TooLarge, QStringLiteral("entry %1 unpacks to more than allowed").arg(entry.name),
                      entry.name);
     }
     count += n;
-    m_state->total += n;
     sink(QByteArrayView(buffer.constData(), static_cast<qsizetype>(n)));
   }
   return count;
@@ -180,6 +322,15 @@ QString zipEntryNameProblem(const QString& name) {
     } else if (!segment.isEmpty() && segment != u".") {
       ++depth;
     }
+  }
+  return {};
+}
+
+QString zipUnpackProblem(const ZipReader& reader) {
+  for (const ZipEntry& entry : reader.entries()) {
+    if (entry.isSymlink) return QStringLiteral("entry %1 is a symbolic link").arg(entry.name);
+    const QString problem = zipEntryNameProblem(entry.name);
+    if (!problem.isEmpty()) return problem;
   }
   return {};
 }

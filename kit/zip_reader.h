@@ -11,19 +11,22 @@
 
 namespace kit {
 
-// Bounds on what an archive from outside may make its reader do. Sizes are counted as bytes come out of
-// the decompressor, never taken from the archive's headers.
+// Bounds on what an archive from outside may make its reader do. The sizes the archive declares must fit
+// the total before anything is inflated, and no entry may inflate past its declared size: bytes are
+// counted as they come out of the decompressor.
 struct ZipLimits {
   qint64 maxEntries = 20'000;
-  qint64 maxTotalBytes = 2ll << 30;  // uncompressed, every read of one reader together
+  qint64 maxTotalBytes = 2ll << 30;  // uncompressed, every entry's declared size together
 };
 
 enum class ZipFailure {
-  NotAnArchive,    // the bytes do not open as a ZIP archive
-  TooManyEntries,  // more entries than the limits allow
-  TooLarge,        // a read passed its cap, the total, or (when asked) the entry's declared size
-  Damaged,         // an entry does not inflate or fails its CRC
-  Io,              // the archive's file could not be read
+  NotAnArchive,     // the bytes do not open as a ZIP archive
+  TooManyEntries,   // more entries than the limits allow
+  TooLarge,         // the declared sizes pass the total, or a read passed its cap
+  BeyondDeclared,   // an entry inflates past the size the archive declares for it
+  Conflicting,      // two entries land on one name, or two records share the same stored bytes
+  Damaged,          // an entry does not inflate or fails its CRC
+  Io,               // the archive's file could not be read
 };
 
 class ZipError : public std::runtime_error {
@@ -49,16 +52,17 @@ struct ZipEntry {
 };
 
 struct ZipReadOptions {
-  qint64 maxBytes = -1;           // cap of this entry; -1 leaves only the reader's total
-  bool failBeyondDeclared = false;  // an entry that inflates past its declared size is refused
+  qint64 maxBytes = -1;  // cap of this entry; -1 leaves only the entry's declared size and the reader's total
 };
 
 // A read-only view of one ZIP archive (libzip underneath), for archives that come from outside: it lists
 // the entries and streams one entry at a time with running caps, so nothing is held whole in memory.
+// Two readers of one archive can only agree on what it holds when no name repeats and no stored bytes
+// are shared, so such archives do not open; nor do those whose entries declare more than the total.
 // Not for use from two threads at once; one reader per worker.
 class ZipReader {
  public:
-  // Throws ZipError (NotAnArchive, TooManyEntries, Io).
+  // Throws ZipError (NotAnArchive, TooManyEntries, TooLarge, Conflicting, Io).
   static ZipReader openFile(const QString& path, const ZipLimits& limits = {});
   static ZipReader openBytes(QByteArray bytes, const ZipLimits& limits = {});
 
@@ -72,20 +76,26 @@ class ZipReader {
   const ZipEntry* find(const QString& name) const;
 
   // Streams the entry's bytes to `sink` in pieces as they inflate and returns their count. Throws ZipError:
-  // TooLarge as soon as a cap is passed (the sink has then seen no more than the cap), Damaged when the
-  // entry does not inflate or its CRC differs. An exception from the sink passes through unchanged.
+  // BeyondDeclared or TooLarge as soon as the declared size or a cap is passed (the sink has then seen no
+  // more than that), Damaged when the entry does not inflate or its CRC differs. An exception from the
+  // sink passes through unchanged.
   qint64 read(const ZipEntry& entry, const std::function<void(QByteArrayView)>& sink,
               const ZipReadOptions& options = {});
   QByteArray readAll(const ZipEntry& entry, const ZipReadOptions& options = {});
 
  private:
   struct State;
-  explicit ZipReader(std::unique_ptr<State> state);
+  ZipReader(std::unique_ptr<State> state, qint64 archiveSize,
+            const std::function<QByteArray(qint64 offset, qint64 length)>& readRaw);
   std::unique_ptr<State> m_state;
 };
 
 // Why an entry `name` may not be written below a folder: empty, absolute ("/x"), drive-prefixed ("C:x"),
 // holding a backslash, or with ".." segments that climb out. An empty text when the name stays inside.
 QString zipEntryNameProblem(const QString& name);
+
+// Why the archive may not be unpacked into a folder: the first entry that is a symbolic link or whose
+// name would leave the folder. An empty text when every entry may be written.
+QString zipUnpackProblem(const ZipReader& reader);
 
 }  // namespace kit

@@ -1,6 +1,6 @@
 // Verifying a 200 MiB package of stored entries from a drive (Release, warm file-system cache). Budget:
 // under 2 s per verification, resident memory growing less than 32 MiB ("rss_growth_mib").
-#include "core/content_distribution/package_verifier/package_verifier_service.h"
+#include "core/content_distribution/package_verifier_service.h"
 
 #include "support/chapter_package_builder.h"
 #include "support/resident_memory.h"

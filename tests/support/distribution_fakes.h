@@ -2,8 +2,8 @@
 
 // Stand-ins for the platform under the content distribution services (app tests only): the drives a
 // block-device listing reports, a library drive of any free space, and a copier that can damage a copy.
-#include "core/content_distribution/file_copier/file_copier.h"
-#include "core/content_distribution/storage_manager/storage_manager_service.h"
+#include "core/content_distribution/file_copier.h"
+#include "core/content_distribution/storage_manager_service.h"
 #include "kit/process_runner.h"
 
 #include <QFile>

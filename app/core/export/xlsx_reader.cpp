@@ -52,6 +52,7 @@ class Package {
       return kit::ZipReader::openBytes(bytes, {.maxEntries = limits.maxEntries, .maxTotalBytes = limits.maxTotalBytes});
     } catch (const kit::ZipError& e) {
       if (e.kind() == kit::ZipFailure::TooManyEntries) throw ReadError("too many entries in the package");
+      if (e.kind() == kit::ZipFailure::TooLarge) throw ReadError("the package is larger than allowed when unpacked");
       throw ReadError("not an xlsx file (no ZIP package)");
     }
   }

@@ -3,6 +3,7 @@
 #include "cloud/cloud_app.h"
 #include "cloud/firestore.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/content_distribution/install_journal.h"
 #include "core/database/sqlite/app_database.h"
 #include "core/school_context/data/india_location_registry.h"
 #include "kit/async.h"
@@ -44,9 +45,13 @@ void AppBootstrap::startLocalDatabaseOpen(kit::ProviderContainer& container) {
                 QStringLiteral("AppDatabase"));
 }
 
+void AppBootstrap::startInstallSettling(kit::ProviderContainer& container) {
+  container.read(installJournalProvider).startSettling();
+}
+
 AppBootstrap::Steps AppBootstrap::defaultSteps() {
-  return Steps{
-      startCloudClient, [] { return openStartupBoxes(); }, loadLocationList, startLocalDatabaseOpen, {}};
+  return Steps{startCloudClient,       [] { return openStartupBoxes(); }, loadLocationList, startLocalDatabaseOpen, {},
+               startInstallSettling};
 }
 
 QCoro::Task<> AppBootstrap::run(kit::ProviderContainer& container) { return run(container, defaultSteps()); }
@@ -59,4 +64,5 @@ QCoro::Task<> AppBootstrap::run(kit::ProviderContainer& container, Steps steps) 
   co_await kit::whenAll(std::move(together));
   if (steps.startLocalDatabase) steps.startLocalDatabase(container);
   if (steps.startLinkImport) steps.startLinkImport();
+  if (steps.startInstallSettling) steps.startInstallSettling(container);
 }

@@ -15,12 +15,13 @@ inline constexpr const char* kStartupBoxes[] = {"settings", "user", "ai_content"
 
 // Brings up what the first screen needs: the cloud client, the boxes and the India location list,
 // started together and awaited together; then the document database's local settings; last it
-// starts opening the local database and the one-time import of online-class links, which nobody
+// starts opening the local database, the one-time import of online-class links and the settling of
+// chapter-package installs a killed run left in progress, which nobody
 // waits for here. Fails when any of the three fails (after all three have finished), so the root
 // application never starts on stores that are not ready.
 class AppBootstrap {
  public:
-  // The steps; tests replace one to see how a failure is handled. The last two start work and return
+  // The steps; tests replace one to see how a failure is handled. The last three start work and return
   // at once (none: nothing is started). The link import belongs to a feature: the composition root
   // supplies it.
   struct Steps {
@@ -29,6 +30,8 @@ class AppBootstrap {
     std::function<QCoro::Task<>()> loadLocations;
     std::function<void(kit::ProviderContainer&)> startLocalDatabase;
     std::function<void()> startLinkImport;
+    // Settles the chapter-package installs a killed run left in progress.
+    std::function<void(kit::ProviderContainer&)> startInstallSettling;
   };
   static Steps defaultSteps();
 
@@ -43,4 +46,5 @@ class AppBootstrap {
   // Starts the first open of the local database (appDatabaseProvider), not awaited: its users
   // each await the same open, and a failure here is reported and retried by the next user.
   static void startLocalDatabaseOpen(kit::ProviderContainer& container);
+  static void startInstallSettling(kit::ProviderContainer& container);
 };

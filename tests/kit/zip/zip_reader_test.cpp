@@ -66,10 +66,11 @@ TEST(ZipReader, StopsAtEveryCapWhateverTheHeadersSay) {
     EXPECT_EQ(zip.readAll(zip.entries()[1], {.maxBytes = 1'000'000}).size(), 1'000'000);
   }
   {
-    // The total counts every read of the reader: the second entry passes it.
-    kit::ZipReader zip = kit::ZipReader::openFile(path, {.maxTotalBytes = 1'500'000});
-    EXPECT_EQ(zip.readAll(zip.entries()[0]).size(), 1'000'000);
-    EXPECT_EQ(failureOf([&] { zip.readAll(zip.entries()[1]); }), kit::ZipFailure::TooLarge);
+    // The total bounds what the entries declare together, before anything inflates.
+    EXPECT_EQ(failureOf([&] { kit::ZipReader::openFile(path, {.maxTotalBytes = 1'999'999}); }),
+              kit::ZipFailure::TooLarge);
+    kit::ZipReader zip = kit::ZipReader::openFile(path, {.maxTotalBytes = 2'000'000});
+    EXPECT_EQ(zip.readAll(zip.entries()[1]).size(), 1'000'000);
   }
 }
 
@@ -101,14 +102,17 @@ TEST(ZipReader, ReportsADamagedEntry) {
   EXPECT_EQ(failureOf([&] { zip.readAll(zip.entries()[0]); }), kit::ZipFailure::Damaged);
 }
 
-TEST(ZipReader, RefusesAnEntryInflatingBeyondItsDeclaredSizeWhenAsked) {
+TEST(ZipReader, RefusesAnEntryInflatingBeyondItsDeclaredSize) {
   const QByteArray content(10'000, 'z');
   const QString path = archiveOf("size.zip", {{"data", content, ZipItem::Kind::File, true}});
   kit::ZipReader zip = kit::ZipReader::openFile(path);
   kit::ZipEntry claimed = zip.entries()[0];
   claimed.declaredSize = 100;  // what a lying header would claim
-  EXPECT_EQ(failureOf([&] { zip.readAll(claimed, {.failBeyondDeclared = true}); }), kit::ZipFailure::TooLarge);
-  EXPECT_EQ(zip.readAll(zip.entries()[0], {.failBeyondDeclared = true}), content);
+  qint64 seen = 0;
+  EXPECT_EQ(failureOf([&] { zip.read(claimed, [&](QByteArrayView p) { seen += p.size(); }); }),
+            kit::ZipFailure::BeyondDeclared);
+  EXPECT_LE(seen, 100);
+  EXPECT_EQ(zip.readAll(zip.entries()[0]), content);
 }
 
 TEST(ZipReader, EntryNamesThatWouldLeaveTheirFolder) {

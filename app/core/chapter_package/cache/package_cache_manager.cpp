@@ -1,6 +1,7 @@
 #include "core/chapter_package/cache/package_cache_manager.h"
 
-#include "core/content_distribution/checksum_engine/checksum_engine.h"
+#include "core/content_distribution/checksum_engine.h"
+#include "core/content_distribution/package_archive_limits.h"
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
@@ -50,24 +51,6 @@ QHash<QString, qint64>& lastWrittenTouch() {
   return written;
 }
 
-qint64 cacheSetting(const QString& key, qint64 fallback) {
-  try {
-    const QVariant value = kit::BoxStore::instance().box(QStringLiteral("settings")).get(key);
-    switch (value.typeId()) {
-      case QMetaType::LongLong:
-      case QMetaType::ULongLong:
-      case QMetaType::Int:
-        return value.toLongLong();
-      case QMetaType::Double:
-        return static_cast<qint64>(value.toDouble());
-      default:
-        return fallback;
-    }
-  } catch (const kit::StoreError&) {
-    return fallback;
-  }
-}
-
 // The last-use map of "chapterpkg_cache_last_used"; anything that is not a JSON object reads empty.
 kit::OrderedJson readLastUsed() {
   const QVariant stored = kit::BoxStore::instance().box(QStringLiteral("settings")).get(kLastUsedKey);
@@ -77,19 +60,16 @@ kit::OrderedJson readLastUsed() {
 }
 
 // Runs on a worker: unpacks every file entry of the archive into a hidden sibling of `folder`, then
-// renames it into place. Every entry name is checked before anything is written, and sizes are counted
-// as they inflate, so a hostile archive leaves nothing behind.
+// renames it into place. The archive's names, links and declared sizes are checked before anything is
+// written, and an entry stops as soon as it inflates past its declared size; a refused archive leaves the
+// cache as it was.
 UnpackOutcome unpackPackage(const QString& packagePath, const QString& folder, const kit::ZipLimits& limits) {
   const QFileInfo target(folder);
   const QString partial = target.absolutePath() + u'/' + kPartialPrefix + target.fileName() + u'-' +
                           QUuid::createUuid().toString(QUuid::Id128);
   try {
     kit::ZipReader zip = kit::ZipReader::openFile(packagePath, limits);
-    for (const kit::ZipEntry& entry : zip.entries()) {
-      if (entry.isSymlink) throw PackageCacheError(QStringLiteral("entry %1 is a symbolic link").arg(entry.name));
-      const QString problem = kit::zipEntryNameProblem(entry.name);
-      if (!problem.isEmpty()) throw PackageCacheError(problem);
-    }
+    if (const QString problem = kit::zipUnpackProblem(zip); !problem.isEmpty()) throw PackageCacheError(problem);
     if (!QDir().mkpath(partial)) throw PackageCacheError(QStringLiteral("cannot create ") + partial);
     for (const kit::ZipEntry& entry : zip.entries()) {
       if (entry.isDirectory) continue;
@@ -162,10 +142,7 @@ QCoro::Task<CachedPackageFolder> PackageCacheManager::_extract(QString packagePa
   auto& running = unpacksInFlight();
   RunningUnpack unpack = running.value(sha256);
   if (!running.contains(sha256)) {
-    const kit::ZipLimits limits{
-        .maxEntries = cacheSetting(QStringLiteral("chapterpkg_max_entries"), 20'000),
-        .maxTotalBytes = cacheSetting(QStringLiteral("chapterpkg_max_unpacked_bytes"), 2ll << 30)};
-    unpack = {QtConcurrent::run(unpackPackage, packagePath, folder, limits), ++nextId};
+    unpack = {QtConcurrent::run(unpackPackage, packagePath, folder, chapterPackageZipLimits()), ++nextId};
     running.insert(sha256, unpack);
   }
   QFuture<UnpackOutcome> pending = unpack.future;
@@ -201,7 +178,7 @@ void PackageCacheManager::_touch(const QString& sha256) {
 
 void PackageCacheManager::_evictIfNeeded(const QString& root, const QString& inUse) {
   try {
-    const qint64 maximum = cacheSetting(QStringLiteral("chapterpkg_cache_max"), 10);
+    const qint64 maximum = chapterPackageSetting(QStringLiteral("chapterpkg_cache_max"), 10);
     QStringList folders;
     const auto& running = unpacksInFlight();
     for (const QFileInfo& info : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {

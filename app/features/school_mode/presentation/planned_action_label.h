@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/content_distribution/models/distribution_models.h"
+#include "core/content_distribution/distribution_models.h"
 #include "core/l10n/bi_text.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/school_mode/presentation/school_mode_details_dialog.h"
 
-#include "core/content_distribution/package_installer/package_installer_service.h"
+#include "core/content_distribution/package_installer_service.h"
 #include "core/theme/app_icon.h"
 #include "features/school_mode/presentation/planned_action_label.h"
 #include "shared/widgets/app_dialog.h"

@@ -1,7 +1,7 @@
 #include "features/school_mode/presentation/school_mode_page.h"
 
-#include "core/content_distribution/content_library/content_library_service.h"
-#include "core/content_distribution/package_installer/package_installer_service.h"
+#include "core/content_distribution/content_library_service.h"
+#include "core/content_distribution/package_installer_service.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/content_distribution/auto_import/auto_import_service.h"
+#include "core/content_distribution/auto_import_service.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -84,7 +84,8 @@ TEST_F(HostilePackage, TooManyEntriesOrTooManyBytesRefuseThePackage) {
     settings().remove("chapterpkg_max_entries");
     QDir(cacheRoot()).removeRecursively();
   }
-  // Sizes are counted as the entries inflate: one large entry, or many that pass the total together.
+  // The declared sizes are summed before anything inflates: one large entry, or many that pass the total
+  // together.
   settings().put("chapterpkg_max_unpacked_bytes", 1 << 20);
   for (const QList<ZipItem>& entries : {QList<ZipItem>{{"bomb.bin", QByteArray(4 << 20, '\0')}},
                                         QList<ZipItem>{{"a.bin", QByteArray(600'000, '\0')},
@@ -92,8 +93,8 @@ TEST_F(HostilePackage, TooManyEntriesOrTooManyBytesRefuseThePackage) {
     ChapterPackageBuilder builder;
     builder.extraEntries = entries;
     const PackageLoadResult result = load(write(builder, "bomb.chapterpkg"));
-    EXPECT_TRUE(result.error.startsWith("Package could not be read: entry ")) << result.error.toStdString();
-    EXPECT_TRUE(result.error.endsWith("unpacks to more than allowed")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.startsWith("Package could not be read: the entries declare ")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.endsWith("bytes in all, more than 1048576")) << result.error.toStdString();
     EXPECT_EQ(cacheFolders(), QStringList());
   }
 }

@@ -1,17 +1,18 @@
-#include "core/content_distribution/auto_import/auto_import_service.h"
-#include "core/content_distribution/backup_engine/backup_engine_service.h"
-#include "core/content_distribution/content_index/content_index_service.h"
-#include "core/content_distribution/content_library/content_library_service.h"
-#include "core/content_distribution/deployment_log/deployment_log_service.h"
-#include "core/content_distribution/device_manager/device_manager_service.h"
-#include "core/content_distribution/file_copier/file_copier.h"
-#include "core/content_distribution/package_installer/package_installer_service.h"
-#include "core/content_distribution/package_scanner/package_scanner_service.h"
-#include "core/content_distribution/package_verifier/package_verifier_service.h"
-#include "core/content_distribution/storage_manager/storage_manager_service.h"
-#include "core/content_distribution/sync_engine/sync_planner.h"
-#include "core/content_distribution/usb_detector/usb_detector_service.h"
-#include "core/content_distribution/version_manager/version_manager.h"
+#include "core/content_distribution/auto_import_service.h"
+#include "core/content_distribution/backup_engine_service.h"
+#include "core/content_distribution/content_index_service.h"
+#include "core/content_distribution/content_library_service.h"
+#include "core/content_distribution/deployment_log_service.h"
+#include "core/content_distribution/device_manager_service.h"
+#include "core/content_distribution/file_copier.h"
+#include "core/content_distribution/install_journal.h"
+#include "core/content_distribution/package_installer_service.h"
+#include "core/content_distribution/package_scanner_service.h"
+#include "core/content_distribution/package_verifier_service.h"
+#include "core/content_distribution/storage_manager_service.h"
+#include "core/content_distribution/sync_planner.h"
+#include "core/content_distribution/usb_detector_service.h"
+#include "core/content_distribution/version_manager.h"
 #include "core/logging/app_logger.h"
 #include "kit/digest.h"
 
@@ -55,7 +56,7 @@ QString uniqueDir(const QString& what) {
 // One library and one drive with the real services over them.
 struct Library {
   Library() {
-    for (const char* key : {"content_dist_index", "content_dist_deployment_log"}) {
+    for (const char* key : {"content_dist_index", "content_dist_deployment_log", "content_dist_install_journal"}) {
       kit::BoxStore::instance().box("settings").remove(QString::fromLatin1(key));
     }
   }
@@ -82,7 +83,8 @@ struct Library {
   VersionManager versions;
   SyncPlanner planner{versions, index};
   BackupEngineService backups{root, copier};
-  PackageInstallerService installer{libraryService, backups, index, log, &storage, copier};
+  InstallJournal journal{index, log};
+  PackageInstallerService installer{libraryService, backups, index, log, &storage, copier, journal};
 };
 
 using ImportInstall = lumora::test::BoxesFixture;
@@ -257,8 +259,9 @@ TEST_F(ImportInstall, ADamagedCopyRollsBackOrLeavesNothingTheIndexCouldName) {
        false, false},
       {"an update whose file was removed by hand", true, true, false, InstallOutcome::failed,
        "Copy corrupted mid-transfer; install aborted.", false, true},
-      {"an update whose restore fails", true, false, true, InstallOutcome::failed,
-       "Copy corrupted mid-transfer; restore failed; install aborted.", false, false},
+      // The installed file is never touched before the copy is proved, so no restore is needed.
+      {"an update whose backup could not be copied back", true, false, true, InstallOutcome::rolledBack,
+       "Copy corrupted mid-transfer; restored previous working version.", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,11 +293,10 @@ TEST_F(ImportInstall, ADamagedCopyRollsBackOrLeavesNothingTheIndexCouldName) {
     const QMap<QString, IndexedPackage> index = lib.index.loadAll();
     EXPECT_EQ(index.contains("Class 8|Science|Light"), c.indexKeepsOld);
     if (c.indexKeepsOld) EXPECT_EQ(index.value("Class 8|Science|Light").version, "1.9");
-    if (c.failRestore) {
-      // The way back stays where it was.
-      EXPECT_EQ(bytesOf(lib.backupOf("1.9", "light.chapterpkg")), oldBytes);
-      EXPECT_TRUE(log.has(kit::LogLevel::Error, "[BackupEngine] Restore failed: "));
-    }
+    if (c.update && !c.removeInstalledFile) EXPECT_EQ(bytesOf(lib.backupOf("1.9", "light.chapterpkg")), oldBytes);
+    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(),
+              c.oldBytesBack ? 1 : 0);  // no copy left beside the target
+    EXPECT_TRUE(lib.journal.loadAll().isEmpty());
     const QList<DeploymentLogEntry> logged = lib.logged();
     ASSERT_EQ(logged.size(), before + 1);
     EXPECT_EQ(logged.last().result, installOutcomeName(c.outcome));
@@ -368,32 +370,123 @@ TEST_F(ImportInstall, TwoPackagesOfOneNewChapterInstallInScanOrderAndTheLaterSta
   EXPECT_EQ(lib.logged()[1].schoolId, "school_001");
 }
 
-TEST_F(ImportInstall, BackupsReplaceTheSameVersionAndRestoresNeedTheirBackup) {
+TEST_F(ImportInstall, BackupsNeverReplaceOtherBytesOfTheSameVersionAndRestoresNeedTheirBackup) {
   Library lib;
   LogCapture log(AppLogger::instance());
-  EXPECT_EQ(await(lib.backups.backupExisting(lib.target("none.chapterpkg"), "Class 8|Science|Light", "1.0")),
+  EXPECT_EQ(await(lib.backups.backupExisting(lib.target("none.chapterpkg"), "Class 8|Science|Light", "1.0", "00")),
             std::nullopt);
   EXPECT_TRUE(log.has(kit::LogLevel::Debug, "[BackupEngine] No existing file to back up at "));
 
   const QString installed = lib.target("light.chapterpkg");
   QDir().mkpath(QFileInfo(installed).absolutePath());
-  for (const char* bytes : {"first", "second"}) {
+  // A second build of one version is kept beside the first; the same bytes again are not copied again.
+  struct Step {
+    const char* bytes;
+    const char* folder;
+  };
+  const QString secondFolder = "1.0_" + kit::sha256Hex("second").left(12);
+  const Step steps[] = {{"first", "1.0"}, {"second", nullptr}, {"first", "1.0"}};
+  for (const Step& step : steps) {
     QFile f(installed);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    f.write(step.bytes);
     f.close();
-    const std::optional<QString> backup = await(lib.backups.backupExisting(installed, "Class 8|Science|Light", "1.0"));
+    const std::optional<QString> backup = await(
+        lib.backups.backupExisting(installed, "Class 8|Science|Light", "1.0", kit::sha256Hex(step.bytes)));
     ASSERT_TRUE(backup);
-    EXPECT_EQ(QDir::fromNativeSeparators(*backup), lib.backupOf("1.0", "light.chapterpkg"));
-    EXPECT_EQ(bytesOf(*backup), bytes);
+    EXPECT_EQ(QDir::fromNativeSeparators(*backup),
+              lib.backupOf(step.folder ? QString::fromUtf8(step.folder) : secondFolder, "light.chapterpkg"));
+    EXPECT_EQ(bytesOf(*backup), step.bytes);
   }
+  EXPECT_EQ(bytesOf(lib.backupOf("1.0", "light.chapterpkg")), "first");
   EXPECT_EQ(QDir::fromNativeSeparators(lib.backups._contentDir("a|b:c")), QDir(lib.root).filePath("_backups/a_b_c"));
 
   const QString elsewhere = QDir(lib.root).filePath("restored/deep/light.chapterpkg");
   EXPECT_TRUE(await(lib.backups.restore(lib.backupOf("1.0", "light.chapterpkg"), elsewhere)));
-  EXPECT_EQ(bytesOf(elsewhere), "second");
+  EXPECT_EQ(bytesOf(elsewhere), "first");
   EXPECT_FALSE(await(lib.backups.restore(lib.backupOf("9.9", "light.chapterpkg"), elsewhere)));
   EXPECT_TRUE(log.has(kit::LogLevel::Error, "[BackupEngine] Restore failed: backup missing at "));
+}
+
+TEST_F(ImportInstall, AnUpdateOverBytesTheIndexDoesNotNameIsRefusedAndTouchesNothing) {
+  Library lib;
+  const QString first = writeChapterPackage(lib.drive + "/v1/light.chapterpkg", "Class 8", "Science", "Light", "1.0");
+  ASSERT_EQ(lib.install(lib.planFor(first)).outcome, InstallOutcome::installed);
+  const QString target = lib.target("light.chapterpkg");
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("bytes the index does not know");
+  f.close();
+  const QString second = writeChapterPackage(lib.drive + "/v2/light.chapterpkg", "Class 8", "Science", "Light", "2.0");
+  const QMap<QString, IndexedPackage> indexBefore = lib.index.loadAll();
+
+  EXPECT_EQ(lib.install(lib.planFor(second)).outcome, InstallOutcome::failed);
+  EXPECT_EQ(bytesOf(target), "bytes the index does not know");
+  EXPECT_EQ(lib.index.loadAll(), indexBefore);
+  EXPECT_FALSE(QFileInfo::exists(QDir(lib.root).filePath("_backups")));
+  EXPECT_EQ(lib.logged().last().error, "The file at " + target +
+                                           " is not the version the index names for Class 8|Science|Light; "
+                                           "nothing was changed.");
+}
+
+TEST_F(ImportInstall, AnInstallLeftInProgressIsSettledToWhatTheTargetHolds) {
+  struct Case {
+    const char* what;
+    bool hadOld;
+    const char* targetHolds;  // "new", "old", "other" or "nothing"
+    const char* indexVersion;  // empty: no entry
+    const char* result;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"renamed, index not written", true, "new", "2.0", "updated", "Interrupted install settled: v2.0 is in place."},
+      {"killed during the copy", true, "old", "1.0", "failed",
+       "Interrupted install settled: the previous version v1.0 was kept."},
+      {"a new chapter renamed", false, "new", "2.0", "installed", "Interrupted install settled: v2.0 is in place."},
+      {"a new chapter killed during the copy", false, "nothing", "", "failed",
+       "Interrupted install settled: nothing was installed."},
+      {"other bytes at the target", true, "other", "", "failed",
+       "Interrupted install settled: neither version is in place; the chapter was taken out of the index."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library lib;
+    const QString oldPackage = writeChapterPackage(lib.drive + "/v1/light.chapterpkg", "Class 8", "Science", "Light", "1.0");
+    const QString newPackage = writeChapterPackage(lib.drive + "/v2/light.chapterpkg", "Class 8", "Science", "Light", "2.0");
+    const QString target = lib.target("light.chapterpkg");
+    if (c.hadOld) ASSERT_EQ(lib.install(lib.planFor(oldPackage)).outcome, InstallOutcome::installed);
+    const QMap<QString, IndexedPackage> before = lib.index.loadAll();
+    const PackageVerification v = lib.verify(newPackage);
+    const IndexedPackage incoming{"Class 8|Science|Light", "Class 8", "Science", "Light", "2.0", v.sha256, target,
+                                  QFileInfo(newPackage).size(), "2026-01-01T10:00:00.000"};
+    const QString temporary = QFileInfo(target).absolutePath() + "/.light.chapterpkg.installing";
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    lib.journal.open({target, temporary, incoming,
+                      c.hadOld ? std::optional<IndexedPackage>(before.value("Class 8|Science|Light")) : std::nullopt,
+                      "school_001", kDevice});
+    QFile::remove(target);
+    const QString holds = QString::fromUtf8(c.targetHolds);
+    if (holds == "new") QFile::copy(newPackage, target);
+    if (holds == "old") QFile::copy(oldPackage, target);
+    if (holds == "other") {
+      QFile other(target);
+      ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+      other.write("other bytes");
+    }
+    if (holds != "new") QFile::copy(newPackage, temporary);  // a copy that never reached the rename
+
+    EXPECT_EQ(await(lib.journal.settle()), 1);
+    const QMap<QString, IndexedPackage> index = lib.index.loadAll();
+    EXPECT_EQ(index.value("Class 8|Science|Light").version, QString::fromUtf8(c.indexVersion));
+    EXPECT_EQ(index.contains("Class 8|Science|Light"), *c.indexVersion != '\0');
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(lib.journal.loadAll().isEmpty());
+    const DeploymentLogEntry last = lib.logged().last();
+    EXPECT_EQ(last.result, c.result);
+    EXPECT_EQ(last.error, c.note);
+    EXPECT_EQ(last.deviceLabel, kDevice);
+    EXPECT_EQ(await(lib.journal.settle()), 0);
+  }
 }
 
 TEST_F(ImportInstall, InstallersAndBackupEnginesAreOnePerLibraryRoot) {
@@ -422,7 +515,7 @@ TEST_F(ImportInstall, ImportingADriveReportsItsPlansAndRemembersIt) {
   UsbDetectorService detector(runner);
   DeviceManagerService devices(noSerial);
   PackageScannerService scanner;
-  AutoImportService importer(detector, devices, scanner, lib.verifier, lib.planner);
+  AutoImportService importer(detector, devices, scanner, lib.verifier, lib.planner, lib.journal);
 
   LogCapture log(AppLogger::instance());
   const QList<AutoImportReport> reports = await(importer.scanAllDrives());

@@ -1,5 +1,5 @@
-#include "core/content_distribution/package_scanner/package_scanner_service.h"
-#include "core/content_distribution/package_verifier/package_verifier_service.h"
+#include "core/content_distribution/package_scanner_service.h"
+#include "core/content_distribution/package_verifier_service.h"
 #include "core/logging/app_logger.h"
 #include "kit/digest.h"
 
@@ -208,19 +208,20 @@ TEST_F(PackageVerifier, LargeAndLyingEntriesAreHashedAsTheyInflate) {
   const QString bomb = builder.write(dir + "/bomb.chapterpkg");
   lumora::test::claimSize(bomb, "voice/audio/big.opus", 1000);
   const PackageVerification refused = await(verifier.verify(bomb));
-  EXPECT_EQ(refused.error, "Package too large to verify: voice/audio/big.opus.");
+  EXPECT_EQ(refused.error,
+            "Package too large to verify: entry voice/audio/big.opus inflates beyond its declared size of 1000 bytes.");
   EXPECT_EQ(refused.sha256, kit::sha256HexOfFile(bomb));
   EXPECT_LT(lumora::test::residentBytes() - before, 32ll << 20);
 
-  // More entries than any package has.
+  // More entries than the player unpacks.
   ChapterPackageBuilder many;
-  for (int i = 0; i < 50'001; ++i) {
+  for (int i = 0; i < 20'001; ++i) {
     many.extraEntries.append(ZipItem{QStringLiteral("pad/%1").arg(i), {}, ZipItem::Kind::File, true});
   }
   const QString crowded = many.write(dir + "/many.chapterpkg");
-  const int firstBeyond = 50'000 - static_cast<int>(many.fileNames().size()) - 1;
   EXPECT_EQ(await(verifier.verify(crowded)).error,
-            QStringLiteral("Package too large to verify: pad/%1.").arg(firstBeyond));
+            QStringLiteral("Package too large to verify: the archive holds %1 entries, more than 20000.")
+                .arg(many.items().size()));
 }
 
 TEST_F(PackageVerifier, AMetadataFileBeyond16MiBIsTooLargeToVerify) {
@@ -228,7 +229,7 @@ TEST_F(PackageVerifier, AMetadataFileBeyond16MiBIsTooLargeToVerify) {
   Json metadata = builder.json("metadata.json");
   metadata["notes"] = std::string((16 << 20) + 1, 'x');
   builder.setJson("metadata.json", metadata);
-  EXPECT_EQ(verifyBuilt(builder).error, "Package too large to verify: metadata.json.");
+  EXPECT_EQ(verifyBuilt(builder).error, "Package too large to verify: metadata.json is larger than 16 MiB.");
 }
 
 TEST_F(PackageVerifier, VerifiesAllInOrder) {

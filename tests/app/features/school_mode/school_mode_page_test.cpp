@@ -2,12 +2,13 @@
 #include "features/school_mode/presentation/count_badge.h"
 #include "features/school_mode/presentation/school_mode_details_dialog.h"
 
-#include "core/content_distribution/content_index/content_index_service.h"
-#include "core/content_distribution/device_manager/device_manager_service.h"
-#include "core/content_distribution/package_scanner/package_scanner_service.h"
-#include "core/content_distribution/package_verifier/package_verifier_service.h"
-#include "core/content_distribution/sync_engine/sync_planner.h"
-#include "core/content_distribution/usb_detector/usb_detector_service.h"
+#include "core/content_distribution/install_journal.h"
+#include "core/content_distribution/content_index_service.h"
+#include "core/content_distribution/device_manager_service.h"
+#include "core/content_distribution/package_scanner_service.h"
+#include "core/content_distribution/package_verifier_service.h"
+#include "core/content_distribution/sync_planner.h"
+#include "core/content_distribution/usb_detector_service.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
@@ -100,7 +101,8 @@ class SchoolModeBrokenScanTest : public SchoolModeTest {
     overrides.push_back(autoImportServiceProvider.overrideWith([](kit::Ref& ref) {
       return std::make_shared<BrokenImport>(ref.read(usbDetectorServiceProvider), ref.read(deviceManagerServiceProvider),
                                             ref.read(packageScannerServiceProvider),
-                                            ref.read(packageVerifierServiceProvider), ref.read(syncPlannerProvider));
+                                            ref.read(packageVerifierServiceProvider), ref.read(syncPlannerProvider),
+                                            ref.read(installJournalProvider));
     }));
     return overrides;
   }

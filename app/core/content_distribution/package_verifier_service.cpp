@@ -1,0 +1,223 @@
+#include "core/content_distribution/package_verifier_service.h"
+
+#include "core/content_distribution/checksum_engine.h"
+#include "core/content_distribution/package_archive_limits.h"
+#include "core/logging/app_logger.h"
+#include "kit/digest.h"
+#include "kit/json.h"
+#include "kit/zip_reader.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QFuture>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kVerifierTag = QStringLiteral("PackageVerifierService");
+using Json = kit::OrderedJson;
+
+// Ends the check with a text of its own.
+struct VerifyRefusal {
+  QString error;
+};
+
+// A bound of the archive was passed; `why` names which.
+struct TooLargeToVerify {
+  QString why;
+};
+
+bool passesABound(const kit::ZipError& e) {
+  return e.kind() == kit::ZipFailure::TooLarge || e.kind() == kit::ZipFailure::BeyondDeclared ||
+         e.kind() == kit::ZipFailure::TooManyEntries;
+}
+
+PackageVerification refused(const QString& path, const QString& sha256, const QString& error) {
+  PackageVerification v;
+  v.packagePath = path;
+  v.ok = false;
+  v.error = error;
+  v.sha256 = sha256;
+  return v;
+}
+
+// A JSON member read whole (within the cap): nothing when it is absent, a folder, not UTF-8, not JSON or
+// not of the wanted kind.
+std::optional<Json> readMember(kit::ZipReader& zip, const QString& name, bool wantObject) {
+  const kit::ZipEntry* entry = zip.find(name);
+  if (!entry || entry->isDirectory) return std::nullopt;
+  QByteArray bytes;
+  try {
+    bytes = zip.readAll(*entry, {.maxBytes = PackageVerifierService::kMaxJsonBytes});
+  } catch (const kit::ZipError& e) {
+    if (e.kind() == kit::ZipFailure::TooLarge) throw TooLargeToVerify{name + QStringLiteral(" is larger than 16 MiB")};
+    if (passesABound(e)) throw TooLargeToVerify{e.message()};
+    throw;
+  }
+  std::optional<Json> json = kit::parseJson(bytes);
+  if (!json || (wantObject ? !json->is_object() : !json->is_array())) return std::nullopt;
+  return json;
+}
+
+// The manifest's members the player checks the kind of: a package it refuses must not be installed.
+void checkManifestShape(const Json& manifest) {
+  const auto kindOf = [&manifest](const char* key, bool (Json::*is)() const noexcept, const char* kind) {
+    const auto it = manifest.find(key);
+    if (it != manifest.end() && !it->is_null() && !((*it).*is)()) {
+      throw std::runtime_error(std::string("manifest.json: \"") + key + "\" is not " + kind);
+    }
+  };
+  kindOf("files", &Json::is_array, "an array");
+  kindOf("voice_sentences", &Json::is_number, "a number");
+}
+
+// A text field: missing or null is empty; any other kind is damage.
+QString textField(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return {};
+  if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
+  return QString::fromStdString(it->get_ref<const std::string&>());
+}
+
+// Steps 3 to 12 over an archive whose digest is known; throws VerifyRefusal, TooLargeToVerify or any
+// other exception (the check broke off).
+PackageVerification verifyArchive(const QString& path, const QString& sha256) {
+  kit::ZipReader zip = [&] {
+    try {
+      return kit::ZipReader::openFile(path, chapterPackageZipLimits());
+    } catch (const kit::ZipError& e) {
+      if (passesABound(e)) throw TooLargeToVerify{e.message()};
+      throw VerifyRefusal{QStringLiteral("Not a valid zip / corrupted archive: ") + e.message()};
+    }
+  }();
+  if (const QString problem = kit::zipUnpackProblem(zip); !problem.isEmpty()) {
+    throw VerifyRefusal{QStringLiteral("Not a valid zip / corrupted archive: ") + problem};
+  }
+  const std::optional<Json> manifest = readMember(zip, QStringLiteral("manifest.json"), true);
+  const std::optional<Json> checksums = readMember(zip, QStringLiteral("checksum.json"), true);
+  if (!manifest || !checksums) throw VerifyRefusal{QStringLiteral("Missing manifest.json/checksum.json — not a chapterpkg.")};
+  const QString format = textField(*manifest, "format");
+  checkManifestShape(*manifest);
+  if (format != QStringLiteral("chapterpkg-v1")) {
+    throw VerifyRefusal{QStringLiteral("Unsupported package format \"") + format + QStringLiteral("\".")};
+  }
+  int checked = 0;
+  QSet<qint64> hashed;
+  for (auto it = checksums->begin(); it != checksums->end(); ++it) {
+    const QString name = QString::fromStdString(it.key());
+    if (!it->is_string() && !it->is_null()) throw std::runtime_error("the checksum of " + it.key() + " is not a text");
+    const QString expected = it->is_null() ? QString() : QString::fromStdString(it->get_ref<const std::string&>());
+    const kit::ZipEntry* entry = zip.find(name);
+    if (!entry || entry->isDirectory) throw VerifyRefusal{QStringLiteral("Corrupted package: ") + name + QStringLiteral(" missing.")};
+    kit::Sha256 hasher;
+    try {
+      zip.read(*entry, [&hasher](QByteArrayView piece) { hasher.addData(piece); });
+    } catch (const kit::ZipError& e) {
+      if (passesABound(e)) throw TooLargeToVerify{e.message()};
+      throw;
+    }
+    if (hasher.hexResult() != expected) {
+      throw VerifyRefusal{QStringLiteral("Corrupted package: checksum mismatch in ") + name + QStringLiteral(".")};
+    }
+    hashed.insert(entry->index);
+    ++checked;
+  }
+  // The player unpacks every entry: one it cannot inflate within its declared size refuses here too.
+  for (const kit::ZipEntry& entry : zip.entries()) {
+    if (entry.isDirectory || hashed.contains(entry.index)) continue;
+    try {
+      zip.read(entry, [](QByteArrayView) {});
+    } catch (const kit::ZipError& e) {
+      if (passesABound(e)) throw TooLargeToVerify{e.message()};
+      throw;
+    }
+  }
+  QString version;
+  if (const std::optional<Json> v = readMember(zip, QStringLiteral("version.json"), true)) {
+    version = textField(*v, "package_version");
+  }
+  const std::optional<Json> metadata = readMember(zip, QStringLiteral("metadata.json"), true);
+  if (!metadata) throw VerifyRefusal{QStringLiteral("Missing metadata.json — cannot identify class/subject/chapter.")};
+  int voiced = 0;
+  const QString sentenceMap = QStringLiteral("sentence_map.json");
+  const kit::ZipEntry* sentences = zip.find(sentenceMap);
+  if (sentences && !sentences->isDirectory) {
+    // The count is for the log line only and never fails the package.
+    std::optional<Json> map;
+    QString why = QStringLiteral("not a JSON array");
+    try {
+      map = readMember(zip, sentenceMap, false);
+    } catch (const TooLargeToVerify& t) {
+      why = t.why;
+    }
+    if (map) {
+      for (const Json& s : *map) {
+        if (s.is_object() && s.contains("voiced") && s["voiced"].is_boolean() && s["voiced"].get<bool>()) ++voiced;
+      }
+    } else {
+      AppLogger::debug(sentenceMap + QStringLiteral(" unparsable in ") + path + QStringLiteral(": ") + why, kVerifierTag);
+    }
+  }
+  PackageVerification v;
+  v.packagePath = path;
+  v.ok = true;
+  v.packageVersion = version;
+  v.className = textField(*metadata, "class");
+  v.subject = textField(*metadata, "subject");
+  v.chapter = textField(*metadata, "chapter");
+  textField(*metadata, "teacher_id");
+  v.sha256 = sha256;
+  AppLogger::info(QStringLiteral("Verified OK: %1 v%2 (%3 checksums, %4 voiced sentences)")
+                      .arg(v.contentKey(), version, QString::number(checked), QString::number(voiced)),
+                  kVerifierTag);
+  return v;
+}
+
+PackageVerification verifyOnWorker(const QString& path, const QString& sha256) {
+  try {
+    return verifyArchive(path, sha256);
+  } catch (const VerifyRefusal& r) {
+    return refused(path, sha256, r.error);
+  } catch (const TooLargeToVerify& t) {
+    return refused(path, sha256, QStringLiteral("Package too large to verify: ") + t.why + QStringLiteral("."));
+  } catch (const std::exception& e) {
+    AppLogger::error(QStringLiteral("Verification crashed for ") + path, kVerifierTag, QString::fromUtf8(e.what()));
+    return refused(path, QString(), QStringLiteral("Verification failed: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
+
+const kit::Provider<PackageVerifierService> packageVerifierServiceProvider{
+    QStringLiteral("packageVerifierServiceProvider"), [](kit::Ref&) { return std::make_shared<PackageVerifierService>(); }};
+
+QCoro::Task<QList<PackageVerification>> PackageVerifierService::verifyAll(QList<FoundPackage> packages) {
+  QList<PackageVerification> results;
+  results.reserve(packages.size());
+  for (const FoundPackage& p : packages) {
+    PackageVerification v = co_await verify(p.path);
+    results << std::move(v);
+  }
+  co_return results;
+}
+
+QCoro::Task<PackageVerification> PackageVerifierService::verify(QString packagePath) {
+  if (!QFileInfo(packagePath).isFile()) {
+    co_return refused(packagePath, QString(), QStringLiteral("File not found: ") + packagePath);
+  }
+  QString sha256;
+  try {
+    sha256 = co_await sha256OfFile(packagePath);
+  } catch (const std::exception& e) {
+    AppLogger::error(QStringLiteral("Verification crashed for ") + packagePath, kVerifierTag, QString::fromUtf8(e.what()));
+    co_return refused(packagePath, QString(), QStringLiteral("Verification failed: ") + QString::fromUtf8(e.what()));
+  }
+  QFuture<PackageVerification> pending = QtConcurrent::run(verifyOnWorker, packagePath, sha256);
+  PackageVerification v = co_await pending;
+  co_return v;
+}
