@@ -36,6 +36,9 @@ class MediaPlayer : public QObject {
   virtual bool completed() const = 0;
   virtual int volume() const = 0;
   virtual QString path() const = 0;
+  // False once the player found no sound output to play to: it then plays on without sound, at the
+  // media's own pace, so that a lesson keeps its timing on a PC whose audio device is missing.
+  virtual bool hasSound() const { return true; }
 
  signals:
   void playingChanged(bool playing);
@@ -45,6 +48,8 @@ class MediaPlayer : public QObject {
   void durationChanged(double seconds);
   // The open file could not be played (not a media file, a decoder error).
   void failed(const QString& error);
+  // Sent once, when the player goes on without a sound output (hasSound() turns false).
+  void soundUnavailable();
 };
 
 // The media engine kind: makes players.

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace plugins {
 namespace {
 
@@ -153,6 +155,13 @@ bool HtmlWebviewPlugin::isLoadable(const QUrl& url) {
          !url.host().isEmpty();
 }
 
+bool HtmlWebviewPlugin::prepareEngineSwitches(unsigned euid) {
+  if (euid != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  qWarning("web view: running as root, so the browser engine's sandbox is switched off");
+  return true;
+}
+
 }  // namespace plugins
 
 #include "html_webview_plugin.moc"
@@ -164,5 +173,6 @@ void RegisterHtmlWebviewPlugin(engine::PluginRegistrar& registrar) {
   if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   }
+  plugins::HtmlWebviewPlugin::prepareEngineSwitches(::geteuid());
   registrar.addPlugin(std::make_unique<plugins::HtmlWebviewPlugin>());
 }

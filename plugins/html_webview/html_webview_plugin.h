@@ -12,6 +12,10 @@ class HtmlWebviewPlugin final : public engine::HtmlWebview {
   engine::WebView* createWebView(QWidget* parent) override;
 
   static bool isLoadable(const QUrl& url);
+  // The browser engine refuses to start as root unless its sandbox is switched off, and then ends the
+  // whole process; many school PCs run the program as root. Called before the engine's first view: as
+  // root (`euid` 0) it switches the sandbox off, with a warning in the log, and says whether it did.
+  static bool prepareEngineSwitches(unsigned euid);
 };
 
 }  // namespace plugins

@@ -3,17 +3,22 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QtGlobal>
 
 #include <mpv/client.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <cstring>
 
 namespace plugins {
 
 namespace {
 
-enum MpvObserved : quint64 { observedPause = 1, observedTime, observedDuration };
+enum MpvObserved : quint64 { observedPause = 1, observedTime, observedDuration, observedAudioOutput };
+
+std::atomic<bool> soundMissing{false};
 
 QString mpvErrorText(int code) {
   return QString::fromUtf8(mpv_error_string(code));
@@ -33,7 +38,14 @@ MpvMediaPlayer::MpvMediaPlayer(const MpvPlayerOptions& options, QObject* parent)
     mpv_set_option_string(m_mpv, name, value.toUtf8().constData());
   };
   set("vo", options.videoOutput);
-  if (!options.audioOutput.isEmpty()) set("ao", options.audioOutput);
+  m_wantsSound = options.audioOutput != QLatin1String("null");
+  if (!options.audioOutput.isEmpty()) {
+    set("ao", options.audioOutput);
+  } else if (soundMissing) {
+    set("ao", QStringLiteral("null"));
+  }
+  // Without a working sound device the file plays on silently instead of ending in an error.
+  set("audio-fallback-to-null", QStringLiteral("yes"));
   set("hwdec", QStringLiteral("no"));
   set("idle", QStringLiteral("yes"));
   // The end of a file is its end-of-file event: a watched end-of-file flag can stay true from one
@@ -56,6 +68,10 @@ MpvMediaPlayer::MpvMediaPlayer(const MpvPlayerOptions& options, QObject* parent)
   mpv_observe_property(m_mpv, observedPause, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(m_mpv, observedTime, "time-pos", MPV_FORMAT_DOUBLE);
   mpv_observe_property(m_mpv, observedDuration, "duration", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(m_mpv, observedAudioOutput, "current-ao", MPV_FORMAT_STRING);
+  if (m_wantsSound && soundMissing) {
+    m_hasSound = false;
+  }
   // The wakeup comes on one of libmpv's threads: the events are read on ours.
   mpv_set_wakeup_callback(
       m_mpv,
@@ -199,11 +215,15 @@ void MpvMediaPlayer::_drainEvents() {
         break;
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<mpv_event_end_file*>(event->data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        // A sound device that failed is no fault of the file: what could be shown has been, and the
+        // file is at its end.
+        const bool soundOnly = end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED;
+        if (soundOnly) _audioOutputChanged("null");
+        if (end->reason == MPV_END_FILE_REASON_ERROR && !soundOnly) {
           m_loaded = false;
           _updatePlaying();
           emit failed(mpvErrorText(end->error));
-        } else if (end->reason == MPV_END_FILE_REASON_EOF && m_loaded && !m_completed) {
+        } else if ((end->reason == MPV_END_FILE_REASON_EOF || soundOnly) && m_loaded && !m_completed) {
           m_loaded = false;
           m_completed = true;
           m_position = std::max(m_position, m_duration);
@@ -223,12 +243,33 @@ void MpvMediaPlayer::_drainEvents() {
         } else if (event->reply_userdata == observedDuration && prop->format == MPV_FORMAT_DOUBLE) {
           m_duration = *static_cast<double*>(prop->data);
           emit durationChanged(m_duration);
+        } else if (event->reply_userdata == observedAudioOutput && prop->format == MPV_FORMAT_STRING) {
+          _audioOutputChanged(*static_cast<char**>(prop->data));
         }
         break;
       }
       default: break;
     }
   }
+}
+
+void MpvMediaPlayer::_audioOutputChanged(const char* name) {
+  if (!m_wantsSound || !m_hasSound || !name || std::strcmp(name, "null") != 0) return;
+  m_hasSound = false;
+  if (!soundMissing.exchange(true)) {
+    qWarning("media engine: no sound output could be opened; playing without sound");
+  }
+  // The same player would probe every device again for its next file.
+  mpv_set_property_string(m_mpv, "ao", "null");
+  emit soundUnavailable();
+}
+
+bool MpvMediaPlayer::soundKnownMissing() {
+  return soundMissing;
+}
+
+void MpvMediaPlayer::resetSoundKnownMissing() {
+  soundMissing = false;
 }
 
 }  // namespace plugins

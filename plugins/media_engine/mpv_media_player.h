@@ -16,7 +16,7 @@ namespace plugins {
 struct MpvPlayerOptions {
   // The picture goes to a render context of the video output ("libmpv"); tests use "null".
   QString videoOutput = QStringLiteral("libmpv");
-  QString audioOutput{};  // libmpv's choice when empty
+  QString audioOutput{};  // libmpv's choice when empty; with none that works, no sound at all
   // Play as fast as the outputs take it (the null outputs: at once), for tests.
   bool untimed = false;
 };
@@ -48,6 +48,12 @@ class MpvMediaPlayer final : public engine::MediaPlayer {
   bool completed() const override { return m_completed; }
   int volume() const override { return m_volume; }
   QString path() const override { return m_path; }
+  bool hasSound() const override { return m_hasSound; }
+
+  // Whether some player of this process has found no sound output: later players start without one
+  // rather than probe every device again (which takes seconds for each file on such a PC).
+  static bool soundKnownMissing();
+  static void resetSoundKnownMissing();
 
  signals:
   // Right before the instance ends: a render context on it must be freed now.
@@ -56,6 +62,7 @@ class MpvMediaPlayer final : public engine::MediaPlayer {
  private:
   void _drainEvents();
   void _updatePlaying();
+  void _audioOutputChanged(const char* name);
   std::optional<QString> _command(const QStringList& args);
 
   mpv_handle* m_mpv = nullptr;
@@ -73,6 +80,8 @@ class MpvMediaPlayer final : public engine::MediaPlayer {
   quint64 m_loadId = 0;
   bool m_holdForOutput = false;
   bool m_heldLoad = false;
+  bool m_wantsSound = true;  // a real output was asked for, not the null one
+  bool m_hasSound = true;
 };
 
 }  // namespace plugins

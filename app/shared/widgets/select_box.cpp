@@ -9,15 +9,26 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace {
 
-// The list's own arrow is drawn here: the styled field has no image for it.
+// The list's own arrow is drawn here: the styled field has no image for it. The wheel belongs to the
+// form that scrolls under the pointer until the box is focused: otherwise scrolling a long form
+// changes whatever drop-down passes under the pointer, and the changed value is saved.
 class SelectComboBox : public QComboBox {
  public:
-  using QComboBox::QComboBox;
+  explicit SelectComboBox(QWidget* parent = nullptr) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
 
  protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QComboBox::wheelEvent(event);
+  }
+
   void paintEvent(QPaintEvent* event) override {
     QComboBox::paintEvent(event);
     QPainter p(this);
@@ -36,6 +47,10 @@ bool sameValues(const QList<SelectOption>& a, const QList<SelectOption>& b) {
 }
 
 }  // namespace
+
+QComboBox* createDropDown(QWidget* parent) {
+  return new SelectComboBox(parent);
+}
 
 SelectBox::SelectBox(Options options, QWidget* parent)
     : FormField(options.label, options.surface, options.name, parent), m_options(std::move(options)) {

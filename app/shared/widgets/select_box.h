@@ -9,6 +9,11 @@
 #include <optional>
 
 class QComboBox;
+class QWidget;
+
+// A bare drop-down for the few screens that lay one out themselves: like every shared drop-down it takes
+// the mouse wheel only while it has focus.
+QComboBox* createDropDown(QWidget* parent = nullptr);
 
 // One choice of a select box: the value it stands for and the text it shows.
 struct SelectOption {

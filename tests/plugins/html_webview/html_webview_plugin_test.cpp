@@ -18,6 +18,26 @@ using lumora::test::HttpReply;
 using lumora::test::HttpRequestRecord;
 using lumora::test::HttpTestServer;
 
+// As root the engine would end the program at its first view unless its sandbox is off; as anyone
+// else nothing is switched, and a setting already made is kept.
+TEST(HtmlWebviewPlugin, SwitchesTheSandboxOffOnlyForRoot) {
+  const QByteArray before = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  const bool wasSet = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+  qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  EXPECT_FALSE(plugins::HtmlWebviewPlugin::prepareEngineSwitches(1000));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+  EXPECT_TRUE(plugins::HtmlWebviewPlugin::prepareEngineSwitches(0));
+  EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "0");
+  EXPECT_FALSE(plugins::HtmlWebviewPlugin::prepareEngineSwitches(0));
+  EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "0");
+  if (wasSet) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", before);
+  } else {
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  }
+}
+
 TEST(HtmlWebviewPlugin, LoadsOnlyWebAddressesWithAHost) {
   const struct {
     const char* url;

@@ -113,4 +113,52 @@ TEST_F(MpvMediaPlayerTest, ReportsWhyAFileIsNotAVideo) {
   EXPECT_NE(m_player->open(QDir(m_dir.path()).filePath("absent.mp4"), true), std::nullopt);
 }
 
+// A PC without a working sound device (CI has none; neither do some school PCs): every file still plays
+// to its end, the player says once that it has no sound, and later players skip the failing probe.
+// "jack" stands for a device that cannot be opened: no JACK server runs where tests run.
+TEST(MpvMediaPlayerWithoutSound, PlaysEveryFileToItsEndAndSaysSoOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString clip = makeClip(dir.path(), "v.mp4", 0.3);
+  ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
+  plugins::MpvMediaPlayer::resetSoundKnownMissing();
+  const plugins::MpvPlayerOptions noDevice{.videoOutput = "null", .audioOutput = "jack", .untimed = true};
+  plugins::MpvMediaPlayer player(noDevice, nullptr);
+  ASSERT_EQ(player.startError(), std::nullopt);
+  int silentNotices = 0;
+  int completions = 0;
+  QString error;
+  QObject::connect(&player, &engine::MediaPlayer::soundUnavailable, [&] { ++silentNotices; });
+  QObject::connect(&player, &engine::MediaPlayer::completedChanged, [&](bool done) { completions += done; });
+  QObject::connect(&player, &engine::MediaPlayer::failed, [&](const QString& e) { error = e; });
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_EQ(player.open(clip, true), std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return completions == round || !error.isEmpty(); }, 20000));
+    EXPECT_EQ(error, QString()) << "round " << round;
+  }
+  EXPECT_EQ(silentNotices, 1);
+  EXPECT_FALSE(player.hasSound());
+  EXPECT_TRUE(plugins::MpvMediaPlayer::soundKnownMissing());
+
+  // The engine's own choice of device, as the program starts its players.
+  plugins::MpvMediaPlayer next({.videoOutput = "null", .untimed = true}, nullptr);
+  EXPECT_FALSE(next.hasSound());
+  bool done = false;
+  QObject::connect(&next, &engine::MediaPlayer::completedChanged, [&](bool c) { done = c; });
+  ASSERT_EQ(next.open(clip, true), std::nullopt);
+  ASSERT_TRUE(spinUntil([&] { return done; }, 20000));
+  plugins::MpvMediaPlayer::resetSoundKnownMissing();
+}
+
+// Null outputs asked for on purpose are no missing device.
+TEST_F(MpvMediaPlayerTest, NullOutputsAreNotAMissingSoundDevice) {
+  const QString clip = makeClip(m_dir.path(), "n.mp4", 0.3);
+  ASSERT_FALSE(clip.isEmpty());
+  bool done = false;
+  QObject::connect(m_player.get(), &engine::MediaPlayer::completedChanged, [&](bool c) { done = c; });
+  ASSERT_EQ(m_player->open(clip, true), std::nullopt);
+  ASSERT_TRUE(spinUntil([&] { return done; }, 20000));
+  EXPECT_TRUE(m_player->hasSound());
+}
+
 }  // namespace

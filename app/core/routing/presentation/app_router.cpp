@@ -4,9 +4,11 @@
 #include "core/classroom_snapshot/resume/resume_gate.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
 #include "core/navigation/app_chrome_host.h"
+#include "core/navigation/common_logout_button.h"
 #include "core/navigation/signed_in_home.h"
 #include "core/routing/presentation/app_screens.h"
 #include "core/routing/route_guard.h"
+#include "core/routing/route_path.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
@@ -118,14 +120,26 @@ QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterS
 
   QPointer<QWidget> guard(pageWidget);
   kit::ProviderContainer* c = &container;
-  auto* home = new AppButton(
-      BiText(QStringLiteral("Go Home")),
-      [guard, c] {
-        if (guard) goToSignedInHome(guard, {.container = c, .signedOut = QStringLiteral("/login")});
-      },
-      {.icon = AppIcons::home}, pageWidget);
-  home->setObjectName(QStringLiteral("goHomeButton"));
-  layout->addWidget(home, 0, Qt::AlignHCenter);
+  // A home that is itself the missing page (a role whose home is not built yet) would loop back here,
+  // and the saved session would bring the user back at every start: signing out is then the way out.
+  const AuthSessionState& session = container.read(authSessionProvider).state();
+  const std::optional<QString> home = signedInHome(&session);
+  const std::optional<QString> failedPath = RoutePath::normalise(state.uri);
+  if (!home || !failedPath || RoutePath::normalise(*home) != failedPath) {
+    auto* goHome = new AppButton(
+        BiText(QStringLiteral("Go Home")),
+        [guard, c] {
+          if (guard) goToSignedInHome(guard, {.container = c, .signedOut = QStringLiteral("/login")});
+        },
+        {.icon = AppIcons::home}, pageWidget);
+    goHome->setObjectName(QStringLiteral("goHomeButton"));
+    layout->addWidget(goHome, 0, Qt::AlignHCenter);
+  }
+  if (session.user) {
+    auto* logout = new CommonLogoutButton(false, std::nullopt, pageWidget);
+    logout->setObjectName(QStringLiteral("pageNotFoundLogout"));
+    layout->addWidget(logout, 0, Qt::AlignHCenter);
+  }
   layout->addStretch(1);
   return pageWidget;
 }

@@ -17,6 +17,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
 #include <QComboBox>
@@ -44,7 +45,7 @@ AppListTile* resultCard(const School& school, std::function<void()> onTap) {
 }
 
 QComboBox* dropDown(const char* name, BiText placeholder) {
-  auto* box = new QComboBox;
+  auto* box = createDropDown();
   box->setObjectName(QString::fromLatin1(name));
   box->setPlaceholderText(placeholder.text());
   box->setMinimumHeight(44);

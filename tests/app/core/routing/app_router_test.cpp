@@ -9,8 +9,11 @@
 #include "support/test_util.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,32 @@ TEST_F(AppRouterTest, UnknownLocationShowsPageNotFoundAndGoHomeFollowsTheSession
   session(AuthPhase::unauthenticated, std::nullopt);
   m_router->go("/no/such/page");
   EXPECT_EQ(location(), "/login");
+}
+
+// A role whose home has no page yet lands on the error page: "Go Home" would lead back to it, so the
+// page offers only signing out, and signing out leaves it for the login page.
+TEST_F(AppRouterTest, ErrorPageOfAMissingHomeOffersSigningOutInstead) {
+  for (const UserRole role : {UserRole::student, UserRole::publicUser, UserRole::teacher, UserRole::ngoAdmin}) {
+    session(AuthPhase::authenticated, role);
+    SCOPED_TRACE(location().toStdString());
+    QWidget* page = m_router->currentPage();
+    ASSERT_EQ(page->objectName(), "pageNotFound");
+    EXPECT_EQ(page->findChild<QWidget*>("goHomeButton"), nullptr);
+    EXPECT_NE(page->findChild<QAbstractButton*>("pageNotFoundLogout"), nullptr);
+  }
+  // Elsewhere, with a home that exists, both ways out are offered.
+  session(AuthPhase::authenticated, UserRole::parent);
+  m_router->go("/nowhere");
+  EXPECT_NE(m_router->currentPage()->findChild<QWidget*>("goHomeButton"), nullptr);
+  EXPECT_NE(m_router->currentPage()->findChild<QAbstractButton*>("pageNotFoundLogout"), nullptr);
+
+  session(AuthPhase::authenticated, UserRole::student);
+  QWidget* page = m_router->currentPage();
+  QTest::mouseClick(page->findChild<QAbstractButton*>("pageNotFoundLogout"), Qt::LeftButton);
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return (dialog = page->window()->findChild<QDialog*>("logoutDialog")); }, 2000));
+  QTest::mouseClick(dialog->findChild<QPushButton*>("logoutConfirm"), Qt::LeftButton);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return location() == "/login"; }, 5000));
 }
 
 TEST_F(AppRouterTest, RedirectChainLongerThanFiveEndsOnTheErrorPage) {

@@ -34,8 +34,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,53 @@ TEST_F(PageComponentsTest, SelectBoxReportsOnlyTheUsersPick) {
   EXPECT_EQ(picked, QStringList{"a"});
   box.setChoices({}, std::nullopt);
   EXPECT_EQ(box.value(), std::nullopt);
+}
+
+// Turning the wheel over a form scrolls the form, not a drop-down that passes under the pointer; a
+// focused drop-down still takes the wheel.
+TEST_F(PageComponentsTest, SelectBoxLeavesTheWheelToTheFormUntilFocused) {
+  QScrollArea area;
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  column->addSpacing(600);
+  QStringList picked;
+  auto* box = new SelectBox({.onChanged = [&](const QString& v) { picked << v; }});
+  box->setChoices({{"gov", BiText("Government School")}, {"pvt", BiText("Private School")},
+                   {"intl", BiText("International School")}},
+                  QStringLiteral("gov"));
+  column->addWidget(box);
+  column->addSpacing(1200);
+  area.setWidget(form);
+  area.setWidgetResizable(true);
+  area.resize(400, 500);
+  auto* focusSink = new QLineEdit(&area);
+  area.show();
+  lumora::test::drainEvents();
+  focusSink->setFocus();
+  area.verticalScrollBar()->setValue(400);
+  lumora::test::drainEvents();
+  QComboBox* combo = box->comboBox();
+  const QPoint at = combo->rect().center();
+  const auto turn = [&](int notches) {
+    for (int i = 0; i < notches; ++i) {
+      QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(combo, &wheel);
+    }
+  };
+  turn(5);
+  EXPECT_EQ(box->value(), "gov");
+  EXPECT_TRUE(picked.isEmpty());
+  EXPECT_GT(area.verticalScrollBar()->value(), 400) << "the form scrolls instead";
+
+  combo->setFocus();
+  lumora::test::drainEvents();
+  turn(1);
+  EXPECT_EQ(box->value(), "pvt");
+
+  QComboBox* bare = createDropDown();
+  EXPECT_EQ(bare->focusPolicy(), Qt::StrongFocus);
+  delete bare;
 }
 
 TEST_F(PageComponentsTest, NoticeHidesWithoutAMessage) {

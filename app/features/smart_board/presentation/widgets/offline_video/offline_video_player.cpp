@@ -23,6 +23,7 @@
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/menu_text_button.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/notice.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -219,6 +220,7 @@ OfflineVideoPlayer::OfflineVideoPlayer(kit::ProviderContainer& container, std::o
     connect(m_player, &engine::MediaPlayer::completedChanged, this, &OfflineVideoPlayer::_onCompleted);
     connect(m_player, &engine::MediaPlayer::playingChanged, this, &OfflineVideoPlayer::_onPlaying);
     connect(m_player, &engine::MediaPlayer::failed, this, &OfflineVideoPlayer::_fail);
+    connect(m_player, &engine::MediaPlayer::soundUnavailable, this, [this] { _refresh(); });
   }
   if (!m_output) m_output = new PlainSurface({.fill = VideoPlayerInk::panel}, m_stage);
   m_output->setObjectName(QStringLiteral("videoOutput"));
@@ -226,6 +228,11 @@ OfflineVideoPlayer::OfflineVideoPlayer(kit::ProviderContainer& container, std::o
   m_tapArea = new VideoTapArea([this] { togglePlayPause(); }, m_stage);
   m_flashCircle = new VideoFlashCircle(m_stage);
   m_badge = new VideoPartBadge(m_stage);
+  // A PC without a working sound device still plays the picture; the teacher is told why it is silent.
+  m_silentNotice = new Notice({.tone = NoticeTone::warning, .filled = true, .name = QStringLiteral("videoNoSound")}, m_stage);
+  m_silentNotice->setMessage(BiText("No sound device: the video plays without sound",
+                                        "ध्वनि उपकरण नहीं मिला: वीडियो बिना आवाज़ के चल रहा है"));
+  m_silentNotice->hide();
   m_veil = new VideoStartVeil([this] { startFromVeil(); }, m_stage);
   _buildControlBar();
   m_annotationToolbar = new AnnotationToolbar(*m_annotations, m_stage);
@@ -550,6 +557,8 @@ void OfflineVideoPlayer::_refresh() {
   m_badge->setVisible(m_parts.size() > 1);
   static_cast<QLabel*>(m_badge)->setText(partBadgeText());
   m_badge->adjustSize();
+  m_silentNotice->setVisible(m_player && !m_player->hasSound() && m_ready);
+  m_silentNotice->adjustSize();
   m_veil->setVisible(!m_started);
   m_annotationToolbar->setVisible(m_drawing);
   if (m_drawingLayer) m_drawingLayer->setVisible(m_drawing);
@@ -563,6 +572,7 @@ void OfflineVideoPlayer::_layoutStage() {
   m_tapArea->setGeometry(all.adjusted(0, kTopBand, 0, -kBottomBand));
   m_flashCircle->move(all.center() - QPoint(36, 36));
   m_badge->move(AppSpace::m, AppSpace::m);
+  m_silentNotice->move((all.width() - m_silentNotice->width()) / 2, all.bottom() - kBottomBand - m_silentNotice->height());
   m_veil->setGeometry(all);
   if (m_drawingLayer) m_drawingLayer->setGeometry(all);
   const QSize bar = m_controlBar->sizeHint();
@@ -573,6 +583,7 @@ void OfflineVideoPlayer::_layoutStage() {
   m_tapArea->raise();
   m_flashCircle->raise();
   m_badge->raise();
+  m_silentNotice->raise();
   m_veil->raise();
   if (m_drawingLayer) m_drawingLayer->raise();
   m_controlBar->raise();

@@ -137,6 +137,7 @@ class OfflineVideoPlayer : public QWidget {
   QWidget* m_tapArea = nullptr;
   QWidget* m_flashCircle = nullptr;
   QWidget* m_badge = nullptr;
+  class Notice* m_silentNotice = nullptr;
   QWidget* m_veil = nullptr;
   DigitalWhiteboard* m_drawingLayer = nullptr;
   QWidget* m_controlBar = nullptr;
