@@ -14,6 +14,8 @@
 #include "features/chapter_register/presentation/chapter_register_page.h"
 #include "features/chapter_register/presentation/register_video_play_page.h"
 #include "features/content_library/presentation/content_library_page.h"
+#include "features/ngo/presentation/pages/ngo_dashboard_page.h"
+#include "features/principal/presentation/pages/principal_dashboard_page.h"
 #include "features/profile/presentation/profile_page.h"
 #include "features/school_mode/presentation/school_mode_page.h"
 #include "features/school_selection/presentation/public_school_finder_page.h"
@@ -47,6 +49,9 @@ std::vector<kit::Route> appRoutes() {
                [](const kit::RouterState& s) -> QWidget* { return SchoolPreviewPage::fromRoute(s); }),
       fadePage("/school_finder", "schoolFinder", [](const kit::RouterState&) { return new PublicSchoolFinderPage; }),
       slidePage("/settings", "settings", [](const kit::RouterState&) { return new SettingsPage; }),
+      // The role homes.
+      slidePage("/principal", "principal", [](const kit::RouterState&) { return new PrincipalDashboardPage; }),
+      slidePage("/ngo", "ngoDashboard", [](const kit::RouterState&) { return new NgoDashboardPage; }),
       // The classroom.
       fadePage("/smart_board", "smartBoard", [](const kit::RouterState&) { return new SmartBoardPage; }),
       slidePage("/online_class_links", "onlineClassManager",

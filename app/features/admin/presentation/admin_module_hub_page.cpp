@@ -3,7 +3,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_action_card.h"
-#include "features/admin/presentation/admin_card_grid.h"
+#include "shared/widgets/admin_card_grid.h"
 #include "kit/router.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/brand_text.h"
