@@ -8,5 +8,9 @@ struct AcademicYear {
   kit::LocalDateTime start;
   kit::LocalDateTime end;
 
+  // The built-in year for `now`: 1 April to 31 March of the school year that holds it (January to
+  // March belong to the year that began the April before).
+  static AcademicYear defaultFor(const kit::LocalDateTime& now);
+
   bool operator==(const AcademicYear&) const = default;
 };

@@ -45,7 +45,7 @@ TEST_F(NgoDashboardPageTest, TheHeadlineAndTheSchoolsShowTheBuiltInFigures) {
   NgoDashboardPage* page = openAsNgoAdmin();
   ASSERT_TRUE(page) << location().toStdString();
   EXPECT_EQ(page->ngoChip()->label(), "ngo_001");
-  EXPECT_FALSE(AppPageScaffold::of(page)->options().showBackButton);
+  EXPECT_FALSE(page->findChild<AppPageScaffold*>()->options().showBackButton);
   auto* hero = page->findChild<BrandHero*>("ngoHero");
   EXPECT_EQ(hero->titleText()->text(), "NGO Impact Dashboard");
   EXPECT_EQ(hero->subtitleText()->text(), "3 Schools · 775 Students · 91% Avg Attendance");

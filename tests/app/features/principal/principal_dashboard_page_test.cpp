@@ -10,6 +10,7 @@
 #include "features/timetable/domain/syllabus_provider.h"
 #include "kit/box_store.h"
 #include "kit/format.h"
+#include "shared/widgets/action_button.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -180,7 +181,9 @@ TEST_F(PrincipalDashboardPageTest, TodaysProofAndTheWeeklyReport) {
             "नमस्ते 🙏\nइस सप्ताह विद्यालय में AI शिक्षक ने पढ़ाया:\n📚 अध्याय: 0\n⏱️ कुल पढ़ाई: 0 मिनट\n"
             "🎯 कक्षा क्विज़ प्रदर्शन: — (0/0 सही)\n- Lumora");
 
-  click(part<AppButton>(page, "weeklyReportButton"));
+  auto* weekly = part<AppButton>(page, "weeklyReportButton");
+  ASSERT_TRUE(weekly);
+  click(weekly->findChild<ActionButton*>() ? static_cast<QWidget*>(weekly->findChild<ActionButton*>()) : weekly);
   AppDialog* report = dialog("weeklyReport");
   ASSERT_TRUE(report);
   EXPECT_EQ(report->titleText()->text(), "Weekly Parent Report");
@@ -219,7 +222,7 @@ TEST_F(PrincipalDashboardPageTest, WhatEachRoleSees) {
     EXPECT_TRUE(shownIn(page, "subjectProgress"));
     EXPECT_EQ(shownIn(page, "principalControls"), c.controls);
     EXPECT_EQ(shownIn(page, "selectedSchoolBanner"), c.banner);
-    EXPECT_FALSE(AppPageScaffold::of(page)->options().showBackButton);
+    EXPECT_FALSE(page->findChild<AppPageScaffold*>()->options().showBackButton);
     window.reset();
     router.reset();
     await(read(authSessionProvider).signOut());

@@ -1,5 +1,4 @@
 #include "features/timetable/domain/academic_year_provider.h"
-#include "features/timetable/domain/syllabus_engine.h"
 #include "features/timetable/domain/syllabus_provider.h"
 
 #include "kit/clock.h"
@@ -24,7 +23,7 @@ TEST(AcademicYearDefaultTest, TheSessionHoldingTodayFromAprilToMarch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.today.toIso8601().toStdString());
     fake.clock.setNowMicros(c.today.toUtcMicros());
-    const AcademicYear year = SyllabusEngine::defaultAcademicYear();
+    const AcademicYear year = AcademicYear::defaultFor(c.today);
     EXPECT_EQ(year.start.toIso8601(), c.start.toIso8601());
     EXPECT_EQ(year.end.toIso8601(), c.end.toIso8601());
     // A fresh installation's provider gives the same year; the plan starts empty.
