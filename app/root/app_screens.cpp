@@ -9,8 +9,10 @@
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
 #include "features/content_library/content_library_screens.h"
+#include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
 #include "features/online_class/online_class_screens.h"
+#include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
 #include "features/school_mode/school_mode_screens.h"
 #include "features/school_selection/school_selection_screens.h"
@@ -39,6 +41,8 @@ std::vector<AppScreen> appScreens() {
            youtubeScreens,
            whiteboardScreens,
            adminScreens,
+           principalScreens,
+           ngoScreens,
            schoolsScreens,
            smartEbookScreens,
            chapterRegisterScreens,

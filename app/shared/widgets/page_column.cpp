@@ -2,6 +2,7 @@
 
 #include "core/theme/app_tokens.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@ int PageColumn::maxWidth(Width width) {
     case Width::medium: return 720;
     case Width::wide: return 860;
     case Width::extraWide: return 1100;
+    case Width::dashboard: return 1600;
     case Width::full: return QWIDGETSIZE_MAX;
   }
   return 860;
@@ -66,8 +68,14 @@ PageColumn::PageColumn(Options options, QWidget* parent)
 }
 
 void PageColumn::_pad() {
-  m_content->layout()->setContentsMargins(m_options.padding ? *m_options.padding
-                                                            : PageLayout::pagePadding(m_content));
+  QMargins padding = PageLayout::pagePadding(m_content);
+  if (m_options.padding) {
+    padding = *m_options.padding;
+  } else if (m_options.width == Width::dashboard) {
+    const int side = dashboardPaddingForWidth(UiScale::windowWidth(m_content));
+    padding = QMargins(side, side, side, side);
+  }
+  m_content->layout()->setContentsMargins(padding);
 }
 
 void PageColumn::_add(QWidget* widget, int stretch, Qt::Alignment align) {

@@ -21,7 +21,8 @@ struct PageColumnOptions {
     medium,     // 720: a profile
     wide,       // 860: settings
     extraWide,  // 1100: lists and wizards that use a smart board's width
-    full,       // the whole width: dashboards and consoles
+    dashboard,  // 1600: the role homes, whose padding is 24 on windows wider than 1440, else 16
+    full,       // the whole width: consoles, lists and sheets
   };
 
   Width width = Width::wide;
@@ -48,6 +49,8 @@ class PageColumn : public QScrollArea {
   explicit PageColumn(Options options = {}, QWidget* parent = nullptr);
 
   static int maxWidth(Width width);
+  // The padding of a dashboard column on all four sides, by the width of its window.
+  static int dashboardPaddingForWidth(int windowWidth) { return windowWidth > 1440 ? 24 : 16; }
 
   // Adds `widget` below the others and gives it back.
   template <class W>

@@ -5,7 +5,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_action_card.h"
-#include "features/admin/presentation/admin_card_grid.h"
+#include "shared/widgets/admin_card_grid.h"
 #include "features/admin/presentation/admin_nav_config.h"
 #include "shared/widgets/brand_text.h"
 #include "features/admin/presentation/super_admin_analytics_provider.h"

@@ -1,4 +1,4 @@
-#include "features/admin/presentation/admin_card_grid.h"
+#include "shared/widgets/admin_card_grid.h"
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_module_hub_page.h"
 #include "features/admin/presentation/admin_module_hubs.h"

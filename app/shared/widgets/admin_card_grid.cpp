@@ -1,4 +1,4 @@
-#include "features/admin/presentation/admin_card_grid.h"
+#include "shared/widgets/admin_card_grid.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>

@@ -7,7 +7,7 @@
 
 class QGridLayout;
 
-// The console's grids of tiles and cards: a grid layout whose column count follows the grid's own width
+// The grids of tiles and cards of the console and the role homes: a grid layout whose column count follows the grid's own width
 // and whose cells keep one width : height ratio. It does not scroll; the page around it does.
 class AdminCardGrid : public QWidget {
   Q_OBJECT

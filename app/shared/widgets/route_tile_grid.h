@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/l10n/bi_text.h"
+#include "core/theme/app_icon.h"
+#include "shared/widgets/admin_card_grid.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class BrandSection;
+
+// One tile of a home's launcher: its label, icon and the screen it opens.
+struct RouteTile {
+  BiText label;
+  AppIcon icon;
+  QString route;
+};
+
+// A titled group of a home's tiles; `id` names its section "section_" + id and its grid "tiles_" + id.
+struct RouteTileSection {
+  QString id;
+  BiText title;
+  AppIcon icon;
+  std::optional<QColor> accent;
+  QList<RouteTile> tiles;
+};
+
+// A home's grid of action tiles, as many columns as tiles of about 120 px fit. Only tiles whose screen
+// the route table has are placed; tapping one hands its route to `open`. Each tile is named
+// "tile:" + its route.
+class RouteTileGrid : public AdminCardGrid {
+  Q_OBJECT
+ public:
+  RouteTileGrid(const QList<RouteTile>& tiles, std::function<void(const QString& route)> open,
+                QWidget* parent = nullptr);
+
+  static int columnsForWidth(int width);
+  // The section's tiles in a titled section card; null when none of its screens is built yet, so that
+  // the home leaves the section out.
+  static BrandSection* section(const RouteTileSection& section, std::function<void(const QString& route)> open);
+};
