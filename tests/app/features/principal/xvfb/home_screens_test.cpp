@@ -59,7 +59,7 @@ class HomeScreensTest : public AppTestDevice {
   }
 
   void showRouter(QSize size = {1280, 720}) {
-    router = createAppRouter(*container, buildAppRoutes());
+    router = createAppRouter(*container, buildAppRoutes(*container));
     router->setAnimationsEnabled(false);
     window = showInWindow(router->view(), size.width(), size.height());
     drainEvents();
