@@ -11,6 +11,7 @@
 #include "features/admin/presentation/user_management_page.h"
 #include "features/ai_teaching/presentation/ai_teaching_analytics_page.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/set_password_page.h"
 #include "features/chapter_register/presentation/chapter_register_page.h"
 #include "features/chapter_register/presentation/register_video_play_page.h"
 #include "features/content_library/presentation/content_library_page.h"
@@ -40,6 +41,7 @@ std::vector<kit::Route> appRoutes() {
       // Shell, identity and school choice.
       fadePage("/", "splash", [](const kit::RouterState&) { return new SplashPage; }),
       fadePage("/login", "login", [](const kit::RouterState&) { return new LoginPage; }),
+      fadePage("/set_password", "setPassword", [](const kit::RouterState&) { return new SetPasswordPage; }),
       fadePage("/profile", "profile", [](const kit::RouterState&) { return new ProfilePage; }),
       fadePage("/school_select", "schoolSelect",
                [](const kit::RouterState& s) -> QWidget* { return SchoolSelectionWizardPage::fromRoute(s); }),

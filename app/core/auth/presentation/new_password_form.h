@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AppText;
+class QLineEdit;
+class TextField;
+
+// The new password typed twice, with the message of the last check or answer under the two boxes: the
+// console's change-password dialog and the first sign-in's page ask the same way.
+class NewPasswordForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit NewPasswordForm(QWidget* parent = nullptr);
+
+  // Exactly as typed: blanks are part of a password.
+  QString password() const;
+  // The message of the first rule the two boxes break (and shows it); none when they hold.
+  std::optional<QString> check();
+  void setError(std::optional<QString> error);
+  QString errorText() const;
+  void setInputEnabled(bool enabled);
+  // Empties both boxes, so that no password stays in the form after it was sent.
+  void clear();
+
+  QLineEdit* passwordField() const;
+  QLineEdit* confirmField() const;
+
+ private:
+  TextField* m_password;
+  TextField* m_confirm;
+  AppText* m_error;
+};
