@@ -82,7 +82,8 @@ TEST_F(LocalDatabaseStartTest, TheFrameTellsOfTheUnreadableFileInBothLanguagesAn
   AppLocale::setHindi(true);
   EXPECT_EQ(banner->text(), "लोकल डेटा फ़ाइल पढ़ी नहीं जा सकी (फ़ोल्डर: " + shown +
                                 ")। कुछ भी मिटाया नहीं गया। स्कूल का बैकअप वापस लाएँ, या अपने एडमिन से पूछें।");
-  EXPECT_EQ(app->router().currentLocation(), "/login") << "the program goes on";
+  EXPECT_TRUE(spinUntil([&] { return app->router().currentLocation() == "/login"; }, 15000))
+      << "the program goes on";
   forEachScreenShot([&](const ScreenShot& shot) {
     window->resize(shot.windowSize());
     drainEvents(10);

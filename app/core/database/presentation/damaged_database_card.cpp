@@ -2,6 +2,7 @@
 
 #include "core/database/local_database_status.h"
 #include "core/l10n/app_locale.h"
+#include "core/sync/sync_dashboard_providers.h"
 #include "core/theme/app_icon.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -56,7 +57,8 @@ DamagedDatabaseCard::DamagedDatabaseCard(kit::ProviderContainer& container, QWid
   column->addWidget(m_notice);
   column->addWidget(m_move, 0, Qt::AlignLeft);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // In line with the page's other cards, which keep room for their shadow.
+  layout->setContentsMargins(AppSpace::s - 2, 0, AppSpace::s - 2, 0);
   layout->addWidget(new SectionCard({.title = BiText("Local data file", "लोकल डेटा फ़ाइल"),
                                      .icon = AppIcons::warning,
                                      .accent = QColor::fromRgba(AppColors::danger)},
@@ -116,6 +118,8 @@ QCoro::Task<> DamagedDatabaseCard::_moveAside(QPointer<DamagedDatabaseCard> card
   if (result.failure) {
     AppSnackBar::show(card, *result.failure, {.background = AppColors::color(AppColors::danger)});
   } else {
+    // The queue counts of the page were read from the damaged file: count the new one.
+    container->invalidate(syncCountsProvider);
     AppSnackBar::show(card, ::tr("The damaged file was moved aside.", "ख़राब फ़ाइल हटा दी गई।"),
                       {.background = AppColors::color(AppColors::success)});
   }

@@ -41,7 +41,7 @@ LocalDatabaseBanner::LocalDatabaseBanner(kit::ProviderContainer& container, QWid
                              // may open it.
                              m_container.read(appRouterProvider).push(QStringLiteral("/offline_control"));
                            },
-                           {.tone = ButtonTone::onDark, .variant = AppButtonVariant::text})) {
+                           {.tone = ButtonTone::onDark, .height = 32, .variant = AppButtonVariant::text})) {
   setObjectName(QStringLiteral("LocalDatabaseBanner"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_open->setObjectName(QStringLiteral("localDatabaseBannerOpen"));

@@ -3,10 +3,11 @@
 #include "core/auth/presentation/new_password_form.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
-#include "core/navigation/common_logout_button.h"
+#include "core/navigation/logout_action.h"
 #include "core/theme/app_icon.h"
 #include "kit/async.h"
 #include "kit/provider.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/notice.h"
@@ -51,7 +52,11 @@ SetPasswordPage::SetPasswordPage(kit::ProviderContainer& container, QWidget* par
   layout->addWidget(m_save);
   auto* logoutRow = new QHBoxLayout;
   logoutRow->addStretch(1);
-  m_logout = new CommonLogoutButton(false, std::nullopt);
+  // Signing out is the only other way off this page; it asks first, as every logout does.
+  m_logout = new AppButton(
+      BiText("Logout", "लॉगआउट"),
+      [this] { kit::detached(LogoutAction::confirmAndLogout(this), kSetPasswordTag); },
+      {.icon = AppIcons::logout, .tone = ButtonTone::danger, .variant = AppButtonVariant::outlined});
   m_logout->setObjectName(QStringLiteral("setPasswordLogout"));
   logoutRow->addWidget(m_logout);
   layout->addLayout(logoutRow);

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class CommonLogoutButton;
+class AppButton;
 class CommonPrimaryButton;
 class NewPasswordForm;
 class Notice;
@@ -34,7 +34,7 @@ class SetPasswordPage : public QWidget {
   NewPasswordForm* form() const { return m_form; }
   CommonPrimaryButton* saveButton() const { return m_save; }
   Notice* offlineNotice() const { return m_offlineNotice; }
-  CommonLogoutButton* logoutButton() const { return m_logout; }
+  AppButton* logoutButton() const { return m_logout; }
 
   // The save button: check the two boxes, then ask the session.
   void submit();
@@ -51,5 +51,5 @@ class SetPasswordPage : public QWidget {
   NewPasswordForm* m_form = nullptr;
   CommonPrimaryButton* m_save = nullptr;
   Notice* m_offlineNotice = nullptr;
-  CommonLogoutButton* m_logout = nullptr;
+  AppButton* m_logout = nullptr;
 };

@@ -298,7 +298,8 @@ TEST_F(SessionTest, ReplacingATemporaryPasswordClearsTheFlagOnlyAfterTheChange) 
   after.insert("mustChangePassword", true);
   EXPECT_EQ(after, before);
   EXPECT_EQ(store->values().at("saved_login_password"), "mine-456");
-  EXPECT_THROW(await(cloudApp->auth().signInWithEmailAndPassword("ravi@school.in", "temp-123")), std::exception);
+  EXPECT_THROW(await(cloudApp->auth().signInWithEmailAndPassword("ravi@school.in", "temp-123")),
+               std::exception);
 }
 
 TEST_F(SessionTest, AnOfflineSessionCannotReplaceItsTemporaryPassword) {
@@ -309,13 +310,15 @@ TEST_F(SessionTest, AnOfflineSessionCannotReplaceItsTemporaryPassword) {
     ASSERT_EQ(await(c->read(authSessionProvider).signIn("ravi@school.in", "temp-123")), std::nullopt);
     lumora::test::drainEvents();
   }
+  cloudApp->auth().signOut();
   cloudApp->faults().setOffline(true);
   auto c = start();
   auto& session = c->read(authSessionProvider);
   await(session.initialize());
   ASSERT_TRUE(session.state().isOfflineSession);
   ASSERT_TRUE(session.state().user->mustChangePassword);
-  EXPECT_EQ(await(session.replaceTemporaryPassword("mine-456")), AuthSessionNotifier::offlinePasswordChangeMessage());
+  EXPECT_EQ(await(session.replaceTemporaryPassword("mine-456")),
+            AuthSessionNotifier::offlinePasswordChangeMessage());
   EXPECT_TRUE(session.state().user->mustChangePassword);
   EXPECT_TRUE(await(c->read(userProfileServiceProvider)._readCache())->mustChangePassword);
   EXPECT_EQ(store->values().at("saved_login_password"), "temp-123");

@@ -6,6 +6,8 @@
 #include "core/routing/route_guard.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/set_password_page.h"
+#include "features/school_selection/presentation/widgets/step_dropdown.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/notice.h"
 
@@ -167,6 +169,7 @@ TEST_F(FirstSignInTest, OfflineThePageOnlyOffersLoggingOut) {
   }
   kit::ProviderContainer::setCurrent(nullptr);
   container.reset();
+  cloudApp->auth().signOut();
   cloudApp->faults().setOffline(true);
   container = start(extraOverrides());
   kit::ProviderContainer::setCurrent(container.get());
