@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/bi_text.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,6 +13,6 @@ class NewPasswordRules {
  public:
   static constexpr int kMinLength = 6;
 
-  // The message for the first rule broken, in the current language; none when both hold.
-  static std::optional<QString> check(const QString& password, const QString& confirmation);
+  // The message for the first rule broken, in both languages; none when both hold.
+  static std::optional<BiText> check(const QString& password, const QString& confirmation);
 };

@@ -33,15 +33,19 @@ QString NewPasswordForm::password() const {
   return m_password->text();
 }
 
-std::optional<QString> NewPasswordForm::check() {
-  const std::optional<QString> broken = NewPasswordRules::check(m_password->text(), m_confirm->text());
-  if (broken) setError(broken);
+std::optional<BiText> NewPasswordForm::check() {
+  std::optional<BiText> broken = NewPasswordRules::check(m_password->text(), m_confirm->text());
+  if (broken) _show(broken);
   return broken;
 }
 
 void NewPasswordForm::setError(std::optional<QString> error) {
-  m_error->setText(error.value_or(QString()));
-  m_error->setVisible(error.has_value());
+  _show(error ? std::optional<BiText>(BiText(*error)) : std::nullopt);
+}
+
+void NewPasswordForm::_show(std::optional<BiText> message) {
+  m_error->setText(message.value_or(BiText()));
+  m_error->setVisible(message.has_value());
 }
 
 QString NewPasswordForm::errorText() const {

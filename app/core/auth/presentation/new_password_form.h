@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/bi_text.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -19,7 +21,8 @@ class NewPasswordForm : public QWidget {
   // Exactly as typed: blanks are part of a password.
   QString password() const;
   // The message of the first rule the two boxes break (and shows it); none when they hold.
-  std::optional<QString> check();
+  std::optional<BiText> check();
+  // Shows the answer of the session (in the language it was given), or hides the message.
   void setError(std::optional<QString> error);
   QString errorText() const;
   void setInputEnabled(bool enabled);
@@ -30,6 +33,8 @@ class NewPasswordForm : public QWidget {
   QLineEdit* confirmField() const;
 
  private:
+  void _show(std::optional<BiText> message);
+
   TextField* m_password;
   TextField* m_confirm;
   AppText* m_error;
