@@ -1,5 +1,6 @@
 #include "root/tessaro_app.h"
 
+#include "core/database/presentation/local_database_banner.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/offers/presentation/offer_banner.h"
 #include "core/update/presentation/force_update_gate.h"
@@ -40,11 +41,12 @@ TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
   m_pageArea->addWidget(m_missingPage);
   m_router = &container.read(appRouterProvider);
   m_pageArea->addWidget(m_router->view());
-  // Offer, update and sync status stand above every page, in that order; each takes no height while
-  // it has nothing to show. The gate replaces the page area when an update is mandatory.
+  // Offer, update, sync status and an unreadable local database stand above every page, in that
+  // order; each takes no height while it has nothing to show. The gate replaces the page area when an update is mandatory.
   m_column->addWidget(new OfferBanner(container, backdrop));
   m_column->addWidget(new UpdateBanner(container, backdrop));
   m_column->addWidget(new SyncStatusBanner(container, backdrop));
+  m_column->addWidget(new LocalDatabaseBanner(container, backdrop));
   m_column->addWidget(new ForceUpdateGate(container, m_pageArea, backdrop), 1);
 
   auto* layout = new QVBoxLayout(this);

@@ -25,7 +25,8 @@ const PermissionSet& permissionsOf(UserRole role) {
 }  // namespace
 
 std::optional<QString> RouteGuard::redirect(AuthPhase phase, std::optional<UserRole> role,
-                                            const SelectedSchoolState& school, const QString& location) {
+                                            const SelectedSchoolState& school, const QString& location,
+                                            bool mustChangePassword) {
   const std::optional<QString> path = RoutePath::normalise(location);
   const bool isPublic = path && isPublicPath(*path);
 
@@ -39,6 +40,7 @@ std::optional<QString> RouteGuard::redirect(AuthPhase phase, std::optional<UserR
     return std::nullopt;
   }
 
+  if (auto held = _passwordStep(*role, path, mustChangePassword)) return held;
   if (!path) return homeFor(*role);
   if (*path == QLatin1String("/") || *path == QLatin1String("/login")) return homeFor(*role);
   if (!_canAccess(*role, *path)) return homeFor(*role);
@@ -51,6 +53,17 @@ std::optional<QString> RouteGuard::redirect(AuthPhase phase, std::optional<UserR
   if (*role == UserRole::superAdmin && SuperAdminRoutePolicy::isSchoolOperation(*path)) {
     return QStringLiteral("/admin");
   }
+  return std::nullopt;
+}
+
+// A login the server made carries a password an administrator has seen: until its user has set their
+// own, the password page is the only place to be (signing out leaves it, as the session then has no
+// user). Once set, the page has nothing more to offer.
+std::optional<QString> RouteGuard::_passwordStep(UserRole role, const std::optional<QString>& path,
+                                                 bool mustChangePassword) {
+  const bool onPage = path && *path == QLatin1String(kSetPasswordPath);
+  if (mustChangePassword) return onPage ? std::nullopt : std::optional<QString>(kSetPasswordPath);
+  if (onPage) return homeFor(role);
   return std::nullopt;
 }
 

@@ -26,10 +26,15 @@ struct SelectedSchoolState {
 // session or the selected school changes; the drawer asks canOpen.
 class RouteGuard {
  public:
+  // Where a signed-in user whose login still has its temporary password is held.
+  static constexpr const char* kSetPasswordPath = "/set_password";
+
   // The location to show instead of `location`, or none to let the navigation proceed.
-  // `role` is the signed-in user's role; none when the session holds no user.
+  // `role` is the signed-in user's role; none when the session holds no user. `mustChangePassword` is
+  // the signed-in user's flag: while it is set, every location leads to the password page.
   static std::optional<QString> redirect(AuthPhase phase, std::optional<UserRole> role,
-                                         const SelectedSchoolState& school, const QString& location);
+                                         const SelectedSchoolState& school, const QString& location,
+                                         bool mustChangePassword = false);
   // Whether a user of `role` may open `location`; the school selection is not considered.
   static bool canOpen(UserRole role, const QString& location);
   // Where the role lands after sign-in and when it opens what it may not see.
@@ -38,6 +43,8 @@ class RouteGuard {
   static bool isPublicPath(const QString& path);
 
  private:
+  static std::optional<QString> _passwordStep(UserRole role, const std::optional<QString>& path,
+                                              bool mustChangePassword);
   static bool _canAccess(UserRole role, const QString& path);
   static bool _roleCanAccess(UserRole role, const QString& path);
 };

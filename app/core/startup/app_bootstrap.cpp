@@ -35,8 +35,13 @@ QCoro::Task<> AppBootstrap::openStartupBoxes(QString directory) {
 QCoro::Task<> AppBootstrap::loadLocationList() { return IndiaLocationRegistry::ensureLoaded(); }
 
 namespace {
+// A failed open is reported once, by the local database's status check of the offline start-up;
+// the next reader tries again.
 QCoro::Task<> awaitLocalDatabase(QCoro::Task<kit::sql::Database*> opening) {
-  co_await std::move(opening);
+  try {
+    co_await std::move(opening);
+  } catch (...) {
+  }
 }
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "core/sync/offline_bootstrap.h"
 
 #include "core/auth/session/auth_session_notifier.h"
-#include "core/database/sqlite/app_database.h"
+#include "core/database/local_database_status.h"
 #include "core/logging/console_print.h"
 #include "core/offline/backup/school_backup_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
@@ -15,15 +15,11 @@ namespace {
 
 const QString kBootstrapTag = QStringLiteral("OfflineBootstrap");
 
-// The open's failure is the database holder's to report; the next reader tries again.
-QCoro::Task<> openLocalDatabase(AppDatabase& database) {
-  co_await database.database();
-}
-
 }  // namespace
 
 OfflineBootstrap::OfflineBootstrap(kit::ProviderContainer& container) : m_container(container) {
-  m_tasks.spawn(openLocalDatabase(container.read(appDatabaseProvider)), kBootstrapTag);
+  // An unreadable file is told to the user by the frame; it is never replaced or emptied here.
+  m_tasks.spawn(container.read(localDatabaseStatusProvider).check(), kBootstrapTag);
   container.read(offlineSettingsServiceProvider).load();
   container.read(connectivitySyncListenerProvider).start();
   m_backupTimer = kit::Clock::instance().singleShot(kBackupDelay, [this] { _autoBackup(); });

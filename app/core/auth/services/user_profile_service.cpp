@@ -210,6 +210,23 @@ QCoro::Task<> UserProfileService::saveProfile(AppUser profile) {
   }
 }
 
+QCoro::Task<bool> UserProfileService::clearMustChangePassword(AppUser profile) {
+  const kit::Alive alive = m_tasks.alive();
+  const quint64 generation = m_generation;
+  try {
+    // Nothing but the flag: the user may write no other key of this document about themselves.
+    co_await m_db.doc(QStringLiteral("users/") + profile.uid).update(cloud::Map{{"mustChangePassword", false}});
+  } catch (const std::exception& e) {
+    AppLogger::warning(QStringLiteral("clearMustChangePassword failed: ") + QString::fromUtf8(e.what()),
+                       QStringLiteral("Auth"));
+    co_return false;
+  }
+  if (!alive) co_return true;
+  profile.mustChangePassword = false;
+  co_await _cacheUser(profile, generation);
+  co_return true;
+}
+
 QCoro::Task<> UserProfileService::clearCache() {
   ++m_generation;
   co_await m_store->remove(kCacheKey);

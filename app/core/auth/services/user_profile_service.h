@@ -34,6 +34,10 @@ class UserProfileService {
   QCoro::Task<AppUser> userFromRestDocument(QString uid, QVariantMap fields);
   // Keeps the local copy, then merges the profile into the user's document; failures swallowed.
   QCoro::Task<> saveProfile(AppUser profile);
+  // After the user has set their own password: a plain update of that one key of the user's own
+  // document, then the local copy without the flag. False when the document could not be written
+  // (then the local copy keeps the flag too).
+  QCoro::Task<bool> clearMustChangePassword(AppUser profile);
   // Removes the local copy; no load still under way may bring it back.
   QCoro::Task<> clearCache();
   QCoro::Task<std::optional<AppUser>> _readCache();

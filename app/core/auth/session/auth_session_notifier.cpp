@@ -533,6 +533,42 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::changePassword(QString 
   }
 }
 
+QCoro::Task<std::optional<QString>> AuthSessionNotifier::replaceTemporaryPassword(QString newPassword) {
+  const kit::Alive alive = m_tasks.alive();
+  const quint64 epoch = m_epoch;
+  const AuthSessionState at = state();
+  if (at.phase != AuthPhase::authenticated || !at.user) co_return ::tr("Not signed in", "लॉगिन नहीं है");
+  if (at.isOfflineSession) co_return offlinePasswordChangeMessage();
+  const AppUser user = *at.user;
+  const std::optional<QString> refused = co_await changePassword(newPassword);
+  if (!alive) co_return std::nullopt;
+  if (refused) co_return refused;
+  // The vault only holds pairs the identity service accepted; the temporary password no longer is one
+  // and must not open an offline session either.
+  auto& vault = m_container.read(pinAuthServiceProvider);
+  const auto saved = co_await vault.readCredentials();
+  if (!alive) co_return std::nullopt;
+  co_await vault.saveCredentials(saved ? saved->email : user.email.toLower(), newPassword);
+  if (!alive) co_return std::nullopt;
+  if (!_current(epoch)) co_return std::nullopt;
+  if (!user.mustChangePassword) co_return std::nullopt;
+  const bool cleared = co_await m_container.read(userProfileServiceProvider).clearMustChangePassword(user);
+  if (!alive || !_current(epoch)) co_return std::nullopt;
+  if (!cleared) {
+    co_return ::tr("Your password was changed, but it could not be recorded. Check the internet and try again.",
+                   "आपका पासवर्ड बदल गया, पर यह दर्ज नहीं हो सका। इंटरनेट जाँचकर फिर कोशिश करें।");
+  }
+  AppUser done = user;
+  done.mustChangePassword = false;
+  setState(state().copyWith(std::nullopt, done));
+  co_return std::nullopt;
+}
+
+QString AuthSessionNotifier::offlinePasswordChangeMessage() {
+  return ::tr("The password can be changed only online. Connect to the internet and try again, or log out.",
+              "पासवर्ड सिर्फ़ ऑनलाइन बदला जा सकता है। इंटरनेट से जुड़कर फिर कोशिश करें, या लॉगआउट करें।");
+}
+
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::sendPasswordReset(QString email) {
   co_return co_await m_container.read(firebaseAuthServiceProvider).sendPasswordReset(email);
 }

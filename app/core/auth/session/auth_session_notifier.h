@@ -45,6 +45,11 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
   QCoro::Task<std::optional<QString>> signInWithGoogleReturning();
   QCoro::Task<> signOut();
   QCoro::Task<std::optional<QString>> changePassword(QString newPassword);
+  // The first sign-in of a login made with a temporary password: changes the password, then clears
+  // the profile's mustChangePassword in the user's document and the local copy, and only then in the
+  // session (the router then leaves "/set_password"). A failure at any step is the message, and no
+  // flag is cleared. Needs a live identity session: an offline one gets a message and changes nothing.
+  QCoro::Task<std::optional<QString>> replaceTemporaryPassword(QString newPassword);
   QCoro::Task<std::optional<QString>> sendPasswordReset(QString email);
 
   // Bumped by every sign-in, sign-up, restore and sign-out: work that began under an older
@@ -54,6 +59,8 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
 
   static bool _isCredentialError(const QString& code);
   static QString blockedMessage(UserAccountStatus status);
+  // What an offline session is told when it asks to change the password.
+  static QString offlinePasswordChangeMessage();
 
  private:
   QCoro::Task<> _restore(quint64 epoch);

@@ -132,9 +132,10 @@ QString AppDatabase::defaultPath() {
   return QDir(kit::dataPath(QStringLiteral("databases"))).filePath(QStringLiteral("tessaro.db"));
 }
 
-AppDatabase::AppDatabase(QString path) : AppDatabase(Opener([path] { return openFile(path); })) {}
+AppDatabase::AppDatabase(QString path) : AppDatabase(Opener([path] { return openFile(path); }), path) {}
 
-AppDatabase::AppDatabase(Opener opener) : m_state(std::make_shared<State>(std::move(opener))) {}
+AppDatabase::AppDatabase(Opener opener, QString path)
+    : m_state(std::make_shared<State>(std::move(opener))), m_path(std::move(path)) {}
 
 AppDatabase::~AppDatabase() = default;
 

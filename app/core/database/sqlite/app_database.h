@@ -23,8 +23,8 @@ class AppDatabase {
   static QString defaultPath();
 
   explicit AppDatabase(QString path);
-  // Tests hold an open back or let it fail.
-  explicit AppDatabase(Opener opener);
+  // Tests hold an open back or let it fail; `path` names the file the opener opens, if any.
+  explicit AppDatabase(Opener opener, QString path = {});
   ~AppDatabase();
   AppDatabase(const AppDatabase&) = delete;
   AppDatabase& operator=(const AppDatabase&) = delete;
@@ -33,6 +33,8 @@ class AppDatabase {
   // the caller. Use the handle on the UI thread only.
   QCoro::Task<kit::sql::Database*> database();
   bool isOpen() const;
+  // The file this holder opens; empty when an opener of a test gave none.
+  const QString& path() const { return m_path; }
 
   // The whole open of a file: refuses a schema newer than kSchemaVersion without writing to the
   // file, creates or upgrades the tables in one transaction (a failure leaves the file as it was),
@@ -43,6 +45,7 @@ class AppDatabase {
   struct State;
   static QCoro::Task<kit::sql::Database*> _openOnWorker(std::shared_ptr<State> state);
   std::shared_ptr<State> m_state;
+  QString m_path;
 };
 
 // Returns AppDatabase::instance(); every table user reads the holder through it.

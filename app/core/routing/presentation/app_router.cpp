@@ -92,7 +92,9 @@ std::optional<QString> appRedirect(kit::ProviderContainer& container, const kit:
   // guard's answer depends on neither.
   (void)container.read(snapshotStorageServiceProvider).hasAnySnapshot();
   (void)container.read(resumeGateSeenProvider).state();
-  return RouteGuard::redirect(session.phase, role, selectedSchoolState(container), state.path);
+  const bool mustChangePassword = session.user && session.user->mustChangePassword;
+  return RouteGuard::redirect(session.phase, role, selectedSchoolState(container), state.path,
+                              mustChangePassword);
 }
 
 QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterState& state) {

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/super_admin_settings_page.h"
 
+#include "core/auth/presentation/new_password_form.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/locale_notifier.h"
@@ -10,10 +11,8 @@
 #include "kit/router.h"
 #include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/app_text.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_title.h"
-#include "shared/widgets/text_field.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -23,38 +22,16 @@
 namespace {
 
 const QString kTag = QStringLiteral("SuperAdminSettingsPage");
-constexpr int kMinLength = 6;
 
 }  // namespace
 
-// The two password boxes and the message of the check, the dialog's content.
-ChangePasswordDialog::Form ChangePasswordDialog::_form() {
-  Form form{new QWidget, nullptr, nullptr, nullptr};
-  auto* column = new QVBoxLayout(form.widget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(AppSpace::m);
-  form.password = new TextField({.hint = BiText("New password (min 6)", "नया पासवर्ड (न्यूनतम 6)"),
-                                 .password = true,
-                                 .name = QStringLiteral("newPassword")});
-  form.confirm = new TextField({.hint = BiText("Confirm password", "पासवर्ड दोबारा"),
-                                .password = true,
-                                .name = QStringLiteral("confirmPassword")});
-  form.error = new AppText({}, {.role = AppType::caption.weighted(400).textScaleOnly(),
-                                .color = AppColors::danger,
-                                .name = QStringLiteral("passwordError")});
-  form.error->hide();
-  column->addWidget(form.password);
-  column->addWidget(form.confirm);
-  column->addWidget(form.error);
-  return form;
-}
-
 ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, QWidget* parent)
-    : ChangePasswordDialog(container, _form(), parent) {}
+    : ChangePasswordDialog(container, new NewPasswordForm, parent) {}
 
-ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, Form form, QWidget* parent)
+ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, NewPasswordForm* form,
+                                           QWidget* parent)
     : AppDialog({.title = BiText("Change Password", "पासवर्ड बदलें"),
-                 .content = form.widget,
+                 .content = form,
                  .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("cancelButton")},
                              {.label = BiText("Change", "बदलें"),
                               .tone = DialogTone::primary,
@@ -64,9 +41,7 @@ ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, Fo
                  .minWidth = 380},
                 parent),
       m_container(container),
-      m_password(form.password),
-      m_confirm(form.confirm),
-      m_error(form.error) {
+      m_form(form) {
   // The answer "Change" keeps the dialog open: the check and the session decide when it closes.
   connect(this, &AppDialog::answered, this, [this](int index) {
     if (index == 1) submit();
@@ -74,20 +49,19 @@ ChangePasswordDialog::ChangePasswordDialog(kit::ProviderContainer& container, Fo
 }
 
 QLineEdit* ChangePasswordDialog::passwordField() const {
-  return m_password->edit();
+  return m_form->passwordField();
 }
 
 QLineEdit* ChangePasswordDialog::confirmField() const {
-  return m_confirm->edit();
+  return m_form->confirmField();
 }
 
 QString ChangePasswordDialog::errorText() const {
-  return m_error->isHidden() ? QString() : m_error->text();
+  return m_form->errorText();
 }
 
 void ChangePasswordDialog::_setError(std::optional<QString> error) {
-  m_error->setText(error.value_or(QString()));
-  m_error->setVisible(error.has_value());
+  m_form->setError(std::move(error));
 }
 
 void ChangePasswordDialog::_setBusy(bool busy) {
@@ -99,16 +73,8 @@ void ChangePasswordDialog::_setBusy(bool busy) {
 
 void ChangePasswordDialog::submit() {
   if (m_busy) return;
-  // Exactly as typed: blanks are part of a password.
-  const QString password = m_password->text();
-  if (password.size() < kMinLength) {
-    _setError(::tr("Min 6 characters", "कम से कम 6 अक्षर"));
-    return;
-  }
-  if (password != m_confirm->text()) {
-    _setError(::tr("Passwords do not match", "पासवर्ड मेल नहीं खाते"));
-    return;
-  }
+  if (m_form->check()) return;
+  const QString password = m_form->password();
   _setBusy(true);
   _setError(std::nullopt);
   kit::detached(_change(QPointer(this), &m_container, password), kTag);

@@ -11,9 +11,8 @@
 namespace kit {
 class ProviderContainer;
 }
-class AppText;
+class NewPasswordForm;
 class QLineEdit;
-class TextField;
 
 // The change-password dialog of the console settings: the new password twice, checked here (at least six
 // UTF-16 units, then equal) before the session is asked; a failure stays in the dialog.
@@ -36,23 +35,14 @@ class ChangePasswordDialog : public AppDialog {
   void passwordChanged();
 
  private:
-  struct Form {
-    QWidget* widget;
-    TextField* password;
-    TextField* confirm;
-    AppText* error;
-  };
-  static Form _form();
-  ChangePasswordDialog(kit::ProviderContainer& container, Form form, QWidget* parent);
+  ChangePasswordDialog(kit::ProviderContainer& container, NewPasswordForm* form, QWidget* parent);
   static QCoro::Task<> _change(QPointer<ChangePasswordDialog> dialog, kit::ProviderContainer* container,
                                QString password);
   void _setBusy(bool busy);
   void _setError(std::optional<QString> error);
 
   kit::ProviderContainer& m_container;
-  TextField* m_password;
-  TextField* m_confirm;
-  AppText* m_error;
+  NewPasswordForm* m_form;
   bool m_busy = false;
 };
 

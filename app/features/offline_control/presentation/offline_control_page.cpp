@@ -1,6 +1,7 @@
 #include "features/offline_control/presentation/offline_control_page.h"
 
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/database/presentation/damaged_database_card.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/network/network_quality_service.h"
@@ -167,6 +168,7 @@ QString OfflineControlPage::schoolId() const {
 
 void OfflineControlPage::_build() {
   auto* column = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("offlineControlList")});
+  column->add(new DamagedDatabaseCard(m_container));  // only while the local data file cannot be read
   column->add(_buildStatusCard());
   column->add(_buildAnalyticsCard());
   column->add(_buildSettingsCard());

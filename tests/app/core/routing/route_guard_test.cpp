@@ -296,3 +296,30 @@ TEST(RouteGuardTest, SpellingsOfALocationAreJudgedAlike) {
 }
 
 }  // namespace
+
+// A login made with a temporary password: the password page is the only place until the user has set
+// their own; then the page itself leads home. Signing out leaves it, as the session has no user then.
+TEST(RouteGuardTest, ATemporaryPasswordHoldsEveryRoleOnThePasswordPage) {
+  const char* const extra[] = {"/donate", "/profile", "/offline_control", "/settings", "", "admin",
+                               "/set_password/", "/set_password?from=app"};
+  for (R role : UserRoleX::values()) {
+    for (const SelectedSchoolState& school : {kNone, kLoading, kSelected}) {
+      QStringList locations{RouteGuard::homeFor(role)};
+      for (const char* p : kKnownPaths) locations << QString::fromLatin1(p);
+      for (const char* p : extra) locations << QString::fromLatin1(p);
+      for (const QString& location : locations) {
+        SCOPED_TRACE(describe(role) + " " + location.toStdString());
+        const bool onPage = location.startsWith("/set_password");
+        EXPECT_EQ(RouteGuard::redirect(kIn, role, school, location, true),
+                  onPage ? std::nullopt : std::optional<QString>("/set_password"));
+      }
+      EXPECT_EQ(RouteGuard::redirect(kIn, role, school, "/set_password", false), RouteGuard::homeFor(role))
+          << describe(role);
+    }
+  }
+  expectRedirects({
+      {"signed out", AuthPhase::unauthenticated, std::nullopt, kNone, "/set_password", "/login"},
+      {"loading", AuthPhase::loading, std::nullopt, kNone, "/set_password", "/"},
+  });
+  EXPECT_EQ(RouteGuard::redirect(AuthPhase::unauthenticated, std::nullopt, kNone, "/login", true), std::nullopt);
+}

@@ -261,3 +261,66 @@ TEST(AppUser, CachedRolePositionsAndNames) {
   AppUser u = demoTeacherProfile();
   EXPECT_EQ(AppUser::fromJsonText(u.toJsonText()), u);
 }
+
+// A login made with a temporary password: the change, the flag in the document and in the local copy,
+// and only then the session; any failure on the way clears nothing.
+TEST_F(SessionTest, ReplacingATemporaryPasswordClearsTheFlagOnlyAfterTheChange) {
+  const QString uid = addTeacher("ravi@school.in", "temp-123");
+  await(cloudApp->firestore().doc("users/" + uid).update(cloud::Map{{"mustChangePassword", true}}));
+  auto c = start();
+  auto& session = c->read(authSessionProvider);
+  ASSERT_EQ(await(session.signIn("ravi@school.in", "temp-123")), std::nullopt);
+  ASSERT_TRUE(session.state().user->mustChangePassword);
+  auto flagInCloud = [&] {
+    return await(cloudApp->firestore().doc("users/" + uid).get()).data().value("mustChangePassword").toBool();
+  };
+  auto cachedFlag = [&] {
+    const auto cached = await(c->read(userProfileServiceProvider)._readCache());
+    return cached && cached->mustChangePassword;
+  };
+
+  // Refused by the identity service: nothing is cleared and the vault keeps the accepted pair.
+  cloudApp->faults().failNext("internal", 3, "identity service down");
+  EXPECT_TRUE(await(session.replaceTemporaryPassword("mine-456")).has_value());
+  cloudApp->faults().failNext("internal", 0);
+  EXPECT_TRUE(flagInCloud());
+  EXPECT_TRUE(cachedFlag());
+  EXPECT_TRUE(session.state().user->mustChangePassword);
+  EXPECT_EQ(store->values().at("saved_login_password"), "temp-123");
+
+  const cloud::Map before = await(cloudApp->firestore().doc("users/" + uid).get()).data();
+  EXPECT_EQ(await(session.replaceTemporaryPassword("mine-456")), std::nullopt);
+  EXPECT_FALSE(session.state().user->mustChangePassword);
+  EXPECT_FALSE(flagInCloud());
+  EXPECT_FALSE(cachedFlag());
+  // Only the flag changed in the document, and the vault no longer admits the temporary password.
+  cloud::Map after = await(cloudApp->firestore().doc("users/" + uid).get()).data();
+  after.insert("mustChangePassword", true);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(store->values().at("saved_login_password"), "mine-456");
+  EXPECT_THROW(await(cloudApp->auth().signInWithEmailAndPassword("ravi@school.in", "temp-123")),
+               std::exception);
+}
+
+TEST_F(SessionTest, AnOfflineSessionCannotReplaceItsTemporaryPassword) {
+  const QString uid = addTeacher("ravi@school.in", "temp-123");
+  await(cloudApp->firestore().doc("users/" + uid).update(cloud::Map{{"mustChangePassword", true}}));
+  {
+    auto c = start();
+    ASSERT_EQ(await(c->read(authSessionProvider).signIn("ravi@school.in", "temp-123")), std::nullopt);
+    lumora::test::drainEvents();
+  }
+  cloudApp->auth().signOut();
+  cloudApp->faults().setOffline(true);
+  auto c = start();
+  auto& session = c->read(authSessionProvider);
+  await(session.initialize());
+  ASSERT_TRUE(session.state().isOfflineSession);
+  ASSERT_TRUE(session.state().user->mustChangePassword);
+  EXPECT_EQ(await(session.replaceTemporaryPassword("mine-456")),
+            AuthSessionNotifier::offlinePasswordChangeMessage());
+  EXPECT_TRUE(session.state().user->mustChangePassword);
+  EXPECT_TRUE(await(c->read(userProfileServiceProvider)._readCache())->mustChangePassword);
+  EXPECT_EQ(store->values().at("saved_login_password"), "temp-123");
+  cloudApp->faults().setOffline(false);
+}
