@@ -34,4 +34,45 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 
+# Work nobody awaits belongs to the object that owns it: a caller asks that object to start it (its
+# own start method, on its own task scope) and never detaches, or spawns on its own scope, another
+# object's member coroutine, which that object's guard would not cover. A page's own static coroutine
+# that takes a QPointer to the page (`kit::detached(_save(QPointer(this), ...))`) stays allowed.
+# The files below still hold such calls and are to be moved to their owners' start methods; the list
+# only shrinks.
+detached_pending=(
+  app/core/auth/session/auth_session_notifier.cpp
+  app/core/classroom_snapshot/presentation/classroom_resume_page.cpp
+  app/core/classroom_snapshot/resume/resume_manager_service.cpp
+  app/core/navigation/common_app_bar.cpp
+  app/core/navigation/profile_menu_button.cpp
+  app/features/admin/presentation/super_admin_settings_page.cpp
+  app/features/chapter_register/presentation/register_video_play_page.cpp
+  app/features/chapter_register/presentation/video_register_tab.cpp
+  app/features/content_library/presentation/content_library_page.cpp
+  app/features/quick_teach/presentation/quick_teach_launcher.cpp
+  app/features/smart_board/presentation/ebook_ai_teach/ebook_ai_teach_widget.cpp
+  app/features/smart_board/presentation/ebook_ai_teach/ebook_lesson_body.cpp
+  app/features/smart_board/presentation/pages/smart_board/control_panel/inline_register_panel.cpp
+  app/features/smart_board/presentation/pages/smart_board/smart_board_app_bar.cpp
+  app/features/smart_board/presentation/pages/smart_board/smart_board_page.cpp
+  app/features/smart_board/presentation/pages/smart_board/teaching_area.cpp
+  app/features/smart_board/runtime/controllers/smart_board_runtime_controller.cpp
+  app/features/smart_board/runtime/player/chapter_player_page.cpp
+  app/features/smart_board/runtime/player/transport_bar.cpp
+)
+bad=$(cd "$ROOT" && find app cloud engine plugins host \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort |
+  grep -vxF -f <(printf '%s\n' "${detached_pending[@]}") |
+  xargs perl -0ne '
+    while (/(?:kit::detached|\.spawn)\(\s*\(?\s*[A-Za-z_]\w*(?:\([^()]*\))?(?:\s*(?:\.|->\*?)\s*[A-Za-z_]\w*(?:\([^()]*\))?)+\s*\)?\s*\(/g) {
+      my $line = 1 + (substr($_, 0, $-[0]) =~ tr/\n//);
+      print "$ARGV:$line\n";
+    }' || true)
+if [ -n "$bad" ]; then
+  echo "lint: another object's coroutine detached or spawned by its caller (give the owner a start method"
+  echo "that runs it on its own kit::TaskScope):"
+  echo "$bad"
+  exit 1
+fi
+
 echo "lint: ok"

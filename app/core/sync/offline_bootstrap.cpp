@@ -36,8 +36,7 @@ void OfflineBootstrap::_autoBackup() {
     const std::optional<QString> effective = m_container.read(effectiveSchoolIdProvider);
     const QString schoolId = effective ? *effective : session.user->schoolId;
     if (schoolId.isEmpty()) return;
-    m_tasks.spawn(m_container.read(schoolBackupServiceProvider).runAutoBackupIfNeeded(schoolId),
-                  kBootstrapTag);
+    m_container.read(schoolBackupServiceProvider).startDailyBackup(schoolId);
   } catch (...) {
     consolePrint(QStringLiteral("[OfflineBootstrap] auto-backup skip: ") +
                  kit::describeException(std::current_exception()));
