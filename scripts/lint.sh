@@ -41,22 +41,6 @@ fi
 # The files below still hold such calls and are to be moved to their owners' start methods; the list
 # only shrinks.
 detached_pending=(
-  app/core/auth/session/auth_session_notifier.cpp
-  app/core/classroom_snapshot/presentation/classroom_resume_page.cpp
-  app/core/classroom_snapshot/resume/resume_manager_service.cpp
-  app/core/navigation/common_app_bar.cpp
-  app/core/navigation/profile_menu_button.cpp
-  app/features/admin/presentation/super_admin_settings_page.cpp
-  app/features/chapter_register/presentation/register_video_play_page.cpp
-  app/features/chapter_register/presentation/video_register_tab.cpp
-  app/features/content_library/presentation/content_library_page.cpp
-  app/features/quick_teach/presentation/quick_teach_launcher.cpp
-  app/features/smart_board/presentation/ebook_ai_teach/ebook_ai_teach_widget.cpp
-  app/features/smart_board/presentation/ebook_ai_teach/ebook_lesson_body.cpp
-  app/features/smart_board/presentation/pages/smart_board/control_panel/inline_register_panel.cpp
-  app/features/smart_board/presentation/pages/smart_board/smart_board_app_bar.cpp
-  app/features/smart_board/presentation/pages/smart_board/smart_board_page.cpp
-  app/features/smart_board/presentation/pages/smart_board/teaching_area.cpp
   app/features/smart_board/runtime/controllers/smart_board_runtime_controller.cpp
   app/features/smart_board/runtime/player/chapter_player_page.cpp
   app/features/smart_board/runtime/player/transport_bar.cpp
