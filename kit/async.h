@@ -53,6 +53,14 @@ inline void resumeLater(std::coroutine_handle<> h) {
       QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
+// `co_await kit::NextEventTurn{}` goes on in a turn of the event queue of its own, after whatever
+// the current event started.
+struct NextEventTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const { resumeLater(handle); }
+  void await_resume() const noexcept {}
+};
+
 struct Unit {};
 
 // A value that arrives once and may be awaited by many, before or after it arrives.

@@ -64,6 +64,10 @@ QCoro::Task<> LocalDatabaseStatusNotifier::check() {
   });
 }
 
+void LocalDatabaseStatusNotifier::startCheck() {
+  m_tasks.spawn(check(), kDatabaseStatusTag);
+}
+
 QCoro::Task<MoveAsideResult> LocalDatabaseStatusNotifier::moveDamagedFileAside() {
   const kit::Alive alive = m_tasks.alive();
   const QString path = m_database.path();

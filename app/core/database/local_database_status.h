@@ -43,6 +43,8 @@ class LocalDatabaseStatusNotifier : public kit::Notifier<LocalDatabaseStatus> {
 
   // Opens the database (sharing an open in flight) and records whether its file could be read.
   QCoro::Task<> check();
+  // The same check, started at start-up on the notifier's own task scope.
+  void startCheck();
   // Only for an unreadable file: renames it to "<name>.damaged-<yyyyMMdd-HHmmss>.db" beside itself
   // (journal files follow with their suffixes), then opens a new, empty database at the old path.
   QCoro::Task<MoveAsideResult> moveDamagedFileAside();

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
+#include "kit/async.h"
 #include "kit/box_store.h"
 
 #include <stdexcept>
@@ -21,15 +22,21 @@ LocaleNotifier::LocaleNotifier() {
   }
 }
 
-QCoro::Task<> LocaleNotifier::setLocale(QString languageCode) {
+bool LocaleNotifier::setLocale(const QString& languageCode) {
   // The switch changes before the state so the rebuild that follows already sees the language.
   AppLocale::setFromLanguageCode(languageCode);
   setState(AppLocaleState{languageCode});
-  kit::BoxStore::instance().box("settings").put(kStorageKey, languageCode);
-  co_return;
+  try {
+    kit::BoxStore::instance().box("settings").put(kStorageKey, languageCode);
+    return true;
+  } catch (...) {
+    AppLogger::warning(
+        QStringLiteral("language choice not stored: ") + kit::describeException(std::current_exception()),
+        "LocaleNotifier");
+    return false;
+  }
 }
 
-QCoro::Task<> LocaleNotifier::toggleLocale() {
-  co_await setLocale(state().languageCode == QLatin1String("hi") ? QStringLiteral("en")
-                                                                 : QStringLiteral("hi"));
+bool LocaleNotifier::toggleLocale() {
+  return setLocale(state().languageCode == QLatin1String("hi") ? QStringLiteral("en") : QStringLiteral("hi"));
 }

@@ -3,7 +3,6 @@
 #include "kit/notifier.h"
 #include "kit/provider.h"
 
-#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -22,9 +21,10 @@ class LocaleNotifier : public kit::Notifier<AppLocaleState> {
 
   LocaleNotifier();
 
-  // Switch and state change at once; the returned task fails when the choice could not be stored.
-  QCoro::Task<> setLocale(QString languageCode);
-  QCoro::Task<> toggleLocale();
+  // Switch and state change at once; false (and logged) when the choice could not be stored, the
+  // language then holding for this run only.
+  bool setLocale(const QString& languageCode);
+  bool toggleLocale();
 
   const QString& languageCode() const { return state().languageCode; }
 };

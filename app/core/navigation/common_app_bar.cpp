@@ -15,7 +15,6 @@
 #include "core/ui/contrast_utils.h"
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
-#include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/brand_paint.h"
@@ -123,7 +122,7 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
       AppIcons::language,
       [] {
         if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-          kit::detached(container->read(localeProvider).toggleLocale(), QStringLiteral("CommonAppBar"));
+          container->read(localeProvider).toggleLocale();
         }
       },
       BiText(QStringLiteral("Language"), QStringLiteral("भाषा")), m_trailing);

@@ -124,15 +124,13 @@ void ProfileMenuButton::choose(const QString& value) {
   if (value == QStringLiteral("home")) {
     goToSignedInHome(this);
   } else if (value == QStringLiteral("lang")) {
-    if (container)
-      kit::detached(container->read(localeProvider).toggleLocale(), QStringLiteral("ProfileMenu"));
+    if (container) container->read(localeProvider).toggleLocale();
   } else if (value == QStringLiteral("profile")) {
     if (router) router->push(QStringLiteral("/profile"));
   } else if (value == QStringLiteral("settings")) {
     if (router) router->push(QStringLiteral("/settings"));
   } else if (value == QStringLiteral("logout")) {
     // The one sign-out without a confirmation; the route guard then leads to "/login".
-    if (container)
-      kit::detached(container->read(authSessionProvider).signOut(), QStringLiteral("ProfileMenu"));
+    if (container) container->read(authSessionProvider).startSignOut();
   }
 }

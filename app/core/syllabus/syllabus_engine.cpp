@@ -38,7 +38,7 @@ QList<ChapterSchedule> SyllabusEngine::loadSchedule() const {
   return schedule;
 }
 
-QCoro::Task<> SyllabusEngine::markChapterCompleted(QString chapterPath) const {
+void SyllabusEngine::markChapterCompleted(const QString& chapterPath) const {
   QList<ChapterSchedule> schedule = loadSchedule();
   for (ChapterSchedule& entry : schedule) {
     if (entry.chapterPath != chapterPath) continue;
@@ -47,7 +47,6 @@ QCoro::Task<> SyllabusEngine::markChapterCompleted(QString chapterPath) const {
     _saveSchedule(schedule);
     break;
   }
-  co_return;
 }
 
 void SyllabusEngine::_saveSchedule(const QList<ChapterSchedule>& schedule) const {

@@ -16,7 +16,7 @@ class SyllabusEngine {
   QList<ChapterSchedule> loadSchedule() const;
   // Marks the first entry with `chapterPath` completed now (again: its time moves to now) and stores
   // the plan; nothing when no entry has that path or the stored plan is unreadable.
-  QCoro::Task<> markChapterCompleted(QString chapterPath) const;
+  void markChapterCompleted(const QString& chapterPath) const;
 
  private:
   // A failed write is logged and otherwise ignored: the previous plan stays.

@@ -236,9 +236,34 @@ bool FirestoreSyncService::_emergency() const {
   return m_settings.current().isEmergencyMode();
 }
 
+void FirestoreSyncService::startSyncAll(std::optional<QString> schoolId, std::optional<QString> userId) {
+  if (m_backgroundRun) return;
+  m_backgroundRun = true;
+  m_tasks.spawn(_backgroundRun(std::move(schoolId), std::move(userId)), QStringLiteral("FirestoreSync run"));
+}
+
+QCoro::Task<> FirestoreSyncService::_backgroundRun(std::optional<QString> schoolId, std::optional<QString> userId) {
+  const kit::Alive alive = m_tasks.alive();
+  co_await kit::NextEventTurn{};
+  if (!alive) co_return;
+  std::exception_ptr failure;
+  try {
+    co_await syncAll(std::move(schoolId), std::move(userId));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive) co_return;
+  m_backgroundRun = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
 QCoro::Task<SyncResult> FirestoreSyncService::syncAll(std::optional<QString> schoolId,
                                                       std::optional<QString> userId) {
+  // A service disposed during the run (the program closing) ends it at its next step.
+  const kit::Alive alive = m_tasks.alive();
+  const auto ended = [] { return SyncResult{false, QStringLiteral("The sync service has ended")}; };
   const bool online = co_await isOnline();
+  if (!alive) co_return ended();
   if (!online) co_return SyncResult::skipped(::tr("Offline — sync later", "ऑफ़लाइन — बाद में सिंक"));
 
   const QString school = schoolId && !schoolId->isEmpty() ? *schoolId : QString::fromLatin1(kDefaultSchoolId);
@@ -251,9 +276,11 @@ QCoro::Task<SyncResult> FirestoreSyncService::syncAll(std::optional<QString> sch
   } catch (...) {
     queueFailure = kit::describeException(std::current_exception());
   }
+  if (!alive) co_return ended();
   if (queueFailure) errors << QStringLiteral("Queue: ") + *queueFailure;
 
   const LocalKeyCopySteps::Outcome copied = co_await m_copySteps.runAll(school);
+  if (!alive) co_return ended();
   records += copied.records;
   errors << copied.errors;
 
@@ -263,6 +290,7 @@ QCoro::Task<SyncResult> FirestoreSyncService::syncAll(std::optional<QString> sch
   } catch (...) {
     uploadFailure = kit::describeException(std::current_exception());
   }
+  if (!alive) co_return ended();
   if (uploadFailure) errors << QStringLiteral("Upload queue: ") + *uploadFailure;
 
   // Not caught: a run whose time cannot be recorded fails, and its caller shows why.

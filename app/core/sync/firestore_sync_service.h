@@ -68,6 +68,10 @@ class FirestoreSyncService {
   // cannot be stored.
   QCoro::Task<SyncResult> syncAll(std::optional<QString> schoolId = std::nullopt,
                                   std::optional<QString> userId = std::nullopt);
+  // A run nobody awaits, in a turn of the event queue of its own (after whatever started it); a start
+  // while such a run is still going adds none, as that run sends what is due.
+  void startSyncAll(std::optional<QString> schoolId, std::optional<QString> userId);
+  bool backgroundRunGoing() const { return m_backgroundRun; }
   // The network probe's answer.
   QCoro::Task<bool> isOnline();
   // The local time of the last run that got past its online check; none when missing or unreadable.
@@ -96,6 +100,7 @@ class FirestoreSyncService {
   QCoro::Task<> _logEvent(SyncQueueEntry entry, SyncEventType type, std::optional<qint64> durationMs,
                           std::optional<QString> message = std::nullopt);
   static QCoro::Task<> _cleanupCheck(kit::Alive alive, SyncCleanupService* cleanup);
+  QCoro::Task<> _backgroundRun(std::optional<QString> schoolId, std::optional<QString> userId);
   bool _emergency() const;
 
   cloud::Firestore& m_db;
@@ -109,7 +114,8 @@ class FirestoreSyncService {
   SyncEventLogDao& m_events;
   SyncCleanupService& m_cleanup;
   LocalKeyCopySteps& m_copySteps;
-  // The clean-up checks nobody awaits.
+  bool m_backgroundRun = false;
+  // The runs and clean-up checks nobody awaits.
   kit::TaskScope m_tasks;
 };
 

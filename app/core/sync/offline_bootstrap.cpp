@@ -19,7 +19,7 @@ const QString kBootstrapTag = QStringLiteral("OfflineBootstrap");
 
 OfflineBootstrap::OfflineBootstrap(kit::ProviderContainer& container) : m_container(container) {
   // An unreadable file is told to the user by the frame; it is never replaced or emptied here.
-  m_tasks.spawn(container.read(localDatabaseStatusProvider).check(), kBootstrapTag);
+  container.read(localDatabaseStatusProvider).startCheck();
   container.read(offlineSettingsServiceProvider).load();
   container.read(connectivitySyncListenerProvider).start();
   m_backupTimer = kit::Clock::instance().singleShot(kBackupDelay, [this] { _autoBackup(); });
@@ -32,8 +32,7 @@ void OfflineBootstrap::_autoBackup() {
     const std::optional<QString> effective = m_container.read(effectiveSchoolIdProvider);
     const QString schoolId = effective ? *effective : session.user->schoolId;
     if (schoolId.isEmpty()) return;
-    m_tasks.spawn(m_container.read(schoolBackupServiceProvider).runAutoBackupIfNeeded(schoolId),
-                  kBootstrapTag);
+    m_container.read(schoolBackupServiceProvider).startDailyBackup(schoolId);
   } catch (...) {
     consolePrint(QStringLiteral("[OfflineBootstrap] auto-backup skip: ") +
                  kit::describeException(std::current_exception()));

@@ -26,7 +26,7 @@ class OfflineBootstrap {
  private:
   kit::ProviderContainer& m_container;
   kit::TimerHandle m_backupTimer;
-  // The database open and the backup, which nobody awaits.
+  // The database open, which nobody awaits.
   kit::TaskScope m_tasks;
 };
 

@@ -1,9 +1,6 @@
 #include "core/ui/kiosk_mode_notifier.h"
 
-#include "kit/async.h"
 #include "kit/box_store.h"
-
-#include <QPointer>
 
 namespace {
 const QString kKioskKey = QStringLiteral("kiosk_mode_enabled");
@@ -20,7 +17,11 @@ KioskModeNotifier::KioskModeNotifier(PlatformScreen& screen) : kit::Notifier<boo
   } catch (const std::exception&) {
     // An unreadable flag leaves kiosk mode off.
   }
-  if (stored) kit::detached(enableKiosk(), QStringLiteral("KioskModeNotifier"));
+  if (stored) startSetEnabled(true);
+}
+
+void KioskModeNotifier::startSetEnabled(bool on) {
+  m_tasks.spawn(_apply(on), QStringLiteral("KioskModeNotifier"));
 }
 
 QCoro::Task<> KioskModeNotifier::enableKiosk() {
@@ -36,11 +37,11 @@ QCoro::Task<> KioskModeNotifier::toggle() {
 }
 
 QCoro::Task<> KioskModeNotifier::_apply(bool on) {
-  QPointer<KioskModeNotifier> self(this);
+  const kit::Alive alive = m_tasks.alive();
   setState(on);
   settingsBox().put(kKioskKey, on);
   PlatformScreen& screen = m_screen;
   co_await screen.setImmersive(on);
-  if (!self) co_return;
+  if (!alive) co_return;
   co_await screen.setKeepAwake(on);
 }

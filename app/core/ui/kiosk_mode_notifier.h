@@ -3,6 +3,7 @@
 #include "core/ui/platform_screen.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 
@@ -19,11 +20,14 @@ class KioskModeNotifier : public kit::Notifier<bool> {
   QCoro::Task<> enableKiosk();
   QCoro::Task<> disableKiosk();
   QCoro::Task<> toggle();
+  // Turns kiosk mode on or off, not awaited: the notifier owns the steps, and a failing one is logged.
+  void startSetEnabled(bool on);
 
  private:
   QCoro::Task<> _apply(bool on);
 
   PlatformScreen& m_screen;
+  kit::TaskScope m_tasks;
 };
 
 inline const kit::Provider<KioskModeNotifier> kioskModeProvider{

@@ -9,11 +9,15 @@ const kit::Provider<PinAuthService> pinAuthServiceProvider{
 QCoro::Task<> PinAuthService::saveCredentials(QString email, QString password) {
   // Two writes, not one step: a failed second write leaves the e-mail alone, which reads as no pair.
   // GCC 12 leaks the coroutine frame of a co_await inside a condition: await into a local first.
-  // The store is held here: the session runs this in the background, past this service's end.
+  // The store is held here: a run nobody awaits goes on past this service's end.
   const std::shared_ptr<kit::SecureStore> store = m_store;
   const auto failed = co_await store->write(kEmailKey, email);
   if (failed) co_return;
   co_await store->write(kPasswordKey, password);
+}
+
+void PinAuthService::startSavingCredentials(QString email, QString password) {
+  m_tasks.spawn(saveCredentials(std::move(email), std::move(password)), QStringLiteral("PinAuthService"));
 }
 
 QCoro::Task<std::optional<SavedCredentials>> PinAuthService::readCredentials() {

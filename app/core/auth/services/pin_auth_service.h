@@ -2,6 +2,7 @@
 
 #include "kit/provider.h"
 #include "kit/secure_store.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -25,12 +26,15 @@ class PinAuthService {
   explicit PinAuthService(std::shared_ptr<kit::SecureStore> store) : m_store(std::move(store)) {}
 
   QCoro::Task<> saveCredentials(QString email, QString password);
+  // The same, not awaited: the vault owns the writes, which go on past its end.
+  void startSavingCredentials(QString email, QString password);
   // Both keys non-empty, else none.
   QCoro::Task<std::optional<SavedCredentials>> readCredentials();
   QCoro::Task<> clearCredentials();
 
  private:
   std::shared_ptr<kit::SecureStore> m_store;
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<PinAuthService> pinAuthServiceProvider;

@@ -307,9 +307,7 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::_signInWithEmail(QStrin
     if (_current(epoch)) setState(state().copyWith(AuthPhase::unauthenticated));
     return message;
   };
-  auto saveQuietly = [this, &vault](QString e, QString p) {
-    m_tasks.spawn(vault.saveCredentials(std::move(e), std::move(p)), QStringLiteral("Auth"));
-  };
+  auto saveQuietly = [&vault](QString e, QString p) { vault.startSavingCredentials(std::move(e), std::move(p)); };
 
   // 1. The identity client.
   bool needRest = true;
@@ -520,6 +518,10 @@ QCoro::Task<> AuthSessionNotifier::signOut() {
   co_await m_container.read(pinAuthServiceProvider).clearCredentials();
   if (!alive) co_return;
   setState(AuthSessionState::signedOut());
+}
+
+void AuthSessionNotifier::startSignOut() {
+  m_tasks.spawn(signOut(), QStringLiteral("Auth"));
 }
 
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::changePassword(QString newPassword) {

@@ -44,6 +44,8 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
                                              QString password, bool retryAfterRelease = true);
   QCoro::Task<std::optional<QString>> signInWithGoogleReturning();
   QCoro::Task<> signOut();
+  // The same, not awaited: the session owns the sign-out.
+  void startSignOut();
   QCoro::Task<std::optional<QString>> changePassword(QString newPassword);
   // The first sign-in of a login made with a temporary password: changes the password, then clears
   // the profile's mustChangePassword in the user's document and the local copy, and only then in the

@@ -45,17 +45,20 @@ QCoro::Task<std::optional<ClassroomSnapshot>> AutoRestoreService::detectResumabl
 }
 
 QCoro::Task<> AutoRestoreService::applyPlaybackSettings(kit::ProviderContainer& container, ClassroomSnapshot snapshot) {
+  const kit::Alive alive = m_tasks.alive();
   try {
     const bool setsSpeed = snapshot.voice.speed != 1.0;
     const bool plays = !snapshot.voice.isPaused && snapshot.voice.playbackStatus == QLatin1String("playing");
     if (!setsSpeed && !plays) co_return;
     QPointer<ChapterRuntimeLink> link(&container.read(chapterRuntimeLinkProvider));
     co_await untilChapterLoadEnds(link, kLoadWait);
+    if (!alive) co_return;
     if (!link || !link->control()) throw std::runtime_error("no chapter runtime is running");
     if (link->state().loading) throw std::runtime_error("the chapter is still loading");
     if (!link->state().package) throw std::runtime_error("no chapter package is loaded");
     if (setsSpeed) {
       co_await link->control()->setSpeed(snapshot.voice.speed);
+      if (!alive) co_return;
       if (!link || !link->control()) throw std::runtime_error("the chapter runtime went away");
     }
     if (plays) co_await link->control()->play();
@@ -63,4 +66,8 @@ QCoro::Task<> AutoRestoreService::applyPlaybackSettings(kit::ProviderContainer& 
     AppLogger::error(QStringLiteral("applyPlaybackSettings failed — chapter still loaded, just not auto-playing"),
                      kAutoRestoreTag, kit::describeException(std::current_exception()));
   }
+}
+
+void AutoRestoreService::startApplyingPlaybackSettings(kit::ProviderContainer& container, ClassroomSnapshot snapshot) {
+  m_tasks.spawn(applyPlaybackSettings(container, std::move(snapshot)), kAutoRestoreTag);
 }

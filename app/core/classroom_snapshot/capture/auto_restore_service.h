@@ -3,6 +3,7 @@
 #include "core/classroom_snapshot/models/classroom_snapshot.h"
 #include "core/classroom_snapshot/services/snapshot_recovery_service.h"
 #include "kit/provider.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 
@@ -24,9 +25,12 @@ class AutoRestoreService {
   // is waited for first, since it starts the chapter at normal speed and stopped. Never throws: a failure
   // is logged and the chapter stays open and still.
   QCoro::Task<> applyPlaybackSettings(kit::ProviderContainer& container, ClassroomSnapshot snapshot);
+  // The same, not awaited: the service owns the run, which touches nothing once the service has ended.
+  void startApplyingPlaybackSettings(kit::ProviderContainer& container, ClassroomSnapshot snapshot);
 
  private:
   SnapshotRecoveryService& m_recovery;
+  kit::TaskScope m_tasks;
 };
 
 inline const kit::Provider<AutoRestoreService> autoRestoreServiceProvider{

@@ -3,7 +3,6 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/classroom_snapshot/capture/auto_save_engine.h"
 #include "core/logging/app_logger.h"
-#include "kit/async.h"
 #include "kit/clock.h"
 #include "kit/date_time.h"
 
@@ -33,20 +32,20 @@ QString ResumeManagerService::beginNewSession(kit::ProviderContainer& container,
                                               const QString& teacherId, const QString& teacherName,
                                               const QString& subject) {
   const QString id = newSessionId(className, teacherId, subject);
-  kit::detached(m_teachers.setCurrentSession(teacherId, id), kResumeManagerTag);
-  kit::detached(m_classes.setCurrentSession(resumeClassKeyOf(teacherId, className, subject), id), kResumeManagerTag);
+  m_teachers.setCurrentSession(teacherId, id);
+  m_classes.setCurrentSession(resumeClassKeyOf(teacherId, className, subject), id);
   // A new class is never entered in the history, so the records of the classes begun before it that
   // nothing can reach any more would otherwise stay for good.
-  kit::detached(m_history.pruneUnreachableSessions(), kResumeManagerTag);
+  m_history.pruneUnreachableSessions();
   container.read(autoSaveEngineProvider).start(id);
   AppLogger::info(QStringLiteral("Started new session ") + id + QStringLiteral(" for ") + teacherName,
                   kResumeManagerTag);
   return id;
 }
 
-QCoro::Task<> ResumeManagerService::beginResumedSession(kit::ProviderContainer& container, ClassroomSnapshot snapshot) {
-  co_await m_teachers.setCurrentSession(snapshot.teacherId, snapshot.sessionId);
-  co_await m_classes.setCurrentSession(snapshot.classKey(), snapshot.sessionId);
+void ResumeManagerService::beginResumedSession(kit::ProviderContainer& container, const ClassroomSnapshot& snapshot) {
+  m_teachers.setCurrentSession(snapshot.teacherId, snapshot.sessionId);
+  m_classes.setCurrentSession(snapshot.classKey(), snapshot.sessionId);
   SessionRecord record{.sessionId = snapshot.sessionId,
                        .teacherId = snapshot.teacherId,
                        .teacherName = snapshot.teacherName,
@@ -55,7 +54,7 @@ QCoro::Task<> ResumeManagerService::beginResumedSession(kit::ProviderContainer& 
                        .chapter = snapshot.chapter,
                        .startedAtIso = snapshot.savedAtIso,
                        .lastSavedAtIso = kit::LocalDateTime::now().toIso8601()};
-  co_await m_history.recordSave(std::move(record));
+  m_history.recordSave(record);
   // The resumed session keeps its id, so its own record goes on being updated.
   container.read(autoSaveEngineProvider).start(snapshot.sessionId);
   AppLogger::info(QStringLiteral("Resumed session ") + snapshot.sessionId + QStringLiteral(" for ") +
@@ -71,7 +70,7 @@ QCoro::Task<> ResumeManagerService::beginHistorySession(kit::ProviderContainer& 
                        kResumeManagerTag);
     co_return;
   }
-  co_await beginResumedSession(container, std::move(*snapshot));
+  beginResumedSession(container, *snapshot);
 }
 
 std::optional<QString> ResumeManagerService::beginSessionForOpenedPackage(kit::ProviderContainer& container) {

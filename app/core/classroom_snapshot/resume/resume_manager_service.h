@@ -34,13 +34,13 @@ class ResumeManagerService {
   // The id of a new session: teacher id, class, subject and the epoch milliseconds joined by "_".
   static QString newSessionId(const QString& className, const QString& teacherId, const QString& subject);
 
-  // Begins a new session and has it saved from now on; the pointer writes and the pruning of records
-  // nothing can read back any more are started, not awaited. No history entry is written.
+  // Begins a new session and has it saved from now on, after pointing the teacher and the class at it and
+  // pruning the records nothing can read back any more. No history entry is written.
   QString beginNewSession(kit::ProviderContainer& container, const QString& className, const QString& teacherId,
                           const QString& teacherName, const QString& subject);
   // Points the teacher and the class at the snapshot's session, records it at the head of the history,
   // then saves it from now on under its own id.
-  QCoro::Task<> beginResumedSession(kit::ProviderContainer& container, ClassroomSnapshot snapshot);
+  void beginResumedSession(kit::ProviderContainer& container, const ClassroomSnapshot& snapshot);
   // Resumes a session of the history; one whose record was pruned or does not verify only logs.
   QCoro::Task<> beginHistorySession(kit::ProviderContainer& container, QString sessionId);
 

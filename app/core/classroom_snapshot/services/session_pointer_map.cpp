@@ -25,7 +25,7 @@ kit::OrderedJson readPointerMap(const QVariant& value) {
 
 }  // namespace
 
-QCoro::Task<> SessionPointerMap::setCurrentSession(QString key, QString sessionId) {
+void SessionPointerMap::setCurrentSession(const QString& key, const QString& sessionId) {
   try {
     kit::Box& box = kit::BoxStore::instance().box(QStringLiteral("settings"));
     kit::OrderedJson map = readPointerMap(box.get(m_boxKey));
@@ -34,5 +34,4 @@ QCoro::Task<> SessionPointerMap::setCurrentSession(QString key, QString sessionI
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("setCurrentSession failed for ") + key, m_tag, QString::fromUtf8(e.what()));
   }
-  co_return;
 }

@@ -13,7 +13,7 @@ class SessionPointerMap {
   // Sets `key` to `sessionId`, keeping the other entries in their order. A missing or empty value is an
   // empty map; an unreadable one (not a text, not a JSON object, a session id that is not a text) is left
   // unchanged and the failure logged.
-  QCoro::Task<> setCurrentSession(QString key, QString sessionId);
+  void setCurrentSession(const QString& key, const QString& sessionId);
 
  private:
   const QString m_boxKey;

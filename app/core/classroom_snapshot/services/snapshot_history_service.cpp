@@ -43,7 +43,7 @@ QList<SessionRecord> SnapshotHistoryService::list() const {
   return {};
 }
 
-QCoro::Task<> SnapshotHistoryService::recordSave(SessionRecord record) {
+void SnapshotHistoryService::recordSave(const SessionRecord& record) {
   try {
     QList<SessionRecord> entries = list();
     entries.removeIf([&record](const SessionRecord& e) { return e.sessionId == record.sessionId; });
@@ -55,11 +55,11 @@ QCoro::Task<> SnapshotHistoryService::recordSave(SessionRecord record) {
     for (const SessionRecord& e : entries) json.push_back(e.toJson());
     historySettingsBox().put(QLatin1String(kHistoryKey), QString::fromUtf8(kit::compactJson(json)));
 
-    for (const SessionRecord& e : pruned) co_await m_storage.deleteSession(e.sessionId);
+    for (const SessionRecord& e : pruned) m_storage.deleteSession(e.sessionId);
     if (!pruned.isEmpty())
       AppLogger::info(QStringLiteral("Pruned %1 old session(s) beyond %2").arg(pruned.size()).arg(kMaxEntries),
                       kHistoryTag);
-    co_await pruneUnreachableSessions();
+    pruneUnreachableSessions();
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("History record failed for ") + record.sessionId, kHistoryTag,
                      QString::fromUtf8(e.what()));
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<ClassroomSnapshot>> SnapshotHistoryService::openSessio
   co_return co_await m_storage.loadSession(sessionId);
 }
 
-QCoro::Task<> SnapshotHistoryService::pruneUnreachableSessions() {
+void SnapshotHistoryService::pruneUnreachableSessions() {
   try {
     // An unreadable history counts as empty, as everywhere else: its sessions can no longer be reached.
     QSet<QString> reachable;
@@ -79,7 +79,7 @@ QCoro::Task<> SnapshotHistoryService::pruneUnreachableSessions() {
     int removed = 0;
     for (const QString& id : m_storage.storedSessionIds()) {
       if (reachable.contains(id)) continue;
-      co_await m_storage.deleteSession(id);
+      m_storage.deleteSession(id);
       ++removed;
     }
     if (removed > 0)

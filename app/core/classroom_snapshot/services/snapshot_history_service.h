@@ -24,12 +24,12 @@ class SnapshotHistoryService {
   QList<SessionRecord> list() const;
   // Puts the record at the head (dropping an older entry of its session), keeps the newest 100 and
   // deletes the keys of the sessions cut off, then of every session nothing can read back any more.
-  QCoro::Task<> recordSave(SessionRecord record);
+  void recordSave(const SessionRecord& record);
   QCoro::Task<std::optional<ClassroomSnapshot>> openSession(QString sessionId);
 
   // Deletes the key of every session held by neither slot nor the history: only those can be read back,
   // and each class never resumed would otherwise keep its record (up to 500 strokes) for good.
-  QCoro::Task<> pruneUnreachableSessions();
+  void pruneUnreachableSessions();
 
  private:
   SnapshotStorageService& m_storage;

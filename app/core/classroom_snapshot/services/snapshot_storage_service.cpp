@@ -57,14 +57,13 @@ QCoro::Task<std::optional<ClassroomSnapshot>> SnapshotStorageService::loadSessio
   co_return _readAndVerify(sessionKey(sessionId));
 }
 
-QCoro::Task<> SnapshotStorageService::deleteSession(QString sessionId) {
+void SnapshotStorageService::deleteSession(const QString& sessionId) {
   try {
     snapshotSettingsBox().remove(sessionKey(sessionId));
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("deleteSession failed for ") + sessionId, kSnapshotStorageTag,
                      QString::fromUtf8(e.what()));
   }
-  co_return;
 }
 
 bool SnapshotStorageService::hasAnySnapshot() const {

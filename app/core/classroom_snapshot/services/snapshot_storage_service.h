@@ -26,7 +26,7 @@ class SnapshotStorageService {
   // The current record if it verifies, else the previous one if it verifies.
   QCoro::Task<std::optional<ClassroomSnapshot>> loadLatest();
   QCoro::Task<std::optional<ClassroomSnapshot>> loadSession(QString sessionId);
-  QCoro::Task<> deleteSession(QString sessionId);
+  void deleteSession(const QString& sessionId);
   // Whether either slot holds a non-empty text, verified or not.
   bool hasAnySnapshot() const;
 

@@ -269,7 +269,7 @@ void SchoolBackupService::_requireBackupRight(const QString& schoolId) const {
 }
 
 QCoro::Task<kit::OrderedJson> SchoolBackupService::_document(QString schoolId, DocumentKind kind) {
-  const kit::Alive alive = m_life.alive();
+  const kit::Alive alive = m_tasks.alive();
   kit::sql::Database* db = co_await m_database.database();
   if (!alive) throw std::runtime_error("the backup service has ended");
   const std::vector<StudentProfile> students = co_await m_students.listBySchool(schoolId);
@@ -306,6 +306,7 @@ QCoro::Task<> SchoolBackupService::runAutoBackupIfNeeded(QString schoolId) {
       QStringLiteral("backup_") + schoolId + u'_' + backupNowIso().left(10) + QStringLiteral(".json");
   const QString path = QDir(folder).filePath(name);
   if (QFileInfo::exists(path)) co_return;
+  const kit::Alive alive = m_tasks.alive();
   try {
     kit::OrderedJson document = co_await _document(schoolId, DocumentKind::daily);
     auto write = [document = std::move(document), path]() {
@@ -320,8 +321,27 @@ QCoro::Task<> SchoolBackupService::runAutoBackupIfNeeded(QString schoolId) {
     consolePrint(QStringLiteral("[AutoBackup] ") + name + QStringLiteral(" created"));
     _pruneOldBackups(folder, schoolId);
   } catch (...) {
-    consolePrint(QStringLiteral("[AutoBackup] error: ") + kit::describeException(std::current_exception()));
+    // A service that ended meanwhile (the program closing) has no backup to report on.
+    if (alive)
+      consolePrint(QStringLiteral("[AutoBackup] error: ") + kit::describeException(std::current_exception()));
   }
+}
+
+void SchoolBackupService::startDailyBackup(QString schoolId) {
+  if (m_dailyRuns.contains(schoolId)) return;
+  m_dailyRuns.insert(schoolId);
+  const auto run = [](SchoolBackupService* self, kit::Alive alive, QString schoolId) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      co_await self->runAutoBackupIfNeeded(schoolId);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!alive) co_return;
+    self->m_dailyRuns.remove(schoolId);
+    if (failure) std::rethrow_exception(failure);
+  };
+  m_tasks.spawn(run(this, m_tasks.alive(), std::move(schoolId)), QStringLiteral("SchoolBackupService"));
 }
 
 void SchoolBackupService::_pruneOldBackups(const QString& folder, const QString& schoolId) {

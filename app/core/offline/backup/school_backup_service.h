@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/offline/dao/student_local_dao.h"
-#include "kit/alive.h"
 #include "kit/json.h"
 #include "kit/provider.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -49,6 +50,10 @@ class SchoolBackupService {
   // Writes the day's backup file of the school unless it exists. Failures after the check are printed,
   // never raised; a refused school id or an unusable folder is raised.
   QCoro::Task<> runAutoBackupIfNeeded(QString schoolId);
+  // The same, not awaited: the service owns the run, and a start for a school whose run is still going
+  // adds none. A run the service outlives not is dropped quietly.
+  void startDailyBackup(QString schoolId);
+  bool dailyBackupGoing(const QString& schoolId) const { return m_dailyRuns.contains(schoolId); }
   // Keeps the newest 90 daily files of the school in `folder`; nothing else there is touched.
   static void _pruneOldBackups(const QString& folder, const QString& schoolId);
 
@@ -79,8 +84,9 @@ class SchoolBackupService {
   SnapshotHistoryService& m_history;
   SyncQueueService& m_queue;
   AuthSessionNotifier& m_session;
+  QSet<QString> m_dailyRuns;
   // The daily backup runs unawaited: after each wait it checks that the service still lives.
-  kit::Lifetime m_life;
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<SchoolBackupService> schoolBackupServiceProvider;

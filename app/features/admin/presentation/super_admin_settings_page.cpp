@@ -133,7 +133,7 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
        push("/branding")},
       {"tileLanguage", AppIcons::language, BiText("Language Settings", "भाषा सेटिंग्स"),
        BiText("Hindi / English toggle", "हिंदी / अंग्रेज़ी"),
-       [c] { kit::detached(c->read(localeProvider).toggleLocale(), kTag); }},
+       [c] { c->read(localeProvider).toggleLocale(); }},
       {"tileBackup", AppIcons::backup, BiText("Backup Settings", "बैकअप सेटिंग्स"),
        BiText("Data export & disaster recovery", "डेटा निर्यात और डिज़ास्टर रिकवरी"), push("/disaster_recovery")},
       {"tileSecurity", AppIcons::shield, BiText("Security Settings", "सुरक्षा सेटिंग्स"),

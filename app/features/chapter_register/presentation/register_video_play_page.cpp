@@ -6,7 +6,6 @@
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "features/smart_board/session/video_position_providers.h"
 #include "features/timetable/data/auto_period_engine.h"
-#include "kit/async.h"
 #include "kit/json.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -16,8 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString kPlayPageTag = QStringLiteral("RegisterVideoPlayPage");
 
 QVariant playExtraValue(const QVariant& extra, const QString& key) {
   if (extra.metaType() == QMetaType::fromType<kit::OrderedMap>()) return extra.value<kit::OrderedMap>().value(key);
@@ -134,7 +131,7 @@ void RegisterVideoPlayPage::_showBody(const QString& chapterId) {
     OfflineVideoPlayer::Options options;
     options.onVideoEnd = [this, shown] {
       // Silently: the chapter has played to its end.
-      kit::detached(m_container.read(autoPeriodEngineProvider).markCompleted(shown), kPlayPageTag);
+      m_container.read(autoPeriodEngineProvider).markCompleted(shown);
     };
     if (m_index < m_siblings.size() - 1)
       options.onNextChapter = [self] {
@@ -145,7 +142,7 @@ void RegisterVideoPlayPage::_showBody(const QString& chapterId) {
         if (self) self->go(-1);
       };
     options.onChapterDone = [self] {
-      if (self) kit::detached(self->markTaught(), kPlayPageTag);
+      if (self) self->markTaught();
     };
     options.autoPlay = false;
     next = new OfflineVideoPlayer(m_container, shown, options);
@@ -168,18 +165,11 @@ void RegisterVideoPlayPage::go(int step) {
   _rebuild();
 }
 
-QCoro::Task<> RegisterVideoPlayPage::markTaught() {
+void RegisterVideoPlayPage::markTaught() {
   const std::optional<ChapterContent> current = chapter();
-  if (!current) return []() -> QCoro::Task<> { co_return; }();
-  return _markTaught(QPointer<RegisterVideoPlayPage>(this), *current);
-}
-
-QCoro::Task<> RegisterVideoPlayPage::_markTaught(QPointer<RegisterVideoPlayPage> page, ChapterContent chapter) {
-  if (!page) co_return;
-  AutoPeriodEngine& engine = page->m_container.read(autoPeriodEngineProvider);
-  co_await engine.markCompleted(chapter);
-  if (!page) co_return;
-  page->_rebuild();
-  AppSnackBar::show(page, ::tr("Marked as taught ✓", "पढ़ाया हुआ चिह्नित ✓"),
+  if (!current) return;
+  m_container.read(autoPeriodEngineProvider).markCompleted(*current);
+  _rebuild();
+  AppSnackBar::show(this, ::tr("Marked as taught ✓", "पढ़ाया हुआ चिह्नित ✓"),
                     {.background = AppColors::color(AppColors::success)});
 }

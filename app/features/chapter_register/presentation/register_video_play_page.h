@@ -3,7 +3,6 @@
 #include "features/content/domain/chapter_content.h"
 #include "kit/router_state.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -43,13 +42,12 @@ class RegisterVideoPlayPage : public QWidget {
   // Moves by `step` chapters when the new index lies in the list.
   void go(int step);
   // The done action: marks the chapter taught, then says so.
-  QCoro::Task<> markTaught();
+  void markTaught();
 
  private:
   void _rebuild();
   void _showBody(const QString& chapterId);
   bool _wantsPdf(const ChapterContent& chapter) const;
-  static QCoro::Task<> _markTaught(QPointer<RegisterVideoPlayPage> page, ChapterContent chapter);
 
   kit::ProviderContainer& m_container;
   QList<ChapterContent> m_siblings;

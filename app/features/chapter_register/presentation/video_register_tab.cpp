@@ -141,7 +141,7 @@ QWidget* VideoRegisterTab::_folderBar() {
                                {.height = 36, .variant = AppButtonVariant::text});
   change->setObjectName(QStringLiteral("registerChangeFolder"));
   ContentScanNotifier* scan = &m_container.read(contentScanProvider);
-  return registerFolderBar(m_pathText, change, [scan] { kit::detached(scan->scanContent(), kVideoRegisterTag); });
+  return registerFolderBar(m_pathText, change, [scan] { scan->startScan(); });
 }
 
 QWidget* VideoRegisterTab::_sectionHeader(const BiText& title, AppIcon icon) {

@@ -237,43 +237,40 @@ void ClassroomResumePage::resumeLastClass() {
   if (!m_container || m_busy || !m_decision || !m_decision->snapshot) return;
   // A tap that reaches the page after its class was opened over it (or in place of it) is too late.
   if (!isVisible() || !m_container->read(authSessionProvider).state().user) return;
-  _setBusy(true);
-  kit::detached(_resume(QPointer<ClassroomResumePage>(this), *m_decision->snapshot), kResumePageTag);
+  try {
+    _resume(*m_decision->snapshot);
+  } catch (...) {
+    AppLogger::error(QStringLiteral("Resuming the last class failed"), kResumePageTag,
+                     kit::describeException(std::current_exception()));
+  }
 }
 
-QCoro::Task<> ClassroomResumePage::_resume(QPointer<ClassroomResumePage> page, ClassroomSnapshot snapshot) {
-  QPointer<kit::ProviderContainer> container = page->m_container;
-  try {
-    co_await container->read(resumeManagerServiceProvider).beginResumedSession(*container, snapshot);
-    if (!page || !container) co_return;
-    QPointer<kit::AppRouter> router = kit::AppRouter::of(page);
-    if (!snapshot.pkgPath.isEmpty()) {
-      if (router) router->push(QStringLiteral("/chapter_player"), resumeChapterPlayerArgument(snapshot));
-      kit::Clock::instance()
-          .singleShot(kApplySettingsDelay,
-                      [container, snapshot] {
-                        if (!container) return;
-                        kit::detached(container->read(autoRestoreServiceProvider).applyPlaybackSettings(*container, snapshot),
-                                      kResumePageTag);
-                      })
-          .release();
-    } else if (const std::optional<QString> home = resumeRoleHome(*container); home && router) {
-      router->go(*home);
-    }
-    if (page && snapshot.whiteboard) {
-      const QVariant drawing = kit::fromOrderedJson(snapshot.whiteboard->toJson());
-      AppSnackBar::show(page, ::tr("Whiteboard drawing was also saved.", "व्हाइटबोर्ड की ड्राइंग भी सुरक्षित थी।"),
-                        {.action = SnackBarAction{.label = BiText("Restore", "पुनर्स्थापित करें"),
-                                                  .run = [router, drawing] {
-                                                    if (router) router->push(QStringLiteral("/whiteboard"), drawing);
-                                                  }},
-                         .durationMs = kWhiteboardOfferMs});
-    }
-  } catch (...) {
-    if (page) page->_setBusy(false);
-    throw;
+void ClassroomResumePage::_resume(ClassroomSnapshot snapshot) {
+  QPointer<ClassroomResumePage> page(this);
+  QPointer<kit::ProviderContainer> container = m_container;
+  container->read(resumeManagerServiceProvider).beginResumedSession(*container, snapshot);
+  QPointer<kit::AppRouter> router = kit::AppRouter::of(this);
+  if (!snapshot.pkgPath.isEmpty()) {
+    if (router) router->push(QStringLiteral("/chapter_player"), resumeChapterPlayerArgument(snapshot));
+    kit::Clock::instance()
+        .singleShot(kApplySettingsDelay,
+                    [container, snapshot] {
+                      if (!container) return;
+                      container->read(autoRestoreServiceProvider).startApplyingPlaybackSettings(*container, snapshot);
+                    })
+        .release();
+  } else if (const std::optional<QString> home = resumeRoleHome(*container); home && router) {
+    router->go(*home);
   }
-  if (page) page->_setBusy(false);
+  if (page && snapshot.whiteboard) {
+    const QVariant drawing = kit::fromOrderedJson(snapshot.whiteboard->toJson());
+    AppSnackBar::show(page, ::tr("Whiteboard drawing was also saved.", "व्हाइटबोर्ड की ड्राइंग भी सुरक्षित थी।"),
+                      {.action = SnackBarAction{.label = BiText("Restore", "पुनर्स्थापित करें"),
+                                                .run = [router, drawing] {
+                                                  if (router) router->push(QStringLiteral("/whiteboard"), drawing);
+                                                }},
+                       .durationMs = kWhiteboardOfferMs});
+  }
 }
 
 void ClassroomResumePage::showHistory() {

@@ -61,7 +61,8 @@ class ClassroomResumePage : public QWidget {
   void _applyState();
   void _setBusy(bool busy);
   static QCoro::Task<> _evaluate(QPointer<ClassroomResumePage> page);
-  static QCoro::Task<> _resume(QPointer<ClassroomResumePage> page, ClassroomSnapshot snapshot);
+  // Begins the resumed session and opens its chapter or its home; a throw is the caller's to log.
+  void _resume(ClassroomSnapshot snapshot);
   static QCoro::Task<> _openHistory(QPointer<ClassroomResumePage> page, QString sessionId);
 
   QPointer<kit::ProviderContainer> m_container;

@@ -80,7 +80,7 @@ ContentLibraryPage::ContentLibraryPage(kit::ProviderContainer& container, Option
   top->addWidget(m_search, 1);
   auto* pickFolder = new CommonSecondaryButton(
       BiText("Pick Folder (USB/Storage)", "फोल्डर चुनें (USB/Storage)"),
-      [library] { kit::detached(library->pickFolder(), kLibraryPageTag); }, {.icon = AppIcons::usb});
+      [library] { library->startPickFolder(); }, {.icon = AppIcons::usb});
   pickFolder->setObjectName(QStringLiteral("libraryPickFolder"));
   m_pickFolder = pickFolder;
   top->addWidget(pickFolder, 0, Qt::AlignVCenter);
@@ -115,7 +115,7 @@ ContentLibraryPage::ContentLibraryPage(kit::ProviderContainer& container, Option
     m_toggle->setObjectName(QStringLiteral("libraryViewToggle"));
     frame.actions = {m_toggle};
     auto* pickFile = new CommonPrimaryButton(BiText("Pick File", "फाइल चुनें"),
-                                             [library] { kit::detached(library->pickFiles(), kLibraryPageTag); },
+                                             [library] { library->startPickFiles(); },
                                              {.icon = AppIcons::upload});
     pickFile->setObjectName(QStringLiteral("libraryPickFile"));
     m_pickFile = pickFile;

@@ -223,7 +223,7 @@ void EbookAiTeachWidget::_boot() {
     kit::Notifier<bool>& autoStart = m_container.read(autoStartLessonProvider);
     if (autoStart.state()) {
       autoStart.setState(false);
-      m_scope.spawn(m_player->play(), kEbookTeachTag);
+      m_player->startPlaying();
     }
   }
   // Even without a lesson: its ticks then do nothing.
@@ -341,9 +341,9 @@ void EbookAiTeachWidget::togglePen() {
 void EbookAiTeachWidget::playOrPause() {
   if (!m_player) return;
   if (m_player->playing()) {
-    m_scope.spawn(m_player->pause(), kEbookTeachTag);
+    m_player->pause();
   } else {
-    m_scope.spawn(m_player->play(), kEbookTeachTag);
+    m_player->startPlaying();
   }
 }
 
@@ -362,8 +362,7 @@ QCoro::Task<> EbookAiTeachWidget::_maybeShowConceptQuiz(QPointer<EbookAiTeachWid
   self->m_asked.insert(conceptIndex);
   self->m_quizOpen = true;
   const bool wasPlaying = self->m_player->playing();
-  if (wasPlaying) co_await self->m_player->pause();
-  if (!self) co_return;
+  if (wasPlaying) self->m_player->pause();
   const std::optional<ConceptQuizScore> score = co_await showConceptQuiz(self, name, std::move(questions));
   if (!self) co_return;
   self->m_quizOpen = false;
@@ -373,7 +372,7 @@ QCoro::Task<> EbookAiTeachWidget::_maybeShowConceptQuiz(QPointer<EbookAiTeachWid
     self->m_quizMarked += score->total;
     self->_praise(score->right, score->total);
   }
-  if (wasPlaying && self->m_player) self->m_scope.spawn(self->m_player->play(), kEbookTeachTag);
+  if (wasPlaying && self->m_player) self->m_player->startPlaying();
 }
 
 void EbookAiTeachWidget::openPendingQuiz() {
@@ -391,8 +390,7 @@ QCoro::Task<> EbookAiTeachWidget::_openPendingQuiz(QPointer<EbookAiTeachWidget> 
   if (questions.isEmpty()) co_return;
   self->m_quizOpen = true;
   const bool wasPlaying = self->m_player->playing();
-  if (wasPlaying) co_await self->m_player->pause();
-  if (!self) co_return;
+  if (wasPlaying) self->m_player->pause();
   const std::optional<ConceptQuizScore> score = co_await showConceptQuiz(self, name, std::move(questions));
   if (!self) co_return;
   self->m_quizOpen = false;
@@ -402,7 +400,7 @@ QCoro::Task<> EbookAiTeachWidget::_openPendingQuiz(QPointer<EbookAiTeachWidget> 
     // A skipped quiz stays waiting.
     self->_setState([&] { self->m_pendingQuiz.reset(); });
   }
-  if (wasPlaying && self->m_player) self->m_scope.spawn(self->m_player->play(), kEbookTeachTag);
+  if (wasPlaying && self->m_player) self->m_player->startPlaying();
 }
 
 void EbookAiTeachWidget::dismissPendingQuiz() {

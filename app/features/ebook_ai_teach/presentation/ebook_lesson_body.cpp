@@ -311,7 +311,7 @@ QWidget* EbookLessonBody::_buildTranscriptPane() {
   column->addLayout(header);
   m_transcript = new BeatTranscript(*m_view.pack());
   connect(m_transcript, &BeatTranscript::beatTapped, this, [this](int i) {
-    if (LessonPlayer* player = m_view.player()) kit::detached(player->seekTo(i), kLessonBodyTag);
+    if (LessonPlayer* player = m_view.player()) player->seekTo(i);
   });
   column->addWidget(m_transcript, 1);
   m_transcriptStack->addWidget(m_transcriptLive);
@@ -332,7 +332,7 @@ QWidget* EbookLessonBody::_buildTransport() {
   connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
     if (m_settingSlider) return;
     // Every step of a drag seeks; the player's restart delay makes the drag start playback once.
-    if (LessonPlayer* player = m_view.player()) kit::detached(player->seekTo(value), kLessonBodyTag);
+    if (LessonPlayer* player = m_view.player()) player->seekTo(value);
   });
   column->addWidget(m_slider);
 
@@ -355,7 +355,7 @@ QWidget* EbookLessonBody::_buildTransport() {
                  QStringLiteral("ebookNext"));
   m_restart = round(AppIcons::replay, BiText(QStringLiteral("Start over"), QStringLiteral("शुरू से")),
                     [player] {
-                      if (LessonPlayer* p = player()) kit::detached(p->restart(), kLessonBodyTag);
+                      if (LessonPlayer* p = player()) p->restart();
                     },
                     QStringLiteral("ebookRestart"));
   const EbookAiTeachOptions& options = m_view.options();
@@ -369,7 +369,7 @@ QWidget* EbookLessonBody::_buildTransport() {
   m_revision = round(AppIcons::checklist, BiText(QStringLiteral("Board exam revision"), QStringLiteral("परीक्षा रिवीज़न")),
                      [v = &m_view] { v->openExamRevision(); }, QStringLiteral("ebookRevision"));
   m_volume = new VolumeControl(m_view.player()->volume(), [player](int v) {
-    if (LessonPlayer* p = player()) kit::detached(p->setVolume(v), kLessonBodyTag);
+    if (LessonPlayer* p = player()) p->setVolume(v);
   });
   m_volume->setObjectName(QStringLiteral("ebookVolume"));
   row->addWidget(m_volume);
@@ -415,7 +415,7 @@ QMenu* EbookLessonBody::openSpeedMenu() {
     a->setCheckable(true);
     a->setChecked(s == player->speed());
     connect(a, &QAction::triggered, this, [this, s] {
-      if (LessonPlayer* p = m_view.player()) kit::detached(p->setSpeed(s), kLessonBodyTag);
+      if (LessonPlayer* p = m_view.player()) p->setSpeed(s);
     });
   }
   menu->popup(m_speed->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
@@ -456,7 +456,7 @@ void EbookLessonBody::_refresh() {
   m_slider->setEnabled(beats > 1);
   m_settingSlider = false;
   const auto step = [player](int by) {
-    return [player, by] { kit::detached(by > 0 ? player->next() : player->previous(), kLessonBodyTag); };
+    return [player, by] { player->seekTo(player->index() + by); };
   };
   m_previous->setAction(index >= 1 ? std::function<void()>(step(-1)) : std::function<void()>());
   m_next->setAction(index < beats - 1 ? std::function<void()>(step(+1)) : std::function<void()>());

@@ -172,6 +172,10 @@ QCoro::Task<> LessonPlayer::play() {
   co_await _runFrom(m_index);
 }
 
+void LessonPlayer::startPlaying() {
+  m_scope.spawn(play(), QStringLiteral("LessonPlayer"));
+}
+
 QCoro::Task<> LessonPlayer::_runFrom(int start) {
   const kit::Alive alive = m_scope.alive();
   _newRun();
@@ -257,17 +261,16 @@ QCoro::Task<bool> LessonPlayer::_playFile(QString path, quint64 token) {
   co_return false;
 }
 
-QCoro::Task<> LessonPlayer::pause() {
-  if (m_disposed) co_return;
+void LessonPlayer::pause() {
+  if (m_disposed) return;
   _newRun();
   m_playing = false;
   _notify();
   _pauseMedia();
-  co_return;
 }
 
-QCoro::Task<> LessonPlayer::seekTo(int i) {
-  if (m_disposed) co_return;
+void LessonPlayer::seekTo(int i) {
+  if (m_disposed) return;
   const int to = std::clamp(i, 0, length() - 1);
   const bool wasPlaying = m_playing;
   m_lastSeekAt = lessonNowMs();
@@ -284,28 +287,27 @@ QCoro::Task<> LessonPlayer::seekTo(int i) {
       m_scope.spawn(_runFrom(m_index), QStringLiteral("LessonPlayer"));
     });
   }
-  co_return;
 }
 
-QCoro::Task<> LessonPlayer::next() {
-  return seekTo(m_index + 1);
+void LessonPlayer::next() {
+  seekTo(m_index + 1);
 }
 
-QCoro::Task<> LessonPlayer::previous() {
-  return seekTo(m_index - 1);
+void LessonPlayer::previous() {
+  seekTo(m_index - 1);
 }
 
-QCoro::Task<> LessonPlayer::restart() {
-  if (m_disposed) co_return;
+void LessonPlayer::restart() {
+  if (m_disposed) return;
   try {
     lessonResumeBox().remove(resumeKeyOf(m_pdfPath));
   } catch (...) {
   }
-  co_await seekTo(0);
+  seekTo(0);
 }
 
-QCoro::Task<> LessonPlayer::setSpeed(double x) {
-  if (m_disposed) co_return;
+void LessonPlayer::setSpeed(double x) {
+  if (m_disposed) return;
   // A value that is no number leaves the speed as it was.
   if (!std::isnan(x)) m_speed = std::clamp(x, 0.5, 2.0);
   _notify();
@@ -314,16 +316,14 @@ QCoro::Task<> LessonPlayer::setSpeed(double x) {
       AppLogger::error(QStringLiteral("Failed to set pack-audio rate"), kLessonLogTag, *error);
     }
   }
-  co_return;
 }
 
-QCoro::Task<> LessonPlayer::setVolume(int v) {
-  if (m_disposed) co_return;
+void LessonPlayer::setVolume(int v) {
+  if (m_disposed) return;
   m_volume = std::clamp(v, 0, 100);
   _notify();
   // The engine clamps and keeps the volume; it reports no failure.
   if (m_player) m_player->setVolume(m_volume);
-  co_return;
 }
 
 void LessonPlayer::dispose() {

@@ -56,15 +56,17 @@ class LessonPlayer : public kit::NotifierBase {
 
   // Starts or resumes at the current beat; completes when the play loop ends. Nothing when playing.
   QCoro::Task<> play();
-  QCoro::Task<> pause();
+  // The same, not awaited: the player owns its play loop.
+  void startPlaying();
+  void pause();
   // Makes beat i current (clamped); when playing, goes on from there 280 ms after the last such seek.
-  QCoro::Task<> seekTo(int i);
-  QCoro::Task<> next();
-  QCoro::Task<> previous();
+  void seekTo(int i);
+  void next();
+  void previous();
   // Forgets the resume beat and seeks to the first.
-  QCoro::Task<> restart();
-  QCoro::Task<> setSpeed(double x);  // clamped to 0.5..2.0
-  QCoro::Task<> setVolume(int v);    // clamped to 0..100
+  void restart();
+  void setSpeed(double x);  // clamped to 0.5..2.0
+  void setVolume(int v);    // clamped to 0..100
   // Stops everything for good, releases the media player in the background and drops the listeners.
   void dispose();
 

@@ -115,6 +115,10 @@ QCoro::Task<> nothingToDo() {
   co_return;
 }
 
+OnlineClassLinkService::RootsSource defaultLinkRoots() {
+  return [] { return ContentScannerService().findContentRoots(); };
+}
+
 QCoro::Task<> exportLinks(OnlineClassLinkService::RootsSource roots) {
   kit::Future<kit::Unit> before = lastExport();
   kit::Future<kit::Unit> mine;
@@ -185,7 +189,7 @@ QCoro::Task<> importLinks(OnlineClassLinkService::RootsSource roots) {
 }  // namespace
 
 OnlineClassLinkService::OnlineClassLinkService(RootsSource roots) : m_roots(std::move(roots)) {
-  if (!m_roots) m_roots = [] { return ContentScannerService().findContentRoots(); };
+  if (!m_roots) m_roots = defaultLinkRoots();
 }
 
 QString OnlineClassLinkService::_key(const QString& chapterId, int part) {
@@ -252,10 +256,19 @@ QCoro::Task<> OnlineClassLinkService::exportToFolder() const {
   return exportLinks(m_roots);
 }
 
-QCoro::Task<> OnlineClassLinkService::importFromFolderIfNeeded() const {
+namespace {
+
+// The import works on its own copy of the roots: it needs no instance once started.
+QCoro::Task<> importLinksOnce(OnlineClassLinkService::RootsSource roots) {
   if (importMarker()) return nothingToDo();
   importMarker() = true;
-  return importLinks(m_roots);
+  return importLinks(std::move(roots));
+}
+
+}  // namespace
+
+QCoro::Task<> OnlineClassLinkService::importFromFolderIfNeeded() const {
+  return importLinksOnce(m_roots);
 }
 
 void OnlineClassLinkService::resetImportMarkerForTests() {
@@ -271,5 +284,5 @@ const kit::Provider<OnlineClassLinkService> onlineClassLinkServiceProvider{
     [](kit::Ref&) { return std::make_shared<OnlineClassLinkService>(); }};
 
 void startOnlineClassLinkImport() {
-  kit::detached(OnlineClassLinkService().importFromFolderIfNeeded(), kLinkTag);
+  kit::detached(importLinksOnce(defaultLinkRoots()), kLinkTag);
 }

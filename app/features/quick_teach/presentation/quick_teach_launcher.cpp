@@ -10,7 +10,6 @@
 #include "features/online_class/data/online_chapters_from_links.h"
 #include "features/online_class/data/online_class_link_service.h"
 #include "features/web/presentation/in_app_web_page.h"
-#include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/choice_chip.h"
@@ -211,7 +210,7 @@ void QuickTeachLauncher::openAiTeacher() {
 }
 
 void QuickTeachLauncher::startScan() {
-  kit::detached(m_container.read(contentScanProvider).scanContent(), QStringLiteral("QuickTeachLauncher"));
+  m_container.read(contentScanProvider).startScan();
 }
 
 void QuickTeachLauncher::_render() {

@@ -225,17 +225,7 @@ QWidget* SettingsPage::_aboutSection() {
 }
 
 void SettingsPage::chooseLanguage(const QString& languageCode) {
-  auto run = [](LocaleNotifier* locale, QString code) -> QCoro::Task<> {
-    try {
-      co_await locale->setLocale(code);
-    } catch (...) {
-      // The switch has changed already; only storing the choice failed.
-      AppLogger::warning(
-          QStringLiteral("language choice not stored: ") + kit::describeException(std::current_exception()),
-          kTag);
-    }
-  };
-  kit::detached(run(&m_container.read(localeProvider), languageCode), kTag);
+  m_container.read(localeProvider).setLocale(languageCode);
 }
 
 void SettingsPage::chooseDisplayMode(UiDisplayMode mode) {

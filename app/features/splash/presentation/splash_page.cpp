@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <coroutine>
 
 namespace {
 
@@ -59,21 +58,6 @@ QCoro::Task<> registerPush(FcmService* fcm) {
   }
 }
 
-// Resumes the awaiting coroutine from the event queue, after whatever the current event started.
-struct NextEventTurn {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) const { kit::resumeLater(handle); }
-  void await_resume() const noexcept {}
-};
-
-// Its own turn of the event queue, so that the frame reacting to the new session is not held up.
-QCoro::Task<> syncAfterSignIn(kit::ProviderContainer* container, std::optional<QString> schoolId,
-                              QString uid) {
-  co_await NextEventTurn{};
-  FirestoreSyncService& sync = container->read(firestoreSyncServiceProvider);
-  kit::detached(sync.syncAll(schoolId, uid), QStringLiteral("splash sync"));
-}
-
 QCoro::Task<> restoreSession(QPointer<SplashPage> page, kit::ProviderContainer* container) {
   // The restore handles its own failures and only moves the session state; the router reacts to it.
   co_await container->read(authSessionProvider).initialize();
@@ -81,9 +65,8 @@ QCoro::Task<> restoreSession(QPointer<SplashPage> page, kit::ProviderContainer* 
   const AuthSessionState& session = container->read(authSessionProvider).state();
   if (session.phase != AuthPhase::authenticated || !session.user) co_return;
   // Today's calendar reminders start here as well once the calendar is part of the program.
-  kit::detached(
-      syncAfterSignIn(container, FirestoreSyncService::sessionSchoolId(*container), session.user->uid),
-      QStringLiteral("splash sync"));
+  container->read(firestoreSyncServiceProvider)
+      .startSyncAll(FirestoreSyncService::sessionSchoolId(*container), session.user->uid);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ qint64 AutoPeriodEngine::positionFor(const QString& chapterId) const {
   return ResumeStore::videoPos(chapterId);
 }
 
-QCoro::Task<> AutoPeriodEngine::markCompleted(ChapterContent chapter) const {
+void AutoPeriodEngine::markCompleted(const ChapterContent& chapter) const {
   const QString id = chapter.id();
   try {
     kit::Box& settings = kit::BoxStore::instance().box(QStringLiteral("settings"));
@@ -55,7 +55,7 @@ QCoro::Task<> AutoPeriodEngine::markCompleted(ChapterContent chapter) const {
                            QString::fromUtf8(e.what()),
                        kAutoPeriodTag);
   }
-  co_await m_syllabus.markChapterCompleted(chapter.chapterPath);
+  m_syllabus.markChapterCompleted(chapter.chapterPath);
 }
 
 const kit::Provider<AutoPeriodEngine> autoPeriodEngineProvider{

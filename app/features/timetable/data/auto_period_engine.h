@@ -26,7 +26,7 @@ class AutoPeriodEngine {
   qint64 positionFor(const QString& chapterId) const;
   // Marks the chapter finished, forgets its video position, then marks its entry in the syllabus
   // plan by its folder. A failure of the two box steps is logged and the plan is still marked.
-  QCoro::Task<> markCompleted(ChapterContent chapter) const;
+  void markCompleted(const ChapterContent& chapter) const;
 
  private:
   SyllabusEngine m_syllabus;

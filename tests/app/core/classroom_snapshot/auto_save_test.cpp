@@ -299,17 +299,11 @@ TEST_F(AutoRestoreTest, WaitsForALoadUnderWayAndGivesUpWithoutAPackage) {
 
   // The load ends after the settings were asked for: they go to the loaded chapter, not before it.
   link().setState(ChapterRuntimeReading{.loading = true});
-  bool done = false;
-  kit::detached([](AutoRestoreService* restore, kit::ProviderContainer* c, ClassroomSnapshot s,
-                   bool* finished) -> QCoro::Task<> {
-    co_await restore->applyPlaybackSettings(*c, s);
-    *finished = true;
-  }(&read(autoRestoreServiceProvider), container.get(), snapshot, &done));
+  read(autoRestoreServiceProvider).startApplyingPlaybackSettings(*container, snapshot);
   advance(1s);
-  EXPECT_FALSE(done);
   EXPECT_TRUE(runtimeCalls.isEmpty());
   link().setState(ChapterRuntimeReading{.package = packageOf("Class 8", "Science", "Light")});
-  ASSERT_TRUE(lumora::test::spinUntil([&] { return done; }));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return runtimeCalls.size() == 2; }));
   EXPECT_EQ(runtimeCalls, (QStringList{"speed 1.5", "play"}));
 
   // A load that failed leaves the chapter still, and says so.

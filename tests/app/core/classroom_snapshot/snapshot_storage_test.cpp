@@ -162,22 +162,22 @@ TEST_F(SnapshotStorageTest, FailuresBecomeFalseOrNoneWithTheirLogLines) {
   EXPECT_FALSE(save(plainSnapshot("s1")));
   EXPECT_TRUE(log.has(kit::LogLevel::Error, "[SnapshotStorageService] Snapshot save failed"));
   EXPECT_FALSE(await(storage().loadLatest()));
-  await(storage().deleteSession("s1"));
+  storage().deleteSession("s1");
   EXPECT_TRUE(log.has(kit::LogLevel::Error, "[SnapshotStorageService] deleteSession failed for s1"));
   EXPECT_TRUE(history().list().isEmpty());
-  await(history().recordSave(sessionRecord("s1")));
+  history().recordSave(sessionRecord("s1"));
   EXPECT_TRUE(log.has(kit::LogLevel::Error, "[SnapshotHistoryService] History record failed for s1"));
   EXPECT_FALSE(await(recovery().recoverLatest()));
-  await(container->read(classSessionServiceProvider).setCurrentSession("t1|Class 8|", "s1"));
+  container->read(classSessionServiceProvider).setCurrentSession("t1|Class 8|", "s1");
   EXPECT_TRUE(log.has(kit::LogLevel::Error, "[ClassSessionService] setCurrentSession failed for t1|Class 8|"));
 }
 
 TEST_F(SnapshotStorageTest, HistoryKeepsOneEntryPerSessionNewestFirst) {
-  await(history().recordSave(sessionRecord("s1")));
-  await(history().recordSave(sessionRecord("s2")));
+  history().recordSave(sessionRecord("s1"));
+  history().recordSave(sessionRecord("s2"));
   SessionRecord again = sessionRecord("s1");
   again.lastSavedAtIso = QStringLiteral("2026-12-15T11:00:00");
-  await(history().recordSave(again));
+  history().recordSave(again);
   const QList<SessionRecord> entries = history().list();
   ASSERT_EQ(entries.size(), 2);
   EXPECT_EQ(entries[0], again);
@@ -190,14 +190,14 @@ TEST_F(SnapshotStorageTest, TheHundredAndFirstSessionPrunesTheOldest) {
   for (int i = 1; i <= 100; ++i) {
     const QString id = QStringLiteral("s%1").arg(i);
     ASSERT_TRUE(save(plainSnapshot(id)));
-    await(history().recordSave(sessionRecord(id)));
+    history().recordSave(sessionRecord(id));
   }
   ASSERT_EQ(history().list().size(), 100);
   ASSERT_TRUE(settings().contains(sessionKeyOf("s1")));
 
   ASSERT_TRUE(save(plainSnapshot("s101")));
   LogCapture log(AppLogger::instance());
-  await(history().recordSave(sessionRecord("s101")));
+  history().recordSave(sessionRecord("s101"));
   const QList<SessionRecord> entries = history().list();
   ASSERT_EQ(entries.size(), 100);
   EXPECT_EQ(entries.first().sessionId, "s101");
@@ -216,7 +216,7 @@ TEST_F(SnapshotStorageTest, RecordSaveRemovesSessionsNothingCanReadBack) {
   ASSERT_TRUE(save(plainSnapshot("current")));
   settings().put(kPrevious, corrupted(text(kPrevious)));
   settings().put(sessionKeyOf("garbage"), QStringLiteral("{"));
-  await(history().recordSave(sessionRecord("held")));
+  history().recordSave(sessionRecord("held"));
 
   EXPECT_FALSE(settings().contains(sessionKeyOf("orphan")));
   EXPECT_FALSE(settings().contains(sessionKeyOf("garbage")));
@@ -225,9 +225,9 @@ TEST_F(SnapshotStorageTest, RecordSaveRemovesSessionsNothingCanReadBack) {
   EXPECT_TRUE(settings().contains(kPrevious));
 
   // A session recorded in the history before any save keeps its (later) key.
-  await(history().recordSave(sessionRecord("next")));
+  history().recordSave(sessionRecord("next"));
   ASSERT_TRUE(save(plainSnapshot("next")));
-  await(history().pruneUnreachableSessions());
+  history().pruneUnreachableSessions();
   EXPECT_TRUE(settings().contains(sessionKeyOf("next")));
   EXPECT_TRUE(settings().contains(sessionKeyOf("held")));
 }
@@ -242,7 +242,7 @@ TEST_F(SnapshotStorageTest, UnreadableHistoryReadsAsEmptyAndIsReplaced) {
     EXPECT_TRUE(log.has(kit::LogLevel::Error, "[SnapshotHistoryService] History list unreadable — starting empty"))
         << value.toString().toStdString();
   }
-  await(history().recordSave(sessionRecord("s9")));
+  history().recordSave(sessionRecord("s9"));
   ASSERT_EQ(history().list().size(), 1);
   EXPECT_EQ(history().list().first().sessionId, "s9");
 
@@ -255,7 +255,7 @@ TEST_F(SnapshotStorageTest, UnreadableHistoryReadsAsEmptyAndIsReplaced) {
 TEST_F(SnapshotStorageTest, RecoveryWalksTheHistoryFromTheNewest) {
   for (const char* id : {"s1", "s2", "s3"}) {
     ASSERT_TRUE(save(plainSnapshot(id)));
-    await(history().recordSave(sessionRecord(id)));
+    history().recordSave(sessionRecord(id));
   }
   settings().put(kCurrent, corrupted(text(kCurrent)));
   settings().put(kPrevious, corrupted(text(kPrevious)));
@@ -282,10 +282,10 @@ TEST_F(SnapshotStorageTest, RecoveryWalksTheHistoryFromTheNewest) {
 TEST_F(SnapshotStorageTest, PointerMapsPointEachKeyAtItsLatestSession) {
   ClassSessionService& classes = container->read(classSessionServiceProvider);
   TeacherSessionService& teachers = container->read(teacherSessionServiceProvider);
-  await(classes.setCurrentSession("t1|Class 8|", "s1"));
-  await(classes.setCurrentSession("t2|Class 6|Maths", "s2"));
-  await(classes.setCurrentSession("t1|Class 8|", "s3"));
-  await(teachers.setCurrentSession("t1", "s3"));
+  classes.setCurrentSession("t1|Class 8|", "s1");
+  classes.setCurrentSession("t2|Class 6|Maths", "s2");
+  classes.setCurrentSession("t1|Class 8|", "s3");
+  teachers.setCurrentSession("t1", "s3");
   EXPECT_EQ(text("classroom_snapshot_class_pointers"), R"({"t1|Class 8|":"s3","t2|Class 6|Maths":"s2"})");
   EXPECT_EQ(text("classroom_snapshot_teacher_pointers"), R"({"t1":"s3"})");
 
@@ -293,11 +293,11 @@ TEST_F(SnapshotStorageTest, PointerMapsPointEachKeyAtItsLatestSession) {
                                      QVariant(QStringLiteral("{")), QVariant(true)}) {
     settings().put("classroom_snapshot_teacher_pointers", unreadable);
     LogCapture log(AppLogger::instance());
-    await(teachers.setCurrentSession("t1", "s4"));
+    teachers.setCurrentSession("t1", "s4");
     EXPECT_TRUE(log.has(kit::LogLevel::Error, "[TeacherSessionService] setCurrentSession failed for t1"));
     EXPECT_EQ(settings().get("classroom_snapshot_teacher_pointers"), unreadable);
   }
   settings().put("classroom_snapshot_teacher_pointers", QString());
-  await(teachers.setCurrentSession("t1", "s4"));
+  teachers.setCurrentSession("t1", "s4");
   EXPECT_EQ(text("classroom_snapshot_teacher_pointers"), R"({"t1":"s4"})");
 }

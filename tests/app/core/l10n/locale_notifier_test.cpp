@@ -3,8 +3,6 @@
 
 #include "support/app_fixture.h"
 
-using lumora::test::await;
-
 class LocaleNotifierTest : public lumora::test::BoxesFixture {
  protected:
   void TearDown() override {
@@ -22,13 +20,13 @@ TEST_F(LocaleNotifierTest, StartsInHindiWithNothingStored) {
 TEST_F(LocaleNotifierTest, SetLocaleSwitchesAtOnceAndRemembers) {
   kit::ProviderContainer c;
   auto& n = c.read(localeProvider);
-  await(n.setLocale("en"));
+  EXPECT_TRUE(n.setLocale("en"));
   EXPECT_EQ(::tr("Settings", "सेटिंग्स"), "Settings");
   EXPECT_EQ(n.languageCode(), "en");
   EXPECT_EQ(settings().get("app_locale").toString(), "en");
-  await(n.toggleLocale());
+  n.toggleLocale();
   EXPECT_EQ(n.languageCode(), "hi");
-  await(n.toggleLocale());
+  n.toggleLocale();
   EXPECT_EQ(n.languageCode(), "en");
 
   kit::ProviderContainer restarted;
@@ -54,7 +52,7 @@ TEST_F(LocaleNotifierTest, FailedWriteKeepsTheNewLanguageForThisRunAndFails) {
   kit::ProviderContainer c;
   auto& n = c.read(localeProvider);
   kit::BoxStore::instance().closeAll();
-  EXPECT_THROW(await(n.setLocale("en")), std::exception);
+  EXPECT_FALSE(n.setLocale("en"));
   EXPECT_EQ(n.languageCode(), "en");
   EXPECT_FALSE(AppLocale::isHindi());
 }

@@ -279,7 +279,7 @@ TEST_F(PageScaffoldTest, NotificationsAndLanguageButtons) {
   ASSERT_NE(AppSnackBar::current(frame()), nullptr);
   EXPECT_EQ(AppSnackBar::current(frame())->text(), "No new notifications");
 
-  lumora::test::await(container->read(localeProvider).setLocale("en"));
+  container->read(localeProvider).setLocale("en");
   QTest::mouseClick(inBar("languageButton"), Qt::LeftButton);
   lumora::test::spinUntil([] { return AppLocale::isHindi(); }, 2000);
   EXPECT_TRUE(AppLocale::isHindi());
@@ -295,7 +295,7 @@ QStringList menuTexts(QMenu* menu) {
 
 TEST_F(PageScaffoldTest, ProfileMenuEntriesAndActions) {
   showWindow();
-  lumora::test::await(container->read(localeProvider).setLocale("en"));
+  container->read(localeProvider).setLocale("en");
   go("/students");
   auto* profile = inBar<ProfileMenuButton>("profileMenuButton");
   ASSERT_NE(profile, nullptr);
@@ -309,7 +309,7 @@ TEST_F(PageScaffoldTest, ProfileMenuEntriesAndActions) {
 
   signIn(UserRole::teacher, "Ravi Kumar");
   container->read(localeProvider);
-  lumora::test::await(container->read(localeProvider).setLocale("hi"));
+  container->read(localeProvider).setLocale("hi");
   drainEvents();
   profile = inBar<ProfileMenuButton>("profileMenuButton");
   menu.reset(profile->buildMenu());

@@ -41,7 +41,7 @@ TEST_F(SyllabusEngineTest, MarksOnlyTheFirstEntryWithThePathAndKeepsTheRest) {
   storePlan({entry("C:/c/Class_8/Science/Ch 1", "Ch 1"), entry("C:/c/Class_8/Science/Ch 2", "Ch 2"),
              entry("C:/c/Class_8/Science/Ch 2", "Ch 2 again")});
 
-  await(engine.markChapterCompleted("C:/c/Class_8/Science/Ch 2"));
+  engine.markChapterCompleted("C:/c/Class_8/Science/Ch 2");
 
   const QList<ChapterSchedule> plan = engine.loadSchedule();
   ASSERT_EQ(plan.size(), 3);
@@ -67,16 +67,16 @@ TEST_F(SyllabusEngineTest, MarksOnlyTheFirstEntryWithThePathAndKeepsTheRest) {
 TEST_F(SyllabusEngineTest, MarkingAgainMovesTheCompletionTime) {
   storePlan({entry("p", "Ch 1")});
   fake.clock.setNowMicros(kit::LocalDateTime(2026, 5, 2, 9, 0).toUtcMicros());
-  await(engine.markChapterCompleted("p"));
+  engine.markChapterCompleted("p");
   fake.clock.setNowMicros(kit::LocalDateTime(2026, 5, 3, 11, 0).toUtcMicros());
-  await(engine.markChapterCompleted("p"));
+  engine.markChapterCompleted("p");
   EXPECT_EQ(engine.loadSchedule().value(0).completedAt, kit::LocalDateTime(2026, 5, 3, 11, 0));
 }
 
 TEST_F(SyllabusEngineTest, AnUnknownPathOrAnUnreadablePlanIsLeftUntouched) {
   storePlan({entry("p", "Ch 1")});
   const QString before = settings().get("chapter_schedule").toString();
-  await(engine.markChapterCompleted("elsewhere"));
+  engine.markChapterCompleted("elsewhere");
   EXPECT_EQ(settings().get("chapter_schedule").toString(), before);
 
   // One bad entry makes the whole plan unreadable; marking must not write the rest back without it.
@@ -85,13 +85,13 @@ TEST_F(SyllabusEngineTest, AnUnknownPathOrAnUnreadablePlanIsLeftUntouched) {
   storePlan({entry("p", "Ch 1"), broken});
   const QString brokenText = settings().get("chapter_schedule").toString();
   EXPECT_TRUE(engine.loadSchedule().isEmpty());
-  await(engine.markChapterCompleted("p"));
+  engine.markChapterCompleted("p");
   EXPECT_EQ(settings().get("chapter_schedule").toString(), brokenText);
 
   settings().put("chapter_schedule", "not json");
   EXPECT_TRUE(engine.loadSchedule().isEmpty());
   settings().remove("chapter_schedule");
-  await(engine.markChapterCompleted("p"));
+  engine.markChapterCompleted("p");
   EXPECT_FALSE(settings().contains("chapter_schedule"));
 }
 

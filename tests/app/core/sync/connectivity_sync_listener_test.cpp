@@ -13,6 +13,7 @@
 #include "kit/clock.h"
 #include "kit/date_time.h"
 #include "kit/paths.h"
+#include "kit/task_scope.h"
 #include "support/app_test_device.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,46 @@ class OfflineBootstrapTest : public SyncListenerDevice {
   std::optional<kit::ScopedFakeClock> m_clock;
 };
 
+class BackgroundSyncRunTest : public SyncListenerDevice {};
+
+TEST_F(BackgroundSyncRunTest, AStartWhileARunGoesAddsNoneAndAServiceClosedMidRunTouchesNothing) {
+  m_probe->holdAt = 1;
+  FirestoreSyncService& sync = read(firestoreSyncServiceProvider);
+  sync.startSyncAll(QString("s1"), std::nullopt);
+  EXPECT_EQ(m_probe->calls, 0) << "the run waits for an event-queue turn of its own";
+  sync.startSyncAll(QString("s1"), std::nullopt);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return m_probe->calls == 1; }));
+  lumora::test::drainEvents();
+  EXPECT_EQ(m_probe->calls, 1) << "the second start added no run";
+  EXPECT_TRUE(sync.backgroundRunGoing());
+
+  // The program closes while the run waits for the network.
+  kit::ProviderContainer::setCurrent(nullptr);
+  container.reset();
+  m_probe->gate.complete({});
+  EXPECT_TRUE(lumora::test::settleBackgroundWork());
+  EXPECT_EQ(m_probe->calls, 1);
+  EXPECT_FALSE(settings().contains("last_firestore_sync"));
+}
+
+TEST_F(BackgroundSyncRunTest, AServiceClosedBeforeItsRunsTurnStartsNothingAndTheNextStartRunsAgain) {
+  read(firestoreSyncServiceProvider).startSyncAll(QString("s1"), std::nullopt);
+  kit::ProviderContainer::setCurrent(nullptr);
+  container.reset();
+  EXPECT_TRUE(lumora::test::settleBackgroundWork());
+  EXPECT_EQ(m_probe->calls, 0);
+
+  container = start(extraOverrides());
+  kit::ProviderContainer::setCurrent(container.get());
+  FirestoreSyncService& sync = read(firestoreSyncServiceProvider);
+  sync.startSyncAll(QString("s1"), std::nullopt);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !sync.backgroundRunGoing(); }));
+  sync.startSyncAll(QString("s1"), std::nullopt);
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !sync.backgroundRunGoing(); }));
+  EXPECT_EQ(m_probe->calls, 2) << "a run that ended lets the next start run";
+  EXPECT_TRUE(settings().contains("last_firestore_sync"));
+}
+
 TEST_F(OfflineBootstrapTest, StartsTheLocalStoreOnceAndBacksUpNothingWithNobodySignedIn) {
   settings().put(OfflineSettingsService::kStorageKey, OfflineSettings{.autoSyncEnabled = false}.toJsonText());
   bootAndWait(*container);
@@ -307,6 +348,27 @@ TEST_F(OfflineBootstrapTest, TheBackupIsForTheEffectiveSchoolElseTheUsersOwnAndN
     EXPECT_TRUE(lumora::test::settleBackgroundWork());
     m_clock.reset();
   }
+}
+
+TEST_F(OfflineBootstrapTest, TheDailyBackupIsItsServicesOwnOneRunPerSchoolAndSafeWhenTheServiceCloses) {
+  addAccount("principal@s1.in", "secret1", "principal", "s1");
+  ASSERT_EQ(await(read(authSessionProvider).signIn("principal@s1.in", "secret1")), std::nullopt);
+  await(m_holder->database());
+  SchoolBackupService& service = read(schoolBackupServiceProvider);
+  const int before = kit::TaskScope::runningInAnyScope();
+  service.startDailyBackup("s1");
+  EXPECT_TRUE(service.dailyBackupGoing("s1"));
+  const int running = kit::TaskScope::runningInAnyScope();
+  service.startDailyBackup("s1");
+  EXPECT_EQ(kit::TaskScope::runningInAnyScope(), running) << "a second start while the run goes adds none";
+  EXPECT_GT(running, before);
+
+  // The program closes while the file is being written: the write ends, and nothing of the service is touched.
+  kit::ProviderContainer::setCurrent(nullptr);
+  container.reset();
+  EXPECT_TRUE(lumora::test::settleBackgroundWork());
+  const QString day = kit::LocalDateTime::now().toIso8601().left(10);
+  EXPECT_EQ(backups(), QStringList{"backup_s1_" + day + ".json"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "core/ui/kiosk_mode_notifier.h"
 #include "core/ui/teaching_focus_mode.h"
+#include "kit/async.h"
 #include "kit/box_store.h"
+#include "kit/task_scope.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ class FakeScreen : public PlatformScreen {
   QCoro::Task<> setImmersive(bool on) override {
     calls << (on ? QStringLiteral("immersive") : QStringLiteral("edgeToEdge"));
     if (failImmersive) throw std::runtime_error("no system UI");
-    co_return;
+    if (hold) co_await *hold;
   }
   QCoro::Task<> setKeepAwake(bool on) override {
     calls << (on ? QStringLiteral("awake") : QStringLiteral("sleep"));
@@ -22,6 +24,8 @@ class FakeScreen : public PlatformScreen {
   }
   QStringList calls;
   bool failImmersive = false;
+  // When set, the immersive step waits for it.
+  std::optional<kit::Future<kit::Unit>> hold;
 };
 
 class KioskModeTest : public ::testing::Test {
@@ -68,6 +72,31 @@ TEST_F(KioskModeTest, FailingStepStopsTheRest) {
   EXPECT_TRUE(kiosk.isEnabled());
   EXPECT_TRUE(settings().get(QStringLiteral("kiosk_mode_enabled")).toBool());
   EXPECT_EQ(screen->calls, (QStringList{"immersive"}));
+}
+
+TEST_F(KioskModeTest, AStartedChangeIsTheNotifiersOwnAndEndsQuietlyWithIt) {
+  screen->hold.emplace();
+  {
+    kit::ProviderContainer container({platformScreenProvider.overrideWithValue(screen)});
+    auto& kiosk = container.read(kioskModeProvider);
+    kiosk.startSetEnabled(true);
+    EXPECT_TRUE(kiosk.isEnabled());
+    EXPECT_EQ(screen->calls, (QStringList{"immersive"}));
+  }
+  // The program closed while the screen was still going full screen: the wake lock is not asked for.
+  screen->hold->complete(kit::Unit{});
+  ASSERT_TRUE(lumora::test::spinUntil([] { return kit::TaskScope::runningInAnyScope() == 0; }));
+  EXPECT_EQ(screen->calls, (QStringList{"immersive"}));
+
+  screen->hold.reset();
+  screen->calls.clear();
+  settings().put(QStringLiteral("kiosk_mode_enabled"), false);
+  kit::ProviderContainer container({platformScreenProvider.overrideWithValue(screen)});
+  auto& kiosk = container.read(kioskModeProvider);
+  kiosk.startSetEnabled(false);
+  ASSERT_TRUE(lumora::test::spinUntil([] { return kit::TaskScope::runningInAnyScope() == 0; }));
+  EXPECT_FALSE(kiosk.isEnabled());
+  EXPECT_EQ(screen->calls, (QStringList{"edgeToEdge", "sleep"}));
 }
 
 TEST(TeachingFocusModeTest, SharedFlagStartsFalse) {

@@ -238,8 +238,8 @@ TEST_F(ClassroomResumePageTest, TheHistoryOfATeacherWhoNeverResumedIsEmpty) {
 TEST_F(ClassroomResumePageTest, AHistoryEntryReopensItsSessionAndAPrunedOneOnlyLogs) {
   const QString uid = signInTeacher();
   seed(snapshotOf(uid, "/c/light.chapterpkg", "sess_a"));
-  await(read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_gone")));
-  await(read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_a")));
+  read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_gone"));
+  read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_a"));
   ClassroomResumePage* shown = open();
 
   shown->historyButton()->button()->click();
@@ -271,8 +271,8 @@ TEST_F(ClassroomResumePageTest, Screens) {
   const QString uid = signInTeacher();
   ClassroomSnapshot saved = snapshotOf(uid, "/c/light.chapterpkg");
   seed(saved);
-  await(read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_9")));
-  await(read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_8")));
+  read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_9"));
+  read(snapshotHistoryServiceProvider).recordSave(snapshot_test::sessionRecord("sess_8"));
   struct Shot {
     const char* name;
     bool hindi;

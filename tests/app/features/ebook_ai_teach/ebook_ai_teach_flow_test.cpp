@@ -63,14 +63,14 @@ TEST_F(EbookAiTeachFlowTest, JumpsSeeksAndPausedStepsOfferNoQuiz) {
   play(view);
   run(300ms);
   // A seek, then the next concept within 2.5 s: no quiz for the concept left.
-  lumora::test::await(player->seekTo(0));
+  player->seekTo(0);
   ASSERT_TRUE(runUntil([&] { return player->index() == 1; }, 2400ms));
   run(50ms);
   EXPECT_EQ(quiz(), nullptr) << "a step soon after a seek";
   // A step while paused.
-  lumora::test::await(player->pause());
+  player->pause();
   run(3s);
-  lumora::test::await(player->next());
+  player->next();
   run(500ms);
   EXPECT_EQ(player->index(), 2);
   EXPECT_EQ(quiz(), nullptr) << "a step while paused";
@@ -153,7 +153,7 @@ TEST_F(EbookAiTeachFlowTest, OnlyPlayingTicksCountAndFortyOfThemAddEighteenSecon
   // The voiced beat's sentence is lit while it plays.
   EXPECT_EQ(view->highlight(), std::make_pair(0, static_cast<int>(QString("Light is taught here।").size())));
   EXPECT_TRUE(read(teachingFocusModeProvider).state());
-  lumora::test::await(view->player()->pause());
+  view->player()->pause();
   EXPECT_FALSE(read(teachingFocusModeProvider).state());
 }
 
@@ -198,7 +198,7 @@ TEST_F(EbookAiTeachFlowTest, TheEndOffersTheLastQuizThenTheSummaryOnceAndLogsThe
   closeDialogs();
 
   // Started over and ended again: no second summary, no second record.
-  lumora::test::await(view->player()->restart());
+  view->player()->restart();
   play(view);
   ASSERT_TRUE(runUntil([&] { return !view->player()->playing(); }, 30s));
   run(1s);

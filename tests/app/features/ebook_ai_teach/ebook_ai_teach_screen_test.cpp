@@ -227,7 +227,7 @@ TEST_F(EbookAiTeachScreenTest, InFullScreenTheEmbeddedPanesAreEmptyAndTheCopyHas
   play(view);
   ASSERT_TRUE(runUntil([&] { return quiz() != nullptr; }));
   skip(quiz());  // so that the waiting-quiz banner shows too
-  lumora::test::await(view->player()->pause());
+  view->player()->pause();
 
   view->toggleFullscreen();
   drainEvents();
@@ -246,7 +246,7 @@ TEST_F(EbookAiTeachScreenTest, InFullScreenTheEmbeddedPanesAreEmptyAndTheCopyHas
   EXPECT_EQ(view->follower().controller().view(), copy->pdfView());
   EXPECT_EQ(body->fullscreenButton()->label(), ::tr("Exit full screen", "फ़ुल स्क्रीन बंद"));
   // Both copies follow the player.
-  lumora::test::await(view->player()->seekTo(0));
+  view->player()->seekTo(0);
   drainEvents();
   EXPECT_EQ(copy->counterText(), "1 / 2");
   EXPECT_EQ(body->counterText(), "1 / 2");

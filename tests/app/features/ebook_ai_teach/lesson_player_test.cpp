@@ -169,7 +169,7 @@ TEST_F(LessonPlayerTest, PausesAfterAVoicedBeatByItsSpeedAndAfterASilentOneAlike
     ticks.clear();
     forgetResumeBeats();
     LessonPlayer& p = make(std::move(lesson));
-    act(p.setSpeed(speed));
+    p.setSpeed(speed);
     start();
     run(350ms);
     ASSERT_NE(fake(), nullptr);
@@ -194,11 +194,11 @@ TEST_F(LessonPlayerTest, RapidSeeksWhilePlayingResumeOnceAtTheLastBeat) {
   start();
   ASSERT_EQ(opened(), QStringList{file(1)});
   run(100ms);
-  act(p.seekTo(1));
+  p.seekTo(1);
   run(100ms);
-  act(p.seekTo(2));
+  p.seekTo(2);
   run(100ms);
-  act(p.next());
+  p.next();
   EXPECT_EQ(p.index(), 3);
   EXPECT_TRUE(p.playing());
   EXPECT_TRUE(p.recentlySeeked());
@@ -218,9 +218,9 @@ TEST_F(LessonPlayerTest, RapidSeeksWhilePlayingResumeOnceAtTheLastBeat) {
 TEST_F(LessonPlayerTest, APauseRightAfterASeekResumesNothing) {
   LessonPlayer& p = make(voicedPack(5, 5.0));
   start();
-  act(p.seekTo(2));
+  p.seekTo(2);
   run(100ms);
-  act(p.pause());
+  p.pause();
   run(1000ms, 10ms);
   EXPECT_EQ(opened(), QStringList{file(1)});
   EXPECT_FALSE(p.playing());
@@ -230,16 +230,16 @@ TEST_F(LessonPlayerTest, APauseRightAfterASeekResumesNothing) {
 
 TEST_F(LessonPlayerTest, StepsStayInsideTheLesson) {
   LessonPlayer& p = make(voicedPack(3, 1.0));
-  act(p.previous());
+  p.previous();
   EXPECT_EQ(p.index(), 0);
-  act(p.seekTo(99));
+  p.seekTo(99);
   EXPECT_EQ(p.index(), 2);
-  act(p.next());
+  p.next();
   EXPECT_EQ(p.index(), 2);
   EXPECT_EQ(p.current().text, "say 3");
   // Playing at the last beat, Next plays it again from its start.
   start();
-  act(p.next());
+  p.next();
   run(300ms);
   EXPECT_EQ(opened(), QStringList({file(3), file(3)}));
 }
@@ -258,16 +258,16 @@ TEST_F(LessonPlayerTest, StartsAtTheStoredBeatOnlyWhenItIsAWholeNumberInsideTheL
 
 TEST_F(LessonPlayerTest, SharesTheResumeBeatAcrossDriveLetters) {
   const LessonPack lesson = silentPack(6);
-  act(make(lesson, "C:\\x\\a.pdf").seekTo(4));
+  make(lesson, "C:\\x\\a.pdf").seekTo(4);
   EXPECT_EQ(stored("ebook_beat_v1_\\x\\a.pdf"), QVariant::fromValue<qint64>(4));
   LessonPlayer& other = make(lesson, "E:\\x\\a.pdf");
   EXPECT_EQ(other.index(), 4);
 
-  act(other.restart());
+  other.restart();
   EXPECT_EQ(other.index(), 0);
   EXPECT_EQ(stored("ebook_beat_v1_\\x\\a.pdf"), QVariant::fromValue<qint64>(0));
   // A path without a drive letter is the key whole.
-  act(make(lesson, "/media/usb/x/a.pdf").seekTo(2));
+  make(lesson, "/media/usb/x/a.pdf").seekTo(2);
   EXPECT_EQ(stored("ebook_beat_v1_/media/usb/x/a.pdf"), QVariant::fromValue<qint64>(2));
 }
 
@@ -331,7 +331,7 @@ TEST_F(LessonPlayerTest, DisposeDuringAVoicedBeatEndsEverything) {
   EXPECT_EQ(media.players.size(), 1);
   EXPECT_EQ(p.index(), 0);
   act(p.play());
-  act(p.seekTo(2));
+  p.seekTo(2);
   EXPECT_EQ(later.count(), 0);
   EXPECT_EQ(media.players.size(), 1);
   EXPECT_FALSE(log.contains("[EbookLesson]"));
@@ -342,7 +342,7 @@ TEST_F(LessonPlayerTest, CountsWatchedTimeWhilePlaying) {
   start();
   run(20'000ms, 100ms);
   EXPECT_EQ(kit::BoxStore::instance().box("settings").get(WatchTime::kKey), QVariant::fromValue<qint64>(15));
-  act(p.pause());
+  p.pause();
   run(15'000ms, 100ms);  // the tick at 30 s finds the lesson paused
   start();
   run(11'000ms, 100ms);  // the tick at 45 s counts
@@ -357,13 +357,13 @@ TEST_F(LessonPlayerTest, KeepsSpeedAndVolumeInRangeAndOnThePlayer) {
   EXPECT_NEAR(p.clipProgress(), 0.25, 0.001);
   const std::vector<std::pair<double, double>> speeds{{3.0, 2.0}, {0.1, 0.5}, {1.25, 1.25}};
   for (const auto& [asked, kept] : speeds) {
-    act(p.setSpeed(asked));
+    p.setSpeed(asked);
     EXPECT_EQ(p.speed(), kept);
     EXPECT_EQ(fake()->rate(), kept);
   }
   const std::vector<std::pair<int, int>> volumes{{150, 100}, {-3, 0}, {40, 40}};
   for (const auto& [asked, kept] : volumes) {
-    act(p.setVolume(asked));
+    p.setVolume(asked);
     EXPECT_EQ(p.volume(), kept);
     EXPECT_EQ(fake()->volume(), kept);
   }

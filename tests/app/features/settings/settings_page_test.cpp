@@ -261,7 +261,7 @@ TEST_F(SettingsSyncTest, SyncNowRunsForTheEffectiveSchoolAndShowsTheResult) {
                         {false, false, "Offline — sync later", 0xFFE65100},
                         {true, false, "ऑफ़लाइन — बाद में सिंक", 0xFFE65100}};
   for (const Case& c : cases) {
-    await(container->read(localeProvider).setLocale(c.hindi ? "hi" : "en"));
+    container->read(localeProvider).setLocale(c.hindi ? "hi" : "en");
     m_network->connected = c.online;
     auto page = open();
     const QString before = find<QLabel>(page.get(), "lastSyncLine")->text();
@@ -300,7 +300,7 @@ TEST_F(SettingsSyncTest, PicturesOfTheSyncResult) {
     settings().put("ui_display_mode", QString::fromLatin1(mode.name));
     for (const bool hindi : {true, false}) {
       for (const bool online : {true, false}) {
-        await(container->read(localeProvider).setLocale(hindi ? "hi" : "en"));
+        container->read(localeProvider).setLocale(hindi ? "hi" : "en");
         m_network->connected = online;
         auto page = open();
         page->resize(mode.width, mode.height);

@@ -4,8 +4,11 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/database/sqlite/app_database.h"
 #include "core/network/network_info.h"
+#include "core/sync/firestore_sync_service.h"
 #include "core/sync/sync_queue_service.h"
+#include "kit/async.h"
 #include "kit/box_store.h"
+#include "kit/stream.h"
 
 #include "support/app_test_device.h"
 #include "support/fake_network_info.h"
@@ -81,6 +84,43 @@ TEST_F(SplashPageTest, ARestoredSignInStartsOneRunForTheUsersSchool) {
 
 TEST_F(SplashPageTest, NoRunStartsWhenNobodyIsSignedIn) {
   showSplashOfARestart();
+  EXPECT_EQ(runsStarted(), 0);
+  EXPECT_FALSE(settings().contains("last_firestore_sync"));
+}
+
+namespace {
+
+// A network probe that answers only when the test lets it.
+class HeldNetwork final : public NetworkInfo {
+ public:
+  QCoro::Task<bool> isConnected() override {
+    kit::Future<kit::Unit> wait = gate;
+    co_await wait;
+    co_return true;
+  }
+  kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_changes; }
+  kit::Future<kit::Unit> gate;
+
+ private:
+  kit::BroadcastStream<InternetStatus> m_changes;
+};
+
+}  // namespace
+
+TEST_F(SplashPageTest, AProgramClosedWhileItsRunIsStartingTouchesNothingAndRecordsNoRun) {
+  addAccount("teacher@s7.in", "secret1", "teacher", "s7");
+  ASSERT_EQ(await(container->read(authSessionProvider).signIn("teacher@s7.in", "secret1")), std::nullopt);
+  auto held = std::make_shared<HeldNetwork>();
+  auto restarted = start({appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(held)});
+  {
+    SplashPage page(restarted.get());
+    page.show();
+    ASSERT_TRUE(spinUntil([&] { return restarted->read(firestoreSyncServiceProvider).backgroundRunGoing(); }));
+  }
+  // Closed before the run's own turn of the event queue came, or while it asks for the network.
+  restarted.reset();
+  held->gate.complete({});
+  EXPECT_TRUE(lumora::test::settleBackgroundWork());
   EXPECT_EQ(runsStarted(), 0);
   EXPECT_FALSE(settings().contains("last_firestore_sync"));
 }

@@ -77,7 +77,7 @@ TEST_F(AutoPeriodEngineTest, MarkCompletedFlagsForgetsThePositionAndMarksThePlan
                                                           {"chapterName", "Ch 1"},
                                                           {"scheduledDate", "2026-04-01T00:00:00.000"}}}));
 
-  await(engine.markCompleted(periodChapter("Ch 1", "/c/Ch 1")));
+  engine.markCompleted(periodChapter("Ch 1", "/c/Ch 1"));
 
   EXPECT_TRUE(engine.isCompleted("Class_8/Science/Ch 1"));
   EXPECT_FALSE(settings().contains("playback_pos_Class_8/Science/Ch 1"));

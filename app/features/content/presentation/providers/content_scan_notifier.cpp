@@ -80,6 +80,10 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
   }
 }
 
+void ContentScanNotifier::startScan() {
+  m_tasks.spawn(scanContent(), kScanNotifierTag);
+}
+
 void ContentScanNotifier::_fail(const QString& prefix, std::exception_ptr failure) {
   const QString message = prefix + kit::describeException(failure);
   AppLogger::error(message, kScanNotifierTag);

@@ -3,6 +3,7 @@
 #include "features/content/domain/scan_state.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -25,6 +26,8 @@ class ContentScanNotifier : public kit::Notifier<ScanState> {
   // Scans the content roots (writing the demo chapter first when there is none); never fails: a
   // failure becomes the error state and the chapters found before stay.
   QCoro::Task<> scanContent();
+  // The same, not awaited: the notifier owns the scan.
+  void startScan();
   // Asks the teacher for the content folder, keeps it as the override root and scans it: true then;
   // false when the teacher cancelled (the state untouched) or the picker failed (the error state).
   QCoro::Task<bool> pickContentFolder();
@@ -36,6 +39,7 @@ class ContentScanNotifier : public kit::Notifier<ScanState> {
 
   ContentScannerService& m_scanner;
   const AppPlugins* m_plugins;
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<ContentScanNotifier> contentScanProvider;

@@ -123,7 +123,7 @@ std::optional<QStringList> ContentLibraryNotifier::listFolder(const QString& fol
 }
 
 QCoro::Task<> ContentLibraryNotifier::pickFolder() {
-  QPointer<ContentLibraryNotifier> self(this);
+  const kit::Alive alive = m_tasks.alive();
   _setLoading(true);
   engine::FileSelector* picker = m_links.plugins ? m_links.plugins->find<engine::FileSelector>() : nullptr;
   std::optional<QString> folder;
@@ -135,12 +135,12 @@ QCoro::Task<> ContentLibraryNotifier::pickFolder() {
   } else {
     AppLogger::warning(QStringLiteral("No folder picker is available"), kLibraryTag);
   }
-  if (!self) co_return;
+  if (!alive) co_return;
   if (folder && !folder->isEmpty()) {
     const QString root = *folder;
     QFuture<std::optional<QStringList>> listing = QtConcurrent::run([root] { return listFolder(root); });
     const std::optional<QStringList> files = co_await listing;
-    if (!self) co_return;
+    if (!alive) co_return;
     if (!files) {
       AppLogger::warning(QStringLiteral("Folder not added, a part of it cannot be listed: ") + root, kLibraryTag);
     } else {
@@ -153,7 +153,7 @@ QCoro::Task<> ContentLibraryNotifier::pickFolder() {
 }
 
 QCoro::Task<> ContentLibraryNotifier::pickFiles() {
-  QPointer<ContentLibraryNotifier> self(this);
+  const kit::Alive alive = m_tasks.alive();
   _setLoading(true);
   engine::FileSelector* picker = m_links.plugins ? m_links.plugins->find<engine::FileSelector>() : nullptr;
   QStringList paths;
@@ -166,13 +166,21 @@ QCoro::Task<> ContentLibraryNotifier::pickFiles() {
   } else {
     AppLogger::warning(QStringLiteral("No file picker is available"), kLibraryTag);
   }
-  if (!self) co_return;
+  if (!alive) co_return;
   QList<LibraryItem> items;
   for (const QString& path : paths) {
     if (!path.isEmpty()) items.append(libraryItemFromPath(path));
   }
   _prepend(items);
   _setLoading(false);
+}
+
+void ContentLibraryNotifier::startPickFolder() {
+  m_tasks.spawn(pickFolder(), kLibraryTag);
+}
+
+void ContentLibraryNotifier::startPickFiles() {
+  m_tasks.spawn(pickFiles(), kLibraryTag);
 }
 
 void ContentLibraryNotifier::setSearch(const QString& query) {

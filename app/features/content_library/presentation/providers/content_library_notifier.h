@@ -4,6 +4,7 @@
 #include "features/content_library/domain/library_item.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -42,6 +43,9 @@ class ContentLibraryNotifier : public kit::Notifier<LibraryState> {
   QCoro::Task<> pickFolder();
   // The file picker for several files; they go in front of the items in the picker's order.
   QCoro::Task<> pickFiles();
+  // The two pickers, not awaited: the notifier owns the run.
+  void startPickFolder();
+  void startPickFiles();
   void setSearch(const QString& query);
   void setViewMode(LibraryViewMode mode);
   void toggleFavorite(const LibraryItem& item);
@@ -65,6 +69,7 @@ class ContentLibraryNotifier : public kit::Notifier<LibraryState> {
   void _prepend(const QList<LibraryItem>& items);
 
   ContentLibraryLinks m_links;
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<ContentLibraryNotifier> contentLibraryProvider;

@@ -100,7 +100,7 @@ TEST_F(EbookAiTeachXvfbTest, TheSpokenSentenceMovesAndThePdfTurnsToTheConceptsPa
     EXPECT_EQ(body->isSideBySide(), screen.window.width() >= 900) << screen.name;
     ASSERT_TRUE(spinUntil([&] { return view->follower().isReady() && body->pdfView()->pageCount() == 2; }, 20000));
     LessonPlayer* player = view->player();
-    await(player->restart());
+    player->restart();
     view->playOrPause();
 
     // Within the first voiced beat the highlight moves from sentence to sentence.
@@ -120,7 +120,7 @@ TEST_F(EbookAiTeachXvfbTest, TheSpokenSentenceMovesAndThePdfTurnsToTheConceptsPa
     ASSERT_TRUE(spinUntil([&] { return view->page() == 2; }, 10000)) << "the PDF did not turn";
     EXPECT_EQ(body->pdfView()->currentPage(), 2);
     lumora::test::savePicture(*m_window, QString("ebook_teach/%1_b").arg(screen.name));
-    await(player->pause());
+    player->pause();
     m_window.reset();
     lumora::test::drainEvents();
   }

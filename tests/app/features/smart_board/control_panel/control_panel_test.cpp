@@ -227,7 +227,7 @@ TEST_F(ControlPanelTest, TheRegisterTakesThePanelsPlaceAndStartsChapters) {
   const ChapterContent motion = video("Class 1", "Science", "07_Motion", 2);
   const ChapterContent intro = video("Class 1", "Science", "Introduction", 1);
   setScanned({video("Class 9", "Maths", "1 A"), motion, intro, video("Class 10", "Maths", "1 B")});
-  await(progress.markCompleted(motion));
+  progress.markCompleted(motion);
   ControlPanel* p = panel();
   read(sbRegisterShownProvider).setState(true);
   InlineRegisterPanel* r = p->registerPanel();
@@ -318,7 +318,7 @@ TEST_F(ControlPanelTest, CardsFollowRoleWindowAttendanceAndProgress) {
   QList<ChapterContent> four;
   for (int i = 1; i <= 4; ++i) four << video("Class 8", "Science", QString("%1 Ch").arg(i));
   setScanned(four);
-  await(read(autoPeriodEngineProvider).markCompleted(four[1]));
+  read(autoPeriodEngineProvider).markCompleted(four[1]);
   read(selectedChapterProvider).select(four[0]);
   EXPECT_EQ(progressPercentText(cards->progress()[0].fraction), "25%");
 }
@@ -338,7 +338,7 @@ TEST_P(ControlPanelScreensTest, ThePanelInEachModeAndTheRegister) {
   const ChapterContent light = video("Class_8", "Science", "Chapter_3_Light", 2);
   setScanned({light, video("Class_9", "Maths", "01_Numbers"), video("Class_10", "Science", "Ch 2 Acids"), book});
   read(selectedChapterProvider).select(light);
-  await(read(autoPeriodEngineProvider).markCompleted(light));
+  read(autoPeriodEngineProvider).markCompleted(light);
   const PanelShot shots[] = {{"offline", ContentKind::video, false, false},
                              {"online", ContentKind::online, false, false},
                              {"ebook", ContentKind::ebook, false, true},

@@ -16,7 +16,6 @@
 #include "features/smart_board/presentation/pages/smart_board/period_chip.h"
 #include "features/smart_board/presentation/pages/smart_board/role_badge.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
-#include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/brand_mark.h"
@@ -31,7 +30,6 @@
 
 namespace {
 
-const QString kAppBarTag = QStringLiteral("SmartBoardAppBar");
 constexpr qreal kMarkSize = 30;
 constexpr int kChipSpacing = 6;
 constexpr int kTrailingGap = 4;
@@ -146,7 +144,7 @@ void SmartBoardAppBar::_build() {
                           [this] { _goHome(); }, {.name = QStringLiteral("dashboardChip")}));
   _addChip(new AppBarChip(
       AppIcons::folderOpen, BiText("Scan", "स्कैन"), AppColors::accentTeal,
-      [this] { kit::detached(m_container.read(contentScanProvider).scanContent(), kAppBarTag); },
+      [this] { m_container.read(contentScanProvider).startScan(); },
       {.name = QStringLiteral("scanChip")}));
   m_scanSpinner = new CircularProgress(AppColors::color(AppColors::accentTeal), kSpinnerSize, 2);
   m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
@@ -174,7 +172,10 @@ void SmartBoardAppBar::_build() {
                           [this] { _open(QStringLiteral("/face_attendance")); },
                           {.name = QStringLiteral("attendanceChip")}));
   _addChip(new AppBarChip(AppIcons::fullscreen, BiText("Kiosk", "कियोस्क"), AppColors::warningDark,
-                          [this] { kit::detached(m_container.read(kioskModeProvider).toggle(), kAppBarTag); },
+                          [this] {
+                            KioskModeNotifier& kiosk = m_container.read(kioskModeProvider);
+                            kiosk.startSetEnabled(!kiosk.isEnabled());
+                          },
                           {.name = QStringLiteral("kioskChip")}));
   _addChip(new PeriodChip);
   _addChip(new AppBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::saffron,

@@ -123,7 +123,7 @@ void SmartBoardPage::_build() {
 
   m_exitButton = new KioskExitButton(m_body);
   connect(m_exitButton, &QAbstractButton::clicked, this, [this] {
-    if (m_container) kit::detached(m_container->read(kioskModeProvider).disableKiosk(), kBoardPageTag);
+    if (m_container) m_container->read(kioskModeProvider).startSetEnabled(false);
   });
   m_exitButton->hide();
 
@@ -209,7 +209,7 @@ void SmartBoardPage::_onApplicationState(Qt::ApplicationState state) {
 
 bool SmartBoardPage::_refuseBackInKiosk() {
   if (!m_container || !m_container->read(kioskModeProvider).state()) return false;
-  kit::detached(m_container->read(kioskModeProvider).disableKiosk(), kBoardPageTag);
+  m_container->read(kioskModeProvider).startSetEnabled(false);
   return true;
 }
 

@@ -19,7 +19,6 @@
 #include "features/smart_board/presentation/widgets/content_tabs/chapter_content_tabs.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "features/timetable/data/auto_period_engine.h"
-#include "kit/async.h"
 #include "kit/box_store.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -29,8 +28,6 @@
 #include <exception>
 
 namespace {
-
-const QString kTeachingAreaTag = QStringLiteral("TeachingArea");
 
 // Settings entries whose change alters what the area shows: the saved links and the taught marks.
 bool teachingAreaWatches(const QString& key) {
@@ -130,7 +127,7 @@ void TeachingArea::_rebuild() {
       ContentScanNotifier* scan = &m_container.read(contentScanProvider);
       m_noContent =
           new NoContentScreen(m_container, m_container.read(contentScanProvider).state().errorMessage,
-                              [scan] { kit::detached(scan->scanContent(), kTeachingAreaTag); });
+                              [scan] { scan->startScan(); });
       content = m_noContent;
       break;
     }
@@ -282,7 +279,7 @@ void TeachingArea::markChapterDone() {
   const std::optional<ChapterContent> chapter = m_container.read(selectedChapterProvider).state();
   if (!chapter) return;
   // Through the chapter progress, so the taught share moves with the plan.
-  kit::detached(m_container.read(autoPeriodEngineProvider).markCompleted(*chapter), kTeachingAreaTag);
+  m_container.read(autoPeriodEngineProvider).markCompleted(*chapter);
   AppSnackBar::show(this, displayChapterName(*chapter) + ::tr(" marked complete ✓", " पूर्ण ✓"),
                     {.background = AppColors::color(AppColors::success)});
 }

@@ -98,7 +98,7 @@ QWidget* InlineRegisterPanel::_folderBar(QWidget* parent) {
       m_pathText,
       new CommonSecondaryButton(BiText("Change", "बदलें"), [self] { kit::detached(_changeFolder(self), kRegisterTag); },
                                 {.height = 36}),
-      [scan] { kit::detached(scan->scanContent(), kRegisterTag); });
+      [scan] { scan->startScan(); });
   bar->setParent(parent);
   return bar;
 }
