@@ -4,7 +4,7 @@
 #include "core/database/presentation/damaged_database_card.h"
 #include "core/database/presentation/local_database_banner.h"
 #include "core/database/sqlite/app_database.h"
-#include "core/sync/presentation/offline_control_page.h"
+#include "features/offline_control/presentation/offline_control_page.h"
 #include "kit/router.h"
 #include "root/tessaro_app.h"
 #include "shared/widgets/app_button.h"

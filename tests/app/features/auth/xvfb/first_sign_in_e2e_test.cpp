@@ -71,7 +71,7 @@ class FirstSignInTest : public SchoolsFixture {
 
   // The program's own routes, shown at "/login".
   void openApp() {
-    router = createAppRouter(*container, buildAppRoutes());
+    router = createAppRouter(*container, buildAppRoutes(*container));
     router->setAnimationsEnabled(false);
     window = showInWindow(router->view(), 1280, 720);
     router->go("/login");
@@ -175,7 +175,7 @@ TEST_F(FirstSignInTest, OfflineThePageOnlyOffersLoggingOut) {
   kit::ProviderContainer::setCurrent(container.get());
   await(read(authSessionProvider).initialize());
   ASSERT_TRUE(read(authSessionProvider).state().isOfflineSession);
-  router = createAppRouter(*container, buildAppRoutes());
+  router = createAppRouter(*container, buildAppRoutes(*container));
   router->setAnimationsEnabled(false);
   window = showInWindow(router->view(), 1280, 720);
   router->go("/");
