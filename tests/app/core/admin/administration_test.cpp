@@ -408,16 +408,18 @@ TEST_F(UsersTest, ASchoolsLiveListMergesIntoTheCache) {
 }
 
 TEST_F(UsersTest, ApprovalNeedsARealSchoolForSchoolAdministrators) {
-  const AppUser u = addUser("Ravi", UserRole::publicUser, "lumora_open");
+  const AppUser root = addUser("Root", UserRole::superAdmin, "hq");
+  const AppUser principal = addUser("Meena", UserRole::principal, "s1");
+  const AppUser u = addUser("Ravi", UserRole::publicUser, "s1");
   for (const QString& school : {QString("  "), QString("lumora_open")}) {
-    EXPECT_THROW(await(service().approveUser("root", std::nullopt, UserRole::principal, school, u.uid)),
+    EXPECT_THROW(await(service().approveUser(root, std::nullopt, UserRole::principal, school, u.uid)),
                  ArgumentError);
   }
-  await(service().approveUser("root", std::nullopt, UserRole::teacher, std::nullopt, u.uid));
+  await(service().approveUser(principal, std::nullopt, UserRole::teacher, std::nullopt, u.uid));
   const cloud::Map stored = doc("users/" + u.uid);
   EXPECT_EQ(stored.value("role").toString(), "teacher");
-  EXPECT_EQ(stored.value("schoolId").toString(), "lumora_open");  // untouched without a school id
-  EXPECT_ANY_THROW(await(service().assignRole("root", UserRole::teacher, "nobody")));
+  EXPECT_EQ(stored.value("schoolId").toString(), "s1");  // untouched without a school id
+  EXPECT_ANY_THROW(await(service().assignRole(root, UserRole::teacher, "nobody")));
 }
 
 TEST_F(UsersTest, SignOutRemovesTheCachedList) {
