@@ -1,4 +1,5 @@
 #include "core/functions/cloud_functions_service.h"
+#include "core/admin/server/embedded_admin_callables.h"
 #include "core/functions/embedded_callables.h"
 #include "core/logging/app_logger.h"
 
@@ -182,6 +183,13 @@ TEST(EmbeddedCallables, ResolveLoginEmailAndReleaseOrphanEmail) {
 
   EXPECT_EQ(await(service.resolveLoginEmail("9876543210")).value("email"), "asha@school.in");
   EXPECT_FALSE(await(service.resolveLoginEmail("9000000000")).contains("email"));
+
+  // Freeing an address is an administrator's call.
+  const QString office = await(app->identityAdmin()->createAccount("office@school.in", "secret1"));
+  const cloud::Map admin{{"name", "Office"}, {"role", "superAdmin"}, {"status", "approved"}};
+  await(app->serverFirestore().doc("users/" + office).set(admin));
+  app->identityAdmin()->setCustomClaims(office, claimsForProfile(admin));
+  await(app->auth().signInWithEmailAndPassword("office@school.in", "secret1"));
 
   EXPECT_EQ(await(service.releaseOrphanEmail("asha@school.in")).value("released"), false);
   await(app->identityAdmin()->createAccount("orphan@school.in", "secret1"));
