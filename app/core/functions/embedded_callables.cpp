@@ -66,7 +66,7 @@ void ensureMasterProfiles(cloud::CloudApp& app) {
                              {"email", account->email},
                              {"role", UserRoleX::name(UserRole::superAdmin)},
                              {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
-                             {"schoolId", QStringLiteral("school_001")},
+                             {"schoolId", cloud::Value()},
                              {"className", cloud::Value()},
                              {"ngoId", cloud::Value()},
                              {"approvedBy", QStringLiteral("system")},
