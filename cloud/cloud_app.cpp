@@ -102,8 +102,10 @@ CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
     auto client = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
     auto server = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
     // Each client's listeners hear of the other's writes, as they would from the service.
-    client->setCommitObserver([peer = server.get()](const std::vector<QString>& paths) { peer->announce(paths); });
-    server->setCommitObserver([peer = client.get()](const std::vector<QString>& paths) { peer->announce(paths); });
+    client->setCommitObserver(
+        [peer = server.get()](const std::vector<QString>& paths) { peer->announce(paths); });
+    server->setCommitObserver(
+        [peer = client.get()](const std::vector<QString>& paths) { peer->announce(paths); });
     d->clientBackend = client.get();
     d->firestore = std::make_unique<Firestore>(std::move(client));
     d->serverFirestore = std::make_unique<Firestore>(std::move(server));
@@ -195,6 +197,15 @@ bool CloudApp::setDocumentWriteRules(DocumentWriteRules rules) {
     return WriteCaller{user->uid, user->email, account ? account->claims : Map{}};
   });
   return true;
+}
+bool CloudApp::settleAccountsWithoutClaims(
+    const QString& profiles, const std::function<std::optional<Map>(const Map& profile)>& claimsOf) {
+  if (!d->identity) return false;
+  DocumentStore* store = d->store.get();
+  return d->identity->settleAccountsWithoutClaimsOnce([&](const User& account) -> std::optional<Map> {
+    const std::optional<DocumentData> profile = store->get(profiles + QLatin1Char('/') + account.uid);
+    return profile ? claimsOf(profile->fields) : std::nullopt;
+  });
 }
 Auth& CloudApp::auth() {
   return *d->auth;

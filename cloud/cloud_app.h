@@ -30,6 +30,11 @@ class CloudApp {
   // Installs the project's write rules on the embedded document service; false on the REST backend,
   // whose rules are deployed with the project.
   bool setDocumentWriteRules(DocumentWriteRules rules);
+  // Once per embedded data folder: each account without claims whose document `profiles`/uid exists
+  // gets the claims `claimsOf` makes of that document (none: left without). Read from the stored
+  // documents, so it is done when it returns; false when it already ran or on the REST backend.
+  bool settleAccountsWithoutClaims(const QString& profiles,
+                                   const std::function<std::optional<Map>(const Map& profile)>& claimsOf);
   Auth& auth();
   Storage& storage();
   Functions& functions();

@@ -46,7 +46,8 @@ QCoro::Task<cloud::Map> releaseOrphanEmail(const cloud::CallContext& ctx, const 
   if (!account || isMasterAddress(*ctx.app, account->email) || !account->claims.isEmpty()) {
     co_return cloud::Map{{"released", false}};
   }
-  const cloud::DocumentSnapshot profile = co_await ctx.app->serverFirestore().doc("users/" + account->uid).get();
+  const cloud::DocumentSnapshot profile =
+      co_await ctx.app->serverFirestore().doc("users/" + account->uid).get();
   if (profile.exists()) co_return cloud::Map{{"released", false}};
   identity->deleteAccount(account->uid);
   co_return cloud::Map{{"released", true}};
@@ -60,18 +61,18 @@ void ensureMasterProfiles(cloud::CloudApp& app) {
     if (address.trimmed().isEmpty()) continue;
     const std::optional<cloud::User> account = identity->findByEmail(address.trimmed());
     if (!account) continue;
-    const cloud::Map profile{{"uid", account->uid},
-                             {"name", account->displayName.isEmpty() ? QStringLiteral("Super Admin")
-                                                                     : account->displayName},
-                             {"email", account->email},
-                             {"role", UserRoleX::name(UserRole::superAdmin)},
-                             {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
-                             {"schoolId", cloud::Value()},
-                             {"className", cloud::Value()},
-                             {"ngoId", cloud::Value()},
-                             {"approvedBy", QStringLiteral("system")},
-                             {"mustChangePassword", false},
-                             {"linkedStudentIds", cloud::Array{}}};
+    const cloud::Map profile{
+        {"uid", account->uid},
+        {"name", account->displayName.isEmpty() ? QStringLiteral("Super Admin") : account->displayName},
+        {"email", account->email},
+        {"role", UserRoleX::name(UserRole::superAdmin)},
+        {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
+        {"schoolId", cloud::Value()},
+        {"className", cloud::Value()},
+        {"ngoId", cloud::Value()},
+        {"approvedBy", QStringLiteral("system")},
+        {"mustChangePassword", false},
+        {"linkedStudentIds", cloud::Array{}}};
     if (account->claims.value("role") != cloud::Value(UserRoleX::name(UserRole::superAdmin))) {
       cloud::Map claims = claimsForProfile(profile);
       claims.remove("schoolId");
@@ -88,6 +89,24 @@ void ensureMasterProfiles(cloud::CloudApp& app) {
   }
 }
 
+// Accounts made before claims carried authority have none, and their administrators would lose
+// their rights: once, before anyone signs in under the rules, each takes its claims from its own
+// profile. A sign-up still pending approval stays without, as a new sign-up is.
+void settleLegacyAccounts(cloud::CloudApp& app) {
+  app.settleAccountsWithoutClaims(
+      QStringLiteral("users"), [](const cloud::Map& profile) -> std::optional<cloud::Map> {
+        const cloud::Value status = profile.value("status");
+        if (UserAccountStatusX::fromFirestore(status.isString()
+                                                  ? std::optional<QString>(status.toString())
+                                                  : std::nullopt) == UserAccountStatus::pending) {
+          return std::nullopt;
+        }
+        cloud::Map claims = claimsForProfile(profile);
+        if (claims.value("schoolId").toString().isEmpty()) claims.remove("schoolId");
+        return claims;
+      });
+}
+
 }  // namespace
 
 void registerEmbeddedCallables(cloud::CloudApp& app) {
@@ -96,6 +115,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   app.functions().registerHandler("releaseOrphanEmail", releaseOrphanEmail);
   registerEmbeddedAdminCallables(app);
   registerEmbeddedSchoolCallables(app);
+  settleLegacyAccounts(app);
   registerEmbeddedWriteRules(app);
   ensureMasterProfiles(app);
 }
