@@ -69,6 +69,8 @@ struct CloudApp::Impl {
   std::unique_ptr<HttpClient> http;
   std::unique_ptr<Auth> auth;
   std::unique_ptr<Firestore> firestore;
+  std::unique_ptr<Firestore> serverFirestore;
+  EmbeddedDocumentBackend* clientBackend = nullptr;
   std::unique_ptr<Storage> storage;
   std::unique_ptr<Functions> functions;
 
@@ -97,8 +99,16 @@ CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
         *d->db,
         EmbeddedIdentity::Options{d->options.passwordHashIterations, d->options.idTokenLifetimeSeconds});
     d->auth = std::make_unique<Auth>(std::make_unique<EmbeddedAuthBackend>(*d->identity, d->faults), *d->db);
-    d->firestore =
-        std::make_unique<Firestore>(std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults));
+    auto client = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
+    auto server = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
+    // Each client's listeners hear of the other's writes, as they would from the service.
+    client->setCommitObserver(
+        [peer = server.get()](const std::vector<QString>& paths) { peer->announce(paths); });
+    server->setCommitObserver(
+        [peer = client.get()](const std::vector<QString>& paths) { peer->announce(paths); });
+    d->clientBackend = client.get();
+    d->firestore = std::make_unique<Firestore>(std::move(client));
+    d->serverFirestore = std::make_unique<Firestore>(std::move(server));
     auto storage = std::make_unique<EmbeddedStorage>(
         *d->db, QDir(d->folder).filePath(QStringLiteral("storage")), d->faults, d->options.storagePort);
     d->embeddedStorage = storage.get();
@@ -126,6 +136,7 @@ CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
         std::make_unique<Functions>(std::make_unique<RestFunctions>(*d->http, d->options), *d->auth);
   }
   d->firestore->setSettings(d->options.firestore);
+  if (d->serverFirestore) d->serverFirestore->setSettings(d->options.firestore);
   Firestore* fs = d->firestore.get();
   d->faults.onOfflineChanged([fs](bool) { fs->_refreshAll(); });
 }
@@ -137,6 +148,7 @@ CloudApp::~CloudApp() {
   d->functions.reset();
   d->storage.reset();
   d->firestore.reset();
+  d->serverFirestore.reset();
   d->auth.reset();
 }
 
@@ -169,6 +181,31 @@ void CloudApp::Impl::createFirstAdmin() {
 
 Firestore& CloudApp::firestore() {
   return *d->firestore;
+}
+Firestore& CloudApp::serverFirestore() {
+  return d->serverFirestore ? *d->serverFirestore : *d->firestore;
+}
+bool CloudApp::setDocumentWriteRules(DocumentWriteRules rules) {
+  if (!d->clientBackend) return false;
+  Auth* auth = d->auth.get();
+  EmbeddedIdentity* identity = d->identity.get();
+  // The claims are read from the account at each commit: a change an administrator made binds at once.
+  d->clientBackend->setWriteRules(std::move(rules), [auth, identity]() -> std::optional<WriteCaller> {
+    const std::optional<User> user = auth->currentUser();
+    if (!user) return std::nullopt;
+    const std::optional<User> account = identity->findByUid(user->uid);
+    return WriteCaller{user->uid, user->email, account ? account->claims : Map{}};
+  });
+  return true;
+}
+bool CloudApp::settleAccountsWithoutClaims(
+    const QString& profiles, const std::function<std::optional<Map>(const Map& profile)>& claimsOf) {
+  if (!d->identity) return false;
+  DocumentStore* store = d->store.get();
+  return d->identity->settleAccountsWithoutClaimsOnce([&](const User& account) -> std::optional<Map> {
+    const std::optional<DocumentData> profile = store->get(profiles + QLatin1Char('/') + account.uid);
+    return profile ? claimsOf(profile->fields) : std::nullopt;
+  });
 }
 Auth& CloudApp::auth() {
   return *d->auth;

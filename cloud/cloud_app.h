@@ -2,6 +2,7 @@
 
 #include "cloud/auth.h"
 #include "cloud/cloud_options.h"
+#include "cloud/document_rules.h"
 #include "cloud/fault_injector.h"
 #include "cloud/firestore.h"
 #include "cloud/functions.h"
@@ -23,6 +24,17 @@ class CloudApp {
   CloudApp& operator=(const CloudApp&) = delete;
 
   Firestore& firestore();
+  // The server's own client of the same documents, which write rules do not bind: for the
+  // in-process callable handlers (the client itself on the REST backend, whose server is remote).
+  Firestore& serverFirestore();
+  // Installs the project's write rules on the embedded document service; false on the REST backend,
+  // whose rules are deployed with the project.
+  bool setDocumentWriteRules(DocumentWriteRules rules);
+  // Once per embedded data folder: each account without claims whose document `profiles`/uid exists
+  // gets the claims `claimsOf` makes of that document (none: left without). Read from the stored
+  // documents, so it is done when it returns; false when it already ran or on the REST backend.
+  bool settleAccountsWithoutClaims(const QString& profiles,
+                                   const std::function<std::optional<Map>(const Map& profile)>& claimsOf);
   Auth& auth();
   Storage& storage();
   Functions& functions();

@@ -2,6 +2,9 @@
 
 #include "cloud/cloud_exception.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace cloud {
 
 QCoro::Task<bool> EmbeddedDocumentBackend::_useCache(Source source) {
@@ -25,10 +28,47 @@ QCoro::Task<QueryResult> EmbeddedDocumentBackend::query(QuerySpec query, Source 
   co_return QueryResult{m_store.query(query), cached, {}};
 }
 
+void EmbeddedDocumentBackend::setWriteRules(DocumentWriteRules rules,
+                                            std::function<std::optional<WriteCaller>()> caller) {
+  m_rules = std::move(rules);
+  m_caller = std::move(caller);
+}
+
+void EmbeddedDocumentBackend::_checkRules(const std::vector<Write>& writes) const {
+  if (!m_rules || !m_caller) return;
+  const std::optional<WriteCaller> caller = m_caller();
+  if (!caller) return;
+  // Later writes in one commit see the results of earlier ones, as the store applies them.
+  std::vector<DocumentChange> changes;
+  const Timestamp time = Timestamp::now();
+  for (const Write& w : writes) {
+    auto it = std::find_if(changes.begin(), changes.end(), [&](const DocumentChange& c) { return c.path == w.path; });
+    if (it == changes.end()) {
+      DocumentChange change{w.path, std::nullopt, std::nullopt};
+      if (const std::optional<DocumentData> doc = m_store.get(w.path)) change.before = doc->fields;
+      change.after = change.before;
+      changes.push_back(std::move(change));
+      it = std::prev(changes.end());
+    }
+    it->after = applyWrite(w, it->after, time);
+  }
+  for (const DocumentChange& change : changes) {
+    if (const std::optional<QString> refusal = m_rules(*caller, change, changes)) {
+      throw CloudException(QStringLiteral("permission-denied"), *refusal, 403);
+    }
+  }
+}
+
 QCoro::Task<> EmbeddedDocumentBackend::commit(std::vector<Write> writes, TransactionState* tx) {
   co_await m_faults.beforeCall(FaultInjector::Service::Database);
+  _checkRules(writes);
   static const std::map<QString, qint64> kNone;
   m_store.commit(writes, tx ? tx->readVersions : kNone);
+  if (m_observer) {
+    std::vector<QString> paths;
+    for (const Write& w : writes) paths.push_back(w.path);
+    m_observer(paths);
+  }
 }
 
 QCoro::Task<> EmbeddedDocumentBackend::beginTransaction(TransactionState& tx) {

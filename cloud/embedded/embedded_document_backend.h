@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/document_backend.h"
+#include "cloud/document_rules.h"
 #include "cloud/embedded/document_store.h"
 #include "cloud/fault_injector.h"
 
@@ -19,12 +20,27 @@ class EmbeddedDocumentBackend final : public DocumentBackend {
   QCoro::Task<> beginTransaction(TransactionState& tx) override;
   QCoro::Task<> rollback(TransactionState& tx) override;
 
+  // Commits made while `caller` names an account are checked by `rules`; without a caller (signed
+  // out, or the server's own client) they are not.
+  void setWriteRules(DocumentWriteRules rules, std::function<std::optional<WriteCaller>()> caller);
+  // Told of the paths of every commit, for another client over the same store.
+  void setCommitObserver(std::function<void(const std::vector<QString>&)> observer) {
+    m_observer = std::move(observer);
+  }
+  // Tells this client's listeners that another client over the same store changed these paths.
+  void announce(const std::vector<QString>& paths) const { _localChange(paths); }
+
  private:
+  void _checkRules(const std::vector<Write>& writes) const;
+
   // Whether to answer from the local copy; throws when the service must answer and cannot.
   QCoro::Task<bool> _useCache(Source source);
 
   DocumentStore& m_store;
   FaultInjector& m_faults;
+  DocumentWriteRules m_rules;
+  std::function<std::optional<WriteCaller>()> m_caller;
+  std::function<void(const std::vector<QString>&)> m_observer;
 };
 
 }  // namespace cloud

@@ -121,6 +121,23 @@ std::optional<User> EmbeddedIdentity::findByUid(const QString& uid) {
   return rowToUser(rows.front());
 }
 
+bool EmbeddedIdentity::settleAccountsWithoutClaimsOnce(
+    const std::function<std::optional<Map>(const User&)>& claimsOf) {
+  bool ran = false;
+  m_db.transaction([&] {
+    if (m_db.scalar(QStringLiteral("SELECT 1 FROM identity_meta WHERE key = 'claims_settled'"))) return;
+    for (const QVariantList& row : m_db.rows(QStringLiteral("SELECT %1 FROM accounts").arg(kUserColumns))) {
+      const User user = rowToUser(row);
+      if (!user.claims.isEmpty()) continue;
+      if (const std::optional<Map> claims = claimsOf(user)) setCustomClaims(user.uid, *claims);
+    }
+    m_db.exec(QStringLiteral("INSERT INTO identity_meta(key, value) VALUES('claims_settled', ?)"),
+              {QByteArray("1")});
+    ran = true;
+  });
+  return ran;
+}
+
 void EmbeddedIdentity::setCustomClaims(const QString& uid, const Map& claims) {
   m_db.exec(QStringLiteral("UPDATE accounts SET claims = ? WHERE uid = ?"),
             {QString::fromStdString(codec::encodeStored(claims)), uid});

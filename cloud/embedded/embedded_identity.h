@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kit::sql {
@@ -45,6 +46,10 @@ class EmbeddedIdentity {
   void setDisabled(const QString& uid, bool disabled);
   void setDisplayName(const QString& uid, const QString& displayName);
   int accountCount();
+  // Once per identity store: each account without claims is handed to `claimsOf` and given what it
+  // returns (none: left without), all in one transaction with the record that this ran; later calls
+  // do nothing and return false.
+  bool settleAccountsWithoutClaimsOnce(const std::function<std::optional<Map>(const User&)>& claimsOf);
 
   // Service operations behind Auth.
   QCoro::Task<AuthSession> signIn(QString email, QString password);

@@ -1,6 +1,7 @@
 #pragma once
 
 // The one device for tests of app services and screens (app tests only: it needs the app library).
+#include "core/admin/server/embedded_admin_callables.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/config/deployment_settings.h"
@@ -9,6 +10,8 @@
 #include "core/security/secure_store_provider.h"
 #include "core/theme/app_theme.h"
 #include "kit/provider.h"
+
+#include "cloud/embedded/embedded_identity.h"
 #include "kit/secure_store.h"
 #include "kit/task_scope.h"
 
@@ -100,7 +103,9 @@ class AppTestDevice : public BoxesFixture {
                          {"role", role},
                          {"status", "approved"},
                          {"schoolId", schoolId}};
-    await(cloudApp->firestore().doc("users/" + uid).set(doc));
+    // Made as the server's handlers make accounts: the profile and the claims it stands for.
+    await(cloudApp->serverFirestore().doc("users/" + uid).set(doc));
+    cloudApp->identityAdmin()->setCustomClaims(uid, claimsForProfile(doc));
     return uid;
   }
 

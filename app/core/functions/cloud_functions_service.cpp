@@ -118,7 +118,7 @@ QCoro::Task<QVariantMap> CloudFunctionsService::resolveLoginEmail(QString mobile
 
 QCoro::Task<QVariantMap> CloudFunctionsService::releaseOrphanEmail(QString email) {
   const cloud::Map req{{"email", email}};
-  co_return co_await _send("releaseOrphanEmail", req, Identity::None);
+  co_return co_await _send("releaseOrphanEmail", req, Identity::WhenSignedIn);
 }
 
 QCoro::Task<> CloudFunctionsService::registerFcmToken(QString token, QString platform) {

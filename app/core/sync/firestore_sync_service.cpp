@@ -378,6 +378,15 @@ QCoro::Task<bool> FirestoreSyncService::_syncEntry(SyncQueueEntry entry) {
     SyncQueueDao::StatusChange change;
     change.syncedAt = kit::LocalDateTime::now();
     co_await m_queueDao.updateStatus(entry.id, SyncRecordStatus::synced, change);
+    if (entry.entityType == SyncEntityType::school) {
+      try {
+        co_await m_queue.forgetTemporaryPassword(entry);
+      } catch (...) {
+        AppLogger::warning(entryLabel(entry) + QStringLiteral(" applied, but its one-time password could not be removed: ") +
+                               kit::describeException(std::current_exception()),
+                           kSyncTag);
+      }
+    }
     co_await _logEvent(entry, SyncEventType::success, watch.elapsed());
     co_return true;
   }

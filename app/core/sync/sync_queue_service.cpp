@@ -97,6 +97,15 @@ QCoro::Task<kit::OrderedMap> SyncQueueService::decryptedPayload(SyncQueueEntry e
   co_return parsed->value<kit::OrderedMap>();
 }
 
+QCoro::Task<> SyncQueueService::forgetTemporaryPassword(SyncQueueEntry entry) {
+  kit::OrderedMap payload = co_await decryptedPayload(entry);
+  if (!payload.contains(QStringLiteral("temporaryPassword"))) co_return;
+  payload.remove(QStringLiteral("temporaryPassword"));
+  const QString json = payloadJson(payload);
+  const QString sealed = co_await m_crypto.encrypt(json);
+  co_await m_dao.replacePayload(entry.id, sealed, SyncPayloadCrypto::checksumOf(json));
+}
+
 bool SyncQueueService::checksumValid(const SyncQueueEntry& entry, const QString& jsonText) {
   if (!entry.checksum || entry.checksum->isEmpty()) return true;
   return SyncPayloadCrypto::checksumOf(jsonText) == *entry.checksum;

@@ -36,6 +36,8 @@ class SyncQueueService {
   QCoro::Task<std::vector<SyncQueueEntry>> dueSchoolEntries();
   // The decrypted payload; throws when it cannot be decrypted or is not a JSON object.
   QCoro::Task<kit::OrderedMap> decryptedPayload(SyncQueueEntry entry);
+  // Removes a one-time password from an entry that has been applied: it was needed only to send it.
+  QCoro::Task<> forgetTemporaryPassword(SyncQueueEntry entry);
   // True when the entry has no checksum, else whether `jsonText` has the stored one.
   static bool checksumValid(const SyncQueueEntry& entry, const QString& jsonText);
   // Every school's entries when no school is given.

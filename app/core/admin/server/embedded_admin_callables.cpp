@@ -1,5 +1,7 @@
 #include "core/admin/server/embedded_admin_callables.h"
 
+#include "core/admin/server/embedded_write_rules.h"
+
 #include "core/admin/domain/admin_access.h"
 #include "core/admin/domain/managed_user.h"
 #include "core/admin/services/granular_permission_service.h"
@@ -36,37 +38,26 @@ QString textArg(const Value& data, const char* key) {
   return v.isString() ? v.toString() : QString();
 }
 
-bool isMasterEmail(const CallContext& ctx) {
-  for (const QString& e : ctx.app->options().masterSuperAdminEmails) {
-    if (!e.trimmed().isEmpty() && e.trimmed().compare(ctx.email.trimmed(), Qt::CaseInsensitive) == 0)
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 QCoro::Task<AppUser> embeddedCaller(const CallContext& ctx) {
   if (!ctx.uid)
     throw CloudException(QStringLiteral("unauthenticated"), QStringLiteral("Login required"), 401);
-  const cloud::DocumentSnapshot doc = co_await ctx.app->firestore().collection("users").doc(*ctx.uid).get();
-  AppUser caller;
-  caller.uid = *ctx.uid;
-  caller.email = ctx.email;
+  const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByUid(*ctx.uid);
+  if (!account) deny(QStringLiteral("The calling account no longer exists"));
+  // The claims as they stand now, not as the token was issued: a block binds at once.
+  AppUser caller = callerFromClaims(*ctx.uid, account->email, account->claims,
+                                    ctx.app->options().masterSuperAdminEmails);
+  const cloud::DocumentSnapshot doc =
+      co_await ctx.app->serverFirestore().collection("users").doc(*ctx.uid).get();
   if (doc.exists()) {
     const ManagedUser profile = ManagedUser::fromFirestore(*ctx.uid, doc.data());
     caller.name = profile.name;
-    caller.role = profile.role;
-    caller.schoolId = profile.schoolId;
-    caller.schoolIdDefaulted = profile.schoolIdDefaulted;
-    caller.ngoId = profile.ngoId;
-    caller.status = profile.status;
-  }
-  if (!doc.exists()) caller.schoolIdDefaulted = true;
-  if (isMasterEmail(ctx)) {
-    caller.role = UserRole::superAdmin;
-    caller.status = UserAccountStatus::approved;
-  } else if (!doc.exists()) {
+    if (profile.status == UserAccountStatus::suspended || profile.status == UserAccountStatus::rejected ||
+        profile.status == UserAccountStatus::disabled) {
+      caller.status = profile.status;
+    }
+  } else if (caller.role != UserRole::superAdmin) {
     deny(QStringLiteral("The calling account has no profile"));
   }
   if (caller.isBlocked()) deny(QStringLiteral("The calling account is blocked"));
@@ -91,7 +82,9 @@ std::optional<ManagedUser> targetFromClaims(const cloud::User& account) {
   return target;
 }
 
-Map claimsFor(const Map& data) {
+}  // namespace
+
+Map claimsForProfile(const Map& data) {
   const auto role = DocumentReader(data).text("role").value_or(QStringLiteral("student"));
   const auto base = DocumentReader(data).text("baseRole").value_or(role);
   Map claims{{"role", UserRoleX::name(roleFromDocument(role))},
@@ -104,19 +97,35 @@ Map claimsFor(const Map& data) {
   return claims;
 }
 
+namespace {
+
+// An administrator's resync copies the profile the administrator may manage; a user's own resync
+// keeps the placing claims and refreshes only the permission keys, which only administrators write.
 QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
   const QString uid = textArg(data, "uid");
   if (uid.isEmpty()) invalid(QStringLiteral("uid is required"));
   const AppUser caller = co_await embeddedCaller(ctx);
-  const cloud::DocumentSnapshot doc = co_await ctx.app->firestore().collection("users").doc(uid).get();
+  const cloud::DocumentSnapshot doc = co_await ctx.app->serverFirestore().collection("users").doc(uid).get();
   if (!doc.exists()) co_return Map{{"synced", false}};
   const ManagedUser target = ManagedUser::fromFirestore(uid, doc.data());
-  if (caller.uid != uid && !AdminAccess::mayManage(caller, target)) {
-    deny(QStringLiteral("Not authorized to manage ") + target.name);
-  }
   cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
-  if (!identity->findByUid(uid)) co_return Map{{"synced", false}};
-  identity->setCustomClaims(uid, claimsFor(doc.data()));
+  const std::optional<cloud::User> account = identity->findByUid(uid);
+  if (AdminAccess::mayManage(caller, target)) {
+    if (!account) co_return Map{{"synced", false}};
+    identity->setCustomClaims(uid, claimsForProfile(doc.data()));
+    co_return Map{{"synced", true}};
+  }
+  if (caller.uid != uid) deny(QStringLiteral("Not authorized to manage ") + target.name);
+  // A self-registered account has no claims to refresh.
+  if (!account || !account->claims.contains("role")) co_return Map{{"synced", false}};
+  Map own = doc.data();
+  for (const char* key : {"role", "schoolId", "ngoId", "status", "baseRole"}) own.remove(QString::fromLatin1(key));
+  for (const char* key : {"role", "schoolId", "ngoId", "status"}) {
+    if (account->claims.contains(QString::fromLatin1(key))) own.insert(QString::fromLatin1(key), account->claims.value(key));
+  }
+  Map claims = claimsForProfile(own);
+  if (!account->claims.contains("schoolId")) claims.remove("schoolId");
+  identity->setCustomClaims(uid, claims);
   co_return Map{{"synced", true}};
 }
 
@@ -126,7 +135,7 @@ QCoro::Task<Map> sendTempAccessNotification(const CallContext& ctx, const Value&
   const QString grantId = textArg(data, "grantId");
   if (schoolId.isEmpty() || grantId.isEmpty()) invalid(QStringLiteral("schoolId and grantId are required"));
   const AppUser caller = co_await embeddedCaller(ctx);
-  const cloud::DocumentSnapshot grant = co_await ctx.app->firestore()
+  const cloud::DocumentSnapshot grant = co_await ctx.app->serverFirestore()
                                             .collection("schools")
                                             .doc(schoolId)
                                             .collection("temporary_access")
@@ -184,10 +193,10 @@ QCoro::Task<Map> deleteUserByEmail(const CallContext& ctx, const Value& data) {
   const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByEmail(email);
   cloud::DocumentSnapshot profile;
   if (account) {
-    profile = co_await ctx.app->firestore().collection("users").doc(account->uid).get();
+    profile = co_await ctx.app->serverFirestore().collection("users").doc(account->uid).get();
   } else {
     const cloud::QuerySnapshot found =
-        co_await ctx.app->firestore().collection("users").whereEqualTo("email", email).limit(1).get();
+        co_await ctx.app->serverFirestore().collection("users").whereEqualTo("email", email).limit(1).get();
     if (!found.empty()) profile = found.docs().front();
   }
   co_return co_await deleteUser(ctx, caller, account, profile);
@@ -198,7 +207,7 @@ QCoro::Task<Map> deleteUserAccount(const CallContext& ctx, const Value& data) {
   if (uid.isEmpty()) invalid(QStringLiteral("uid is required"));
   const AppUser caller = co_await embeddedCaller(ctx);
   const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByUid(uid);
-  const cloud::DocumentSnapshot profile = co_await ctx.app->firestore().collection("users").doc(uid).get();
+  const cloud::DocumentSnapshot profile = co_await ctx.app->serverFirestore().collection("users").doc(uid).get();
   co_return co_await deleteUser(ctx, caller, account, profile);
 }
 
@@ -212,7 +221,7 @@ QCoro::Task<Map> cleanupOrphanUsers(const CallContext& ctx, const Value&) {
   const AppUser caller = co_await embeddedCaller(ctx);
   if (caller.role != UserRole::superAdmin)
     deny(QStringLiteral("Only a super administrator may clean up users"));
-  cloud::Firestore& db = ctx.app->firestore();
+  cloud::Firestore& db = ctx.app->serverFirestore();
   const cloud::QuerySnapshot users = co_await db.collection("users").get();
   QHash<QString, bool> schoolExists;
   QSet<QString> purged;
@@ -270,7 +279,7 @@ QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data)
   profile.insert("createdAt", cloud::FieldValue::serverTimestamp());
   bool written = false;
   try {
-    co_await ctx.app->firestore().collection("users").doc(uid).set(profile);
+    co_await ctx.app->serverFirestore().collection("users").doc(uid).set(profile);
     written = true;
   } catch (...) {
   }
@@ -280,6 +289,7 @@ QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data)
     throw CloudException(QStringLiteral("unavailable"), QStringLiteral("The profile could not be written"),
                          503);
   }
+  identity->setCustomClaims(uid, claimsForProfile(profile));
   co_return Map{{"uid", uid}, {"email", email}, {"temporaryPassword", password}};
 }
 

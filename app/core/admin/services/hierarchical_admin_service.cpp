@@ -181,7 +181,7 @@ QCoro::Task<> HierarchicalAdminService::assignRoleWithHierarchy(AppUser actor, U
   if (!RoleHierarchy::canCreateRole(actor.role, newRole) || !_canManage(actor, target)) {
     throw StateError(QStringLiteral("Cannot assign ") + UserRoleX::label(newRole));
   }
-  co_await m_users.assignRole(actor.uid, newRole, target.uid);
+  co_await m_users.assignRole(actor, newRole, target.uid);
   co_await m_functions.syncUserClaims(target.uid);
   const QVariantMap metadata{{"from", UserRoleX::name(target.role)}, {"to", UserRoleX::name(newRole)}};
   co_await m_audit.log("role_assigned", actor.name, actor.uid, target.uid, "user", metadata);
@@ -219,7 +219,7 @@ QCoro::Task<> HierarchicalAdminService::approveUserWithHierarchy(AppUser actor, 
   if (!ngo.isEmpty()) givenNgo = ngo;
   std::optional<QString> givenSchool;
   if (!school.isEmpty()) givenSchool = school;
-  co_await m_users.approveUser(actor.uid, givenNgo, role, givenSchool, target.uid);
+  co_await m_users.approveUser(actor, givenNgo, role, givenSchool, target.uid);
   co_await m_functions.syncUserClaims(target.uid);
 }
 
@@ -227,7 +227,7 @@ QCoro::Task<> HierarchicalAdminService::rejectUserWithHierarchy(AppUser actor, M
   const std::optional<ManagedUser> current = co_await m_users.fetchUser(given.uid);
   if (!current) throw StateError(QStringLiteral("Not authorized to manage ") + given.name);
   _assertCanManage(actor, *current);
-  co_await m_users.rejectUser(actor.uid, current->uid);
+  co_await m_users.rejectUser(actor, current->uid);
   co_await m_functions.syncUserClaims(current->uid);
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<> HierarchicalAdminService::_setStatus(AppUser actor, ManagedUser gi
   // Refused in the listed user's name, so an account that has gone says who it was.
   if (!current) throw StateError(QStringLiteral("Not authorized to manage ") + given.name);
   _assertCanManage(actor, *current);
-  co_await m_users.updateStatus(actor.uid, status, current->uid);
+  co_await m_users.updateStatus(actor, status, current->uid);
   co_await m_functions.syncUserClaims(current->uid);
   co_await m_audit.log(action, actor.name, actor.uid, current->uid, "user", std::move(metadata));
 }

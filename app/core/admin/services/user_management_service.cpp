@@ -1,6 +1,8 @@
 #include "core/admin/services/user_management_service.h"
 
+#include "core/admin/domain/admin_access.h"
 #include "core/admin/domain/state_error.h"
+#include "core/auth/domain/role_hierarchy.h"
 #include "core/auth/services/firebase_auth_service.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
@@ -213,9 +215,12 @@ kit::BroadcastStream<QList<ManagedUser>> UserManagementService::watchUsersForSch
   return stream;
 }
 
-QCoro::Task<QList<ManagedUser>> UserManagementService::fetchAllUsers() {
+QCoro::Task<QList<ManagedUser>> UserManagementService::fetchAllUsers(AppUser actor) {
   const cloud::QuerySnapshot snap = co_await m_db.collection("users").get();
-  co_return decodeAll(snap);
+  QList<ManagedUser> users = decodeAll(snap);
+  if (!RoleHierarchy::canAccessHierarchicalAdmin(actor.role)) co_return QList<ManagedUser>{};
+  users.removeIf([&](const ManagedUser& u) { return !AdminAccess::reaches(actor, u); });
+  co_return users;
 }
 
 QCoro::Task<std::optional<ManagedUser>> UserManagementService::fetchUser(QString uid) {
@@ -226,6 +231,11 @@ QCoro::Task<std::optional<ManagedUser>> UserManagementService::fetchUser(QString
 }
 
 // --- changes ---
+
+bool UserManagementService::isUnplacedApplicant(const ManagedUser& user) {
+  const std::optional<QString> school = user.storedSchoolId();
+  return user.role == UserRole::publicUser && (!school || *school == QStringLiteral("lumora_open"));
+}
 
 void UserManagementService::requireRealSchool(UserRole role, const std::optional<QString>& schoolId) {
   if (role != UserRole::principal && role != UserRole::teacherAdmin) return;
@@ -270,31 +280,69 @@ void UserManagementService::updateStatusIn(cloud::WriteBatch& batch, const QStri
   batch.update(userDoc(m_db, userId), plainUpdate("status", UserAccountStatusX::name(status), actorUid));
 }
 
-QCoro::Task<> UserManagementService::approveUser(QString actorUid, std::optional<QString> ngoId,
-                                                 UserRole role, std::optional<QString> schoolId,
-                                                 QString userId, QStringList assignedClasses,
-                                                 std::optional<QString> className,
+QCoro::Task<std::optional<ManagedUser>> UserManagementService::_managed(const AppUser& actor,
+                                                                        const QString& userId,
+                                                                        bool mustExist, bool applicantsToo) {
+  const std::optional<ManagedUser> target = co_await fetchUser(userId);
+  const bool applicant = applicantsToo && target && isUnplacedApplicant(*target) &&
+                         RoleHierarchy::canAccessHierarchicalAdmin(actor.role);
+  if (target && !applicant) {
+    AdminAccess::requireMayManage(actor, *target);
+  } else if (mustExist || !RoleHierarchy::canAccessHierarchicalAdmin(actor.role)) {
+    throw StateError(QStringLiteral("Not authorized to manage ") + userId);
+  }
+  co_return target;
+}
+
+QCoro::Task<> UserManagementService::approveUser(AppUser actor, std::optional<QString> ngoId, UserRole role,
+                                                 std::optional<QString> schoolId, QString userId,
+                                                 QStringList assignedClasses, std::optional<QString> className,
                                                  std::optional<QString> createdByUid) {
+  requireRealSchool(role, schoolId);
+  const std::optional<ManagedUser> target = co_await _managed(actor, userId, false, true);
+  if ((!target || target->role != role) && !RoleHierarchy::canCreateRole(actor.role, role)) {
+    throw StateError(QStringLiteral("Cannot assign ") + UserRoleX::label(role));
+  }
+  // The account as the approval leaves it must still be one the actor manages.
+  ManagedUser after = target.value_or(ManagedUser{});
+  after.uid = userId;
+  after.role = role;
+  if (schoolId && !schoolId->trimmed().isEmpty()) {
+    after.schoolId = *schoolId;
+    after.schoolIdDefaulted = false;
+  } else if (!target) {
+    after.schoolIdDefaulted = true;
+  }
+  if (ngoId) after.ngoId = ngoId;
+  if (after.name.isEmpty()) after.name = userId;
+  AdminAccess::requireMayManage(actor, after);
   cloud::WriteBatch batch = m_db.batch();
-  approveUserIn(batch, actorUid, ngoId, role, schoolId, userId, assignedClasses, className, createdByUid);
+  approveUserIn(batch, actor.uid, ngoId, role, schoolId, userId, assignedClasses, className, createdByUid);
   co_await batch.commit();
 }
 
-QCoro::Task<> UserManagementService::rejectUser(QString actorUid, QString userId) {
-  co_await updateStatus(actorUid, UserAccountStatus::rejected, userId);
+QCoro::Task<> UserManagementService::rejectUser(AppUser actor, QString userId) {
+  co_await updateStatus(actor, UserAccountStatus::rejected, userId);
 }
 
-QCoro::Task<> UserManagementService::assignRole(QString actorUid, UserRole role, QString userId) {
-  co_await userDoc(m_db, userId).update(plainUpdate("role", UserRoleX::name(role), actorUid));
+QCoro::Task<> UserManagementService::assignRole(AppUser actor, UserRole role, QString userId) {
+  const std::optional<ManagedUser> target = co_await _managed(actor, userId, true);
+  ManagedUser after = *target;
+  after.role = role;
+  if ((target->role != role && !RoleHierarchy::canCreateRole(actor.role, role)) ||
+      !AdminAccess::mayManage(actor, after)) {
+    throw StateError(QStringLiteral("Cannot assign ") + UserRoleX::label(role));
+  }
+  co_await userDoc(m_db, userId).update(plainUpdate("role", UserRoleX::name(role), actor.uid));
 }
 
-QCoro::Task<> UserManagementService::updateStatus(QString actorUid, UserAccountStatus status,
-                                                  QString userId) {
-  co_await userDoc(m_db, userId).update(plainUpdate("status", UserAccountStatusX::name(status), actorUid));
+QCoro::Task<> UserManagementService::updateStatus(AppUser actor, UserAccountStatus status, QString userId) {
+  co_await _managed(actor, userId, true);
+  co_await userDoc(m_db, userId).update(plainUpdate("status", UserAccountStatusX::name(status), actor.uid));
 }
 
-QCoro::Task<> UserManagementService::deactivateUser(QString actorUid, QString userId) {
-  co_await updateStatus(actorUid, UserAccountStatus::disabled, userId);
+QCoro::Task<> UserManagementService::deactivateUser(AppUser actor, QString userId) {
+  co_await updateStatus(actor, UserAccountStatus::disabled, userId);
 }
 
 QCoro::Task<std::optional<QString>> UserManagementService::resetPassword(QString email) {

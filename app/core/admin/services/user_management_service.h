@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/admin/domain/managed_user.h"
+#include "core/auth/domain/app_user.h"
 #include "kit/provider.h"
 #include "kit/stream.h"
 
@@ -18,7 +19,9 @@ class WriteBatch;
 class FirebaseAuthService;
 
 // The administration view of "users": lists with a local copy for offline screens, and the plain
-// changes to a user's document. It checks no hierarchy itself; its callers do that first.
+// changes to a user's document. Each change takes the acting user and is refused (StateError, nothing
+// written) unless the actor may manage the account, before and after the change, and may give the role.
+// The batch forms are for services that have made those checks themselves.
 class UserManagementService {
  public:
   // Holds e-mails and mobile numbers, so sign-out removes it.
@@ -32,22 +35,25 @@ class UserManagementService {
   kit::BroadcastStream<QList<ManagedUser>> watchAllUsers();
   // The school's cached users first when there are any, then the live ones.
   kit::BroadcastStream<QList<ManagedUser>> watchUsersForSchool(QString schoolId);
-  QCoro::Task<QList<ManagedUser>> fetchAllUsers();
+  // The users of the schools the actor reaches (every user for a super administrator).
+  QCoro::Task<QList<ManagedUser>> fetchAllUsers(AppUser actor);
   // One user's document; none when it does not exist.
   QCoro::Task<std::optional<ManagedUser>> fetchUser(QString uid);
 
+  // A self-registered public user in no school yet: any administrator may take them in by approval.
+  static bool isUnplacedApplicant(const ManagedUser& user);
   // Throws ArgumentError for a principal or teacher administrator without a real school.
   static void requireRealSchool(UserRole role, const std::optional<QString>& schoolId);
   // Throws ArgumentError for a principal or teacher administrator without a real school.
-  QCoro::Task<> approveUser(QString actorUid, std::optional<QString> ngoId, UserRole role,
+  QCoro::Task<> approveUser(AppUser actor, std::optional<QString> ngoId, UserRole role,
                             std::optional<QString> schoolId, QString userId, QStringList assignedClasses = {},
                             std::optional<QString> className = std::nullopt,
                             std::optional<QString> createdByUid = std::nullopt);
   // The user's document must exist for these.
-  QCoro::Task<> rejectUser(QString actorUid, QString userId);
-  QCoro::Task<> assignRole(QString actorUid, UserRole role, QString userId);
-  QCoro::Task<> updateStatus(QString actorUid, UserAccountStatus status, QString userId);
-  QCoro::Task<> deactivateUser(QString actorUid, QString userId);
+  QCoro::Task<> rejectUser(AppUser actor, QString userId);
+  QCoro::Task<> assignRole(AppUser actor, UserRole role, QString userId);
+  QCoro::Task<> updateStatus(AppUser actor, UserAccountStatus status, QString userId);
+  QCoro::Task<> deactivateUser(AppUser actor, QString userId);
   // None when the reset e-mail was sent, else the reason.
   QCoro::Task<std::optional<QString>> resetPassword(QString email);
 
@@ -69,6 +75,10 @@ class UserManagementService {
   static void _mergeCacheUsers(const QList<ManagedUser>& users);
 
  private:
+  // The account as it stands, refused unless the actor may manage it; none when it has no document.
+  QCoro::Task<std::optional<ManagedUser>> _managed(const AppUser& actor, const QString& userId,
+                                                   bool mustExist, bool applicantsToo = false);
+
   cloud::Firestore& m_db;
   FirebaseAuthService& m_auth;
 };

@@ -106,6 +106,12 @@ QCoro::Task<> SyncQueueDao::updateStatus(QString id, SyncRecordStatus status, St
   db->exec(sql, values);
 }
 
+QCoro::Task<> SyncQueueDao::replacePayload(QString id, QString payloadJson, QString checksum) {
+  kit::sql::Database* db = co_await m_database.database();
+  db->exec(QStringLiteral("UPDATE sync_queue SET payload_json = ?, checksum = ? WHERE id = ?"),
+           {payloadJson, checksum, id});
+}
+
 QCoro::Task<SyncCounts> SyncQueueDao::counts(std::optional<QString> schoolId) {
   kit::sql::Database* db = co_await m_database.database();
   QString sql = QStringLiteral("SELECT status, COUNT(*) as c FROM sync_queue ");

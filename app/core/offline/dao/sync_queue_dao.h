@@ -49,6 +49,8 @@ class SyncQueueDao {
     std::optional<kit::LocalDateTime> nextRetryAt;
   };
   QCoro::Task<> updateStatus(QString id, SyncRecordStatus status, StatusChange change = {});
+  // Replaces the row's stored payload and its checksum.
+  QCoro::Task<> replacePayload(QString id, QString payloadJson, QString checksum);
 
   // Every school's rows when no school is given; archived rows count under their status.
   QCoro::Task<SyncCounts> counts(std::optional<QString> schoolId = std::nullopt);

@@ -119,6 +119,7 @@ kit::BroadcastStream<SchoolListFeed> SchoolFirestoreService::watchAllSchools() c
 }
 
 QCoro::Task<QString> SchoolFirestoreService::createSchool(School school) {
+  requireSuperAdmin();
   requireOneSegment(school.id);
   cloud::Map data = school.toFirestore();
   data.insert(QStringLiteral("createdAt"), cloud::FieldValue::serverTimestamp());
@@ -130,9 +131,29 @@ QCoro::Task<QString> SchoolFirestoreService::createSchool(School school) {
   co_return school.id;
 }
 
+const QSet<QString>& SchoolFirestoreService::principalEditableFields() {
+  static const QSet<QString> fields{
+      "name",         "udiseCode",     "website",   "schoolPhone", "address",       "village",
+      "city",         "state",         "district",  "tehsil",      "block",         "pincode",
+      "principalName", "principalMobile", "principalEmail", "logoUrl", "bannerUrl", "updatedByUid",
+      "updatedByName", "updatedAt"};
+  return fields;
+}
+
 QCoro::Task<> SchoolFirestoreService::updateSchool(School school) {
   requireOneSegment(school.id);
-  const cloud::Map data = school.toFirestore();
+  const std::optional<AppUser> user = m_sessionUser ? m_sessionUser() : std::nullopt;
+  const bool superAdmin = user && user->role == UserRole::superAdmin;
+  const bool ownPrincipal = user && user->role == UserRole::principal && user->storedSchoolId() == school.id;
+  if (!superAdmin && !ownPrincipal) throw StateError(::tr("Super Admin only", "केवल Super Admin"));
+  cloud::Map data = school.toFirestore();
+  if (!superAdmin) {
+    cloud::Map offered;
+    for (const QString& key : data.keys()) {
+      if (principalEditableFields().contains(key)) offered.insert(key, data.value(key));
+    }
+    data = offered;
+  }
   try {
     co_await m_db.collection(QLatin1String(kCollection))
         .doc(school.id)

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -52,11 +53,16 @@ class SchoolFirestoreService {
   // sorted by name by character code (upper case first).
   kit::BroadcastStream<SchoolListFeed> watchAllSchools() const;
 
-  // Replaces the school's document with toFirestore plus "createdAt" (server time); gives the id. A
-  // cloud error becomes a StateError with firebaseMessage's text.
+  // Only an authenticated super administrator (as setSchoolStatus): replaces the school's document with
+  // toFirestore plus "createdAt" (server time); gives the id. A cloud error becomes a StateError with
+  // firebaseMessage's text.
   QCoro::Task<QString> createSchool(School school);
-  // Merges toFirestore into the school's document; keys it does not name stay. Errors as createSchool.
+  // Merges toFirestore into the school's document; keys it does not name stay. A super administrator
+  // writes the whole record, the school's own principal only the fields of the edit page; anyone else
+  // gets StateError "Super Admin only" and nothing is written. Errors as createSchool.
   QCoro::Task<> updateSchool(School school);
+  // The fields of a school's edit page, which its own principal may change.
+  static const QSet<QString>& principalEditableFields();
   // Only an authenticated super administrator: otherwise StateError "Super Admin only" and nothing is
   // written. "active" is written true exactly for the active status.
   QCoro::Task<> setSchoolStatus(QString actorName, QString actorUid, QString schoolId, SchoolStatus status);

@@ -52,7 +52,7 @@ QCoro::Task<Map> createSchoolWithPrincipal(const cloud::CallContext& ctx, const 
   const QString email =
       cloud::normalizeEmail(request.value(QStringLiteral("principalEmail")).toString()).toLower();
 
-  cloud::Firestore& db = ctx.app->firestore();
+  cloud::Firestore& db = ctx.app->serverFirestore();
   const cloud::DocumentReference schoolRef = db.collection(QStringLiteral("schools")).doc(schoolId);
   const cloud::DocumentSnapshot existing = co_await schoolRef.get();
   if (existing.exists()) {
@@ -108,6 +108,7 @@ QCoro::Task<Map> createSchoolWithPrincipal(const cloud::CallContext& ctx, const 
     identity->deleteAccount(uid);
     std::rethrow_exception(failure);
   }
+  identity->setCustomClaims(uid, claimsForProfile(profile));
   co_return Map{{"schoolId", schoolId}, {"principalLoginId", loginId}};
 }
 
@@ -148,7 +149,7 @@ QCoro::Task<Map> ensureSchoolLoginCode(const cloud::CallContext& ctx, const Valu
     throw CloudException(QStringLiteral("permission-denied"),
                          QStringLiteral("Only a member of the school may ask for its login code"), 403);
   }
-  cloud::Firestore& db = ctx.app->firestore();
+  cloud::Firestore& db = ctx.app->serverFirestore();
   const cloud::CollectionReference schools = db.collection(QStringLiteral("schools"));
   const cloud::DocumentReference schoolRef = schools.doc(schoolId);
   const cloud::DocumentSnapshot snap = co_await schoolRef.get();
@@ -220,7 +221,7 @@ QCoro::Task<Map> deleteSchoolCompletely(const cloud::CallContext& ctx, const Val
   const AppUser caller = co_await embeddedCaller(ctx);
   requireSuperAdminCaller(caller, QStringLiteral("delete schools"));
   const QString schoolId = requireSchoolIdArg(data);
-  cloud::Firestore& db = ctx.app->firestore();
+  cloud::Firestore& db = ctx.app->serverFirestore();
   const cloud::DocumentReference schoolRef = db.collection(QStringLiteral("schools")).doc(schoolId);
 
   // Members first: a school without members left over is harmless, members of a school that is gone
@@ -269,7 +270,7 @@ QCoro::Task<Map> repairPrincipalAccount(const cloud::CallContext& ctx, const Val
   const AppUser caller = co_await embeddedCaller(ctx);
   requireSuperAdminCaller(caller, QStringLiteral("repair principal logins"));
   const QString schoolId = requireSchoolIdArg(data);
-  cloud::Firestore& db = ctx.app->firestore();
+  cloud::Firestore& db = ctx.app->serverFirestore();
   const cloud::DocumentSnapshot school =
       co_await db.collection(QStringLiteral("schools")).doc(schoolId).get();
   if (!school.exists()) {
@@ -311,6 +312,7 @@ QCoro::Task<Map> repairPrincipalAccount(const cloud::CallContext& ctx, const Val
     identity->deleteAccount(uid);
     std::rethrow_exception(failure);
   }
+  identity->setCustomClaims(uid, claimsForProfile(profile));
   co_return Map{{"created", true}, {"principalEmail", email}, {"temporaryPassword", password}};
 }
 

@@ -26,6 +26,11 @@ class AdminCallablesTest : public AdminFixture {
     }
     return "(succeeded)";
   }
+  // Takes the school off the account's record and its claims, as an administrator's change would.
+  void unplace(const AppUser& u) {
+    await(cloudApp->serverFirestore().doc("users/" + u.uid).update({{"schoolId", cloud::FieldValue::deleteField()}}));
+    cloudApp->identityAdmin()->setCustomClaims(u.uid, claimsForProfile(doc("users/" + u.uid)));
+  }
   bool hasLogin(const QString& uid) { return cloudApp->identityAdmin()->findByUid(uid).has_value(); }
 
   AppUser principal, teacher, farTeacher;
@@ -38,7 +43,7 @@ TEST_F(AdminCallablesTest, ClaimsAreResyncedOnlyForOneselfOrAManagedUser) {
   QVariantMap request{{"uid", farTeacher.uid}};
   EXPECT_TRUE(failure(functions()._callCallable("syncUserClaims", request))
                   .contains("Not authorized to manage Asha"));
-  EXPECT_TRUE(cloudApp->identityAdmin()->findByUid(farTeacher.uid)->claims.isEmpty());
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(farTeacher.uid)->claims.value("schoolId").toString(), "s2");
 
   await(functions().syncUserClaims(teacher.uid));
   EXPECT_EQ(cloudApp->identityAdmin()->findByUid(teacher.uid)->claims.value("schoolId").toString(), "s1");
@@ -118,9 +123,7 @@ TEST_F(AdminCallablesTest, TeacherAccountsNeedACallerWhoMayCreateTeachersInAStor
   const AppUser open = addUser("Opal", UserRole::principal, "lumora_open");
   // A principal whose record holds no school: the profile read shows the demo school, which is no school.
   const AppUser unplaced = addUser("Uma", UserRole::principal);
-  await(cloudApp->firestore()
-            .doc("users/" + unplaced.uid)
-            .update({{"schoolId", cloud::FieldValue::deleteField()}}));
+  unplace(unplaced);
   struct Case {
     AppUser caller;
     const char* refusal;
@@ -149,10 +152,7 @@ TEST_F(AdminCallablesTest, ACallerWhoseProfileNamesNoSchoolReachesNobodyBySchool
   // Both records lack a school: each reads as the demo school, which must not make them one school.
   const AppUser unplaced = addUser("Uma", UserRole::principal);
   const AppUser loneTeacher = addUser("Lal", UserRole::teacher);
-  for (const AppUser& u : {unplaced, loneTeacher}) {
-    await(
-        cloudApp->firestore().doc("users/" + u.uid).update({{"schoolId", cloud::FieldValue::deleteField()}}));
-  }
+  for (const AppUser& u : {unplaced, loneTeacher}) unplace(u);
   signInAs(unplaced);
   EXPECT_TRUE(
       failure(functions().deleteUserAccount(loneTeacher.uid)).contains("Not authorized to manage Lal"));

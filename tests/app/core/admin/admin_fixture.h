@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/admin/domain/state_error.h"
+#include "core/admin/server/embedded_admin_callables.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/session/auth_session_notifier.h"
 
 #include "support/app_test_device.h"
+
+#include "cloud/embedded/embedded_identity.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +40,9 @@ class AdminFixture : public lumora::test::AppTestDevice {
                    {"schoolId", school}};
     if (ngo) doc.insert("ngoId", *ngo);
     for (const auto& [k, v] : extra) doc.insert(k, v);
-    await(cloudApp->firestore().doc("users/" + u.uid).set(doc));
+    // Made as the server's handlers make accounts: the profile and the claims it stands for.
+    await(cloudApp->serverFirestore().doc("users/" + u.uid).set(doc));
+    cloudApp->identityAdmin()->setCustomClaims(u.uid, claimsForProfile(doc));
     return u;
   }
 

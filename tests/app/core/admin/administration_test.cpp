@@ -296,6 +296,7 @@ TEST_F(HierarchyTest, ApprovalChecksTheAccountTheRoleAndTheTypedSchool) {
             "teacherAdmin");
 
   // A super administrator approves an account in the role it has, though it could not create it.
+  signInAs(root);
   await(service().approveUserWithHierarchy(root, UserRole::teacher, std::nullopt, std::nullopt,
                                            managed(farApplicant)));
   EXPECT_EQ(doc("users/" + farApplicant.uid).value("status").toString(), "approved");
@@ -304,6 +305,7 @@ TEST_F(HierarchyTest, ApprovalChecksTheAccountTheRoleAndTheTypedSchool) {
   EXPECT_EQ(doc("users/" + ngoApplicant.uid).value("ngoId").toString(), "n7");
   // An NGO administrator places a principal in a school of its own NGO.
   const AppUser principalApplicant = addUser("Prem", UserRole::principal, "s9", std::nullopt, pending);
+  signInAs(ngo);
   await(service().approveUserWithHierarchy(ngo, UserRole::principal, std::nullopt, QString("n1school"),
                                            managed(principalApplicant)));
   EXPECT_EQ(doc("users/" + principalApplicant.uid).value("schoolId").toString(), "n1school");
@@ -352,11 +354,11 @@ TEST_F(UsersTest, TheFullListIsCachedAndShownFirstNextTime) {
     ASSERT_TRUE(lumora::test::spinUntil([&] { return seen.size() >= 2; }));
   }
   EXPECT_TRUE(seen[0].isEmpty());  // nothing cached yet
-  ASSERT_EQ(seen[1].size(), 2);
+  ASSERT_EQ(seen[1].size(), 3);  // with the first administrator's profile
   EXPECT_EQ(seen[1][0].name, "Meena");  // the one with a creation time first
 
   const QList<ManagedUser> cached = UserManagementService::_loadCachedUsers();
-  ASSERT_EQ(cached.size(), 2);
+  ASSERT_EQ(cached.size(), 3);
   EXPECT_EQ(cached[0], seen[1][0]);
   EXPECT_TRUE(cacheText().contains("meena@school.in"));
 
@@ -408,16 +410,18 @@ TEST_F(UsersTest, ASchoolsLiveListMergesIntoTheCache) {
 }
 
 TEST_F(UsersTest, ApprovalNeedsARealSchoolForSchoolAdministrators) {
-  const AppUser u = addUser("Ravi", UserRole::publicUser, "lumora_open");
+  const AppUser root = addUser("Root", UserRole::superAdmin, "hq");
+  const AppUser principal = addUser("Meena", UserRole::principal, "s1");
+  const AppUser u = addUser("Ravi", UserRole::publicUser, "s1");
   for (const QString& school : {QString("  "), QString("lumora_open")}) {
-    EXPECT_THROW(await(service().approveUser("root", std::nullopt, UserRole::principal, school, u.uid)),
+    EXPECT_THROW(await(service().approveUser(root, std::nullopt, UserRole::principal, school, u.uid)),
                  ArgumentError);
   }
-  await(service().approveUser("root", std::nullopt, UserRole::teacher, std::nullopt, u.uid));
+  await(service().approveUser(principal, std::nullopt, UserRole::teacher, std::nullopt, u.uid));
   const cloud::Map stored = doc("users/" + u.uid);
   EXPECT_EQ(stored.value("role").toString(), "teacher");
-  EXPECT_EQ(stored.value("schoolId").toString(), "lumora_open");  // untouched without a school id
-  EXPECT_ANY_THROW(await(service().assignRole("root", UserRole::teacher, "nobody")));
+  EXPECT_EQ(stored.value("schoolId").toString(), "s1");  // untouched without a school id
+  EXPECT_ANY_THROW(await(service().assignRole(root, UserRole::teacher, "nobody")));
 }
 
 TEST_F(UsersTest, SignOutRemovesTheCachedList) {

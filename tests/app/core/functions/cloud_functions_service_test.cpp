@@ -1,4 +1,5 @@
 #include "core/functions/cloud_functions_service.h"
+#include "core/admin/server/embedded_admin_callables.h"
 #include "core/functions/embedded_callables.h"
 #include "core/logging/app_logger.h"
 
@@ -183,8 +184,65 @@ TEST(EmbeddedCallables, ResolveLoginEmailAndReleaseOrphanEmail) {
   EXPECT_EQ(await(service.resolveLoginEmail("9876543210")).value("email"), "asha@school.in");
   EXPECT_FALSE(await(service.resolveLoginEmail("9000000000")).contains("email"));
 
+  // Freeing an address is an administrator's call.
+  const QString office = await(app->identityAdmin()->createAccount("office@school.in", "secret1"));
+  const cloud::Map admin{{"name", "Office"}, {"role", "superAdmin"}, {"status", "approved"}};
+  await(app->serverFirestore().doc("users/" + office).set(admin));
+  app->identityAdmin()->setCustomClaims(office, claimsForProfile(admin));
+  await(app->auth().signInWithEmailAndPassword("office@school.in", "secret1"));
+
   EXPECT_EQ(await(service.releaseOrphanEmail("asha@school.in")).value("released"), false);
   await(app->identityAdmin()->createAccount("orphan@school.in", "secret1"));
   EXPECT_EQ(await(service.releaseOrphanEmail("orphan@school.in")).value("released"), true);
   EXPECT_FALSE(app->identityAdmin()->findByEmail("orphan@school.in").has_value());
+}
+
+TEST(EmbeddedCallables, AccountsFromBeforeClaimsTakeThemFromTheirProfileOnce) {
+  auto app = lumora::test::makeEmbeddedCloud();
+  const QString folder = app->options().dataFolder;
+  // An installation from before claims: accounts and profiles, no claims.
+  auto account = [&app](const QString& email, std::optional<cloud::Map> profile) {
+    const QString uid = await(app->identityAdmin()->createAccount(email, "secret1"));
+    if (profile) await(app->serverFirestore().doc("users/" + uid).set(*profile));
+    return uid;
+  };
+  const QString head = account("head@school.in",
+                               cloud::Map{{"role", "principal"}, {"status", "approved"}, {"schoolId", "s1"}});
+  const QString off =
+      account("off@school.in", cloud::Map{{"role", "teacher"}, {"status", "disabled"}, {"schoolId", "s1"}});
+  const QString waiting =
+      account("wait@school.in", cloud::Map{{"role", "principal"}, {"status", "pending"}, {"schoolId", "s1"}});
+  const QString bare = account("bare@school.in", std::nullopt);
+  registerEmbeddedCallables(*app);
+
+  const struct {
+    QString uid;
+    const char* role;  // none: left without claims
+    const char* status;
+  } cases[] = {{head, "principal", "approved"},
+               {off, "teacher", "disabled"},
+               {waiting, nullptr, nullptr},
+               {bare, nullptr, nullptr}};
+  for (const auto& c : cases) {
+    const cloud::Map claims = app->identityAdmin()->findByUid(c.uid)->claims;
+    SCOPED_TRACE(c.uid.toStdString());
+    if (!c.role) {
+      EXPECT_TRUE(claims.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(claims.value("role").toString(), c.role);
+    EXPECT_EQ(claims.value("status").toString(), c.status);
+    EXPECT_EQ(claims.value("schoolId").toString(), "s1");
+  }
+
+  // Done once: an account that arrives later without claims is not settled at the next start.
+  const QString later =
+      account("later@school.in", cloud::Map{{"role", "superAdmin"}, {"status", "approved"}});
+  app.reset();
+  cloud::CloudOptions again;
+  again.dataFolder = folder;
+  app = lumora::test::makeEmbeddedCloud(again);
+  registerEmbeddedCallables(*app);
+  EXPECT_TRUE(app->identityAdmin()->findByUid(later)->claims.isEmpty());
+  EXPECT_EQ(app->identityAdmin()->findByUid(head)->claims.value("role").toString(), "principal");
 }

@@ -61,7 +61,8 @@ TEST_F(AddTeacherPageTest, InputIsCheckedBeforeAnythingIsSent) {
       EXPECT_EQ(page->errorText(), QString::fromUtf8(hindi ? c.hindi : c.english));
     }
   }
-  EXPECT_EQ(await(cloudApp->firestore().collection("users").get()).size(), 1);  // only the principal
+  EXPECT_FALSE(cloudApp->identityAdmin()->findByEmail("t@s.in"));
+  EXPECT_TRUE(await(cloudApp->serverFirestore().collection("users").whereEqualTo("role", "teacher").get()).empty());
 }
 
 TEST_F(AddTeacherPageTest, CreatesTheTeacherShowsThePasswordOnceAndCopiesTheLoginText) {

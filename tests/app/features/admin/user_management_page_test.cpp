@@ -37,13 +37,20 @@ class UserManagementPageTest : public ConsoleFixture {
                    {"status", UserAccountStatusX::name(status)}};
     if (school) doc.insert("schoolId", *school);
     if (ngo) doc.insert("ngoId", *ngo);
-    await(cloudApp->firestore().doc("users/" + uid).set(doc));
+    // Seeded as the account stood before the test: a sign-up's profile, or one an administrator's
+    // handler settled, with the claims it stands for.
+    await(cloudApp->serverFirestore().doc("users/" + uid).set(doc));
+    if (status != UserAccountStatus::pending) cloudApp->identityAdmin()->setCustomClaims(uid, claimsForProfile(doc));
     return uid;
   }
   // Signs in an administrator of `role` named "Ravi Kumar" (school "school_001").
   QString signInAdmin(UserRole role, std::optional<QString> ngo = std::nullopt) {
     const QString uid = addAccount("ravi@school.in", "secret1", UserRoleX::name(role));
-    if (ngo) await(cloudApp->firestore().doc("users/" + uid).update({{"ngoId", *ngo}}));
+    if (ngo) {
+      await(cloudApp->serverFirestore().doc("users/" + uid).update({{"ngoId", *ngo}}));
+      cloudApp->identityAdmin()->setCustomClaims(
+          uid, claimsForProfile(await(cloudApp->serverFirestore().doc("users/" + uid).get()).data()));
+    }
     EXPECT_EQ(await(read(authSessionProvider).signIn("ravi@school.in", "secret1")), std::nullopt);
     return uid;
   }
@@ -85,12 +92,12 @@ TEST_F(UserManagementPageTest, TheButtonsOfATileFollowItsStatus) {
   const QString rejected = addPerson("Mira", UserRole::teacher, UserAccountStatus::rejected);
   AppLocale::setHindi(false);
   UserManagementPage* page = show();
-  ASSERT_TRUE(shows(page, 4));
+  ASSERT_TRUE(shows(page, 5));  // with the first administrator
   const QStringList always{"Assign Role", "Delete for ever", "Reset Password", "Delete"};
   EXPECT_EQ(page->buttonsOf(pending), QStringList({"Approve", "Reject"}) + always);
   EXPECT_EQ(page->buttonsOf(approved), QStringList{"Disable"} + always);
   EXPECT_EQ(page->buttonsOf(rejected), QStringList{"Approve"} + always);
-  EXPECT_EQ(page->chipText(UserListFilter::all), "All (4)");
+  EXPECT_EQ(page->chipText(UserListFilter::all), "All (5)");
   EXPECT_EQ(page->chipText(UserListFilter::blocked), "Blocked (1)");
 
   // Disabling needs no confirmation and moves the account into the blocked count.
@@ -160,7 +167,7 @@ TEST_F(UserManagementPageTest, ASuperAdministratorApprovesAnNgoAdministratorWith
   const QString applicant =
       addPerson("Nalini", UserRole::ngoAdmin, UserAccountStatus::pending, std::nullopt, QString("ngo_7"));
   UserManagementPage* page = show();
-  ASSERT_TRUE(shows(page, 3));
+  ASSERT_TRUE(shows(page, 4));
 
   ASSERT_TRUE(page->trigger(teacher, UserAction::approve));
   EXPECT_EQ(comboTexts(inDialog<QComboBox>(page, "approveRole")),
@@ -234,7 +241,7 @@ TEST_F(UserManagementPageTest, TheProtectedDemoAccountOpensNoDialogAndCallsNothi
   signInAdmin(UserRole::superAdmin);
   const QString demo = addPerson("Demo", UserRole::teacher, UserAccountStatus::approved);
   UserManagementPage* page = show();
-  ASSERT_TRUE(shows(page, 2));
+  ASSERT_TRUE(shows(page, 3));
   for (UserAction action : {UserAction::remove, UserAction::deleteForever}) {
     ASSERT_TRUE(page->trigger(demo, action));
     drainEvents();
@@ -251,7 +258,7 @@ TEST_F(UserManagementPageTest, DeletingAsksFirstAndSaysWhatHappened) {
   const QString dev = addPerson("Dev", UserRole::teacher, UserAccountStatus::approved);
   AppLocale::setHindi(false);
   UserManagementPage* page = show();
-  ASSERT_TRUE(shows(page, 3));
+  ASSERT_TRUE(shows(page, 4));
 
   ASSERT_TRUE(page->trigger(kavya, UserAction::remove));
   ASSERT_TRUE(waitFor([&] { return page->openDialog() != nullptr; }));
@@ -266,14 +273,14 @@ TEST_F(UserManagementPageTest, DeletingAsksFirstAndSaysWhatHappened) {
   inDialog<QPushButton>(page, "deleteConfirm")->click();
   ASSERT_TRUE(waitFor([&] { return snack(page) == "Deleted ✓"; }));
   EXPECT_FALSE(cloudApp->identityAdmin()->findByUid(kavya).has_value());
-  ASSERT_TRUE(shows(page, 2));
+  ASSERT_TRUE(shows(page, 3));
 
   ASSERT_TRUE(page->trigger(dev, UserAction::deleteForever));
   ASSERT_TRUE(waitFor([&] { return page->openDialog() != nullptr; }));
   EXPECT_EQ(page->openDialog()->bodyText()->text(),
             "Dev (dev@school.in) will be removed completely. This cannot be undone.");
   // The account goes away meanwhile: the server's refusal is shown.
-  await(cloudApp->firestore().doc("users/" + dev).remove());
+  await(cloudApp->serverFirestore().doc("users/" + dev).remove());
   cloudApp->identityAdmin()->deleteAccount(dev);
   inDialog<QPushButton>(page, "deleteForeverConfirm")->click();
   ASSERT_TRUE(waitFor([&] { return snack(page).startsWith("Could not delete: "); }));
@@ -284,7 +291,7 @@ TEST_F(UserManagementPageTest, FailedChangesShowTheErrorInRed) {
   signInAdmin(UserRole::principal);
   const QString teacher = addPerson("Kavya", UserRole::teacher, UserAccountStatus::pending);
   const QString student = addPerson("Sonu", UserRole::student, UserAccountStatus::approved);
-  await(cloudApp->firestore().doc("users/" + student).update({{"email", "sonu@school_001.student.local"}}));
+  await(cloudApp->serverFirestore().doc("users/" + student).update({{"email", "sonu@school_001.student.local"}}));
   AppLocale::setHindi(false);
   UserManagementPage* page = show();
   ASSERT_TRUE(shows(page, 3));
@@ -327,7 +334,7 @@ TEST_F(UserManagementPageTest, TheCleanupReportsItsCountsAndStartsTheListAgain) 
       });
   AppLocale::setHindi(false);
   UserManagementPage* page = show();
-  ASSERT_TRUE(shows(page, 1));
+  ASSERT_TRUE(shows(page, 2));  // itself and the first administrator
   ASSERT_TRUE(page->findChild<QWidget*>("cleanupButton"));
   const auto* before = &read(usersStreamProvider);
 
@@ -341,7 +348,7 @@ TEST_F(UserManagementPageTest, TheCleanupReportsItsCountsAndStartsTheListAgain) 
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(page->isCleaning());
   EXPECT_FALSE(settings().contains(UserManagementService::kAnalyticsKey));
-  ASSERT_TRUE(shows(page, 1));
+  ASSERT_TRUE(shows(page, 2));
   EXPECT_NE(&read(usersStreamProvider), before);
 
   cloudApp->functions().registerHandler(

@@ -31,7 +31,7 @@ class UserPagesScreensTest : public ConsoleFixture, public ::testing::WithParamI
   void addPerson(const QString& name, UserRole role, UserAccountStatus status, const QString& school) {
     const QString email = name.section(' ', 0, 0).toLower() + "@school.in";
     const QString uid = await(cloudApp->identityAdmin()->createAccount(email, "secret1"));
-    await(cloudApp->firestore()
+    await(cloudApp->serverFirestore()
               .doc("users/" + uid)
               .set({{"name", name},
                     {"email", email},
@@ -80,7 +80,7 @@ TEST_P(UserPagesScreensTest, TheUserListAndItsDialogs) {
   go("/user_management");
   auto* page = router->view()->findChild<UserManagementPage*>();
   ASSERT_TRUE(page);
-  ASSERT_TRUE(spinUntil([&] { return page->shownUids().size() == 5; }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return page->shownUids().size() == 6; }, 10000));
   save(*window, "list");
 
   QString kavya;

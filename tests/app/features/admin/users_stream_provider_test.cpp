@@ -43,11 +43,13 @@ TEST_F(UsersStreamProviderTest, APrincipalGetsTheUsersOfTheirOwnSchool) {
 TEST_F(UsersStreamProviderTest, ASuperAdministratorGetsEveryoneAndAProfileWithoutASchoolNobody) {
   addNamed("far@school.in", "teacher", "s2");
   signInAs("superAdmin", "root@school.in");
-  EXPECT_EQ(namesOnceThere(2), (QStringList{"far@school.in", "root@school.in"}));
+  // Everyone includes the first administrator, whose profile exists from the first start.
+  const QString first = cloudApp->options().masterSuperAdminEmails.front();
+  EXPECT_EQ(namesOnceThere(3), (QStringList{first, "far@school.in", "root@school.in"}));
 
   await(read(authSessionProvider).signOut());
   const QString head = addAccount("head@school.in", "secret1", "principal");
-  await(cloudApp->firestore().doc("users/" + head).update({{"schoolId", cloud::FieldValue::deleteField()}}));
+  await(cloudApp->serverFirestore().doc("users/" + head).update({{"schoolId", cloud::FieldValue::deleteField()}}));
   ASSERT_EQ(await(read(authSessionProvider).signIn("head@school.in", "secret1")), std::nullopt);
   EXPECT_EQ(namesOnceThere(0), QStringList{});
 }

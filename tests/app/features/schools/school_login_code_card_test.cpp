@@ -33,7 +33,7 @@ class SchoolLoginCodeCardTest : public SchoolsFixture {
   }
 
   void putSchool(const QString& id, const cloud::Map& data) {
-    await(cloudApp->firestore().doc("schools/" + id).set(data));
+    await(cloudApp->serverFirestore().doc("schools/" + id).set(data));
   }
   void signInPrincipalOf(const QString& schoolId) {
     addAccount("meena@school.in", "secret1", "principal", schoolId);

@@ -133,6 +133,7 @@ TEST_F(SchoolDirectoryTest, ACodeIsFreeUnlessAnotherLiveSchoolHoldsIt) {
 }
 
 TEST_F(SchoolDirectoryTest, CreateReplacesAndUpdateMerges) {
+  signInAs(UserRole::superAdmin);
   put("s1", {{"name", "Old"}, {"website", "https://old.example"}, {"extra", "kept only by a merge"}});
   School s = schoolNamed("s1", "New");
   await(m_service.updateSchool(s));
@@ -158,6 +159,7 @@ TEST_F(SchoolDirectoryTest, CloudErrorsBecomeStateErrorsWithTheirText) {
             "Firebase error (permission-denied)");
   EXPECT_EQ(SchoolFirestoreService::firebaseMessage(cloud::CloudException("permission-denied", "   ")),
             "Firebase error (permission-denied)");
+  signInAs(UserRole::superAdmin);
   m_cloud->faults().failNext("permission-denied", 1, "  Missing rights  ");
   try {
     await(m_service.updateSchool(schoolNamed("s1", "X")));
