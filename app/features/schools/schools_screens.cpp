@@ -26,6 +26,11 @@ std::vector<AppScreen> schoolsScreens() {
        .name = "schoolDetail",
        .access = {.roles = RoleSet::of({R::principal})},
        .build = [](kit::ProviderContainer&, const kit::RouterState& s) -> QWidget* { return SchoolDetailPage::fromRoute(s); }},
+      // The same list inside the super-administrator's console, which draws its frame.
+      {.path = "/admin/schools/list",
+       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* {
+         return new SchoolManagementPage({.inConsole = true});
+       }},
       {.path = "/schools/:id/edit",
        .name = "schoolEdit",
        .access = {.roles = RoleSet::none()},

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 using lumora::test::drainEvents;
@@ -212,7 +214,15 @@ TEST_F(DrawerWidgetTest, ShowsTheGuardsLeavesThatHaveAPage) {
     for (QAbstractButton* row : leafRows(drawer)) shown << row->text();
     shown.removeDuplicates();
     EXPECT_EQ(shown, wanted);
-    EXPECT_EQ(drawer->findChildren<QWidget*>("drawerGroup").size(), expected.groups.size());
+    // A group none of whose leaves has a page takes no space either.
+    qsizetype groupsWithAPage = 0;
+    for (const DrawerGroup& group : AppNavigationDrawer::menuFor(expected.role).groups) {
+      const bool shows = std::any_of(group.leaves.begin(), group.leaves.end(), [&](const DrawerLeaf& leaf) {
+        return expected.leaves.contains(leaf.label.text()) && routes.count(leaf.path);
+      });
+      groupsWithAPage += shows ? 1 : 0;
+    }
+    EXPECT_EQ(drawer->findChildren<QWidget*>("drawerGroup").size(), groupsWithAPage);
     EXPECT_EQ(drawer->findChild<QLabel*>("drawerAccountName")->text(), "Meena");
     EXPECT_EQ(drawer->findChild<QLabel*>("drawerAvatar")->text(), UserRoleX::emoji(expected.role));
     EXPECT_EQ(drawer->findChild<QLabel*>("drawerAccountLine")->text(), UserRoleX::label(expected.role));

@@ -178,13 +178,18 @@ TEST_F(AppRouterTest, ErrorPageOfAMissingHomeOffersSigningOutInstead) {
   EXPECT_NE(m_router->currentPage()->findChild<QWidget*>("goHomeButton"), nullptr);
   EXPECT_NE(m_router->currentPage()->findChild<QAbstractButton*>("pageNotFoundLogout"), nullptr);
 
+  // The logout control signs out of the application's one container, as the running program has.
+  kit::ProviderContainer* before = kit::ProviderContainer::current();
+  kit::ProviderContainer::setCurrent(m_container.get());
   session(AuthPhase::authenticated, UserRole::student);
   QWidget* page = m_router->currentPage();
   QTest::mouseClick(page->findChild<QAbstractButton*>("pageNotFoundLogout"), Qt::LeftButton);
   QDialog* dialog = nullptr;
   ASSERT_TRUE(lumora::test::spinUntil([&] { return (dialog = page->window()->findChild<QDialog*>("logoutDialog")); }, 2000));
   QTest::mouseClick(dialog->findChild<QPushButton*>("logoutConfirm"), Qt::LeftButton);
-  ASSERT_TRUE(lumora::test::spinUntil([&] { return location() == "/login"; }, 5000));
+  const bool signedOut = lumora::test::spinUntil([&] { return location() == "/login"; }, 5000);
+  kit::ProviderContainer::setCurrent(before);
+  EXPECT_TRUE(signedOut);
 }
 
 TEST_F(AppRouterTest, RedirectChainLongerThanFiveEndsOnTheErrorPage) {

@@ -448,7 +448,10 @@ const QStringList& routes() {
       "/admin/ngo/list/admins  slide", "/admin/schools  slide", "/admin/principal-admins  slide",
       "/admin/principal-admins/list  slide", "/admin/hostels  slide", "/admin/libraries  slide",
       "/admin/libraries/manage  slide", "/admin/finance  slide", "/admin/reports  slide", "/admin/settings  slide",
-      "/admin/security  slide", "/admin/school-admins  ->/admin/principal-admins", "/admin/ngo-admins  ->/admin/ngo"};
+      "/admin/security  slide", "/admin/school-admins  ->/admin/principal-admins", "/admin/ngo-admins  ->/admin/ngo",
+      // Built since the tables were recorded.
+      "/principal principal slide", "/ngo ngoDashboard slide", "/set_password setPassword fade",
+      "/admin/schools/list  slide"};
   return rows;
 }
 
@@ -536,6 +539,8 @@ TEST(ScreenTablesGoldenTest, GuardAnswersEveryRoleAsTheHandWrittenTablesDid) {
   const QStringList paths = locations();
   ASSERT_GT(paths.size(), 140);
   for (const QString& p : paths) {
+    // The first sign-in's page came after the record, with a guard step of its own (tested apart).
+    if (p == QLatin1String(RouteGuard::kSetPasswordPath)) continue;
     SCOPED_TRACE(p.toStdString());
     EXPECT_EQ(RouteGuard::isPublicPath(p), recorded::isPublicPath(p)) << "public";
     EXPECT_EQ(SchoolContextGuard::requiresSchoolContext(p), recorded::requiresSchoolContext(p)) << "school";

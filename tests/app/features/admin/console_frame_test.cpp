@@ -1,3 +1,4 @@
+#include "core/routing/presentation/app_screens.h"
 #include "shared/widgets/admin_card_grid.h"
 #include "features/admin/presentation/admin_action_card.h"
 #include "features/admin/presentation/admin_module_hub_page.h"
@@ -240,11 +241,14 @@ TEST_F(ConsoleFrameTest, HubCardsShowTheirDescriptionsAndReplaceTheLocation) {
   EXPECT_EQ(HostelManagementHubPage::content().actions.at(2).route, "/admin/principal-admins/list");
   EXPECT_EQ(LibraryManagementHubPage::content().actions.at(2).route, "/admin/principal-admins/list");
 
+  // The audit trail is not built yet, so its card is hidden; shown as every entry is, it replaces the
+  // location (its location shows "Page not found").
+  ScreenEntries::setCheck([](const QString&) { return true; });
   go("/admin/security");
   auto* security = router->view()->findChild<SecurityHubPage*>();
   ASSERT_TRUE(security);
   click(security->grid()->cards().at(0));
-  // Replaced, not pushed (the audit trail is not built yet: its location shows "Page not found").
+  ScreenEntries::setCheck({});
   EXPECT_EQ(router->currentLocation(), "/admin/security/audit");
   EXPECT_EQ(router->stack().size(), 1);
 }

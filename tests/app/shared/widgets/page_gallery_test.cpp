@@ -318,21 +318,25 @@ TEST_F(PageComponentsTest, SelectBoxLeavesTheWheelToTheFormUntilFocused) {
   lumora::test::drainEvents();
   QComboBox* combo = box->comboBox();
   const QPoint at = combo->rect().center();
+  // Returns whether the box kept the turns; a turn it leaves unaccepted goes on to the form (Qt passes
+  // only a real wheel up the widgets, so the form's own scrolling is not driven here).
   const auto turn = [&](int notches) {
+    bool kept = false;
     for (int i = 0; i < notches; ++i) {
       QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                         Qt::NoScrollPhase, false);
       QApplication::sendEvent(combo, &wheel);
+      kept = kept || wheel.isAccepted();
     }
+    return kept;
   };
-  turn(5);
+  EXPECT_FALSE(turn(5));
   EXPECT_EQ(box->value(), "gov");
   EXPECT_TRUE(picked.isEmpty());
-  EXPECT_GT(area.verticalScrollBar()->value(), 400) << "the form scrolls instead";
 
   combo->setFocus();
   lumora::test::drainEvents();
-  turn(1);
+  EXPECT_TRUE(turn(1));
   EXPECT_EQ(box->value(), "pvt");
 
   QComboBox* bare = createDropDown();

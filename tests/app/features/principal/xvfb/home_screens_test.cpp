@@ -9,6 +9,8 @@
 #include "core/theme/app_fonts.h"
 #include "features/admin/presentation/add_teacher_page.h"
 #include "features/ngo/presentation/pages/ngo_dashboard_page.h"
+#include "core/auth/presentation/new_password_form.h"
+#include "features/auth/presentation/set_password_page.h"
 #include "features/principal/presentation/pages/principal_dashboard_page.h"
 #include "features/school_selection/presentation/widgets/step_dropdown.h"
 #include "features/schools/presentation/add_school_page.h"
@@ -150,9 +152,16 @@ TEST_F(HomeScreensTest, APrincipalOfANewSchoolLandsOnTheDashboardAndAddsATeacher
   signOut();
   ASSERT_TRUE(spinUntil([this] { return location() == "/login"; })) << location().toStdString();
 
-  // The principal lands on the dashboard, without a back button, with the school's login code.
+  // The principal first replaces the temporary password, then lands on the dashboard, without a back
+  // button, with the school's login code.
   ASSERT_TRUE(signIn("asha@school.in", password));
-  ASSERT_TRUE(spinUntil([this] { return location() == "/principal"; })) << location().toStdString();
+  ASSERT_TRUE(spinUntil([this] { return location() == "/set_password"; })) << location().toStdString();
+  SetPasswordPage* setPassword = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (setPassword = shown<SetPasswordPage>()) != nullptr; }));
+  setPassword->form()->passwordField()->setText("asha-own-2024");
+  setPassword->form()->confirmField()->setText("asha-own-2024");
+  setPassword->submit();
+  ASSERT_TRUE(spinUntil([this] { return location() == "/principal"; }, 10000)) << location().toStdString();
   PrincipalDashboardPage* dashboard = nullptr;
   ASSERT_TRUE(spinUntil([&] { return (dashboard = shown<PrincipalDashboardPage>()) != nullptr; }));
   EXPECT_FALSE(backButtonShown());
@@ -184,6 +193,11 @@ TEST_F(HomeScreensTest, APrincipalOfANewSchoolLandsOnTheDashboardAndAddsATeacher
   signOut();
   ASSERT_TRUE(spinUntil([this] { return location() == "/login"; })) << location().toStdString();
   ASSERT_TRUE(signIn("nina@school.in", teacherPassword));
+  ASSERT_TRUE(spinUntil([this] { return location() == "/set_password"; })) << location().toStdString();
+  ASSERT_TRUE(spinUntil([&] { return (setPassword = shown<SetPasswordPage>()) != nullptr; }));
+  setPassword->form()->passwordField()->setText("nina-own-2024");
+  setPassword->form()->confirmField()->setText("nina-own-2024");
+  setPassword->submit();
   EXPECT_TRUE(spinUntil([this] { return location() == "/smart_board"; }, 10000)) << location().toStdString();
 }
 
