@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
 QString distributionText(const QVariantMap& json, const QString& key) {
   const QVariant v = json.value(key);
   if (!v.isValid() || v.isNull()) return {};
@@ -12,8 +10,6 @@ QString distributionText(const QVariantMap& json, const QString& key) {
   }
   return v.toString();
 }
-
-}  // namespace
 
 QString driveKindName(DriveKind kind) {
   switch (kind) {

@@ -87,6 +87,10 @@ class DistributionRecordError : public std::runtime_error {
   explicit DistributionRecordError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The text at `key` of a stored record: empty when missing or null; any other type throws
+// DistributionRecordError.
+QString distributionText(const QVariantMap& json, const QString& key);
+
 // One installed package, as the content index keeps it.
 struct IndexedPackage {
   QString contentKey;

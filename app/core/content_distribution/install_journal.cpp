@@ -20,13 +20,6 @@ kit::Box& settingsBox() { return kit::BoxStore::instance().box(QStringLiteral("s
 
 QString plainPath(const QString& path) { return QDir::fromNativeSeparators(path); }
 
-QString journalText(const QVariantMap& json, const QString& key) {
-  const QVariant v = json.value(key);
-  if (!v.isValid() || v.isNull()) return {};
-  if (v.typeId() != QMetaType::QString) throw DistributionRecordError(QStringLiteral("\"%1\" must be a text").arg(key));
-  return v.toString();
-}
-
 IndexedPackage packageOf(const QVariantMap& json, const QString& key) {
   const QVariant v = json.value(key);
   if (v.typeId() != QMetaType::QVariantMap) throw DistributionRecordError(QStringLiteral("\"%1\" must be an object").arg(key));
@@ -69,13 +62,13 @@ kit::OrderedMap InstallJournalEntry::toJson() const {
 
 InstallJournalEntry InstallJournalEntry::fromJson(const QVariantMap& json) {
   InstallJournalEntry e;
-  e.target = journalText(json, QStringLiteral("target"));
-  e.temporary = journalText(json, QStringLiteral("temporary"));
+  e.target = distributionText(json, QStringLiteral("target"));
+  e.temporary = distributionText(json, QStringLiteral("temporary"));
   e.incoming = packageOf(json, QStringLiteral("incoming"));
   const QVariant previous = json.value(QStringLiteral("previous"));
   if (previous.isValid() && !previous.isNull()) e.previous = packageOf(json, QStringLiteral("previous"));
-  e.schoolId = journalText(json, QStringLiteral("schoolId"));
-  e.deviceLabel = journalText(json, QStringLiteral("deviceLabel"));
+  e.schoolId = distributionText(json, QStringLiteral("schoolId"));
+  e.deviceLabel = distributionText(json, QStringLiteral("deviceLabel"));
   return e;
 }
 
