@@ -54,6 +54,14 @@ void ActionButton::setLabel(BiText label) {
   _contentChanged();
 }
 
+void ActionButton::setLook(BiText label, std::optional<AppIcon> icon, ButtonTone tone) {
+  if (label == m_label && icon == m_options.icon && tone == m_options.tone) return;
+  m_label = std::move(label);
+  m_options.icon = icon;
+  m_options.tone = tone;
+  _contentChanged();
+}
+
 void ActionButton::setAction(std::function<void()> action) {
   m_action = std::move(action);
   setEnabled(m_action || !disabledWithoutAction());

@@ -49,6 +49,8 @@ class ActionButton : public QAbstractButton {
 
   void setLabel(BiText label);
   QString label() const { return m_label.text(); }
+  // Label, icon and tone at once (a button that stands for one of two things: play and pause).
+  void setLook(BiText label, std::optional<AppIcon> icon, ButtonTone tone);
   void setAction(std::function<void()> action);
   bool hasAction() const { return static_cast<bool>(m_action); }
   void setLoading(bool loading);

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The colours of a chip in one state. Zero means "as another field": a hover fill of 0 keeps the
 // fill, an icon of 0 takes the text's colour, a border of 0 draws none.
 struct ChoiceChipColors {
@@ -18,6 +20,11 @@ struct ChoiceChipColors {
   QRgb hoverFill = 0;
   QRgb icon = 0;
   int weight = 600;
+  qreal borderWidth = 1;
+
+  // A chip in one colour: `ink` for label, icon and (at `ring`, 0 for none) its border, on a tint of
+  // `fill` of it that grows to `hover` under the pointer.
+  static ChoiceChipColors tinted(QRgb ink, qreal fill, qreal hover, qreal ring, int weight = 600);
 };
 
 // How a choice chip looks: its colours when chosen and when not, the optional icon before the label,
@@ -40,13 +47,21 @@ struct ChoiceChipOptions {
   bool centred = false;    // the label centred in the chip, else after the icon on the left
   bool expanding = false;  // takes the row's free width (two equal chips side by side)
   int minimumWidth = 0;
-  bool focusRing = false;  // a saffron ring while it has the keyboard focus (on the dark login card)
+  bool focusRing = false;  // a ring while it has the keyboard focus (saffron: on the dark login card)
+  QRgb focusRingColor = AppColors::saffron;
   Qt::FocusPolicy focus = Qt::StrongFocus;
+  // A mark after the label while chosen (a check), `iconGap` after it.
+  std::optional<AppIcon> selectedMark = std::nullopt;
+  qreal markSize = 15;
+  // The icon over the label, both centred; such chips share their row equally (a row of modes).
+  bool stacked = false;
+  // Shown, not pressed: no pointer, no focus, no hover (a chip that only tells something).
+  bool passive = false;
   QString name = {};
 };
 
-// The one clickable chip of the app: a rounded label, optionally with an icon, that is chosen or not.
-// Its label follows the language; a chip made without a label shows the text set on it (a speed).
+// The one chip of the app: a rounded label, optionally with an icon, that is chosen or not. Its label
+// follows the language; a chip made without a label shows the text set on it (a speed).
 class ChoiceChip : public QAbstractButton {
   Q_OBJECT
  public:
@@ -56,6 +71,8 @@ class ChoiceChip : public QAbstractButton {
 
   QString label() const { return text(); }
   void setLabel(BiText label);
+  // Everything the chip looks like at once (a chip that stands for one of two things).
+  void setOptions(Options options);
   void setSelected(bool selected);
   bool isSelected() const { return m_selected; }
   const Options& options() const { return m_options; }
@@ -72,6 +89,9 @@ class ChoiceChip : public QAbstractButton {
  private:
   QFont _font() const;
   void _retranslate();
+  void _applyOptions();
+  qreal _markRoom() const;
+  void _paintStacked(QPainter& painter, const ChoiceChipColors& look);
 
   BiText m_label;
   Options m_options;

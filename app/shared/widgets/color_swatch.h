@@ -12,10 +12,13 @@ struct ColorSwatchStyle {
   qreal diameter = 22;
   // The height of the button, the swatch centred in it (its diameter when 0): the row of a tool strip.
   qreal boxHeight = 0;
+  qreal boxWidth = 0;
+  // A rounded cell behind the swatch while chosen (0: none).
+  QRgb selectedWash = 0;
   QRgb selectedBorder = AppColors::primary;
   qreal selectedBorderWidth = 2;
   QRgb idleBorder = AppColors::outline;
-  qreal idleBorderWidth = 1;
+  qreal idleBorderWidth = 1;  // 0: no border
 };
 
 // A round swatch of one colour that can be tapped; the chosen one has a border of its own.

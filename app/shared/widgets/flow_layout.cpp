@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
     : QLayout(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing) {
   setContentsMargins(0, 0, 0, 0);
@@ -57,18 +59,29 @@ int FlowLayout::_layout(const QRect& rect, bool apply) const {
   int x = area.x();
   int y = area.y();
   int rowHeight = 0;
+  // The items of the row being filled, placed once its height is known: a row shares its middle line
+  // (a spinner among chips).
+  QList<std::pair<QLayoutItem*, QRect>> row;
+  const auto placeRow = [&] {
+    if (apply) {
+      for (auto& [item, box] : row) item->setGeometry(box.translated(0, (rowHeight - box.height()) / 2));
+    }
+    row.clear();
+  };
   for (QLayoutItem* item : m_items) {
     if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
     const int w = qMin(hint.width(), area.width());
     if (x > area.x() && x + w > area.right() + 1) {
+      placeRow();
       x = area.x();
       y += rowHeight + m_vSpacing;
       rowHeight = 0;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(w, hint.height())));
+    row.append({item, QRect(QPoint(x, y), QSize(w, hint.height()))});
     x += w + m_hSpacing;
     rowHeight = qMax(rowHeight, hint.height());
   }
+  placeRow();
   return y + rowHeight - rect.y() + contentsMargins().bottom();
 }

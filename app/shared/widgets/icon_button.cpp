@@ -23,6 +23,8 @@ constexpr int kLabelMinHeight = 40;
 constexpr qreal kWashHover = 0.08;
 constexpr qreal kWashDown = 0.16;
 constexpr qreal kGreyed = 0.4;
+constexpr qreal kFillDisabled = 0.45;
+constexpr int kLighten = 110;
 
 QFont labelFont(const QWidget* widget) {
   return AppFonts::font(widget, AppType::label.weighted(700));
@@ -153,16 +155,34 @@ void IconButton::paintEvent(QPaintEvent*) {
     back = AppColors::color(m_options.selectedWash);
   } else if (qAlpha(m_options.fill) > 0) {
     back = AppColors::color(m_options.fill);
+    if (!isEnabled()) {
+      back = BrandPaint::withOpacity(back, kFillDisabled);
+    } else if (m_options.hover == IconButtonHover::lighten && underMouse()) {
+      back = back.lighter(kLighten);
+    }
   } else if (m_options.hover == IconButtonHover::wash && isEnabled() && (isDown() || underMouse())) {
     back = BrandPaint::withOpacity(ink, isDown() ? kWashDown : kWashHover);
   } else if (m_options.hover == IconButtonHover::onDark && underMouse()) {
     back = AppColors::color(AppColors::onDarkHover);
   }
   const bool ring = qAlpha(m_options.outline) > 0;
+  const auto drawBox = [&](const QRectF& shape) {
+    if (m_options.radius < 0) {
+      p.drawEllipse(shape);
+    } else {
+      p.drawRoundedRect(shape, m_options.radius, m_options.radius);
+    }
+  };
   if (back.alpha() > 0 || ring) {
-    p.setPen(ring ? QPen(AppColors::color(m_options.outline), 1) : QPen(Qt::NoPen));
+    const qreal edge = ring ? m_options.outlineWidth / 2 : 0;
+    p.setPen(ring ? QPen(AppColors::color(m_options.outline), m_options.outlineWidth) : QPen(Qt::NoPen));
     p.setBrush(back);
-    p.drawEllipse(box);
+    drawBox(box.adjusted(edge, edge, -edge, -edge));
+  }
+  if (qAlpha(m_options.focusRing) > 0 && hasFocus()) {
+    p.setPen(QPen(AppColors::color(m_options.focusRing), 2));
+    p.setBrush(Qt::NoBrush);
+    drawBox(box.adjusted(-0.5, -0.5, 0.5, 0.5));
   }
   QColor shown = ink;
   if (!isEnabled() && m_options.disableWithoutAction) {

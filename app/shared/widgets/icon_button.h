@@ -10,8 +10,8 @@
 #include <functional>
 
 // What a press shows under the pointer: a wash of the icon's own colour, the light wash of the dark
-// video surfaces, or nothing.
-enum class IconButtonHover { wash, onDark, none };
+// video surfaces, a lighter fill (a filled button), or nothing.
+enum class IconButtonHover { wash, onDark, lighten, none };
 
 // How an icon button looks. The defaults are a round tool-strip button; each field names one thing
 // the variants differ in (fill, ring, hover, sizes), so a variant is a set of options, not a class.
@@ -20,7 +20,12 @@ struct IconButtonOptions {
   QRgb selectedWash = AppColors::primaryWash;  // behind the icon while selected
   QRgb color = AppColors::idleIcon;            // the icon while not selected
   QRgb fill = 0;     // a fill always behind the icon (0: none)
-  QRgb outline = 0;  // a thin ring around it (0: none)
+  QRgb outline = 0;  // a ring around it (0: none)
+  qreal outlineWidth = 1;
+  // Corners of the painted box; below 0 it is a circle.
+  qreal radius = -1;
+  // A ring in this colour while it has the keyboard focus (0: none).
+  QRgb focusRing = 0;
   IconButtonHover hover = IconButtonHover::wash;
   qreal iconSize = 24;
   qreal boxSize = 40;

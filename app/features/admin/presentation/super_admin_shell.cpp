@@ -10,6 +10,7 @@
 #include "core/ui/window_resize_watcher.h"
 #include "features/admin/presentation/admin_nav_config.h"
 #include "shared/widgets/brand_paint.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/brand_text.h"
 #include "features/admin/presentation/super_admin_sidebar.h"
 #include "kit/provider.h"
@@ -35,30 +36,6 @@ constexpr int kDrawerEdgeRoom = 56;
 bool isConsoleRole(UserRole role) {
   return role == UserRole::superAdmin || role == UserRole::ngoAdmin;
 }
-
-// The app bar's menu button in the narrow layout.
-class MenuButton : public QAbstractButton {
- public:
-  explicit MenuButton(QWidget* parent = nullptr) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("consoleMenuButton"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(48, 48);
-    setAccessibleName(QStringLiteral("Menu"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus() || isDown()) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), isDown() ? 0.24 : 0.12));
-      p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
-    }
-    AppIcons::menu.paint(p, rect(), 24, AppColors::color(AppColors::onDark));
-  }
-};
 
 // Fills its own rectangle with one colour (the bar, the page area).
 class Backdrop : public QWidget {
@@ -128,8 +105,16 @@ SuperAdminShell::SuperAdminShell(kit::ProviderContainer& container, QWidget* nav
   auto* bar = new QHBoxLayout(m_appBar);
   bar->setContentsMargins(AppSpace::s, 0, AppSpace::l, 0);
   bar->setSpacing(AppSpace::s);
-  m_menuButton = new MenuButton;
-  connect(m_menuButton, &QAbstractButton::clicked, this, &SuperAdminShell::openDrawer);
+  // The app bar's menu button in the narrow layout.
+  m_menuButton = new IconButton(AppIcons::menu, BiText("Menu", "मेनू"), [this] { openDrawer(); },
+                                {.color = AppColors::onDark,
+                                 .hover = IconButtonHover::onDark,
+                                 .iconSize = 24,
+                                 .boxSize = 48,
+                                 .inset = 4,
+                                 .fixedSize = true,
+                                 .focus = Qt::StrongFocus,
+                                 .name = QStringLiteral("consoleMenuButton")});
   bar->addWidget(m_menuButton);
   m_title =
       new BrandText(BiText(), AppType::title.sized(20).textScaleOnly(), AppColors::color(AppColors::onDark));

@@ -6,7 +6,7 @@
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/platform/app_plugins.h"
-#include "core/theme/chapter_player_tokens.h"
+#include "features/chapter_player/presentation/chapter_player_tokens.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "features/chapter_player/presentation/runtime_debug_panel.h"
 #include "features/chapter_player/presentation/transport_bar.h"

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_tokens.h"
 #include "core/platform/resident_memory.h"
-#include "core/theme/chapter_player_tokens.h"
+#include "features/chapter_player/presentation/chapter_player_tokens.h"
 #include "features/chapter_player/runtime/state/runtime_providers.h"
 #include "kit/format.h"
 

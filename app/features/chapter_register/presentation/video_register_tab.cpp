@@ -11,6 +11,7 @@
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"

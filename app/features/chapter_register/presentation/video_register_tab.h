@@ -17,7 +17,7 @@ namespace kit {
 class ProviderContainer;
 }
 class AutoPeriodEngine;
-class FolderTypeButton;
+class ChoiceChip;
 class QVBoxLayout;
 
 // The class register's body: the content folder, a class and a subject picker, and the chosen
@@ -38,8 +38,8 @@ class VideoRegisterTab : public QWidget {
   QList<ChapterContent> videoChapters() const { return m_video; }
   // What is shown now; empty or null when it is not.
   bool showsNoContent() const { return m_noContent; }
-  QList<FolderTypeButton*> classChips() const { return m_classChips; }
-  QList<FolderTypeButton*> subjectChips() const { return m_subjectChips; }
+  QList<ChoiceChip*> classChips() const { return m_classChips; }
+  QList<ChoiceChip*> subjectChips() const { return m_subjectChips; }
   ChapterRegisterGrid* ebookGrid() const { return m_ebookGrid; }
   ChapterRegisterGrid* videoGrid() const { return m_videoGrid; }
   QString pathText() const { return m_pathText; }
@@ -65,8 +65,8 @@ class VideoRegisterTab : public QWidget {
   QList<ChapterContent> m_ebook;
   QList<ChapterContent> m_video;
   bool m_noContent = false;
-  QList<FolderTypeButton*> m_classChips;
-  QList<FolderTypeButton*> m_subjectChips;
+  QList<ChoiceChip*> m_classChips;
+  QList<ChoiceChip*> m_subjectChips;
   ChapterRegisterGrid* m_ebookGrid = nullptr;
   ChapterRegisterGrid* m_videoGrid = nullptr;
   QString m_pathText;

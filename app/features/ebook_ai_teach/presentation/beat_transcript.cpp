@@ -2,7 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/ebook_teach_tokens.h"
+#include "features/ebook_ai_teach/presentation/ebook_teach_tokens.h"
 #include "features/ebook_ai_teach/presentation/beat_text.h"
 
 #include <QAbstractListModel>

@@ -5,8 +5,8 @@
 #include "core/remote/presentation/volume_control.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/ebook_teach_tokens.h"
-#include "core/theme/whiteboard_tokens.h"
+#include "features/ebook_ai_teach/presentation/ebook_teach_tokens.h"
+#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "features/ebook_ai_teach/presentation/beat_transcript.h"
 #include "features/ebook_ai_teach/presentation/ebook_ai_teach_widget.h"
@@ -18,6 +18,7 @@
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/choice_chip.h"
+#include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/plain_surface.h"
 
 #include <QEvent>
@@ -37,6 +38,9 @@
 namespace {
 
 const QString kLessonBodyTag = QStringLiteral("EbookLessonBody");
+const BiText kTeach(QStringLiteral("Teach"), QStringLiteral("पढ़ाएँ"));
+const BiText kPause(QStringLiteral("Pause"), QStringLiteral("रोकें"));
+constexpr qreal kPlayHeight = 44;
 
 // The transport's round buttons: white with a thin ring, greyed without an action.
 IconButtonOptions roundOptions() {
@@ -88,47 +92,6 @@ class EbookSplitHandle : public QWidget {
     path.addRoundedRect(grip, 2, 2);
     p.fillPath(path, AppColors::color(AppColors::outline));
   }
-};
-
-// "Teach" on the brand blue, "Pause" on red while playing.
-class EbookPlayButton : public QAbstractButton {
- public:
-  explicit EbookPlayButton(QWidget* parent) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("ebookPlay"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-  }
-  void setPlaying(bool playing) {
-    m_playing = playing;
-    setText(playing ? ::tr(QStringLiteral("Pause"), QStringLiteral("रोकें"))
-                    : ::tr(QStringLiteral("Teach"), QStringLiteral("पढ़ाएँ")));
-    updateGeometry();
-    update();
-  }
-  bool isPlayingLook() const { return m_playing; }
-  QColor fill() const { return AppColors::color(m_playing ? EbookTeachInk::stop : AppColors::primary); }
-  QSize sizeHint() const override {
-    const QFont f = AppFonts::font(this, AppType::button);
-    return {static_cast<int>(QFontMetricsF(f).horizontalAdvance(text())) + 64, 44};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    p.fillPath(path, fill());
-    const QColor white = AppColors::color(AppColors::onDark);
-    (m_playing ? AppIcons::pause : AppIcons::playArrow).paint(p, QRectF(box.left() + 12, box.top(), 26, box.height()), 24, white);
-    p.setFont(AppFonts::font(this, AppType::button));
-    p.setPen(white);
-    p.drawText(box.adjusted(42, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-  }
-
- private:
-  bool m_playing = false;
 };
 
 }  // namespace
@@ -347,8 +310,11 @@ QWidget* EbookLessonBody::_buildTransport() {
   };
   m_previous = round(AppIcons::skipPrevious, BiText(QStringLiteral("Previous"), QStringLiteral("पिछला")), {},
                      QStringLiteral("ebookPrevious"));
-  auto* play = new EbookPlayButton(bar);
-  connect(play, &QAbstractButton::clicked, this, [this] { m_view.playOrPause(); });
+  // "Teach" on the brand blue, "Pause" on red while playing.
+  auto* play = new CommonPrimaryButton(kTeach, [this] { m_view.playOrPause(); },
+                                       {.icon = AppIcons::playArrow, .height = kPlayHeight}, bar);
+  play->setObjectName(QStringLiteral("ebookPlay"));
+  play->setFocusPolicy(Qt::NoFocus);
   m_play = play;
   row->addWidget(play);
   m_next = round(AppIcons::skipNext, BiText(QStringLiteral("Next"), QStringLiteral("अगला")), {},
@@ -460,7 +426,10 @@ void EbookLessonBody::_refresh() {
   };
   m_previous->setAction(index >= 1 ? std::function<void()>(step(-1)) : std::function<void()>());
   m_next->setAction(index < beats - 1 ? std::function<void()>(step(+1)) : std::function<void()>());
-  static_cast<EbookPlayButton*>(m_play)->setPlaying(player->playing());
+  const bool playing = player->playing();
+  static_cast<CommonPrimaryButton*>(m_play)->setLook(playing ? kPause : kTeach,
+                                                     playing ? AppIcons::pause : AppIcons::playArrow,
+                                                     playing ? ButtonTone::danger : ButtonTone::brand);
   if (m_volume->volume() != player->volume()) m_volume->setVolume(player->volume());
   if (m_view.isFullscreen()) {
     m_fullscreen->setLook(AppIcons::fullscreenExit, BiText(QStringLiteral("Exit full screen"), QStringLiteral("फ़ुल स्क्रीन बंद")),

@@ -5,7 +5,7 @@
 #include "core/platform/app_plugins.h"
 #include "core/remote/remote_controller.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/whiteboard_tokens.h"
+#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "engine/plugins/html_webview.h"
 #include "features/learning/domain/display_name.h"
 #include "features/online_class/data/online_chapters_from_links.h"
@@ -295,7 +295,7 @@ void FullscreenOnline::_buildPlayer() {
     view->loadUrl(m_server->pageAddress());
     m_webView = view;
   }
-  m_bigPlay = new BigPlayButton(64, QString(), [this] { play(); }, m_stage);
+  m_bigPlay = ::bigPlayButton(64, BiText(), [this] { play(); }, m_stage);
   m_whiteboard = new DigitalWhiteboard(
       {.backgroundColor = WhiteboardInk::overlay, .showToolbar = true, .controller = m_whiteboardController}, m_stage);
   m_whiteboard->setObjectName(QStringLiteral("fullscreenOnlinePen"));
@@ -335,9 +335,8 @@ void FullscreenOnline::_buildPlayer() {
 
 void FullscreenOnline::_refreshPlayer() {
   if (!m_stage) return;
-  auto* big = static_cast<BigPlayButton*>(m_bigPlay);
-  big->setVisible(!m_penOn);
-  big->setPlaying(m_playback.playing);
+  m_bigPlay->setVisible(!m_penOn);
+  BigPlayFade::of(m_bigPlay)->setPlaying(m_playback.playing);
   m_whiteboard->setVisible(m_penOn);
   m_topStrip->setVisible(!m_penOn && !m_playback.playing);
   m_title->setText(BiText(titleText()));

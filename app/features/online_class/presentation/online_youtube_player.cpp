@@ -6,7 +6,7 @@
 #include "core/platform/app_plugins.h"
 #include "core/remote/remote_controller.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/whiteboard_tokens.h"
+#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "engine/plugins/html_webview.h"
 #include "features/online_class/data/yt_page_server.h"
 #include "features/online_class/data/yt_position_store.h"
@@ -393,7 +393,7 @@ void OnlineYoutubePlayer::_buildPlayerLayer() {
     m_webView = view;
   }
   m_frozen = new FrozenFrame(m_stage);
-  m_bigPlay = new BigPlayButton(54, ::tr("Play", "Play / चलाएँ"), [this] { play(); }, m_stage);
+  m_bigPlay = ::bigPlayButton(54, BiText("Play", "Play / चलाएँ"), [this] { play(); }, m_stage);
   m_whiteboard = new DigitalWhiteboard(
       {.backgroundColor = WhiteboardInk::overlay, .showToolbar = true, .controller = m_whiteboardController}, m_stage);
   m_whiteboard->setObjectName(QStringLiteral("onlinePlayerPen"));
@@ -425,9 +425,8 @@ void OnlineYoutubePlayer::_refreshPlayerLayer() {
   if (m_webView) m_webView->setVisible(!m_penOn);
   m_frozen->setVisible(m_penOn);
   static_cast<FrozenFrame*>(m_frozen)->setImage(m_frozenFrame);
-  auto* big = static_cast<BigPlayButton*>(m_bigPlay);
-  big->setVisible(!m_penOn);
-  big->setPlaying(m_playback.playing);
+  m_bigPlay->setVisible(!m_penOn);
+  BigPlayFade::of(m_bigPlay)->setPlaying(m_playback.playing);
   m_whiteboard->setVisible(m_penOn);
   m_topStrip->setVisible(!m_penOn && !m_playback.playing);
   auto* picker = static_cast<PartPicker*>(m_partPicker);

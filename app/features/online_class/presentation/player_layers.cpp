@@ -30,45 +30,48 @@ void PlayerStage::resizeEvent(QResizeEvent* event) {
   if (m_onResize) m_onResize();
 }
 
-BigPlayButton::BigPlayButton(int iconSize, QString tooltip, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), m_iconSize(iconSize), m_action(std::move(action)) {
-  setObjectName(QStringLiteral("playerBigPlay"));
-  setCursor(Qt::PointingHandCursor);
-  setToolTip(tooltip);
-  setFixedSize(iconSize * 2, iconSize * 2);
-  m_effect = new QGraphicsOpacityEffect(this);
+IconButton* bigPlayButton(int iconSize, BiText tooltip, std::function<void()> action, QWidget* parent) {
+  auto* button = new IconButton(AppIcons::playArrow, std::move(tooltip), std::move(action),
+                                {.color = AppColors::onDark,
+                                 .fill = AppColors::scrim,
+                                 .hover = IconButtonHover::none,
+                                 .iconSize = static_cast<qreal>(iconSize),
+                                 .boxSize = 2.0 * iconSize,
+                                 .inset = 2,
+                                 .fixedSize = true,
+                                 .focus = Qt::NoFocus,
+                                 .name = QStringLiteral("playerBigPlay")},
+                                parent);
+  new BigPlayFade(button);
+  return button;
+}
+
+BigPlayFade::BigPlayFade(QWidget* button) : QObject(button), m_button(button) {
+  setObjectName(QStringLiteral("bigPlayFade"));
+  m_effect = new QGraphicsOpacityEffect(button);
   m_effect->setOpacity(1);
-  setGraphicsEffect(m_effect);
+  button->setGraphicsEffect(m_effect);
   m_fade = new QPropertyAnimation(m_effect, "opacity", this);
   m_fade->setDuration(150);
 }
 
-void BigPlayButton::setPlaying(bool playing) {
+BigPlayFade* BigPlayFade::of(QWidget* button) {
+  return button->findChild<BigPlayFade*>(QStringLiteral("bigPlayFade"), Qt::FindDirectChildrenOnly);
+}
+
+void BigPlayFade::setPlaying(bool playing) {
   if (playing == m_playing && m_fade->state() != QAbstractAnimation::Running && m_effect->opacity() == (playing ? 0 : 1))
     return;
   m_playing = playing;
-  setAttribute(Qt::WA_TransparentForMouseEvents, playing);
+  m_button->setAttribute(Qt::WA_TransparentForMouseEvents, playing);
   m_fade->stop();
   m_fade->setStartValue(m_effect->opacity());
   m_fade->setEndValue(playing ? 0.0 : 1.0);
   m_fade->start();
 }
 
-qreal BigPlayButton::opacity() const {
+qreal BigPlayFade::opacity() const {
   return m_effect->opacity();
-}
-
-void BigPlayButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(AppColors::color(AppColors::scrim));
-  p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-  AppIcons::playArrow.paint(p, rect(), m_iconSize, AppColors::color(AppColors::onDark));
-}
-
-void BigPlayButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_action) m_action();
 }
 
 FrozenFrame::FrozenFrame(QWidget* parent) : QWidget(parent) {

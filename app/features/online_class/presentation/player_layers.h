@@ -27,25 +27,24 @@ class PlayerStage : public QWidget {
   std::function<void()> m_onResize;
 };
 
-// The big round play button in the middle of the video: it fades out (150 ms) and lets touches pass
-// while the video plays.
-class BigPlayButton : public QWidget {
+// The big round play button in the middle of the video ("playerBigPlay"), a fade on it included.
+IconButton* bigPlayButton(int iconSize, BiText tooltip, std::function<void()> action, QWidget* parent);
+
+// The big play button's fade: it fades out (150 ms) and lets touches pass while the video plays.
+class BigPlayFade : public QObject {
   Q_OBJECT
  public:
-  BigPlayButton(int iconSize, QString tooltip, std::function<void()> action, QWidget* parent = nullptr);
+  explicit BigPlayFade(QWidget* button);
+  // The fade of a button made by bigPlayButton.
+  static BigPlayFade* of(QWidget* button);
 
   void setPlaying(bool playing);
   // Shown to the class: not playing, and the fade has come to its end.
   bool isOffered() const { return !m_playing; }
   qreal opacity() const;
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
  private:
-  int m_iconSize;
-  std::function<void()> m_action;
+  QWidget* m_button;
   bool m_playing = false;
   QGraphicsOpacityEffect* m_effect = nullptr;
   QPropertyAnimation* m_fade = nullptr;

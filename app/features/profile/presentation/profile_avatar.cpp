@@ -3,6 +3,7 @@
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "shared/widgets/brand_paint.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,44 +13,28 @@ namespace {
 constexpr int kCamera = 36;
 constexpr int kRing = 4;
 
-class CameraButton : public QAbstractButton {
- public:
-  explicit CameraButton(QWidget* parent) : QAbstractButton(parent) {
-    setFixedSize(kCamera, kCamera);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor orange = AppColors::color(AppColors::saffron);
-    p.setPen(QPen(AppColors::color(AppColors::onDark), 2.5));
-    p.setBrush(isEnabled() ? (underMouse() ? orange.lighter(110) : orange)
-                           : BrandPaint::withOpacity(orange, 0.45));
-    p.drawEllipse(box);
-    if (hasFocus()) {
-      p.setPen(QPen(AppColors::color(AppColors::primary), 2));
-      p.setBrush(Qt::NoBrush);
-      p.drawEllipse(box.adjusted(-0.5, -0.5, 0.5, 0.5));
-    }
-    AppIcons::photoCamera.paint(p, box, 18, AppColors::color(AppColors::onDark));
-  }
-};
-
 }  // namespace
 
 ProfileAvatar::ProfileAvatar(std::function<void()> onCamera, QWidget* parent)
-    : QWidget(parent), m_camera(new CameraButton(this)) {
+    : QWidget(parent),
+      m_camera(new IconButton(AppIcons::photoCamera, BiText("Camera", "कैमरा"),
+                              [onCamera = std::move(onCamera)] {
+                                if (onCamera) onCamera();
+                              },
+                              {.color = AppColors::onDark,
+                               .fill = AppColors::saffron,
+                               .outline = AppColors::onDark,
+                               .outlineWidth = 2.5,
+                               .focusRing = AppColors::primary,
+                               .hover = IconButtonHover::lighten,
+                               .iconSize = 18,
+                               .boxSize = kCamera,
+                               .inset = 1,
+                               .fixedSize = true,
+                               .focus = Qt::StrongFocus,
+                               .name = QStringLiteral("cameraButton")},
+                              this)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  m_camera->setObjectName(QStringLiteral("cameraButton"));
-  m_camera->setAccessibleName(QStringLiteral("camera"));
-  connect(m_camera, &QAbstractButton::clicked, this, [onCamera = std::move(onCamera)] {
-    if (onCamera) onCamera();
-  });
   const int side = 2 * kRadius + 2 * kRing;
   m_camera->move(side - kCamera, side - kCamera);
 }

@@ -12,6 +12,7 @@
 #include "features/web/presentation/in_app_web_page.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/ai_glow_button.h"
 #include "shared/widgets/brand_text.h"
@@ -86,36 +87,6 @@ class ChapterCard final : public QAbstractButton {
  private:
   QString m_badge;
   BrandText* m_title = nullptr;
-};
-
-class TextButton final : public QAbstractButton {
- public:
-  TextButton(AppIcon icon, BiText label, QWidget* parent)
-      : QAbstractButton(parent), m_icon(icon), m_label(std::move(label)) {
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_label.text());
-    BiText::followLanguage(this);
-  }
-  QSize sizeHint() const override {
-    return {QFontMetrics(AppFonts::font(this, AppTypeRole{14, 600, AppTypeScaling::textOnly}))
-                    .horizontalAdvance(m_label.text()) +
-                44,
-            36};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    m_icon.paint(p, QRectF(6, 0, 22, height()), 20, AppColors::color(AppColors::teal));
-    p.setPen(AppColors::color(AppColors::teal));
-    p.setFont(AppFonts::font(this, AppTypeRole{14, 600, AppTypeScaling::textOnly}));
-    p.drawText(QRectF(32, 0, width() - 32, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label.text());
-  }
-
- private:
-  AppIcon m_icon;
-  BiText m_label;
 };
 
 // The header's round teal play mark.
@@ -277,10 +248,10 @@ QWidget* QuickTeachLauncher::_emptyState() {
       QStringLiteral("🧑‍🏫"), [this] { openAiTeacher(); }, 74, box);
   glow->setObjectName(QStringLiteral("aiTeacher"));
   l->addWidget(glow);
-  auto* scan =
-      new TextButton(AppIcons::refresh, BiText("Pen drive attached? Scan", "पेन ड्राइव लगी है? स्कैन करें"), box);
+  auto* scan = new AppTextButton(BiText("Pen drive attached? Scan", "पेन ड्राइव लगी है? स्कैन करें"),
+                                 [this] { startScan(); },
+                                 {.icon = AppIcons::refresh, .tone = ButtonTone::teal, .height = 36}, box);
   scan->setObjectName(QStringLiteral("scan"));
-  connect(scan, &QAbstractButton::clicked, this, &QuickTeachLauncher::startScan);
   l->addWidget(scan, 0, Qt::AlignRight);
   return box;
 }

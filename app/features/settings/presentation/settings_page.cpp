@@ -11,7 +11,7 @@
 #include "core/ui/ui_scale.h"
 #include "core/ui/ui_scale_wrapper.h"
 #include "core/ui/window_resize_watcher.h"
-#include "features/settings/presentation/segmented_choice.h"
+#include "shared/widgets/segmented_choice.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
 #include "kit/format.h"

@@ -13,6 +13,7 @@
 #include "shared/widgets/brand_backdrop.h"
 #include "shared/widgets/brand_paint.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/progress_line.h"
@@ -30,24 +31,6 @@ std::optional<QString>& rememberedAddress() {
   return value;
 }
 
-class BackArrow final : public QToolButton {
- public:
-  explicit BackArrow(QWidget* parent) : QToolButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(48, 48);
-    setAutoRaise(true);
-    setAccessibleName(QStringLiteral("Back"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse()) p.fillRect(rect(), BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.12));
-    AppIcons::arrowBack.paint(p, rect(), 24, AppColors::color(AppColors::onDark));
-  }
-};
-
 }  // namespace
 
 InAppWebPage::InAppWebPage(kit::ProviderContainer& container, QString url, BiText title, QWidget* parent)
@@ -62,8 +45,14 @@ InAppWebPage::InAppWebPage(kit::ProviderContainer& container, QString url, BiTex
   auto* barLayout = new QHBoxLayout;
   static_cast<QVBoxLayout*>(bar->layout())->addLayout(barLayout);
   barLayout->setContentsMargins(AppSpace::xs, 0, AppSpace::l, 0);
-  auto* back = new BackArrow(bar);
-  connect(back, &QToolButton::clicked, this, &InAppWebPage::goBack);
+  auto* back = new IconButton(AppIcons::arrowBack, BiText("Back", "वापस"), [this] { goBack(); },
+                              {.color = AppColors::onDark,
+                               .hover = IconButtonHover::onDark,
+                               .iconSize = 24,
+                               .boxSize = 48,
+                               .fixedSize = true,
+                               .focus = Qt::StrongFocus},
+                              bar);
   auto* titleLabel = new BrandText(m_title, AppType::title.sized(20).weighted(600).textScaleOnly(),
                                    AppColors::color(AppColors::onDark), 1, 0, bar);
   barLayout->addWidget(back);

@@ -1,6 +1,6 @@
 #include "features/whiteboard/domain/whiteboard_controller.h"
 
-#include "core/theme/whiteboard_tokens.h"
+#include "features/whiteboard/domain/whiteboard_tokens.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/classroom_snapshot/models/whiteboard_snapshot_data.h"
-#include "core/theme/whiteboard_tokens.h"
+#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "kit/clock.h"
 

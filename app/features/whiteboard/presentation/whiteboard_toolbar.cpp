@@ -2,7 +2,7 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/whiteboard_tokens.h"
+#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "shared/widgets/color_swatch.h"
 #include "shared/widgets/flow_layout.h"

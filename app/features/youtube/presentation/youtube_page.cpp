@@ -23,6 +23,7 @@
 #include "shared/widgets/plain_surface.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/brand_paint.h"
+#include "shared/widgets/icon_button.h"
 #include "shared/widgets/layout_tools.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/text_field.h"
@@ -53,26 +54,6 @@ ChoiceChip* stripChip(BiText label, bool recent, std::function<void()> onTap) {
   QObject::connect(chip, &QAbstractButton::clicked, chip, [onTap = std::move(onTap)] { onTap(); });
   return chip;
 }
-
-// The round button that leaves full screen.
-class LeaveFullScreenButton final : public QAbstractButton {
- public:
-  explicit LeaveFullScreenButton(QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(44, 44);
-    setAccessibleName(QStringLiteral("Exit full screen"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::videoShade));
-    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    AppIcons::fullscreenExit.paint(p, rect(), 24, AppColors::color(AppColors::onDark));
-  }
-};
 
 AppBarIconButton* barButton(AppIcon icon, BiText tooltip, std::function<void()> action, const char* name) {
   auto* button = AppBarActions::icon(icon, std::move(action), std::move(tooltip));
@@ -174,10 +155,17 @@ QWidget* YouTubePage::_buildNormal() {
   m_progress->setObjectName(QStringLiteral("youtubeProgress"));
   viewColumn->addWidget(m_progress);
   column->addWidget(m_viewArea, 1);
-  m_exitButton = new LeaveFullScreenButton(m_viewArea);
-  m_exitButton->setObjectName(QStringLiteral("youtubeLeaveFullscreen"));
-  connect(static_cast<QAbstractButton*>(m_exitButton), &QAbstractButton::clicked, this,
-          [this] { setFullScreen(false); });
+  m_exitButton = new IconButton(AppIcons::fullscreenExit, BiText("Exit full screen", "फ़ुल स्क्रीन बंद"),
+                                 [this] { setFullScreen(false); },
+                                 {.color = AppColors::onDark,
+                                  .fill = AppColors::videoShade,
+                                  .hover = IconButtonHover::none,
+                                  .iconSize = 24,
+                                  .boxSize = 44,
+                                  .inset = 1,
+                                  .fixedSize = true,
+                                  .name = QStringLiteral("youtubeLeaveFullscreen")},
+                                 m_viewArea);
   m_viewArea->installEventFilter(this);
   return page;
 }

@@ -12,6 +12,7 @@
 #include "features/smart_board/session/video_position_providers.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/box_store.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "support/content_pages_device.h"
 #include "support/screen_shots.h"
@@ -66,9 +67,9 @@ class ChapterRegisterTest : public lumora::test::ContentPagesDevice {
     for (const ChapterRegisterEntry& e : grid->entries()) list << e.label;
     return list;
   }
-  static QStringList chipLabels(const QList<FolderTypeButton*>& chips) {
+  static QStringList chipLabels(const QList<ChoiceChip*>& chips) {
     QStringList list;
-    for (FolderTypeButton* chip : chips) list << chip->label();
+    for (ChoiceChip* chip : chips) list << chip->label();
     return list;
   }
   template <class W = QAbstractButton>

@@ -8,7 +8,7 @@
 #include "core/sync/firestore_sync_service.h"
 #include "core/sync/sync_queue_service.h"
 #include "core/ui/ui_scale.h"
-#include "features/settings/presentation/segmented_choice.h"
+#include "shared/widgets/segmented_choice.h"
 #include "shared/widgets/action_button.h"
 #include "shared/widgets/app_snack_bar.h"
 

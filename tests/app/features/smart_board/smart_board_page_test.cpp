@@ -7,11 +7,14 @@
 #include "core/theme/app_tokens.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/app_bar_chip.h"
-#include "features/smart_board/presentation/pages/smart_board/kiosk_exit_button.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/smart_board/session/session_controller.h"
 #include "features/smart_board/session/session_restore_service.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "support/screen_shots.h"
+#include "support/window_util.h"
+#include "shared/widgets/choice_chip.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QGuiApplication>
 #include <QScrollArea>
@@ -27,7 +30,7 @@ namespace {
 class SmartBoardPageTest : public BoardFixture {
  protected:
   QWidget* body(SmartBoardPage* page) const { return page->findChild<QWidget*>("boardBody"); }
-  AppBarChip* chip(SmartBoardPage* page, const char* name) const {
+  ChoiceChip* chip(SmartBoardPage* page, const char* name) const {
     return page->appBar()->chip(QString::fromLatin1(name));
   }
   bool kioskOn() { return read(kioskModeProvider).state(); }
@@ -47,7 +50,9 @@ TEST_F(SmartBoardPageTest, SevenHundredTwentyWideIsSideBySideOneLessIsStacked) {
     QWidget* area = body(page);
     ASSERT_EQ(area->width(), width);
     const int height = area->height();
-    EXPECT_EQ(height, 800 - SmartBoardAppBar::kHeight - 1);
+    // So narrow, the bar's chips take more than one line.
+    EXPECT_GT(page->appBar()->height(), SmartBoardAppBar::kHeight);
+    EXPECT_EQ(height, 800 - page->appBar()->height() - 1);
     if (width == 720) {
       EXPECT_EQ(page->boardLayout(), SmartBoardPage::BoardLayout::sideBySide);
       // 70 : 30 of the width beside a one-pixel rule, both as high as the body.
@@ -106,7 +111,7 @@ TEST_F(SmartBoardPageTest, KioskModeShowsTheTeachingAreaWithItsExitAndBackEndsIt
   EXPECT_TRUE(page->isTeachingOnly());
   EXPECT_FALSE(page->appBar()->isVisible());
   EXPECT_FALSE(page->controlPanel()->isVisible());
-  KioskExitButton* exit = page->kioskExitButton();
+  IconButton* exit = page->kioskExitButton();
   ASSERT_TRUE(exit->isVisible());
   EXPECT_EQ(exit->geometry(), QRect(1280 - 8 - 48, 8, 48, 48));
   EXPECT_EQ(exit->toolTip(), "कियोस्क से बाहर");
@@ -149,7 +154,7 @@ TEST_F(SmartBoardPageTest, TheDashboardChipGoesToTheRolesHome) {
     SCOPED_TRACE(UserRoleX::name(c.role).toStdString());
     useRole(c.role);
     SmartBoardPage* page = openBoard({1280, 720});
-    AppBarChip* dashboard = chip(page, "dashboardChip");
+    ChoiceChip* dashboard = chip(page, "dashboardChip");
     if (c.role == UserRole::student) {
       // A student has no app bar to tap.
       EXPECT_FALSE(page->appBar()->isVisible());
@@ -193,7 +198,7 @@ TEST_F(SmartBoardPageTest, ChipsOpenTheirPagesOverTheBoardAndHideWithoutThem) {
                                                                   {"youtubeChip", "/youtube"},
                                                                   {"attendanceChip", "/face_attendance"}}) {
     SCOPED_TRACE(name);
-    AppBarChip* c = chip(page, name);
+    ChoiceChip* c = chip(page, name);
     ASSERT_TRUE(c->isVisibleTo(page->appBar()));
     QTest::mouseClick(c, Qt::LeftButton);
     drainEvents();
@@ -212,6 +217,44 @@ TEST_F(SmartBoardPageTest, ChipsOpenTheirPagesOverTheBoardAndHideWithoutThem) {
   EXPECT_TRUE(bar.chip("registerChip")->isVisibleTo(&bar));
   EXPECT_TRUE(bar.chip("periodChip")->isVisibleTo(&bar));
   EXPECT_EQ(bar.chip("voiceChip"), nullptr);
+}
+
+TEST_F(SmartBoardPageTest, EveryChipOfTheBarIsInSightForEveryRoleSizeAndLanguage) {
+  setScanned({folderChapter("Light")});
+  for (UserRole role : {UserRole::superAdmin, UserRole::teacher}) {
+    SCOPED_TRACE(UserRoleX::name(role).toStdString());
+    useRole(role);
+    forEachScreenShot([&](const ScreenShot& shot) {
+      SmartBoardPage* page = openBoard(shot.windowSize());
+      SmartBoardAppBar* bar = page->appBar();
+      const QRect barArea = bar->rect();
+      QList<QRect> taken;
+      for (const char* name : {"appBarTitleBlock", "settingsButton", "logoutButton"}) {
+        if (auto* w = bar->findChild<QWidget*>(name); w && w->isVisibleTo(bar))
+          taken << QRect(w->mapTo(bar, QPoint(0, 0)), w->size());
+      }
+      int shown = 0;
+      for (ChoiceChip* c : bar->findChildren<ChoiceChip*>()) {
+        if (!c->isVisibleTo(bar)) continue;
+        SCOPED_TRACE(c->objectName().toStdString());
+        ++shown;
+        const QRect box(c->mapTo(bar, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(barArea.contains(box)) << box.x() << "," << box.y() << " in " << barArea.width() << "x"
+                                           << barArea.height();
+        EXPECT_GE(c->width(), c->sizeHint().width());  // its whole label
+        for (const QRect& other : taken) EXPECT_FALSE(box.intersects(other));
+        taken << box;
+      }
+      EXPECT_GE(shown, 9);
+      if (role == UserRole::superAdmin) {
+        ASSERT_TRUE(chip(page, "adminChip")->isVisibleTo(bar));
+        savePicture(*bar, QStringLiteral("smart_board_app_bar_super_admin_%1").arg(shot.suffix()));
+      }
+      // The teaching area starts under the bar, however many lines its chips take.
+      EXPECT_EQ(body(page)->mapTo(page, QPoint(0, 0)).y(), bar->height() + 1);
+      closeBoard();
+    });
+  }
 }
 
 TEST_F(SmartBoardPageTest, TheSubtitleNamesSchoolClassAndSubjectOrTheScan) {
@@ -241,25 +284,25 @@ TEST_F(SmartBoardPageTest, TheSubtitleNamesSchoolClassAndSubjectOrTheScan) {
 TEST_F(SmartBoardPageTest, TheRegisterChipFlipsTheSwitchAndItsColour) {
   setScanned({folderChapter("Light")});
   SmartBoardPage* page = openBoard({1920, 1080});
-  AppBarChip* registerChip = chip(page, "registerChip");
-  EXPECT_EQ(registerChip->color(), AppColors::accentPurple);
+  ChoiceChip* registerChip = chip(page, "registerChip");
+  EXPECT_EQ(appBarChipColor(registerChip), AppColors::accentPurple);
   QTest::mouseClick(registerChip, Qt::LeftButton);
   EXPECT_TRUE(read(sbRegisterShownProvider).state());
-  EXPECT_EQ(registerChip->color(), AppColors::accentLightPurple);
+  EXPECT_EQ(appBarChipColor(registerChip), AppColors::accentLightPurple);
   QTest::mouseClick(registerChip, Qt::LeftButton);
   EXPECT_FALSE(read(sbRegisterShownProvider).state());
-  EXPECT_EQ(registerChip->color(), AppColors::accentPurple);
+  EXPECT_EQ(appBarChipColor(registerChip), AppColors::accentPurple);
 }
 
 TEST_F(SmartBoardPageTest, TheKioskChipFollowsTheFlag) {
   setScanned({folderChapter("Light")});
   AppLocale::setHindi(false);
   SmartBoardPage* page = openBoard({1920, 1080});
-  AppBarChip* kiosk = chip(page, "kioskChip");
+  ChoiceChip* kiosk = chip(page, "kioskChip");
   EXPECT_EQ(kiosk->label(), "Kiosk");
   await(read(kioskModeProvider).enableKiosk());
   EXPECT_EQ(kiosk->label(), "Exit");
-  EXPECT_EQ(kiosk->chipIcon(), AppIcons::fullscreenExit);
+  EXPECT_EQ(appBarChipIcon(kiosk), AppIcons::fullscreenExit);
   await(read(kioskModeProvider).disableKiosk());
   EXPECT_EQ(kiosk->label(), "Kiosk");
 }

@@ -124,6 +124,36 @@ TEST_F(ComponentSetTest, ChoiceChipSizesTakeTheIconAndTheMinimumWidth) {
   EXPECT_EQ(mode.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
+TEST_F(ComponentSetTest, ChoiceChipMakesRoomForItsMarkWhileChosenAndStacksWhenAsked) {
+  const ChoiceChip::Options row{.icon = AppIcons::book, .selectedMark = AppIcons::check, .markSize = 15};
+  ChoiceChip chip(BiText("Class 8"), row);
+  const int idle = chip.sizeHint().width();
+  chip.setSelected(true);
+  EXPECT_EQ(chip.sizeHint().width() - idle, row.iconGap + 15);
+
+  ChoiceChip::Options stackedOptions = row;
+  stackedOptions.stacked = true;
+  stackedOptions.height = 20;
+  ChoiceChip stacked(BiText("Offline Class"), stackedOptions);
+  // The icon over the label: taller than one line, and the row's equal share of the width.
+  EXPECT_GE(stacked.sizeHint().height(), stackedOptions.iconSlot + QFontMetrics(stacked.font()).height());
+  EXPECT_EQ(stacked.sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+
+  ChoiceChip label(BiText("2nd Period"), {.passive = true});
+  EXPECT_EQ(label.focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(ComponentSetTest, ChoiceChipTintsAreTheInkAtTheirStrengths) {
+  const ChoiceChipColors tint = ChoiceChipColors::tinted(AppColors::primary, 0.1, 0.2, 0.3, 700);
+  EXPECT_EQ(tint.text, AppColors::primary);
+  for (const auto& [shade, strength] : {std::pair{tint.fill, 0.1}, {tint.hoverFill, 0.2}, {tint.border, 0.3}}) {
+    EXPECT_NEAR(qAlpha(shade), strength * 255, 1);
+    EXPECT_EQ(shade & 0xFFFFFFu, AppColors::primary & 0xFFFFFFu);
+  }
+  // No ring asked for: none drawn.
+  EXPECT_EQ(ChoiceChipColors::tinted(AppColors::primary, 0.1, 0.2, 0).border, 0u);
+}
+
 TEST_F(ComponentSetTest, PlainSurfaceChangesItsFillAndCanKeepPressesFromWhatLiesUnder) {
   QWidget under;
   auto* surface = new PlainSurface({.fill = AppColors::surface, .swallowsPresses = true}, &under);

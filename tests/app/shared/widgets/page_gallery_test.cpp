@@ -450,6 +450,15 @@ TEST_F(PageComponentsTest, FlowLayoutWrapsChipsToTheWidth) {
   drainEvents();
   EXPECT_EQ(chips[2]->y(), 0);
   EXPECT_EQ(chips[3]->geometry().topLeft(), QPoint(0, 38));
+
+  // A smaller item shares its row's middle line.
+  auto* spinner = new QWidget;
+  spinner->setFixedSize(16, 16);
+  flow->addWidget(spinner);
+  box.resize(1000, flow->heightForWidth(1000));
+  drainEvents();
+  EXPECT_EQ(spinner->geometry(), QRect(648, 7, 16, 16));
+  EXPECT_EQ(chips[0]->y(), 0);
 }
 
 TEST_F(PageComponentsTest, FontsFollowTheRoleTheModeAndTheTextScale) {

@@ -19,6 +19,7 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/box_store.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/chapter_register_grid.h"
 
@@ -46,14 +47,14 @@ class PanelFolderPicker : public engine::FileSelector {
   }
 };
 
-QStringList panelLabels(const QList<FolderTypeButton*>& buttons) {
+QStringList panelLabels(const QList<ChoiceChip*>& buttons) {
   QStringList out;
-  for (FolderTypeButton* b : buttons) out << b->label();
+  for (ChoiceChip* b : buttons) out << b->label();
   return out;
 }
 
-std::optional<QString> selectedLabel(const QList<FolderTypeButton*>& buttons) {
-  for (FolderTypeButton* b : buttons) {
+std::optional<QString> selectedLabel(const QList<ChoiceChip*>& buttons) {
+  for (ChoiceChip* b : buttons) {
     if (b->isSelected()) return b->label();
   }
   return std::nullopt;

@@ -2,49 +2,31 @@
 
 #include "core/l10n/bi_text.h"
 #include "core/theme/app_icon.h"
+#include "features/smart_board/domain/period_text.h"
 
-#include <QAbstractButton>
-#include <QColor>
+#include <QRgb>
+#include <QString>
 
 #include <functional>
-#include <optional>
 
-// How an app-bar chip is drawn besides its colour.
-struct AppBarChipOptions {
-  // A background of its own in place of the light tint of the chip's colour.
-  std::optional<QRgb> fill = std::nullopt;
-  qreal iconSize = 15;
-  QString name = {};
-};
+class ChoiceChip;
 
-// A compact chip of the smart board's app bar: its icon and bold label in its colour on a light tint
-// of it. A tap runs its action; a chip without one is a label.
-class AppBarChip : public QAbstractButton {
-  Q_OBJECT
- public:
-  AppBarChip(AppIcon icon, BiText label, QRgb color, std::function<void()> action,
-             AppBarChipOptions options = {}, QWidget* parent = nullptr);
+// A compact chip of the smart board's app bar: its icon and bold label in `color` on a light tint of
+// it. A tap runs `action`; a chip without one is a label.
+ChoiceChip* appBarChip(AppIcon icon, BiText label, QRgb color, std::function<void()> action, const QString& name);
 
-  QString label() const { return m_label.text(); }
-  void setLabel(BiText label);
-  AppIcon chipIcon() const { return m_icon; }
-  void setChipIcon(AppIcon icon);
-  QRgb color() const { return m_color; }
-  void setColor(QRgb color);
-  bool hasAction() const { return static_cast<bool>(m_action); }
+// The app-bar chip's colour (the register chip is lighter while the register is shown).
+void setAppBarChipColor(ChoiceChip* chip, QRgb color);
+QRgb appBarChipColor(const ChoiceChip* chip);
+// The app-bar chip's icon now and a new one.
+AppIcon appBarChipIcon(const ChoiceChip* chip);
+void setAppBarChipIcon(ChoiceChip* chip, AppIcon icon);
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+// What the period chip shows until the timetable's period of the moment reaches the board.
+inline RunningPeriod fixedRunningPeriod() {
+  return {2, QTime(8, 50)};
+}
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QFont _labelFont() const;
-
-  AppIcon m_icon;
-  BiText m_label;
-  QRgb m_color;
-  std::function<void()> m_action;
-  AppBarChipOptions m_options;
-};
+// The period under way, with a clock, in the primary colour on the chip fill ("periodChip"). It has no
+// action.
+ChoiceChip* periodChip(RunningPeriod period = fixedRunningPeriod());

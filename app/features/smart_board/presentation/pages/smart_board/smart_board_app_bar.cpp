@@ -13,25 +13,25 @@
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/app_bar_chip.h"
-#include "features/smart_board/presentation/pages/smart_board/period_chip.h"
 #include "features/smart_board/presentation/pages/smart_board/role_badge.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/brand_mark.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/circular_progress.h"
+#include "shared/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
 constexpr qreal kMarkSize = 30;
 constexpr int kChipSpacing = 6;
+// Above and below the chips when they take two lines.
+constexpr int kWrapRoom = 8;
 constexpr int kTrailingGap = 4;
 constexpr int kSpinnerSize = 16;
 // The least room the mark, the names and the badge keep when the chips ask for more than there is.
@@ -41,32 +41,6 @@ constexpr int kTitleMinWidth = 250;
 bool sbHasRoute(const QString& path) {
   return ScreenEntries::shows(path);
 }
-
-// The row of chips: as wide as its chips when there is room, scrolled sideways by the wheel when not.
-class SbChipStrip : public QScrollArea {
- public:
-  explicit SbChipStrip(QWidget* row, QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    viewport()->setAutoFillBackground(false);
-    setWidget(row);
-    // The bar's own surface shows through (setWidget turns the fill on).
-    row->setAutoFillBackground(false);
-  }
-  QSize sizeHint() const override { return widget()->sizeHint(); }
-  QSize minimumSizeHint() const override { return {0, widget()->minimumSizeHint().height()}; }
-
- protected:
-  void wheelEvent(QWheelEvent* event) override {
-    const QPoint delta = event->angleDelta();
-    QScrollBar* bar = horizontalScrollBar();
-    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
-    event->accept();
-  }
-};
 
 QString classLabel(const QString& className) {
   QString shown = className;
@@ -131,56 +105,44 @@ void SmartBoardAppBar::_build() {
   row->addWidget(title, 0);
   row->addStretch(1);
 
-  auto* chipRow = new QWidget;
-  m_chips = new QHBoxLayout(chipRow);
+  m_chipRow = new QWidget(this);
+  m_chipRow->setObjectName(QStringLiteral("appBarChips"));
+  m_chips = new FlowLayout(m_chipRow, kChipSpacing, kChipSpacing);
   m_chips->setContentsMargins(0, 0, 0, 0);
-  m_chips->setSpacing(kChipSpacing);
-  m_chips->addStretch(1);
-  m_chipScroll = new SbChipStrip(chipRow, this);
-  m_chipScroll->setObjectName(QStringLiteral("appBarChips"));
-  row->addWidget(m_chipScroll, 0);
+  row->addWidget(m_chipRow, 0, Qt::AlignVCenter);
 
-  _addChip(new AppBarChip(AppIcons::home, BiText("Dashboard", "डैशबोर्ड"), AppColors::blueGrey,
-                          [this] { _goHome(); }, {.name = QStringLiteral("dashboardChip")}));
-  _addChip(new AppBarChip(
+  _addChip(appBarChip(AppIcons::home, BiText("Dashboard", "डैशबोर्ड"), AppColors::blueGrey,
+                          [this] { _goHome(); }, QStringLiteral("dashboardChip")));
+  _addChip(appBarChip(
       AppIcons::folderOpen, BiText("Scan", "स्कैन"), AppColors::accentTeal,
-      [this] { m_container.read(contentScanProvider).startScan(); },
-      {.name = QStringLiteral("scanChip")}));
+      [this] { m_container.read(contentScanProvider).startScan(); }, QStringLiteral("scanChip")));
   m_scanSpinner = new CircularProgress(AppColors::color(AppColors::accentTeal), kSpinnerSize, 2);
   m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
-  m_chips->addWidget(m_scanSpinner, 0, Qt::AlignVCenter);
-  _addChip(new AppBarChip(AppIcons::drawingPen, BiText("Whiteboard", "व्हाइटबोर्ड"), AppColors::primary,
-                          [this] { _open(QStringLiteral("/whiteboard")); },
-                          {.name = QStringLiteral("whiteboardChip")}));
-  _addChip(new AppBarChip(AppIcons::videoLibrary, BiText("Library", "लाइब्रेरी"), AppColors::accentPurple,
-                          [this] { _open(QStringLiteral("/content_library")); },
-                          {.name = QStringLiteral("libraryChip")}));
-  _addChip(new AppBarChip(AppIcons::movie, BiText("Video", "वीडियो"), AppColors::secondary,
-                          [this] { _open(QStringLiteral("/manual_video")); },
-                          {.name = QStringLiteral("videoChip")}));
-  _addChip(new AppBarChip(AppIcons::smartDisplay, BiText("YouTube", "यूट्यूब"), AppColors::videoSiteRed,
-                          [this] { _open(QStringLiteral("/youtube")); },
-                          {.name = QStringLiteral("youtubeChip")}));
-  _addChip(new AppBarChip(AppIcons::gridView, BiText("Class Register", "कक्षा रजिस्टर"),
+  m_chips->addWidget(m_scanSpinner);
+  _addChip(appBarChip(AppIcons::drawingPen, BiText("Whiteboard", "व्हाइटबोर्ड"), AppColors::primary,
+                          [this] { _open(QStringLiteral("/whiteboard")); }, QStringLiteral("whiteboardChip")));
+  _addChip(appBarChip(AppIcons::videoLibrary, BiText("Library", "लाइब्रेरी"), AppColors::accentPurple,
+                          [this] { _open(QStringLiteral("/content_library")); }, QStringLiteral("libraryChip")));
+  _addChip(appBarChip(AppIcons::movie, BiText("Video", "वीडियो"), AppColors::secondary,
+                          [this] { _open(QStringLiteral("/manual_video")); }, QStringLiteral("videoChip")));
+  _addChip(appBarChip(AppIcons::smartDisplay, BiText("YouTube", "यूट्यूब"), AppColors::videoSiteRed,
+                          [this] { _open(QStringLiteral("/youtube")); }, QStringLiteral("youtubeChip")));
+  _addChip(appBarChip(AppIcons::gridView, BiText("Class Register", "कक्षा रजिस्टर"),
                           AppColors::accentPurple,
                           [this] {
                             auto& shown = m_container.read(sbRegisterShownProvider);
                             shown.setState(!shown.state());
-                          },
-                          {.name = QStringLiteral("registerChip")}));
-  _addChip(new AppBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppColors::accentPink,
-                          [this] { _open(QStringLiteral("/face_attendance")); },
-                          {.name = QStringLiteral("attendanceChip")}));
-  _addChip(new AppBarChip(AppIcons::fullscreen, BiText("Kiosk", "कियोस्क"), AppColors::warningDark,
+                          }, QStringLiteral("registerChip")));
+  _addChip(appBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppColors::accentPink,
+                          [this] { _open(QStringLiteral("/face_attendance")); }, QStringLiteral("attendanceChip")));
+  _addChip(appBarChip(AppIcons::fullscreen, BiText("Kiosk", "कियोस्क"), AppColors::warningDark,
                           [this] {
                             KioskModeNotifier& kiosk = m_container.read(kioskModeProvider);
                             kiosk.startSetEnabled(!kiosk.isEnabled());
-                          },
-                          {.name = QStringLiteral("kioskChip")}));
-  _addChip(new PeriodChip);
-  _addChip(new AppBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::saffron,
-                          [this] { _open(QStringLiteral("/admin")); },
-                          {.name = QStringLiteral("adminChip")}));
+                          }, QStringLiteral("kioskChip")));
+  _addChip(periodChip());
+  _addChip(appBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::saffron,
+                          [this] { _open(QStringLiteral("/admin")); }, QStringLiteral("adminChip")));
 
   m_settings = AppBarActions::icon(
       AppIcons::settings, [this] { _open(QStringLiteral("/settings")); }, BiText("Settings", "सेटिंग्स"));
@@ -192,14 +154,14 @@ void SmartBoardAppBar::_build() {
   row->addWidget(m_logout, 0, Qt::AlignVCenter);
 }
 
-AppBarChip* SmartBoardAppBar::_addChip(AppBarChip* chip) {
-  m_chips->addWidget(chip, 0, Qt::AlignVCenter);
+ChoiceChip* SmartBoardAppBar::_addChip(ChoiceChip* chip) {
+  m_chips->addWidget(chip);
   m_allChips << chip;
   return chip;
 }
 
-AppBarChip* SmartBoardAppBar::chip(const QString& name) const {
-  for (const QPointer<AppBarChip>& c : m_allChips) {
+ChoiceChip* SmartBoardAppBar::chip(const QString& name) const {
+  for (const QPointer<ChoiceChip>& c : m_allChips) {
     if (c && c->objectName() == name) return c;
   }
   return nullptr;
@@ -230,11 +192,11 @@ void SmartBoardAppBar::_refresh() {
                                                                   {"attendanceChip", "/face_attendance"}}) {
     chip(QString::fromLatin1(name))->setVisible(sbHasRoute(QString::fromLatin1(path)));
   }
-  chip(QStringLiteral("registerChip"))
-      ->setColor(registerShown ? AppColors::accentLightPurple : AppColors::accentPurple);
-  AppBarChip* kioskChip = chip(QStringLiteral("kioskChip"));
+  setAppBarChipColor(chip(QStringLiteral("registerChip")),
+                     registerShown ? AppColors::accentLightPurple : AppColors::accentPurple);
+  ChoiceChip* kioskChip = chip(QStringLiteral("kioskChip"));
   kioskChip->setLabel(kiosk ? BiText("Exit", "बाहर") : BiText("Kiosk", "कियोस्क"));
-  kioskChip->setChipIcon(kiosk ? AppIcons::fullscreenExit : AppIcons::fullscreen);
+  setAppBarChipIcon(kioskChip, kiosk ? AppIcons::fullscreenExit : AppIcons::fullscreen);
   chip(QStringLiteral("adminChip"))->setVisible(administers && sbHasRoute(QStringLiteral("/admin")));
   m_settings->setVisible(sbHasRoute(QStringLiteral("/settings")));
   _refreshSubtitle();
@@ -257,18 +219,25 @@ void SmartBoardAppBar::_refreshSubtitle() {
 }
 
 void SmartBoardAppBar::_fitChips() {
-  // The chips take the room they need and the names what is left, down to the title's least room;
-  // narrower than that the chips scroll.
-  QWidget* row = m_chipScroll->widget();
-  row->layout()->invalidate();
-  const int chips = row->sizeHint().width();
-  m_chipScroll->setMaximumWidth(chips);
+  // The chips take the room they need on one line and the names what is left, down to the title's least
+  // room; when that leaves too little for the chips they wrap onto a second line and the bar grows, so
+  // that every chip stays in sight and within reach of a finger.
+  m_chips->invalidate();
   const QMargins margins = layout()->contentsMargins();
   const int spacing = layout()->spacing();
   int fixed = margins.left() + margins.right() + m_logout->sizeHint().width() + 3 * spacing;
   if (m_settings->isVisibleTo(this)) fixed += m_settings->sizeHint().width() + spacing;
-  m_titleBlock->setMinimumWidth(std::min(kTitleMinWidth, m_titleBlock->sizeHint().width()));
-  m_titleBlock->setMaximumWidth(std::max(kTitleMinWidth, width() - fixed - chips));
+  const int oneLine = m_chips->sizeHint().width();
+  const int titleLeast = std::min(kTitleMinWidth, m_titleBlock->sizeHint().width());
+  const int chipRoom = std::max(0, width() - fixed - titleLeast);
+  const int chipWidth = std::min(oneLine, chipRoom);
+  m_chipRow->setFixedWidth(chipWidth);
+  const int chipHeight = m_chips->heightForWidth(chipWidth);
+  m_chipRow->setFixedHeight(chipHeight);
+  m_titleBlock->setMinimumWidth(titleLeast);
+  m_titleBlock->setMaximumWidth(std::max(titleLeast, width() - fixed - chipWidth));
+  const int wrapped = chipHeight + 2 * kWrapRoom;
+  setFixedHeight(std::max(kHeight, wrapped));
 }
 
 void SmartBoardAppBar::resizeEvent(QResizeEvent* event) {
@@ -289,9 +258,9 @@ void SmartBoardAppBar::_goHome() {
 }
 
 QSize SmartBoardAppBar::sizeHint() const {
-  return {QWidget::sizeHint().width(), kHeight};
+  return {QWidget::sizeHint().width(), height()};
 }
 
 QSize SmartBoardAppBar::minimumSizeHint() const {
-  return {0, kHeight};
+  return {0, height()};
 }

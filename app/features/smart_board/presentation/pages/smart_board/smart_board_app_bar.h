@@ -11,21 +11,23 @@
 namespace kit {
 class ProviderContainer;
 }
-class AppBarChip;
 class AppBarIconButton;
 class BrandText;
 class CircularProgress;
+class ChoiceChip;
 class CommonLogoutButton;
+class FlowLayout;
 class QHBoxLayout;
-class QScrollArea;
 class RoleBadge;
 
 // The smart board's own app bar, in place of the common one: the product mark and name over a line of
-// school, class and subject, the role badge, and a row of chips for the board's tools. It follows the
+// school, class and subject, the role badge, and a row of chips for the board's tools (on two lines, the
+// bar growing, when one does not hold them all). It follows the
 // user, the kiosk flag, the selected chapter and school, the scan and the register switch on its own.
 class SmartBoardAppBar : public QWidget {
   Q_OBJECT
  public:
+  // The bar's height while its chips fit on one line.
   static constexpr int kHeight = 56;
 
   explicit SmartBoardAppBar(kit::ProviderContainer& container, QWidget* parent = nullptr);
@@ -34,7 +36,7 @@ class SmartBoardAppBar : public QWidget {
   QString subtitle() const;
   UserRole shownRole() const { return m_role; }
   // The chip named `name` ("dashboardChip", "scanChip", ..., "adminChip"), or null.
-  AppBarChip* chip(const QString& name) const;
+  ChoiceChip* chip(const QString& name) const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -44,7 +46,7 @@ class SmartBoardAppBar : public QWidget {
 
  private:
   void _build();
-  AppBarChip* _addChip(AppBarChip* chip);
+  ChoiceChip* _addChip(ChoiceChip* chip);
   void _refresh();
   void _refreshSubtitle();
   void _fitChips();
@@ -57,10 +59,10 @@ class SmartBoardAppBar : public QWidget {
   QHBoxLayout* m_titleRow = nullptr;
   BrandText* m_subtitle = nullptr;
   RoleBadge* m_badge = nullptr;
-  QScrollArea* m_chipScroll = nullptr;
-  QHBoxLayout* m_chips = nullptr;
+  QWidget* m_chipRow = nullptr;
+  FlowLayout* m_chips = nullptr;
   CircularProgress* m_scanSpinner = nullptr;
   AppBarIconButton* m_settings = nullptr;
   CommonLogoutButton* m_logout = nullptr;
-  QList<QPointer<AppBarChip>> m_allChips;
+  QList<QPointer<ChoiceChip>> m_allChips;
 };

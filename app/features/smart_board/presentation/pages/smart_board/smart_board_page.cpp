@@ -9,7 +9,6 @@
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
-#include "features/smart_board/presentation/pages/smart_board/kiosk_exit_button.h"
 #include "features/smart_board/presentation/pages/smart_board/resume_offer.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_app_bar.h"
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
@@ -20,6 +19,7 @@
 #include "shared/widgets/app_divider.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/brand_paint.h"
+#include "shared/widgets/icon_button.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -35,6 +35,9 @@ namespace {
 const QString kBoardPageTag = QStringLiteral("SmartBoardPage");
 constexpr qreal kSideShare = 0.70;
 constexpr qreal kSideRuleOpacity = 0.20;
+// The kiosk exit's side and its distance from the board's top and right edges.
+constexpr int kKioskExitSide = 48;
+constexpr int kKioskExitInset = 8;
 
 // The one-pixel line between the teaching area and the control panel.
 class SbSideRule : public QWidget {
@@ -121,10 +124,20 @@ void SmartBoardPage::_build() {
   m_stack->setWidget(stackContent);
   m_stack->hide();
 
-  m_exitButton = new KioskExitButton(m_body);
-  connect(m_exitButton, &QAbstractButton::clicked, this, [this] {
-    if (m_container) m_container->read(kioskModeProvider).startSetEnabled(false);
-  });
+  // The way out of kiosk mode that lies over the board.
+  m_exitButton = new IconButton(AppIcons::fullscreenExit, BiText("Exit Kiosk", "कियोस्क से बाहर"),
+                                [this] {
+                                  if (m_container) m_container->read(kioskModeProvider).startSetEnabled(false);
+                                },
+                                {.color = AppColors::onDark,
+                                 .fill = AppColors::scrim,
+                                 .radius = AppRadius::s,
+                                 .hover = IconButtonHover::none,
+                                 .iconSize = 24,
+                                 .boxSize = kKioskExitSide,
+                                 .fixedSize = true,
+                                 .name = QStringLiteral("kioskExitButton")},
+                                m_body);
   m_exitButton->hide();
 
   m_body->installEventFilter(this);
@@ -189,7 +202,7 @@ void SmartBoardPage::_placeBody() {
       m_controlPanel->show();
     }
   }
-  m_exitButton->move(size.width() - KioskExitButton::kInset - m_exitButton->width(), KioskExitButton::kInset);
+  m_exitButton->move(size.width() - kKioskExitInset - m_exitButton->width(), kKioskExitInset);
   m_exitButton->raise();
 }
 

@@ -10,7 +10,7 @@ namespace kit {
 class ProviderContainer;
 }
 class AppDivider;
-class KioskExitButton;
+class IconButton;
 class QScrollArea;
 class QVBoxLayout;
 class SessionController;
@@ -42,7 +42,7 @@ class SmartBoardPage : public QWidget {
   QWidget* teachingArea() const { return m_teachingArea; }
   QWidget* controlPanel() const { return m_controlPanel; }
   SmartBoardAppBar* appBar() const { return m_appBar; }
-  KioskExitButton* kioskExitButton() const { return m_exitButton; }
+  IconButton* kioskExitButton() const { return m_exitButton; }
   // The opening sequence (scan, restore, start of the auto-save) has ended.
   bool hasOpened() const { return m_opened; }
 
@@ -72,7 +72,7 @@ class SmartBoardPage : public QWidget {
   QScrollArea* m_stack = nullptr;
   QVBoxLayout* m_stackColumn = nullptr;
   AppDivider* m_stackRule = nullptr;
-  KioskExitButton* m_exitButton = nullptr;
+  IconButton* m_exitButton = nullptr;
   BoardLayout m_layout = BoardLayout::sideBySide;
   bool m_teachingOnly = false;
   bool m_firstFrameSeen = false;

@@ -5,8 +5,8 @@
 #include "core/platform/app_plugins.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/video_player_tokens.h"
-#include "core/theme/whiteboard_tokens.h"
+#include "core/theme/player_icons.h"
+#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
@@ -14,6 +14,7 @@
 #include "shared/widgets/plain_surface.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/icon_button.h"
 
@@ -31,50 +32,6 @@
 namespace {
 
 const QString kPdfViewerTag = QStringLiteral("PdfViewerWidget");
-
-// The toolbar's pen toggle: an outlined chip, filled in the primary colour while the pen is on.
-class PdfPenToggle : public QAbstractButton {
- public:
-  explicit PdfPenToggle(QWidget* parent) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("pdfPenToggle"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-  }
-  void setOn(bool on) {
-    m_on = on;
-    update();
-  }
-  QSize sizeHint() const override {
-    QFont f = labelFont();
-    return {QFontMetrics(f).horizontalAdvance(::tr("Pen", "पेन")) + 48, 30};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = m_on ? AppColors::color(AppColors::onDark) : AppColors::color(AppColors::primary);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_on) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(AppColors::color(AppColors::primary));
-    } else {
-      p.setPen(QPen(AppColors::color(AppColors::primary), 1));
-      p.setBrush(Qt::NoBrush);
-    }
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    AppIcons::drawingPen.paint(p, QRectF(box.left() + 8, box.top(), 20, box.height()), 18, ink);
-    p.setPen(ink);
-    p.setFont(labelFont());
-    p.drawText(box.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, ::tr("Pen", "पेन"));
-  }
-
- private:
-  QFont labelFont() const {
-    return AppFonts::font(this, AppType::label);
-  }
-  bool m_on = false;
-};
 
 // The title on one line, cut with an ellipsis.
 class PdfTitleLabel : public QWidget {
@@ -170,7 +127,22 @@ void PdfViewerWidget::_build() {
   toolButton(AppIcons::zoomOut, QStringLiteral("pdfZoomOut"), [this] { zoomOut(); });
   toolButton(AppIcons::zoomIn, QStringLiteral("pdfZoomIn"), [this] { zoomIn(); });
   toolButton(AppIcons::fitScreen, QStringLiteral("pdfFit"), [this] { fit(); });
-  auto* pen = new PdfPenToggle(toolbar);
+  // The pen toggle: an outlined chip, filled in the primary colour while the pen is on.
+  auto* pen = new ChoiceChip(BiText("Pen", "पेन"),
+                             {.idle = {.fill = AppColors::transparent, .text = AppColors::primary,
+                                       .border = AppColors::primary, .weight = AppType::label.weight},
+                              .selected = {.fill = AppColors::primary, .text = AppColors::onDark,
+                                           .weight = AppType::label.weight},
+                              .icon = AppIcons::drawingPen,
+                              .iconSize = 18,
+                              .iconSlot = 20,
+                              .iconGap = 2,
+                              .height = 30,
+                              .paddingLeft = 8,
+                              .paddingRight = 10,
+                              .focus = Qt::NoFocus,
+                              .name = QStringLiteral("pdfPenToggle")},
+                             toolbar);
   connect(pen, &QAbstractButton::clicked, this, [this] { setPen(!m_pen); });
   m_penToggle = pen;
   row->addWidget(pen);
@@ -269,7 +241,7 @@ void PdfViewerWidget::_refreshToolbar() {
   m_counter->setText(BiText(pageCounterText()));
   m_counter->setVisible(m_pageCount >= 1);
   m_spinner->setVisible(m_loading);
-  static_cast<PdfPenToggle*>(m_penToggle)->setOn(m_pen);
+  static_cast<ChoiceChip*>(m_penToggle)->setSelected(m_pen);
   _layoutPageArea();
 }
 

@@ -11,6 +11,7 @@
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/inline_register_panel.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "shared/widgets/choice_chip.h"
 #include "kit/box_store.h"
 
 #include <QEvent>
@@ -143,7 +144,7 @@ void ControlPanel::_rebuildChoice() {
     row->setSpacing(AppSpace::s);
     for (const ModeButtonSpec& spec : specs) {
       const ContentKind kind = spec.kind;
-      auto* button = new FolderTypeButton(spec.icon, spec.label, kind == m_view.shown, spec.color,
+      auto* button = panelChoice(spec.icon, spec.label, kind == m_view.shown, spec.color,
                                           [container, kind] { switchModeAskFresh(*container, kind); });
       row->addWidget(button, 1);
       m_modeButtons.append(button);
@@ -152,24 +153,24 @@ void ControlPanel::_rebuildChoice() {
   }
 
   for (const QString& name : m_view.classChips) {
-    m_classChips.append(new FolderTypeButton(
+    m_classChips.append(panelChoice(
         AppIcons::school, BiText(panelBlankUnderscores(name)), m_view.classInForce == name, AppColors::primary,
         [container, name] {
           container->read(selectedClassProvider).setState(name);
           container->read(selectedSubjectProvider).setState(std::nullopt);
           container->read(sbAwaitingFreshPickProvider).setState(false);
         },
-        FolderTypeButton::Shape::chip));
+        PanelChoiceShape::chip));
   }
   if (!m_classChips.isEmpty()) column->addWidget(chipWrap(m_classChips));
   for (const QString& subject : m_view.subjectChips) {
-    m_subjectChips.append(new FolderTypeButton(
+    m_subjectChips.append(panelChoice(
         AppIcons::book, BiText(subject), m_view.subjectInForce == subject, AppColors::warning,
         [container, subject] {
           container->read(selectedSubjectProvider).setState(subject);
           container->read(sbAwaitingFreshPickProvider).setState(false);
         },
-        FolderTypeButton::Shape::chip));
+        PanelChoiceShape::chip));
   }
   if (!m_subjectChips.isEmpty()) column->addWidget(chipWrap(m_subjectChips));
 

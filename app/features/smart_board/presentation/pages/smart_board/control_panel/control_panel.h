@@ -10,7 +10,7 @@
 #include <QWidget>
 
 class ChapterSelector;
-class FolderTypeButton;
+class ChoiceChip;
 class InlineRegisterPanel;
 class PickHint;
 class QScrollArea;
@@ -38,9 +38,9 @@ class ControlPanel : public QWidget {
 
   const ControlPanelView& view() const { return m_view; }
   // What the choice shows now; empty or null when it shows none.
-  QList<FolderTypeButton*> modeButtons() const { return m_modeButtons; }
-  QList<FolderTypeButton*> classChips() const { return m_classChips; }
-  QList<FolderTypeButton*> subjectChips() const { return m_subjectChips; }
+  QList<ChoiceChip*> modeButtons() const { return m_modeButtons; }
+  QList<ChoiceChip*> classChips() const { return m_classChips; }
+  QList<ChoiceChip*> subjectChips() const { return m_subjectChips; }
   PickHint* pickHint() const { return m_hint; }
   ChapterSelector* chapterSelector() const { return m_selector; }
   InlineRegisterPanel* registerPanel() const;
@@ -65,9 +65,9 @@ class ControlPanel : public QWidget {
   QVBoxLayout* m_columnLayout = nullptr;
   QPointer<QWidget> m_choice;
   ControlPanelView m_view;
-  QList<FolderTypeButton*> m_modeButtons;
-  QList<FolderTypeButton*> m_classChips;
-  QList<FolderTypeButton*> m_subjectChips;
+  QList<ChoiceChip*> m_modeButtons;
+  QList<ChoiceChip*> m_classChips;
+  QList<ChoiceChip*> m_subjectChips;
   PickHint* m_hint = nullptr;
   ChapterSelector* m_selector = nullptr;
   QPointer<InlineRegisterPanel> m_register;

@@ -19,6 +19,7 @@
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/brand_paint.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/progress_line.h"
 
@@ -124,52 +125,33 @@ class PhaseArrow : public QWidget {
 };
 
 // A quick-action tile, also the auto-class buttons: a tinted box with the icon over a one-line label
-// (an emoji and a text for the auto class).
-class PanelTile : public QAbstractButton {
- public:
-  PanelTile(std::optional<AppIcon> icon, BiText label, QRgb color, std::function<void()> action, QWidget* parent)
-      : QAbstractButton(parent), m_icon(icon), m_label(std::move(label)), m_color(color), m_action(std::move(action)) {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setAccessibleName(m_label.text());
-    connect(this, &QAbstractButton::clicked, this, [this] {
-      if (m_action) m_action();
-    });
-    BiText::followLanguage(this);
+// (an emoji and a text for the auto class, as wide as its label).
+ChoiceChip* panelTile(std::optional<AppIcon> icon, BiText label, QRgb color, std::function<void()> action,
+                      QWidget* parent) {
+  const ChoiceChipColors tint = ChoiceChipColors::tinted(color, kCardTint, kCardTintHover, 0, 600);
+  ChoiceChip::Options options{.idle = tint,
+                              .selected = tint,
+                              .icon = icon,
+                              .font = AppType::label,
+                              .radius = AppRadius::s,
+                              .height = 0,
+                              .textRoom = AppSpace::s + AppSpace::xxs,
+                              .paddingLeft = AppSpace::m,
+                              .paddingRight = AppSpace::m};
+  if (icon) {
+    options.iconSize = options.iconSlot = 26;
+    options.font = AppType::caption;
+    options.height = kQuickTileHeight;
+    options.textRoom = 0;
+    options.paddingLeft = options.paddingRight = AppSpace::xs;
+    options.stacked = true;
   }
-  QString text() const { return m_label.text(); }
-
-  QSize sizeHint() const override {
-    if (m_icon) return {minimumWidth(), kQuickTileHeight};
-    const QFontMetricsF metrics(AppFonts::font(this, AppType::label));
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_label.text()))) + 2 * AppSpace::m,
-            static_cast<int>(std::ceil(metrics.height())) + 2 * AppSpace::s + 4};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = AppColors::color(m_color);
-    p.setPen(Qt::NoPen);
-    p.setBrush(BrandPaint::withOpacity(ink, underMouse() ? kCardTintHover : kCardTint));
-    p.drawRoundedRect(QRectF(rect()), AppRadius::s, AppRadius::s);
-    const QFont font = AppFonts::font(this, AppType::caption.weighted(600));
-    if (m_icon) {
-      m_icon->paint(p, QRectF(0, 10, width(), 26), 26, ink);
-      BrandPaint::drawElided(p, QRectF(4, 40, width() - 8, height() - 44), m_label.text(), font, ink);
-      return;
-    }
-    BrandPaint::drawElided(p, QRectF(AppSpace::m, 0, width() - 2 * AppSpace::m, height()), m_label.text(),
-                           AppFonts::font(this, AppType::label), ink);
-  }
-
- private:
-  std::optional<AppIcon> m_icon;
-  BiText m_label;
-  QRgb m_color;
-  std::function<void()> m_action;
-};
+  auto* tile = new ChoiceChip(std::move(label), std::move(options), parent);
+  QObject::connect(tile, &QAbstractButton::clicked, tile, [action = std::move(action)] {
+    if (action) action();
+  });
+  return tile;
+}
 
 // A large number over a small label.
 QWidget* attendanceStat(const QString& value, const QString& label, QRgb color, QWidget* parent) {
@@ -381,7 +363,7 @@ void ControlPanelCards::_buildAutoClass() {
     flow->setContentsMargins(0, 0, 0, 0);
     for (const AutoTopic& topic : topics) {
       const QString emoji = QString::fromUtf8(topic.emoji) + QLatin1Char(' ');
-      auto* button = new PanelTile(std::nullopt,
+      auto* button = panelTile(std::nullopt,
                                    BiText(emoji + QString::fromUtf8(topic.english), emoji + QString::fromUtf8(topic.hindi)),
                                    AppColors::accentDeepPurple, [this] { _open(QStringLiteral("/empty_period")); }, wrap);
       flow->addWidget(button);
@@ -403,7 +385,7 @@ void ControlPanelCards::_buildQuickActions() {
     // A page that has not landed offers no tile, as in the drawer.
     if (!ScreenEntries::shows(action.route)) continue;
     const QString route = action.route;
-    auto* tile = new PanelTile(action.icon, action.label, action.color, [this, route] { _open(route); }, wrap);
+    auto* tile = panelTile(action.icon, action.label, action.color, [this, route] { _open(route); }, wrap);
     tile->setFixedSize(std::max(m_tileWidth, 1), kQuickTileHeight);
     flow->addWidget(tile);
     m_tiles.append(tile);
@@ -422,7 +404,7 @@ void ControlPanelCards::_buildAttendance() {
   AppCard* card = panelCard(nullptr);
   QHBoxLayout* title = cardTitleRow(card, AppIcons::personCheck, BiText("Attendance"), AppColors::success);
   if (ScreenEntries::shows(QStringLiteral("/attendance"))) {
-    auto* mark = new PanelTile(std::nullopt, BiText(QStringLiteral("Mark →")), AppColors::success,
+    auto* mark = panelTile(std::nullopt, BiText(QStringLiteral("Mark →")), AppColors::success,
                                [this] { _open(QStringLiteral("/attendance")); }, card);
     mark->setObjectName(QStringLiteral("attendanceMark"));
     title->addWidget(mark);

@@ -13,6 +13,7 @@
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/brand_paint.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/select_box.h"
@@ -29,94 +30,46 @@
 #include <exception>
 
 namespace {
-constexpr qreal kChoicePadX = 10;
-constexpr qreal kChoiceGap = 6;
-constexpr qreal kChoiceIcon = 18;
-constexpr qreal kChipIcon = 15;
-constexpr int kModeButtonHeight = 64;
-constexpr int kChoiceChipHeight = 32;
-constexpr qreal kChoiceRadius = 12;
 constexpr qreal kChoiceTint = 0.08;
+constexpr qreal kChoiceTintHover = 0.16;
 constexpr qreal kChoiceTintSelected = 0.22;
 constexpr qreal kChoiceBorder = 0.30;
 }  // namespace
 
-FolderTypeButton::FolderTypeButton(AppIcon icon, BiText label, bool selected, QRgb color,
-                                   std::function<void()> action, Shape shape, QWidget* parent)
-    : QAbstractButton(parent),
-      m_icon(icon),
-      m_label(std::move(label)),
-      m_selected(selected),
-      m_color(color),
-      m_action(std::move(action)),
-      m_shape(shape) {
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_Hover);
-  setSizePolicy(m_shape == Shape::modeButton ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(m_label.text());
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    if (m_action) m_action();
+ChoiceChip* panelChoice(AppIcon icon, BiText label, bool selected, QRgb color, std::function<void()> action,
+                        PanelChoiceShape shape) {
+  ChoiceChipColors picked = ChoiceChipColors::tinted(color, kChoiceTintSelected, kChoiceTintSelected, 1, 800);
+  picked.borderWidth = 1.5;
+  ChoiceChip::Options options{.idle = ChoiceChipColors::tinted(color, kChoiceTint, kChoiceTintHover, kChoiceBorder, 500),
+                              .selected = picked,
+                              .icon = icon,
+                              .iconSize = 15,
+                              .iconSlot = 15,
+                              .iconGap = 6,
+                              .font = AppType::label.textScaleOnly(),
+                              .height = 32,
+                              .textRoom = 6,
+                              .paddingLeft = 10,
+                              .paddingRight = 10,
+                              .selectedMark = AppIcons::check,
+                              .markSize = 15};
+  if (shape == PanelChoiceShape::modeButton) {
+    options.iconSize = options.iconSlot = 18;
+    options.iconGap = 2;
+    options.font = AppType::caption.textScaleOnly();
+    options.radius = 12;
+    options.height = 64;
+    options.textRoom = 7;
+    options.selectedMark = AppIcons::checkCircle;
+    options.markSize = 13;
+    options.stacked = true;
+  }
+  auto* chip = new ChoiceChip(std::move(label), std::move(options));
+  chip->setSelected(selected);
+  QObject::connect(chip, &QAbstractButton::clicked, chip, [action = std::move(action)] {
+    if (action) action();
   });
-  BiText::followLanguage(this);
-}
-
-QFont FolderTypeButton::_font() const {
-  const AppTypeRole role = m_shape == Shape::modeButton ? AppType::caption : AppType::label;
-  return AppFonts::font(this, role.weighted(m_selected ? 800 : 500).textScaleOnly());
-}
-
-QSize FolderTypeButton::sizeHint() const {
-  const QFontMetricsF metrics(_font());
-  if (m_shape == Shape::modeButton) {
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_label.text()) + 2 * kChoicePadX)),
-            std::max(kModeButtonHeight, static_cast<int>(std::ceil(2 * metrics.height() + kChoiceIcon + 14)))};
-  }
-  const qreal check = m_selected ? kChoiceGap + kChipIcon : 0;
-  const qreal width = kChoicePadX + kChipIcon + kChoiceGap + metrics.horizontalAdvance(m_label.text()) + check +
-                      kChoicePadX;
-  return {static_cast<int>(std::ceil(width)),
-          std::max(kChoiceChipHeight, static_cast<int>(std::ceil(metrics.height())) + 12)};
-}
-
-QSize FolderTypeButton::minimumSizeHint() const {
-  return m_shape == Shape::modeButton ? QSize(0, sizeHint().height()) : sizeHint();
-}
-
-void FolderTypeButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = AppColors::color(m_color);
-  const bool hovered = underMouse();
-  const qreal tint = m_selected ? kChoiceTintSelected : (hovered ? kChoiceTint * 2 : kChoiceTint);
-  const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-  const qreal radius = m_shape == Shape::chip ? box.height() / 2 : kChoiceRadius;
-  p.setPen(QPen(m_selected ? ink : BrandPaint::withOpacity(ink, kChoiceBorder), m_selected ? 1.5 : 1));
-  p.setBrush(BrandPaint::withOpacity(ink, tint));
-  p.drawRoundedRect(box, radius, radius);
-  const QFont font = _font();
-  const QFontMetricsF metrics(font);
-  if (m_shape == Shape::chip) {
-    m_icon.paint(p, QRectF(kChoicePadX, 0, kChipIcon, height()), kChipIcon, ink);
-    const qreal left = kChoicePadX + kChipIcon + kChoiceGap;
-    const qreal check = m_selected ? kChoiceGap + kChipIcon : 0;
-    const qreal textWidth = std::min(metrics.horizontalAdvance(m_label.text()) + 1, width() - left - kChoicePadX - check);
-    BrandPaint::drawElided(p, QRectF(left, 0, textWidth, height()), m_label.text(), font, ink);
-    if (m_selected)
-      AppIcons::check.paint(p, QRectF(left + textWidth + kChoiceGap, 0, kChipIcon, height()), kChipIcon, ink);
-    return;
-  }
-  // The mode button: the icon over the label, and a check mark after the label when selected.
-  const qreal top = (height() - kChoiceIcon - 4 - metrics.height()) / 2;
-  m_icon.paint(p, QRectF(0, top, width(), kChoiceIcon), kChoiceIcon, ink);
-  const qreal check = m_selected ? kChipIcon + 2 : 0;
-  const qreal textWidth =
-      std::min(metrics.horizontalAdvance(m_label.text()) + 1, width() - 2 * kChoicePadX + 4 - check);
-  const qreal left = (width() - textWidth - check) / 2;
-  const QRectF line(left, top + kChoiceIcon + 4, textWidth, metrics.height());
-  BrandPaint::drawElided(p, line, m_label.text(), font, ink);
-  if (m_selected)
-    AppIcons::checkCircle.paint(p, QRectF(line.right() + 2, line.top(), kChipIcon, line.height()), kChipIcon - 2,
-                                ink);
+  return chip;
 }
 
 PickHint::PickHint(BiText text, QWidget* parent) : QWidget(parent) {
@@ -191,17 +144,17 @@ bool ChapterSelector::choose(int index) {
   return m_box->choose(m_chapters.at(index).id());
 }
 
-QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent) {
+QWidget* chipWrap(const QList<ChoiceChip*>& chips, QWidget* parent) {
   auto* wrap = new QWidget(parent);
   auto* flow = new FlowLayout(wrap, AppSpace::s, AppSpace::s);
   flow->setContentsMargins(0, 0, 0, 0);
-  for (FolderTypeButton* chip : chips) flow->addWidget(chip);
+  for (ChoiceChip* chip : chips) flow->addWidget(chip);
   return wrap;
 }
 
 QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values,
                            const std::optional<QString>& current, const std::function<void(const QString&)>& onPick,
-                           QList<FolderTypeButton*>& chips) {
+                           QList<ChoiceChip*>& chips) {
   constexpr int kPickerLabelWidth = 50;
   auto* row = new QWidget;
   auto* line = new QHBoxLayout(row);
@@ -212,11 +165,11 @@ QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList&
                            row);
   text->setFixedWidth(std::max(kPickerLabelWidth, text->sizeHint().width()));
   line->addWidget(text, 0, Qt::AlignTop);
-  QList<FolderTypeButton*> made;
+  QList<ChoiceChip*> made;
   for (const QString& value : values) {
-    made.append(new FolderTypeButton(icon, BiText(QString(value).replace(QLatin1Char('_'), QLatin1Char(' '))),
-                                     value == current, AppColors::accentPurple, [onPick, value] { onPick(value); },
-                                     FolderTypeButton::Shape::chip));
+    made.append(panelChoice(icon, BiText(QString(value).replace(QLatin1Char('_'), QLatin1Char(' '))),
+                            value == current, AppColors::accentPurple, [onPick, value] { onPick(value); },
+                            PanelChoiceShape::chip));
   }
   chips.append(made);
   line->addWidget(chipWrap(made, row), 1);
@@ -242,7 +195,7 @@ void RegisterPathLine::paintEvent(QPaintEvent*) {
 
 void addRegisterPickers(QVBoxLayout* column, const QStringList& classes, const RegisterView& view,
                         const std::function<void(QString className, std::optional<QString> subject)>& choose,
-                        QList<FolderTypeButton*>& classChips, QList<FolderTypeButton*>& subjectChips) {
+                        QList<ChoiceChip*>& classChips, QList<ChoiceChip*>& subjectChips) {
   column->addWidget(registerPickerRow(
       BiText("Class", "कक्षा"), AppIcons::school, classes, view.className,
       [choose](const QString& name) { choose(name, std::nullopt); }, classChips));

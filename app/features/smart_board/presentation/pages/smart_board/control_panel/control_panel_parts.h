@@ -4,7 +4,6 @@
 #include "core/theme/app_icon.h"
 #include "features/content/domain/chapter_content.h"
 
-#include <QAbstractButton>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -18,41 +17,18 @@ namespace kit {
 class ProviderContainer;
 }
 class AppText;
+class ChoiceChip;
 class QVBoxLayout;
 class SelectBox;
 struct RegisterView;
 
-// A choice of the control panel: a mode button (wide, the row's equal share) or a chip (as wide as its
-// label). Selected, its tint is stronger, its label bold and a check mark follows the label. A tap runs
-// its action whether it was selected or not.
-class FolderTypeButton : public QAbstractButton {
-  Q_OBJECT
- public:
-  enum class Shape { modeButton, chip };
+enum class PanelChoiceShape { modeButton, chip };
 
-  FolderTypeButton(AppIcon icon, BiText label, bool selected, QRgb color, std::function<void()> action,
-                   Shape shape = Shape::modeButton, QWidget* parent = nullptr);
-
-  QString label() const { return m_label.text(); }
-  bool isSelected() const { return m_selected; }
-  QRgb color() const { return m_color; }
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QFont _font() const;
-
-  AppIcon m_icon;
-  BiText m_label;
-  bool m_selected;
-  QRgb m_color;
-  std::function<void()> m_action;
-  Shape m_shape;
-};
+// A choice of the control panel: a mode button (wide, the row's equal share, its icon over the label)
+// or a chip (as wide as its label). Selected, its tint is stronger, its label bold and a check mark
+// follows the label. A tap runs its action whether it was selected or not.
+ChoiceChip* panelChoice(AppIcon icon, BiText label, bool selected, QRgb color, std::function<void()> action,
+                        PanelChoiceShape shape = PanelChoiceShape::modeButton);
 
 // A framed line with a touch icon telling the teacher what to pick next.
 class PickHint : public QWidget {
@@ -88,21 +64,21 @@ class ChapterSelector : public QWidget {
 };
 
 // A row of chips in a wrap.
-QWidget* chipWrap(const QList<FolderTypeButton*>& chips, QWidget* parent = nullptr);
+QWidget* chipWrap(const QList<ChoiceChip*>& chips, QWidget* parent = nullptr);
 
 // A register's picker: a label in a fixed column and a wrap of chips, one per value (its "_" shown as
 // blanks), the current one selected; a tap on any chip picks its value. The chips made are appended to
 // `chips`.
 QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList& values,
                            const std::optional<QString>& current, const std::function<void(const QString&)>& onPick,
-                           QList<FolderTypeButton*>& chips);
+                           QList<ChoiceChip*>& chips);
 
 // Both pickers of a register over `view` (the subject row only when the class has subjects), added to
 // `column`: a class tap chooses that class with no subject (its first is taken next), a subject tap that
 // subject of the shown class. The chips made are appended to the two lists.
 void addRegisterPickers(QVBoxLayout* column, const QStringList& classes, const RegisterView& view,
                         const std::function<void(QString className, std::optional<QString> subject)>& choose,
-                        QList<FolderTypeButton*>& classChips, QList<FolderTypeButton*>& subjectChips);
+                        QList<ChoiceChip*>& classChips, QList<ChoiceChip*>& subjectChips);
 
 // A register's content-folder bar: the folder icon, the scanned path on one line, `changeButton` and a
 // refresh button ("Rescan") that runs `rescan`.

@@ -12,6 +12,7 @@
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/async.h"
 #include "kit/provider.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/chapter_register_grid.h"

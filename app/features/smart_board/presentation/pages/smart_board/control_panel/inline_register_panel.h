@@ -13,7 +13,7 @@ namespace kit {
 class ProviderContainer;
 }
 class ChapterRegisterGrid;
-class FolderTypeButton;
+class ChoiceChip;
 class QVBoxLayout;
 
 // The class register inside the board: which chapters of a class and subject have been taught, any of
@@ -28,8 +28,8 @@ class InlineRegisterPanel : public QWidget {
   std::optional<QString> classChoice() const { return m_class; }
   std::optional<QString> subjectChoice() const { return m_subject; }
   // What the register shows now; empty or null when it shows none.
-  QList<FolderTypeButton*> classChips() const { return m_classChips; }
-  QList<FolderTypeButton*> subjectChips() const { return m_subjectChips; }
+  QList<ChoiceChip*> classChips() const { return m_classChips; }
+  QList<ChoiceChip*> subjectChips() const { return m_subjectChips; }
   ChapterRegisterGrid* grid() const { return m_grid; }
   bool showsNoContent() const { return m_noContent; }
   QString pathText() const { return m_pathText; }
@@ -52,8 +52,8 @@ class InlineRegisterPanel : public QWidget {
   std::optional<QString> m_class;
   std::optional<QString> m_subject;
   RegisterView m_view;
-  QList<FolderTypeButton*> m_classChips;
-  QList<FolderTypeButton*> m_subjectChips;
+  QList<ChoiceChip*> m_classChips;
+  QList<ChoiceChip*> m_subjectChips;
   ChapterRegisterGrid* m_grid = nullptr;
   bool m_noContent = false;
   QString m_pathText;

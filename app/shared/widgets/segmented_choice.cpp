@@ -1,4 +1,4 @@
-#include "features/settings/presentation/segmented_choice.h"
+#include "shared/widgets/segmented_choice.h"
 
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"

@@ -3,7 +3,7 @@
 // The chapter video player's and the notes viewer's look: the dark panel, the veil, the flash, the
 // badge and the inks of their tool strips. Kept apart from the common tokens, which nearly every
 // screen includes.
-#include "core/theme/app_icon.h"
+#include "core/theme/player_icons.h"
 
 #include <QRgb>
 
@@ -29,15 +29,3 @@ inline constexpr QRgb seekDone = 0xFFFFFFFF;
 inline constexpr QRgb tabDot = 0xFF43A047;          // a content tab that has content
 inline constexpr QRgb overlayNone = 0x00000000;
 }  // namespace VideoPlayerInk
-
-namespace AppIcons {
-inline constexpr AppIcon pause{0xe034};
-inline constexpr AppIcon skipNext{0xe044};
-inline constexpr AppIcon skipPrevious{0xe045};
-inline constexpr AppIcon videoFile{0xeb87};
-inline constexpr AppIcon editOff{0xe950};
-inline constexpr AppIcon speed{0xe9e4};
-inline constexpr AppIcon zoomIn{0xe8ff};
-inline constexpr AppIcon zoomOut{0xe900};
-inline constexpr AppIcon fitScreen{0xea10};
-}  // namespace AppIcons

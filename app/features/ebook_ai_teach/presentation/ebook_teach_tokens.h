@@ -4,7 +4,7 @@
 // highlight, the banners and the glyphs the common set lacks. Kept apart from the common tokens,
 // which nearly every screen includes.
 #include "core/theme/app_icon.h"
-#include "core/theme/video_player_tokens.h"
+#include "core/theme/player_icons.h"
 
 #include <QRgb>
 

@@ -5,7 +5,7 @@
 // includes.
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/video_player_tokens.h"
+#include "core/theme/player_icons.h"
 
 #include <QRgb>
 
