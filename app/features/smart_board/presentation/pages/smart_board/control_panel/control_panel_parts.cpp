@@ -68,7 +68,9 @@ QFont FolderTypeButton::_font() const {
 QSize FolderTypeButton::sizeHint() const {
   const QFontMetricsF metrics(_font());
   if (m_shape == Shape::modeButton) {
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_label.text()) + 2 * kChoicePadX)),
+    // The selected button's check mark stands after its label: it needs its room too.
+    const qreal check = m_selected ? kChipIcon + 2 : 0;
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_label.text()) + check + 2 * kChoicePadX)),
             std::max(kModeButtonHeight, static_cast<int>(std::ceil(2 * metrics.height() + kChoiceIcon + 14)))};
   }
   const qreal check = m_selected ? kChoiceGap + kChipIcon : 0;
