@@ -68,6 +68,12 @@ class PhaseStep : public QWidget {
   PhaseStep(QString label, PhaseStepState state, QWidget* parent) : QWidget(parent), m_label(std::move(label)), m_state(state) {
     setObjectName(QStringLiteral("phaseStep"));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The type follows the display mode, which may follow the window's width: the layout's copy of
+    // the size would keep the old type's, and the label would be cut.
+    new WindowResizeWatcher(this, [this] {
+      updateGeometry();
+      update();
+    });
   }
   QSize sizeHint() const override {
     const QFontMetricsF metrics(_font());
