@@ -2,12 +2,14 @@
 
 #include "core/export/erp_export_service.h"
 #include "core/platform/app_plugins.h"
+#include "core/platform/file_dialog_language.h"
 #include "core/startup/app_bootstrap.h"
 #include "core/startup/presentation/bootstrap_error_screen.h"
 #include "core/startup/presentation/bootstrap_splash.h"
 #include "core/startup/error_guard.h"
 #include "features/online_class/data/online_class_link_service.h"
 #include "root/tessaro_app.h"
+#include "engine/plugins/file_selector.h"
 #include "engine/plugins/sharing.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -40,6 +42,8 @@ AppStartup::AppStartup(const engine::PluginRegistry* plugins, QWidget* parent)
   m_steps.startLinkImport = startOnlineClassLinkImport;
   setObjectName(QStringLiteral("appStartup"));
   setWindowTitle(QStringLiteral("Lumora"));
+  if (auto* files = m_plugins ? m_plugins->find<engine::FileSelector>() : nullptr)
+    followLanguageInFileDialogs(*files, this);
   _show(new BootstrapSplash);
 }
 

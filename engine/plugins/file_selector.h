@@ -23,6 +23,19 @@ struct OpenFileOptions {
   QString initialDirectory;
 };
 
+// The dialogs' own words (labels and buttons), in the program's language; empty ones keep the
+// platform's. `choose` is the accept button of a folder picker, `open` that of a file picker.
+struct FileDialogTexts {
+  QString lookIn;
+  QString fileName;
+  QString fileType;
+  QString open;
+  QString choose;
+  QString cancel;
+
+  bool operator==(const FileDialogTexts&) const = default;
+};
+
 // The platform's file and folder pickers. Each call shows a dialog and answers
 // through its callback once the user has chosen or cancelled (nullopt or empty).
 class FileSelector : public Plugin {
@@ -32,6 +45,9 @@ class FileSelector : public Plugin {
   virtual void openFiles(const OpenFileOptions& options, std::function<void(QStringList)> done) = 0;
   virtual void selectDirectory(const QString& title, const QString& initialDirectory,
                                std::function<void(std::optional<QString>)> done) = 0;
+  // The words of every dialog opened from now on; a platform whose dialogs speak its own language
+  // may ignore them.
+  virtual void setDialogTexts(const FileDialogTexts& texts) { (void)texts; }
 };
 
 }  // namespace engine

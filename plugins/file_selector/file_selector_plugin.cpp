@@ -1,6 +1,11 @@
 #include "plugins/file_selector/file_selector_plugin.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <utility>
 
 namespace plugins {
 
@@ -22,10 +27,26 @@ QString NameFilterFor(const engine::FileTypeFilter& filter) {
 
 FileSelectorPlugin::FileSelectorPlugin(QWidget* view) : m_view(view) {}
 
-QFileDialog* FileSelectorPlugin::_dialog(const QString& title, const QString& directory) {
+QString FileSelectorPlugin::defaultDirectory() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+QFileDialog* FileSelectorPlugin::_dialog(const QString& title, const QString& directory, Accept accept) {
   QWidget* parent = m_view ? m_view->window() : nullptr;
-  auto* dialog = new QFileDialog(parent, title, directory);
+  auto* dialog = new QFileDialog(parent, title, directory.isEmpty() ? defaultDirectory() : directory);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Qt's own dialog carries no translation of ours: the words are set on it one by one.
+  const QString acceptText = accept == Accept::choose ? m_texts.choose : m_texts.open;
+  const std::pair<QFileDialog::DialogLabel, const QString*> labels[] = {{QFileDialog::LookIn, &m_texts.lookIn},
+                                                                        {QFileDialog::FileName, &m_texts.fileName},
+                                                                        {QFileDialog::FileType, &m_texts.fileType},
+                                                                        {QFileDialog::Accept, &acceptText},
+                                                                        {QFileDialog::Reject, &m_texts.cancel}};
+  for (const auto& [label, text] : labels) {
+    if (!text->isEmpty()) dialog->setLabelText(label, *text);
+  }
   return dialog;
 }
 
@@ -41,7 +62,7 @@ void applyFilters(QFileDialog* dialog, const QList<engine::FileTypeFilter>& filt
 
 void FileSelectorPlugin::openFile(const engine::OpenFileOptions& options,
                                   std::function<void(std::optional<QString>)> done) {
-  QFileDialog* dialog = _dialog(options.title, options.initialDirectory);
+  QFileDialog* dialog = _dialog(options.title, options.initialDirectory, Accept::open);
   dialog->setFileMode(QFileDialog::ExistingFile);
   applyFilters(dialog, options.filters);
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
@@ -54,7 +75,7 @@ void FileSelectorPlugin::openFile(const engine::OpenFileOptions& options,
 
 void FileSelectorPlugin::openFiles(const engine::OpenFileOptions& options,
                                    std::function<void(QStringList)> done) {
-  QFileDialog* dialog = _dialog(options.title, options.initialDirectory);
+  QFileDialog* dialog = _dialog(options.title, options.initialDirectory, Accept::open);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   applyFilters(dialog, options.filters);
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
@@ -65,7 +86,7 @@ void FileSelectorPlugin::openFiles(const engine::OpenFileOptions& options,
 
 void FileSelectorPlugin::selectDirectory(const QString& title, const QString& initialDirectory,
                                          std::function<void(std::optional<QString>)> done) {
-  QFileDialog* dialog = _dialog(title, initialDirectory);
+  QFileDialog* dialog = _dialog(title, initialDirectory, Accept::choose);
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly);
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {

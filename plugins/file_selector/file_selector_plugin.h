@@ -20,11 +20,18 @@ class FileSelectorPlugin final : public engine::FileSelector {
   void openFiles(const engine::OpenFileOptions& options, std::function<void(QStringList)> done) override;
   void selectDirectory(const QString& title, const QString& initialDirectory,
                        std::function<void(std::optional<QString>)> done) override;
+  void setDialogTexts(const engine::FileDialogTexts& texts) override { m_texts = texts; }
+
+  // The folder a dialog opens in when the caller names none: the user's documents, else home (never
+  // the folder the program was started from).
+  static QString defaultDirectory();
 
  private:
-  QFileDialog* _dialog(const QString& title, const QString& directory);
+  enum class Accept { open, choose };
+  QFileDialog* _dialog(const QString& title, const QString& directory, Accept accept);
 
   QPointer<QWidget> m_view;
+  engine::FileDialogTexts m_texts;
 };
 
 // Qt's name filter text for a filter: "PDF (*.pdf *.PDF)".

@@ -19,6 +19,7 @@ class FakeFileSelector : public engine::FileSelector {
   int filesRequests = 0;
   int folderRequests = 0;
   engine::OpenFileOptions lastOptions;
+  engine::FileDialogTexts texts;
 
   void openFile(const engine::OpenFileOptions& options,
                 std::function<void(std::optional<QString>)> done) override {
@@ -36,6 +37,7 @@ class FakeFileSelector : public engine::FileSelector {
     ++folderRequests;
     done(folder);
   }
+  void setDialogTexts(const engine::FileDialogTexts& given) override { texts = given; }
 };
 
 }  // namespace lumora::test

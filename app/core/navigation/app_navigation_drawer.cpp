@@ -351,7 +351,9 @@ void AppNavigationDrawer::_build() {
   logoutBox->setObjectName(QStringLiteral("drawerLogout"));
   auto* logoutLayout = new QVBoxLayout(logoutBox);
   logoutLayout->setContentsMargins(16, 16, 16, 16);
-  logoutLayout->addWidget(new CommonLogoutButton(false, std::nullopt, logoutBox));
+  auto* logout = new CommonLogoutButton(false, std::nullopt, logoutBox);
+  logout->setSurface(CommonLogoutButton::Surface::light);
+  logoutLayout->addWidget(logout);
   layout->addWidget(logoutBox);
 }
 

@@ -17,6 +17,11 @@ constexpr QRgb kWideForeground = AppColors::dangerOnDark;
 constexpr QRgb kWideBorder = AppColors::dangerSoft;
 constexpr QRgb kWideFill = AppColors::dangerDark;
 constexpr qreal kWideFillOpacity = 0.35;
+// On a light surface: the same red as ink, its tint kept faint so the ink keeps its contrast.
+constexpr QRgb kLightForeground = AppColors::dangerDark;
+constexpr qreal kLightFillOpacity = 0.08;
+constexpr qreal kLightFillHover = 0.14;
+constexpr qreal kLightFillDown = 0.22;
 constexpr qreal kWideRadius = 12;
 constexpr qreal kWideIconSize = 20;
 constexpr qreal kWideMinWidth = 120;
@@ -38,6 +43,16 @@ CommonLogoutButton::CommonLogoutButton(bool compact, std::optional<QColor> foreg
   connect(this, &QAbstractButton::clicked, this, [this] {
     kit::detached(LogoutAction::confirmAndLogout(this), QStringLiteral("CommonLogoutButton"));
   });
+}
+
+void CommonLogoutButton::setSurface(Surface surface) {
+  if (surface == m_surface) return;
+  m_surface = surface;
+  update();
+}
+
+QColor CommonLogoutButton::wideForeground() const {
+  return QColor::fromRgba(m_surface == Surface::light ? kLightForeground : kWideForeground);
 }
 
 QString CommonLogoutButton::wideLabel() {
@@ -78,16 +93,17 @@ void CommonLogoutButton::paintEvent(QPaintEvent*) {
     return;
   }
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor fill = BrandPaint::withOpacity(QColor::fromRgba(kWideFill), kWideFillOpacity);
+  const bool light = m_surface == Surface::light;
+  qreal opacity = light ? kLightFillOpacity : kWideFillOpacity;
   if (isDown()) {
-    fill = BrandPaint::withOpacity(QColor::fromRgba(kWideFill), 0.55);
+    opacity = light ? kLightFillDown : 0.55;
   } else if (underMouse()) {
-    fill = BrandPaint::withOpacity(QColor::fromRgba(kWideFill), 0.45);
+    opacity = light ? kLightFillHover : 0.45;
   }
   painter.setPen(QPen(QColor::fromRgba(kWideBorder), 1));
-  painter.setBrush(fill);
+  painter.setBrush(BrandPaint::withOpacity(QColor::fromRgba(kWideFill), opacity));
   painter.drawRoundedRect(box, kWideRadius, kWideRadius);
-  const QColor fg = QColor::fromRgba(kWideForeground);
+  const QColor fg = wideForeground();
   const QFont font = AppFonts::font(this, AppTypeRole{kWideLabelSize, 700, AppTypeScaling::textOnly});
   const qreal textWidth = QFontMetricsF(font).horizontalAdvance(wideLabel());
   const qreal content = kWideIconSize + 8 + textWidth;

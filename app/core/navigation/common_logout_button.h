@@ -13,6 +13,14 @@ class CommonLogoutButton : public QAbstractButton {
   explicit CommonLogoutButton(bool compact, std::optional<QColor> foreground = std::nullopt,
                               QWidget* parent = nullptr);
 
+  // What the wide form stands on: its red-tinted look is made for the dark sidebars; on a light surface
+  // (the drawer, a page) it takes dark red ink on a faint tint, or it reads as a disabled button.
+  enum class Surface { dark, light };
+  void setSurface(Surface surface);
+  Surface surface() const { return m_surface; }
+  // The ink of the wide form's icon and label on its surface.
+  QColor wideForeground() const;
+
   bool isCompact() const { return m_compact; }
   // The icon form's colour: the one given, else white.
   QColor foreground() const { return m_foreground; }
@@ -32,4 +40,5 @@ class CommonLogoutButton : public QAbstractButton {
 
   bool m_compact;
   QColor m_foreground;
+  Surface m_surface = Surface::dark;
 };

@@ -14,6 +14,8 @@
 #include "kit/box_store.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "core/l10n/app_locale.h"
+#include "support/fake_file_selector.h"
 #include "support/log_capture.h"
 #include "support/test_util.h"
 
@@ -150,6 +152,22 @@ TEST_F(AppStartupTest, StartsIntoTheRootApplicationTitledLumora) {
   ASSERT_NE(host, nullptr) << "every routed page sits in the chrome host";
   EXPECT_EQ(host->page()->objectName(), "splashPage");
   for (const char* name : kStartupBoxes) EXPECT_TRUE(kit::BoxStore::instance().isBoxOpen(name)) << name;
+}
+
+TEST_F(AppStartupTest, FileDialogsSpeakTheProgramsLanguage) {
+  engine::PluginRegistry registry;
+  auto picker = std::make_unique<lumora::test::FakeFileSelector>();
+  lumora::test::FakeFileSelector* selector = picker.get();
+  registry.registrarForPlugin("file_selector").addPlugin(std::move(picker));
+  AppLocale::setHindi(true);
+  m_startup = std::make_unique<AppStartup>(&registry);
+  EXPECT_EQ(selector->texts.open, "खोलें");
+  EXPECT_EQ(selector->texts.cancel, "रद्द करें");
+  AppLocale::setHindi(false);
+  EXPECT_EQ(selector->texts.open, "Open");
+  EXPECT_EQ(selector->texts.choose, "Choose");
+  AppLocale::setHindi(true);
+  m_startup.reset();
 }
 
 // The engine's side of the entry, as the host's engine gives it: a view that shows once the first

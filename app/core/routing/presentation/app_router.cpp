@@ -140,6 +140,7 @@ QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterS
   if (session.user) {
     auto* logout = new CommonLogoutButton(false, std::nullopt, pageWidget);
     logout->setObjectName(QStringLiteral("pageNotFoundLogout"));
+    logout->setSurface(CommonLogoutButton::Surface::light);
     layout->addWidget(logout, 0, Qt::AlignHCenter);
   }
   layout->addStretch(1);

@@ -111,7 +111,9 @@ QWidget* centred(std::initializer_list<QWidget*> widgets) {
   auto* l = new QVBoxLayout(box);
   l->setContentsMargins(AppSpace::l, AppSpace::xxxl, AppSpace::l, AppSpace::xxxl);
   l->setSpacing(AppSpace::m);
-  for (QWidget* w : widgets) l->addWidget(w, 0, Qt::AlignHCenter);
+  // A wrapping text takes the whole width (it centres its own lines): placed by alignment it would be
+  // given its one-line width and a height too short for the lines it then wraps into.
+  for (QWidget* w : widgets) l->addWidget(w, 0, qobject_cast<AppText*>(w) ? Qt::Alignment() : Qt::AlignHCenter);
   return box;
 }
 
@@ -322,6 +324,11 @@ void UserManagementPage::_render() {
       cloudOff = true;
       text = BiText("Not connected to the server yet, so the list is empty. Log out and log in once.",
                     "सर्वर से अभी जुड़ नहीं पाए, इसलिए सूची ख़ाली है। एक बार लॉगआउट करके दोबारा लॉगिन करें।");
+    } else if (m_filter == UserListFilter::all && m_options.role && !state.value()->isEmpty()) {
+      // The server did answer (other accounts came): there is simply nobody of this role yet.
+      const QString english = UserRoleX::label(*m_options.role);
+      text = BiText(QStringLiteral("No ") + english + QStringLiteral(" accounts yet."),
+                    QStringLiteral("अभी कोई ") + UserRoleX::labelHindi(*m_options.role) + QStringLiteral(" खाता नहीं है।"));
     } else if (m_filter == UserListFilter::all) {
       text = BiText(
           "No users are showing. Usually this means the app is not connected to the server — log "

@@ -27,13 +27,18 @@ constexpr qreal kSurfaceRadius = AppRadius::m;
 
 // The area a stroke's points from `from` on cover, with room for its caps and the edge's smoothing.
 QRectF strokeTail(const DrawStroke& stroke, qsizetype from) {
-  QRectF box;
-  for (qsizetype i = std::max<qsizetype>(from, 0); i < stroke.points.size(); ++i) {
+  // By its corners: QRectF::united passes over empty rectangles, and a point is one.
+  const qsizetype first = std::max<qsizetype>(from, 0);
+  if (first >= stroke.points.size()) return {};
+  QPointF low = stroke.points[first].position;
+  QPointF high = low;
+  for (qsizetype i = first + 1; i < stroke.points.size(); ++i) {
     const QPointF p = stroke.points[i].position;
-    box = box.isNull() ? QRectF(p, QSizeF(0, 0)) : box.united(QRectF(p, QSizeF(0, 0)));
+    low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+    high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
   }
   const qreal reach = std::max<qreal>(stroke.paint().width, 3.0) / 2 + 2;
-  return box.normalized().adjusted(-reach, -reach, reach, reach);
+  return QRectF(low, high).adjusted(-reach, -reach, reach, reach);
 }
 
 }  // namespace

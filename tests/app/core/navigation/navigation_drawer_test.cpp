@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 
 #include <set>
@@ -197,6 +199,16 @@ class DrawerWidgetTest : public FrameFixture {
                               "/schools/add", "/admin",    "/parent",   "/erp",    "/principal"};
 };
 
+// The contrast of two colours as the accessibility guidelines measure it (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TEST_F(DrawerWidgetTest, ShowsTheGuardsLeavesThatHaveAPage) {
   showWindow();
   for (const RoleDrawer& expected : expectedDrawers()) {
@@ -292,6 +304,14 @@ TEST_F(DrawerWidgetTest, DrawerButtonOpensAndTheScrimCloses) {
   EXPECT_FALSE(leaves->isVisibleTo(drawer));
   QTest::mouseClick(drawer->findChild<QAbstractButton*>("drawerGroupHeader"), Qt::LeftButton);
   EXPECT_TRUE(leaves->isVisibleTo(drawer));
+
+  // Its logout reads as a button one can press: dark red ink on the light drawer, not pale pink on pink.
+  auto* logout = drawer->findChild<QWidget*>("drawerLogout")->findChild<CommonLogoutButton*>();
+  ASSERT_TRUE(logout);
+  const QImage picture = drawer->grab().toImage();
+  const QColor behind = picture.pixelColor(logout->mapTo(drawer, QPoint(8, logout->height() / 2)));
+  EXPECT_GE(contrastRatio(logout->wideForeground(), behind), 4.5)
+      << logout->wideForeground().name().toStdString() << " on " << behind.name().toStdString();
 
   // Signing out takes the drawer away.
   container->read(authSessionProvider).setState(AuthSessionState::signedOut());

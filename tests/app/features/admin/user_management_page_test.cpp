@@ -5,6 +5,7 @@
 #include "kit/box_store.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/app_text.h"
 #include "shared/widgets/notice.h"
 
 #include "cloud/embedded/embedded_identity.h"
@@ -232,6 +233,32 @@ TEST_F(UserManagementPageTest, TheConsoleListOfPrincipalsShowsAndCountsOnlyPrinc
   EXPECT_TRUE(page->options().inConsole);
   ASSERT_TRUE(waitFor([&] { return !page->emptyText().isEmpty(); }));
   EXPECT_EQ(page->chipText(UserListFilter::all), "सब (0)");
+  // Connected, with other accounts listed: nobody of the role yet, and not a word of a lost connection.
+  EXPECT_EQ(page->emptyText(), "अभी कोई NGO एडमिन खाता नहीं है।");
+  AppLocale::setHindi(false);
+  drainEvents();
+  auto* shown = page->findChild<AppText*>("userListEmpty");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->text(), "No NGO Admin accounts yet.");
+  AppLocale::setHindi(true);
+}
+
+TEST_F(UserManagementPageTest, AnEmptyListSaysWhyInFullAtEveryWidth) {
+  signInAdmin(UserRole::superAdmin);
+  // No principal yet: the list of principals is empty while the server answers.
+  for (const int width : {480, 800, 1280}) {
+    SCOPED_TRACE(width);
+    UserManagementPage* page = show({.role = UserRole::principal, .inConsole = true}, width);
+    ASSERT_TRUE(waitFor([&] { return !page->emptyText().isEmpty(); }));
+    EXPECT_EQ(page->emptyText(), "अभी कोई प्रधानाचार्य एडमिन खाता नहीं है।");
+    auto* text = page->findChild<AppText*>("userListEmpty");
+    ASSERT_TRUE(text);
+    drainEvents();
+    // Every wrapped line has its room: the label is as high as its text needs at its width.
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GT(text->width(), width / 2);
+    EXPECT_FALSE(savePicture(*window, QStringLiteral("user_list_empty_principals_%1").arg(width)).isEmpty());
+  }
 }
 
 TEST_F(UserManagementPageTest, TheProtectedDemoAccountOpensNoDialogAndCallsNothing) {

@@ -10,6 +10,7 @@
 #include "engine/plugin_registry.h"
 #include "engine/plugins/file_selector.h"
 #include "engine/plugins/url_launcher.h"
+#include "features/school_selection/presentation/widgets/step_dropdown.h"
 #include "features/schools/presentation/add_school_page.h"
 #include "features/schools/presentation/edit_school_page.h"
 #include "features/schools/presentation/school_detail_page.h"
@@ -28,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -186,6 +188,35 @@ class SchoolsFixture : public AppTestDevice {
       out << std::pair{d.data().value("action").toString(), meta.isMap() ? meta.toMap() : cloud::Map{}};
     }
     return out;
+  }
+
+  // Fills the wizard `page` with a school of Uttar Pradesh and its principal Asha Verma (asha@school.in),
+  // creates it and waits for the dialog that tells the principal's temporary password, which is given
+  // back (empty when the school was not made). The dialog is left open.
+  QString createSchoolWithPrincipal(AddSchoolPage* page) {
+    const QString state = "Uttar Pradesh";
+    const QString district = IndiaLocationRegistry::districts(state).value(0);
+    EXPECT_TRUE(page->stateDropdown()->choose(state));
+    page->_continue();
+    EXPECT_TRUE(page->districtDropdown()->choose(district));
+    page->_continue();
+    EXPECT_TRUE(page->tehsilDropdown()->choose(IndiaLocationRegistry::tehsils(state, district).value(0)));
+    page->_continue();
+    using Field = AddSchoolPage::Field;
+    page->setText(Field::schoolName, "Govt Inter College Rampur");
+    page->setText(Field::udiseCode, "09120100123");
+    page->setText(Field::village, "Rampur");
+    page->setText(Field::address, "Station Road");
+    page->setText(Field::principalName, "Asha Verma");
+    page->setText(Field::principalMobile, "9876543210");
+    page->setText(Field::principalEmail, "asha@school.in");
+    click(page->continueButton());
+    EXPECT_TRUE(spinUntil([] { return dialog("schoolCreated") != nullptr; }, 15000));
+    AppDialog* created = dialog("schoolCreated");
+    if (!created) return {};
+    return QRegularExpression("Temp Password: (\\S+)")
+        .match(dialogText(created, "schoolCreatedMessage"))
+        .captured(1);
   }
 
   // The open dialog named `name` (AppDialog's `name`Dialog), or null.

@@ -14,6 +14,9 @@
 #include "support/window_util.h"
 
 #include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -315,6 +318,43 @@ TEST(DigitalWhiteboardInput, aDragOnTheSurfaceDrawsAStroke) {
   ASSERT_EQ(stroke.points.size(), 3);
   EXPECT_EQ(stroke.points[0].position, QPointF(50, 50));
   EXPECT_EQ(stroke.points[2].position, QPointF(120, 90));
+}
+
+TEST(DigitalWhiteboardInput, aQuickStrokeShowsWholeOnTheScreenOnceThePenIsLifted) {
+  for (const QRgb background : {qRgb(255, 255, 255), qRgba(0, 0, 0, 0)}) {
+    SCOPED_TRACE(qAlpha(background) == 0 ? "overlay" : "page");
+    WhiteboardController controller;
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(true);
+    QPalette palette = holder->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 255));
+    holder->setPalette(palette);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* board = new DigitalWhiteboard({.backgroundColor = background, .showToolbar = false, .controller = &controller});
+    layout->addWidget(board);
+    std::unique_ptr<QWidget> window = showInWindow(holder, 600, 400);
+    controller.setWidth(6);
+    QWindow* handle = window->windowHandle();
+    const QPoint origin = board->surface()->mapTo(window.get(), QPoint(0, 0));
+    // A flick: the moves arrive faster than the screen repaints, then the pen is lifted.
+    QTest::mousePress(handle, Qt::LeftButton, {}, origin + QPoint(40, 100));
+    drainEvents();
+    for (int x = 60; x <= 400; x += 20) QTest::mouseMove(handle, origin + QPoint(x, 100 + (x / 20) % 2));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, origin + QPoint(400, 100));
+    drainEvents();
+    ASSERT_EQ(controller.strokeCount(), 1);
+    // What the window shows (its backing store), not a fresh rendering of the widget.
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QPoint row = origin + QPoint(0, 100);
+    int gaps = 0;
+    for (int x = 45; x <= 395; ++x) {
+      const QColor c = shown.pixelColor(origin.x() + x, row.y());
+      if (c.red() < 200 || c.green() > 120) ++gaps;
+    }
+    EXPECT_EQ(gaps, 0) << "the stroke shows broken on the screen";
+    savePicture(QPixmap::fromImage(shown), QString("whiteboard_quick_stroke_") + (qAlpha(background) ? "page" : "overlay"));
+  }
 }
 
 TEST(DigitalWhiteboardInput, aLayerThatIsNotInteractiveLetsEveryPointerEventThrough) {

@@ -1,6 +1,7 @@
 // The icon button, the choice chip, the plain surface and the page states that features build from.
 #include "core/l10n/app_locale.h"
 #include "shared/widgets/choice_chip.h"
+#include "shared/widgets/equal_columns_layout.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/page_states.h"
@@ -181,6 +182,48 @@ TEST_F(ComponentSetTest, PageStatesAddTheSpinnerThenTheMessageNamedByThePrefix) 
   EXPECT_EQ(states.loading->objectName(), "detailLoading");
   EXPECT_EQ(states.message->objectName(), "detailMessage");
   EXPECT_EQ(states.messageBox->layout()->contentsMargins(), QMargins(16, 32, 16, 32));
+}
+
+}  // namespace
+
+namespace {
+
+// A box that asks for a fixed size.
+class SizedBox : public QWidget {
+ public:
+  explicit SizedBox(QSize hint) : m_hint(hint) {}
+  QSize sizeHint() const override { return m_hint; }
+
+ private:
+  QSize m_hint;
+};
+
+TEST_F(ComponentSetTest, EqualColumnsStayInOneRowWhileEveryItemFitsItsShare) {
+  QWidget holder;
+  auto* layout = new EqualColumnsLayout(&holder, 8, 6);
+  QList<SizedBox*> boxes;
+  for (const int width : {60, 100, 80}) {
+    boxes << new SizedBox(QSize(width, 40));
+    layout->addWidget(boxes.last());
+  }
+  // 3 × 100 + 2 × 8 = 316: one row from there, two columns from 208, else one a row.
+  const struct {
+    int width;
+    int columns;
+    int height;
+  } cases[] = {{400, 3, 40}, {316, 3, 40}, {315, 2, 86}, {208, 2, 86}, {207, 1, 132}, {50, 1, 132}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(layout->columnsFor(c.width), c.columns);
+    EXPECT_EQ(layout->heightForWidth(c.width), c.height);
+    layout->setGeometry(QRect(0, 0, c.width, c.height));
+    // One width for every column, the items in their order row by row.
+    EXPECT_EQ(boxes[0]->width(), boxes[1]->width());
+    EXPECT_EQ(boxes[1]->x(), c.columns == 1 ? 0 : boxes[0]->width() + 8);
+    EXPECT_EQ(boxes[2]->y(), c.columns == 3 ? 0 : c.columns == 2 ? 46 : 92);
+  }
+  boxes[1]->hide();
+  EXPECT_EQ(layout->columnsFor(200), 2) << "a hidden item takes no column";
 }
 
 }  // namespace

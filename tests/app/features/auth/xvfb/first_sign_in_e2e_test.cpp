@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 using namespace schools_test;
-using Field = AddSchoolPage::Field;
 
 namespace {
 
@@ -40,33 +39,13 @@ class FirstSignInTest : public SchoolsFixture {
   // out; the temporary password as the dialog showed it.
   QString makeSchoolWithPrincipal() {
     signInAs("superAdmin", "root@lumora.in");
-    AddSchoolPage* page = openWizard();
-    const QString state = "Uttar Pradesh";
-    const QString district = IndiaLocationRegistry::districts(state).value(0);
-    EXPECT_TRUE(page->stateDropdown()->choose(state));
-    page->_continue();
-    EXPECT_TRUE(page->districtDropdown()->choose(district));
-    page->_continue();
-    EXPECT_TRUE(page->tehsilDropdown()->choose(IndiaLocationRegistry::tehsils(state, district).value(0)));
-    page->_continue();
-    page->setText(Field::schoolName, "Govt Inter College Rampur");
-    page->setText(Field::udiseCode, "09120100123");
-    page->setText(Field::village, "Rampur");
-    page->setText(Field::address, "Station Road");
-    page->setText(Field::principalName, "Asha Verma");
-    page->setText(Field::principalMobile, "9876543210");
-    page->setText(Field::principalEmail, "asha@school.in");
-    click(page->continueButton());
-    EXPECT_TRUE(spinUntil([] { return dialog("schoolCreated") != nullptr; }, 15000));
-    AppDialog* created = dialog("schoolCreated");
-    if (!created) return {};
-    const QString text = dialogText(created, "schoolCreatedMessage");
-    click(created->button(0));
+    const QString temporary = createSchoolWithPrincipal(openWizard());
+    if (AppDialog* created = dialog("schoolCreated")) click(created->button(0));
     await(read(authSessionProvider).signOut());
     window.reset();
     router.reset();
     drainEvents();
-    return QRegularExpression("Temp Password: (\\S+)").match(text).captured(1);
+    return temporary;
   }
 
   // The program's own routes, shown at "/login".

@@ -12,16 +12,20 @@
 #include "engine/plugins/file_selector.h"
 #include "features/content/presentation/providers/teaching_selection_providers.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
+#include "features/ai_teaching/domain/teaching_day_log.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_cards.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/inline_register_panel.h"
+#include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/box_store.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/chapter_register_grid.h"
+
+#include "support/cut_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -322,6 +326,11 @@ TEST_F(ControlPanelTest, CardsFollowRoleWindowAttendanceAndProgress) {
   read(autoPeriodEngineProvider).markCompleted(four[1]);
   read(selectedChapterProvider).select(four[0]);
   EXPECT_EQ(progressPercentText(cards->progress()[0].fraction), "25%");
+
+  // The quiz bar follows the day's concept-quiz answers as they are marked.
+  EXPECT_EQ(progressPercentText(cards->progress()[2].fraction), "0%");
+  TeachingDayLog::addQuizResult(3, 4);
+  EXPECT_EQ(progressPercentText(cards->progress()[2].fraction), "75%");
 }
 
 struct PanelShot {
@@ -363,6 +372,56 @@ TEST_P(ControlPanelScreensTest, ThePanelInEachModeAndTheRegister) {
     if (shot.board) await(UiScale::setMode(UiDisplayMode::standard));
     drainEvents();
   }
+}
+
+struct BoardSize {
+  const char* name;
+  QSize window;
+  UiDisplayMode mode;
+};
+
+TEST_P(ControlPanelScreensTest, EveryBoardLabelFitsAtEverySizeAndMode) {
+  const bool hindi = GetParam();
+  const ChapterContent light = video("Class_8", "Science", "Chapter_3_Light", 2);
+  setScanned({light, video("Class_9", "Maths", "01_Numbers"), ebookChapter("Class_8", "Science", "Chapter_5 Cell")});
+  read(selectedChapterProvider).select(light);
+  read(autoPeriodEngineProvider).markCompleted(light);
+  const BoardSize sizes[] = {{"laptop", {1280, 720}, UiDisplayMode::standard},
+                             {"board", {1920, 1080}, UiDisplayMode::smartBoard},
+                             {"large_laptop", {1280, 720}, UiDisplayMode::largeAccessibility},
+                             {"large_board", {1920, 1080}, UiDisplayMode::largeAccessibility}};
+  for (const BoardSize& size : sizes) {
+    for (const LearningPhase phase : {LearningPhase::videoPlaying, LearningPhase::quizResult}) {
+      SCOPED_TRACE(std::string(size.name) + (phase == LearningPhase::videoPlaying ? " video" : " result"));
+      AppLocale::setHindi(hindi);
+      await(UiScale::setMode(size.mode));
+      read(learningFlowProvider).reset();
+      if (phase == LearningPhase::quizResult) read(learningFlowProvider).restoreFromSession(light, phase, 0);
+      read(sbContentKindProvider).setState(ContentKind::video);
+      SmartBoardPage* page = openBoard(size.window);
+      ASSERT_TRUE(opened(page));
+      drainEvents();
+      // The teaching area and the panel (the app bar's chips are the bar's own affair).
+      for (QWidget* part : {static_cast<QWidget*>(page->findChild<TeachingArea*>()),
+                            static_cast<QWidget*>(page->findChild<ControlPanel*>())}) {
+        ASSERT_TRUE(part);
+        const QStringList cut = cutTexts(part, {"phaseStep", "modeButton"});
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+      }
+      if (phase == LearningPhase::videoPlaying) {
+        const QString suffix = QString::fromLatin1(size.name) + (hindi ? "_hi" : "_en");
+        EXPECT_FALSE(savePicture(*window, "board_labels_" + suffix).isEmpty());
+        auto* panel = page->findChild<ControlPanel*>();
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(savePicture(*panel->column()->widget(), "board_labels_panel_" + suffix).isEmpty());
+      }
+      window.reset();
+      router.reset();
+      drainEvents();
+    }
+  }
+  await(UiScale::setMode(UiDisplayMode::standard));
+  read(learningFlowProvider).reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ControlPanelScreensTest, ::testing::Values(true, false),

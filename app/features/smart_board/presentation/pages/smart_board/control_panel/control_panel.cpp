@@ -13,9 +13,9 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "shared/widgets/choice_chip.h"
 #include "kit/box_store.h"
+#include "shared/widgets/equal_columns_layout.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -140,16 +140,20 @@ void ControlPanel::_rebuildChoice() {
         {ContentKind::video, AppIcons::smartDisplay, BiText("Offline Class", "ऑफलाइन क्लास"), AppColors::teal},
         {ContentKind::online, AppIcons::language, BiText("Online Class", "ऑनलाइन क्लास"), AppColors::danger},
         {ContentKind::ebook, AppIcons::menuBook, BiText("e Book", "e बुक"), AppColors::accentPurple}};
-    auto* row = new QHBoxLayout;
-    row->setSpacing(AppSpace::s);
+    // Three equal buttons side by side; where a label would not fit its third (Hindi on a laptop, the
+    // larger type of the accessibility mode) they stand one under another at full width.
+    auto* rowBox = new QWidget;
+    rowBox->setObjectName(QStringLiteral("modeRow"));
+    auto* row = new EqualColumnsLayout(rowBox, AppSpace::s, AppSpace::s);
     for (const ModeButtonSpec& spec : specs) {
       const ContentKind kind = spec.kind;
       auto* button = panelChoice(spec.icon, spec.label, kind == m_view.shown, spec.color,
                                           [container, kind] { switchModeAskFresh(*container, kind); });
-      row->addWidget(button, 1);
+      button->setObjectName(QStringLiteral("modeButton"));
+      row->addWidget(button);
       m_modeButtons.append(button);
     }
-    column->addLayout(row);
+    column->addWidget(rowBox);
   }
 
   for (const QString& name : m_view.classChips) {

@@ -7,6 +7,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "core/ui/window_resize_watcher.h"
+#include "features/ai_teaching/domain/quiz_results_box.h"
+#include "features/ai_teaching/domain/teaching_day_log.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
@@ -24,10 +26,12 @@
 #include "shared/widgets/progress_line.h"
 
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -63,7 +67,14 @@ QHBoxLayout* cardTitleRow(AppCard* card, AppIcon icon, const BiText& title, QRgb
 class PhaseStep : public QWidget {
  public:
   PhaseStep(QString label, PhaseStepState state, QWidget* parent) : QWidget(parent), m_label(std::move(label)), m_state(state) {
+    setObjectName(QStringLiteral("phaseStep"));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The type follows the display mode, which may follow the window's width: the layout's copy of
+    // the size would keep the old type's, and the label would be cut.
+    new WindowResizeWatcher(this, [this] {
+      updateGeometry();
+      update();
+    });
   }
   QSize sizeHint() const override {
     const QFontMetricsF metrics(_font());
@@ -242,7 +253,8 @@ QString progressPercentText(qreal fraction) {
 }
 
 QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const std::optional<ChapterContent>& taught,
-                                   const std::function<bool(const QString& chapterId)>& isTaught) {
+                                   const std::function<bool(const QString& chapterId)>& isTaught, int quizRight,
+                                   int quizMarked) {
   int book = 0, bookTaught = 0, ofClass = 0, classTaught = 0;
   if (taught) {
     for (const ChapterContent& chapter : scanned) {
@@ -258,7 +270,7 @@ QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const s
   const auto share = [](int part, int whole) { return whole == 0 ? 0.0 : static_cast<qreal>(part) / whole; };
   return {{QStringLiteral("Syllabus"), share(bookTaught, book)},
           {QStringLiteral("Chapters"), share(classTaught, ofClass)},
-          {QStringLiteral("Quizzes"), kProgressQuizShare}};
+          {QStringLiteral("Quizzes"), std::clamp(share(quizRight, quizMarked), 0.0, 1.0)}};
 }
 
 ControlPanelCards::ControlPanelCards(kit::ProviderContainer& container, QWidget* parent)
@@ -288,6 +300,10 @@ ControlPanelCards::ControlPanelCards(kit::ProviderContainer& container, QWidget*
             });
   } catch (const std::exception&) {
     // Without the settings box no chapter is marked taught.
+  }
+  if (kit::Box* quizResults = openQuizResultsBox()) {
+    // The day's quiz counters live there among the teaching log's other keys; a rebuild is cheap.
+    connect(quizResults, &kit::Box::changed, this, [this] { _buildProgress(); });
   }
   new WindowResizeWatcher(this, [this] {
     if (window() && quickActionTileWidth(window()->width()) != m_tileWidth) _buildQuickActions();
@@ -422,25 +438,32 @@ void ControlPanelCards::_buildAttendance() {
 
 void ControlPanelCards::_buildProgress() {
   const AutoPeriodEngine& progress = m_container.read(autoPeriodEngineProvider);
+  const TeachingDayLog::Today day = TeachingDayLog::today();
   m_progress = progressRows(m_container.read(contentScanProvider).state().chapters,
                             m_container.read(selectedChapterProvider).state(),
-                            [&progress](const QString& id) { return progress.isCompleted(id); });
+                            [&progress](const QString& id) { return progress.isCompleted(id); }, day.right, day.total);
   AppCard* card = panelCard(nullptr);
   cardTitleRow(card, AppIcons::insights, BiText("Today's Progress"), AppColors::primary);
   // The theme has no third accent: the quiz bar takes the second one, as the chapters bar.
   const QRgb colors[] = {AppColors::primary, AppColors::secondary, AppColors::secondary};
+  // The labels' column is 62 px, or as wide as its widest label where the type is larger (the board,
+  // the accessibility mode): a label is never cut, and the bars still start together.
+  auto* rows = new QGridLayout;
+  rows->setHorizontalSpacing(AppSpace::s);
+  rows->setVerticalSpacing(AppSpace::xs);
+  rows->setColumnMinimumWidth(0, kProgressLabelWidth);
+  rows->setColumnStretch(1, 1);
   for (int i = 0; i < m_progress.size(); ++i) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(AppSpace::s);
-    auto* label = new AppText(BiText(m_progress[i].label), {.role = AppType::caption, .color = AppColors::secondaryText}, card);
-    label->setFixedWidth(kProgressLabelWidth);
-    row->addWidget(label);
+    rows->addWidget(new AppText(BiText(m_progress[i].label),
+                                {.role = AppType::caption, .color = AppColors::secondaryText, .wrap = false}, card),
+                    i, 0);
     auto* bar = new ProgressLine(AppColors::outlineVariant, colors[i % 3], 8, card);
     bar->setFraction(m_progress[i].fraction);
-    row->addWidget(bar, 1, Qt::AlignVCenter);
-    row->addWidget(new AppText(BiText(progressPercentText(m_progress[i].fraction)),
-                               {.role = AppType::caption.weighted(700), .color = colors[i % 3], .wrap = false}, card));
-    card->column()->addLayout(row);
+    rows->addWidget(bar, i, 1, Qt::AlignVCenter);
+    rows->addWidget(new AppText(BiText(progressPercentText(m_progress[i].fraction)),
+                                {.role = AppType::caption.weighted(700), .color = colors[i % 3], .wrap = false}, card),
+                    i, 2);
   }
+  card->column()->addLayout(rows);
   replaceInner(m_progressSlot, card);
 }

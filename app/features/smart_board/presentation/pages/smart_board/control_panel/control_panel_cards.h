@@ -68,12 +68,12 @@ struct ProgressBarRow {
 };
 // "65%": the whole part of fraction × 100.
 QString progressPercentText(qreal fraction);
-// Until the day's quiz answers reach the card, its quiz bar shows this share.
-inline constexpr qreal kProgressQuizShare = 0.80;
 // Syllabus = the taught share of the chapter's class and subject, Chapters = of all the chapters of its
-// class; both 0 without a chapter being taught.
+// class (both 0 without a chapter being taught); Quizzes = today's concept-quiz answers right over those
+// marked (0 with none marked).
 QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const std::optional<ChapterContent>& taught,
-                                   const std::function<bool(const QString& chapterId)>& isTaught);
+                                   const std::function<bool(const QString& chapterId)>& isTaught, int quizRight,
+                                   int quizMarked);
 
 // The five cards under the chapter choice: the learning phase, the auto class, the quick actions, the
 // day's attendance and the progress; each follows its own state.
