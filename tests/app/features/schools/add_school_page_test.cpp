@@ -453,7 +453,7 @@ TEST_F(AddSchoolPageTest, WithoutAPickerTheImageErrorDialogSaysWhy) {
   std::unique_ptr<kit::ProviderContainer> bare = start();
   kit::ProviderContainer::setCurrent(bare.get());
   {
-    AddSchoolPage page;
+    AddSchoolPage page(*bare);
     testing::internal::CaptureStdout();
     page._pickImage(ImageSlot::banner);
     const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
