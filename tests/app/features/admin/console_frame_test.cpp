@@ -87,7 +87,8 @@ TEST_F(ConsoleFrameTest, TitleAndHighlightFollowTheLocation) {
       {"/admin/ngo-admins", "/admin/ngo", "NGO Management", {"ngo"}},
       {"/admin/reports", "/admin/reports", "Reports & Analytics", {"reports"}},
       {"/admin/settings", "/admin/settings", "System Settings", {"settings"}},
-      {"/admin/security", "/admin/security", "Backup & Security", {"security"}},
+      // No card of the security hub leads to a built screen yet: its tile is hidden, its location still opens.
+      {"/admin/security", "/admin/security", "Backup & Security", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);

@@ -139,7 +139,7 @@ TEST_P(AddSchoolScreensTest, TheFourStepsAndTheDialogs) {
   principal.role = UserRole::principal;
   read(authSessionProvider).setState(AuthSessionState{AuthPhase::authenticated, principal, false});
   drainEvents();
-  auto refused = std::make_unique<AddSchoolPage>();
+  auto refused = std::make_unique<AddSchoolPage>(*container);
   refused->resize(size());
   refused->show();
   shoot(*refused, "refusal");

@@ -263,8 +263,8 @@ TEST_F(DigitalWhiteboardLive, aRestoreAloneHandsNothingOn) {
       .strokes = {StrokeSnapshot{.points = {1, 1, 50, 50}, .tool = QStringLiteral("pen")}}};
   WhiteboardController owners;
   {
-    DigitalWhiteboard mine({.snapshot = stored});
-    DigitalWhiteboard theirs({.controller = &owners, .snapshot = stored});
+    DigitalWhiteboard mine(container, {.snapshot = stored});
+    DigitalWhiteboard theirs(container, {.controller = &owners, .snapshot = stored});
     drainEvents();
     fake.clock.advance(std::chrono::milliseconds(1000));
     EXPECT_EQ(handedOn->count(), 0);
@@ -391,7 +391,7 @@ TEST(DigitalWhiteboardToolbar, pressesReachTheControllerAndTheStripShowsItsState
   bar->historyButtons()[2]->click();
   EXPECT_EQ(controller.strokeCount(), 0);
 
-  DigitalWhiteboard bare({.showToolbar = false, .controller = &controller});
+  DigitalWhiteboard bare(container, {.showToolbar = false, .controller = &controller});
   EXPECT_EQ(bare.toolbar(), nullptr);
 }
 
