@@ -141,15 +141,7 @@ fi
 # own start method, on its own task scope) and never detaches, or spawns on its own scope, another
 # object's member coroutine, which that object's guard would not cover. A page's own static coroutine
 # that takes a QPointer to the page (`kit::detached(_save(QPointer(this), ...))`) stays allowed.
-# The files below still hold such calls and are to be moved to their owners' start methods; the list
-# only shrinks.
-detached_pending=(
-  app/features/chapter_player/runtime/controllers/smart_board_runtime_controller.cpp
-  app/features/chapter_player/presentation/chapter_player_page.cpp
-  app/features/chapter_player/presentation/transport_bar.cpp
-)
 bad=$(cd "$ROOT" && find app cloud engine plugins host \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort |
-  grep -vxF -f <(printf '%s\n' "${detached_pending[@]}") |
   xargs perl -0ne '
     while (/(?:kit::detached|\.spawn)\(\s*\(?\s*[A-Za-z_]\w*(?:\([^()]*\))?(?:\s*(?:\.|->\*?)\s*[A-Za-z_]\w*(?:\([^()]*\))?)+\s*\)?\s*\(/g) {
       my $line = 1 + (substr($_, 0, $-[0]) =~ tr/\n//);

@@ -7,6 +7,8 @@ std::vector<AppScreen> aiTeachingScreens() {
   return {
       {.path = "/ai_teaching_analytics",
        .name = "aiTeachingAnalytics",
+       .title = {"AI Teaching Analytics", "AI शिक्षण विश्लेषण"},
+       .icon = AppIcons::insights,
        .access = {.roles = RoleSet::of({R::principal})},
        .transition = kit::Transition::fade(),
        .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* { return new AiTeachingAnalyticsPage; }},

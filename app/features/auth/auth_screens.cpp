@@ -8,12 +8,16 @@ std::vector<AppScreen> authScreens() {
   return {
       {.path = "/login",
        .name = "login",
+       .title = {"Login", "लॉगिन"},
+       .icon = AppIcons::personLock,
        .access = {.isPublic = true},
        .transition = kit::Transition::fade(),
        .build = pageOf<LoginPage>()},
       // Where a login made with a temporary password is held until its user sets their own.
       {.path = RouteGuard::kSetPasswordPath,
        .name = "setPassword",
+       .title = {"Set your password", "पासवर्ड बनाएँ"},
+       .icon = AppIcons::password,
        .transition = kit::Transition::fade(),
        .build = pageOf<SetPasswordPage>()},
   };

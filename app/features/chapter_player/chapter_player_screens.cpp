@@ -7,7 +7,9 @@ std::vector<AppScreen> chapterPlayerScreens() {
   return {
       {.path = "/chapter_player",
        .name = "chapter_player",
+       .title = {"Chapter Player", "चैप्टर प्लेयर"},
+       .icon = AppIcons::playArrow,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher})},
-       .build = [](kit::ProviderContainer&, const kit::RouterState& s) -> QWidget* { return ChapterPlayerPage::fromRoute(s); }},
+       .build = pageFromRoute<ChapterPlayerPage>()},
   };
 }

@@ -16,8 +16,10 @@ std::vector<AppScreen> chapterRegisterScreens() {
        .build = pageOf<ChapterRegisterPage>()},
       {.path = "/register_video_play",
        .name = "registerVideoPlay",
+       .title = {"Class Register", "कक्षा रजिस्टर"},
+       .icon = AppIcons::movie,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher})},
        .transition = kit::Transition::fade(),
-       .build = [](kit::ProviderContainer&, const kit::RouterState& s) -> QWidget* { return RegisterVideoPlayPage::fromRoute(s); }},
+       .build = pageFromRoute<RegisterVideoPlayPage>()},
   };
 }

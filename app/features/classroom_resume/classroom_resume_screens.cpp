@@ -6,6 +6,8 @@ std::vector<AppScreen> classroomResumeScreens() {
   return {
       {.path = "/classroom_resume",
        .name = "classroomResume",
+       .title = {"Welcome Back", "वापस स्वागत है"},
+       .icon = AppIcons::history,
        .transition = kit::Transition::fade(),
        .build = pageOf<ClassroomResumePage>()},
   };

@@ -11,11 +11,13 @@ std::vector<AppScreen> contentLibraryScreens() {
        .icon = AppIcons::videoLibrary,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
        .drawer = {{.group = DrawerGroupId::teaching, .order = 20}},
-       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* { return new ContentLibraryPage; }},
+       .build = pageOf<ContentLibraryPage>()},
       // The console's library section: embedded, a folder view without the view toggle and "Pick File".
       {.path = "/admin/libraries/manage",
-       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* {
-         return new ContentLibraryPage({.embedded = true, .folderOnly = true});
+       .title = {"Library List", "पुस्तकालय सूची"},
+       .icon = AppIcons::localLibrary,
+       .build = [](kit::ProviderContainer& c, const kit::RouterState&) -> QWidget* {
+         return new ContentLibraryPage(c, {.embedded = true, .folderOnly = true});
        }},
   };
 }

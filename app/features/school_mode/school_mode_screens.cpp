@@ -7,6 +7,8 @@ std::vector<AppScreen> schoolModeScreens() {
   return {
       {.path = "/school_mode",
        .name = "schoolMode",
+       .title = {"School Mode — Content Import", "स्कूल मोड — सामग्री इम्पोर्ट"},
+       .icon = AppIcons::usb,
        .access = {.roles = RoleSet::of({R::principal})},
        .build = pageOf<SchoolModePage>()},
   };

@@ -14,26 +14,32 @@ std::vector<AppScreen> schoolsScreens() {
        .icon = AppIcons::school,
        .access = {.roles = RoleSet::of({R::principal})},
        .drawer = {{.group = DrawerGroupId::administration, .order = 20}},
-       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* { return new SchoolManagementPage; }},
+       .build = pageOf<SchoolManagementPage>()},
       {.path = "/schools/add",
        .name = "schoolAdd",
        .title = {"Add School", "स्कूल जोड़ें"},
        .icon = AppIcons::addBusiness,
        .access = {.roles = RoleSet::none()},
        .drawer = {{.group = DrawerGroupId::administration, .order = 30}},
-       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* { return new AddSchoolPage; }},
+       .build = pageOf<AddSchoolPage>()},
       {.path = "/schools/:id",
        .name = "schoolDetail",
+       .title = {"School Details", "स्कूल विवरण"},
+       .icon = AppIcons::info,
        .access = {.roles = RoleSet::of({R::principal})},
-       .build = [](kit::ProviderContainer&, const kit::RouterState& s) -> QWidget* { return SchoolDetailPage::fromRoute(s); }},
+       .build = pageFromRoute<SchoolDetailPage>()},
       // The same list inside the super-administrator's console, which draws its frame.
       {.path = "/admin/schools/list",
-       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* {
-         return new SchoolManagementPage({.inConsole = true});
+       .title = {"All Schools List", "सभी स्कूल सूची"},
+       .icon = AppIcons::list,
+       .build = [](kit::ProviderContainer& c, const kit::RouterState&) -> QWidget* {
+         return new SchoolManagementPage(c, {.inConsole = true});
        }},
       {.path = "/schools/:id/edit",
        .name = "schoolEdit",
+       .title = {"Edit School", "स्कूल संपादित करें"},
+       .icon = AppIcons::edit,
        .access = {.roles = RoleSet::none()},
-       .build = [](kit::ProviderContainer&, const kit::RouterState& s) -> QWidget* { return EditSchoolPage::fromRoute(s); }},
+       .build = pageFromRoute<EditSchoolPage>()},
   };
 }

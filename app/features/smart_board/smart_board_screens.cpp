@@ -16,6 +16,8 @@ std::vector<AppScreen> smartBoardScreens() {
        .build = pageOf<SmartBoardPage>()},
       {.path = "/manual_video",
        .name = "manualVideo",
+       .title = {"Play any video", "कोई भी वीडियो चलाएँ"},
+       .icon = AppIcons::movie,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
        .transition = kit::Transition::fade(),
        .build = pageOf<ManualVideoPage>()},

@@ -7,6 +7,8 @@ std::vector<AppScreen> smartEbookScreens() {
   return {
       {.path = "/smart_ebook",
        .name = "smartEbook",
+       .title = {"Smart E-Book", "स्मार्ट e-बुक"},
+       .icon = AppIcons::autoStories,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
        .build = pageOf<BookIndexManagerPage>()},
   };

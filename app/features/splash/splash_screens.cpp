@@ -6,8 +6,10 @@ std::vector<AppScreen> splashScreens() {
   return {
       {.path = "/",
        .name = "splash",
+       .title = {"Lumora", "Lumora"},
+       .icon = AppIcons::home,
        .access = {.isPublic = true},
        .transition = kit::Transition::fade(),
-       .build = [](kit::ProviderContainer& c, const kit::RouterState&) -> QWidget* { return new SplashPage(&c); }},
+       .build = pageOf<SplashPage>()},
   };
 }

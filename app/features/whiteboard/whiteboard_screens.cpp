@@ -11,6 +11,6 @@ std::vector<AppScreen> whiteboardScreens() {
        .icon = AppIcons::drawingPen,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
        .drawer = {{.group = DrawerGroupId::teaching, .order = 50}},
-       .build = [](kit::ProviderContainer&, const kit::RouterState& s) -> QWidget* { return WhiteboardPage::fromRoute(s); }},
+       .build = pageFromRoute<WhiteboardPage>()},
   };
 }

@@ -7,6 +7,8 @@ std::vector<AppScreen> youtubeScreens() {
   return {
       {.path = "/youtube",
        .name = "youtube",
+       .title = {"YouTube", "यूट्यूब"},
+       .icon = AppIcons::tv,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
        .transition = kit::Transition::fade(),
        .build = pageOf<YouTubePage>()},

@@ -8,4 +8,6 @@ class PageMessage : public BrandText {
   Q_OBJECT
  public:
   explicit PageMessage(BiText text, QWidget* parent = nullptr);
+  // The same in another colour role (over a dark surface).
+  PageMessage(BiText text, QRgb color, QWidget* parent = nullptr);
 };

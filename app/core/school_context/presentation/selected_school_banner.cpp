@@ -60,8 +60,9 @@ class SchoolIconCircle : public QWidget {
 
 }  // namespace
 
-SelectedSchoolBanner::SelectedSchoolBanner(QString returnLocation, QWidget* parent)
-    : QWidget(parent), m_returnLocation(std::move(returnLocation)) {
+SelectedSchoolBanner::SelectedSchoolBanner(kit::ProviderContainer& container, QString returnLocation,
+                                           QWidget* parent)
+    : QWidget(parent), m_container(container), m_returnLocation(std::move(returnLocation)) {
   setObjectName(QStringLiteral("selectedSchoolBanner"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* outer = new QVBoxLayout(this);
@@ -99,9 +100,7 @@ SelectedSchoolBanner::SelectedSchoolBanner(QString returnLocation, QWidget* pare
   m_change->setObjectName(QStringLiteral("changeSchoolButton"));
   row->addWidget(m_change, 0, Qt::AlignVCenter);
 
-  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-    container->listen(selectedSchoolProvider, this, [this] { _refresh(); });
-  }
+  m_container.listen(selectedSchoolProvider, this, [this] { _refresh(); });
   WindowResizeWatcher::relayoutOnResize(this);
   _refresh();
 }
@@ -114,10 +113,8 @@ QString SelectedSchoolBanner::detailLine(const School& school) {
 
 void SelectedSchoolBanner::_refresh() {
   m_school.reset();
-  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-    const auto& value = container->read(selectedSchoolProvider).state();
-    if (value.hasValue() && value.value()->has_value()) m_school = **value.value();
-  }
+  const auto& value = m_container.read(selectedSchoolProvider).state();
+  if (value.hasValue() && value.value()->has_value()) m_school = **value.value();
   if (m_school) {
     m_name->setText(m_school->name);
     m_detail->setText(detailLine(*m_school));

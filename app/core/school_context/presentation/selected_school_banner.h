@@ -9,6 +9,9 @@
 
 class AppTextButton;
 class BrandText;
+namespace kit {
+class ProviderContainer;
+}
 
 // The device's selected school with a button to choose another. Takes no space while no school is
 // selected (loading, failed or none). The button replaces the current page with the school selection,
@@ -16,7 +19,7 @@ class BrandText;
 class SelectedSchoolBanner : public QWidget {
   Q_OBJECT
  public:
-  explicit SelectedSchoolBanner(QString returnLocation, QWidget* parent = nullptr);
+  SelectedSchoolBanner(kit::ProviderContainer& container, QString returnLocation, QWidget* parent = nullptr);
 
   QString returnLocation() const { return m_returnLocation; }
   // The school shown, or none while the banner is empty.
@@ -29,6 +32,7 @@ class SelectedSchoolBanner : public QWidget {
   void _refresh();
   void _changeSchool();
 
+  kit::ProviderContainer& m_container;
   QString m_returnLocation;
   std::optional<School> m_school;
   QWidget* m_card = nullptr;

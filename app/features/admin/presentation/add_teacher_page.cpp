@@ -44,8 +44,6 @@ AppText* caption(BiText text) {
 
 }  // namespace
 
-AddTeacherPage::AddTeacherPage(QWidget* parent)
-    : AddTeacherPage(*kit::ProviderContainer::current(), parent) {}
 
 AddTeacherPage::AddTeacherPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -21,7 +21,6 @@ class TextField;
 class AddTeacherPage : public QWidget {
   Q_OBJECT
  public:
-  explicit AddTeacherPage(QWidget* parent = nullptr);
   explicit AddTeacherPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // Starts the creation, as the "Add Teacher" button does.

@@ -14,12 +14,19 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal kCardRatio = 1.45;
 constexpr int kGap = 12;
 
 }  // namespace
+
+bool AdminModuleHub::showsAnyAction() const {
+  return std::any_of(actions.begin(), actions.end(),
+                     [](const AdminModuleAction& action) { return ScreenEntries::shows(action.route); });
+}
 
 int AdminModuleHubPage::columnsForWidth(int width) {
   return width >= 900 ? 3 : width >= 600 ? 2 : 1;

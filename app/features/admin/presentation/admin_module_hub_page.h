@@ -30,6 +30,10 @@ struct AdminModuleHub {
   AppIcon icon;
   QColor accentColor;
   QList<AdminModuleAction> actions;
+
+  // Whether any of its cards is shown (see ScreenEntries): a hub none of whose cards shows is hidden
+  // wherever it is offered, as an empty drawer group is.
+  bool showsAnyAction() const;
 };
 
 // The generic console hub: a header with the hub's icon, title and subtitle, and a grid of action cards

@@ -131,3 +131,19 @@ AdminModuleHub SecurityHubPage::content() {
           {AppIcons::backup, "Backup & Disaster Recovery", "बैकअप और डिज़ास्टर रिकवरी", "/disaster_recovery"},
       }};
 }
+
+std::optional<AdminModuleHub> adminModuleHubAt(const QString& route) {
+  static const std::pair<QString, AdminModuleHub (*)()> hubs[] = {
+      {QStringLiteral("/admin/ngo"), &NgoManagementHubPage::content},
+      {QStringLiteral("/admin/schools"), &SchoolManagementHubPage::content},
+      {QStringLiteral("/admin/principal-admins"), &PrincipalAdminHubPage::content},
+      {QStringLiteral("/admin/hostels"), &HostelManagementHubPage::content},
+      {QStringLiteral("/admin/libraries"), &LibraryManagementHubPage::content},
+      {QStringLiteral("/admin/finance"), &FinanceHubPage::content},
+      {QStringLiteral("/admin/security"), &SecurityHubPage::content},
+  };
+  for (const auto& [path, content] : hubs) {
+    if (path == route) return content();
+  }
+  return std::nullopt;
+}

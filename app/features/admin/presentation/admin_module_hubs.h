@@ -2,6 +2,8 @@
 
 #include "features/admin/presentation/admin_module_hub_page.h"
 
+#include <optional>
+
 // The seven console hubs, each the generic hub with its own texts and cards.
 
 class SchoolManagementHubPage : public AdminModuleHubPage {
@@ -52,3 +54,6 @@ class SecurityHubPage : public AdminModuleHubPage {
   explicit SecurityHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
   static AdminModuleHub content();
 };
+
+// The hub the console shows at `route` ("/admin/finance"); none for any other location.
+std::optional<AdminModuleHub> adminModuleHubAt(const QString& route);

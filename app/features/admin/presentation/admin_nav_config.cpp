@@ -1,6 +1,8 @@
 #include "features/admin/presentation/admin_nav_config.h"
 
 #include "core/l10n/app_locale.h"
+#include "core/routing/presentation/app_screens.h"
+#include "features/admin/presentation/admin_module_hubs.h"
 #include "kit/router_location.h"
 
 namespace {
@@ -66,4 +68,10 @@ bool AdminNavConfig::isSelected(const QString& location, const QString& route) {
   if (!path) return false;
   if (route == kDashboardRoute) return *path == kDashboardRoute;
   return atOrBelow(*path, route);
+}
+
+bool AdminNavConfig::shows(const QString& route) {
+  if (!ScreenEntries::shows(route)) return false;
+  const std::optional<AdminModuleHub> hub = adminModuleHubAt(route);
+  return !hub || hub->showsAnyAction();
 }

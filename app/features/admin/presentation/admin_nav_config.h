@@ -26,4 +26,8 @@ class AdminNavConfig {
   // Whether the tile of `route` is highlighted at `location`: the dashboard only at "/admin" itself,
   // any other section at its route and below it.
   static bool isSelected(const QString& location, const QString& route);
+
+  // Whether an entry (a sidebar tile, a dashboard card or tile) that opens `route` is shown: its screen
+  // is built (ScreenEntries) and, for a hub, at least one of the hub's cards shows.
+  static bool shows(const QString& route);
 };

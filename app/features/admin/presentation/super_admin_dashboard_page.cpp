@@ -42,8 +42,6 @@ struct CountTileSpec {
 
 }  // namespace
 
-SuperAdminDashboardPage::SuperAdminDashboardPage(QWidget* parent)
-    : SuperAdminDashboardPage(*kit::ProviderContainer::current(), parent) {}
 
 SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
@@ -82,6 +80,7 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& contain
   m_moduleGrid = new AdminCardGrid(&SuperAdminDashboardPage::moduleColumnsForWidth, 1.1, 12);
   m_moduleGrid->setObjectName(QStringLiteral("moduleGrid"));
   for (const AdminNavItem& item : AdminNavConfig::masterModules()) {
+    if (!AdminNavConfig::shows(item.route)) continue;
     QPointer<QWidget> self(this);
     auto* card = new AdminActionCard(item.icon, BiText(item.title, item.titleHi),
                                      [self, route = item.route] {
@@ -174,6 +173,7 @@ void SuperAdminDashboardPage::_showCounts() {
     m_countGrid = new AdminCardGrid(&SuperAdminDashboardPage::countColumnsForWidth, 1.6, 10);
     m_countGrid->setObjectName(QStringLiteral("countGrid"));
     for (const CountTileSpec& spec : specs) {
+      if (!AdminNavConfig::shows(spec.route)) continue;
       QPointer<QWidget> self(this);
       auto* tile = new AdminCountTile(spec.icon, spec.label, counts.*spec.value, [self, route = spec.route] {
         if (self) goTo(self, route);

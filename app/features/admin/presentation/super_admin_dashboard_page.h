@@ -14,7 +14,6 @@ class QVBoxLayout;
 class SuperAdminDashboardPage : public QWidget {
   Q_OBJECT
  public:
-  explicit SuperAdminDashboardPage(QWidget* parent = nullptr);
   explicit SuperAdminDashboardPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // Counts: 4 columns from 900 px, 3 from 600, else 2. Modules: 4 from 1000, 3 from 700, else 2.

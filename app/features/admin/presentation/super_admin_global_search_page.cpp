@@ -62,8 +62,6 @@ void fill(QComboBox* box, const QStringList& items) {
 
 }  // namespace
 
-SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(QWidget* parent)
-    : SuperAdminGlobalSearchPage(*kit::ProviderContainer::current(), parent) {}
 
 SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

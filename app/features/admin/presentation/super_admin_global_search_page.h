@@ -25,7 +25,6 @@ class SchoolDiscoveryService;
 class SuperAdminGlobalSearchPage : public QWidget {
   Q_OBJECT
  public:
-  explicit SuperAdminGlobalSearchPage(QWidget* parent = nullptr);
   explicit SuperAdminGlobalSearchPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // The listed schools of the tehsil, in any block, sorted by name.

@@ -98,8 +98,6 @@ QCoro::Task<> ChangePasswordDialog::_change(QPointer<ChangePasswordDialog> dialo
   dialog->accept();
 }
 
-SuperAdminSettingsPage::SuperAdminSettingsPage(QWidget* parent)
-    : SuperAdminSettingsPage(*kit::ProviderContainer::current(), parent) {}
 
 SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -51,7 +51,6 @@ class ChangePasswordDialog : public AppDialog {
 class SuperAdminSettingsPage : public QWidget {
   Q_OBJECT
  public:
-  explicit SuperAdminSettingsPage(QWidget* parent = nullptr);
   explicit SuperAdminSettingsPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // Opens the change-password dialog (non-modal to the test driver; modal to the user).

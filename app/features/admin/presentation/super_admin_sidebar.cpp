@@ -114,6 +114,7 @@ SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString 
   list->setObjectName(QStringLiteral("sidebarList"));
   QVBoxLayout* tiles = scroll->columnLayout();
   for (const AdminNavItem& item : AdminNavConfig::sidebarItems()) {
+    if (!AdminNavConfig::shows(item.route)) continue;
     auto* tile = new SuperAdminSidebarTile(item, _isSelected(m_location, item.route), list);
     connect(tile, &QAbstractButton::clicked, this, [this, route = item.route] { _open(route); });
     tiles->addWidget(tile);

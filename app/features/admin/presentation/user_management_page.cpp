@@ -124,9 +124,6 @@ AppText* centredText(BiText text, const QString& name) {
 
 }  // namespace
 
-UserManagementPage::UserManagementPage(Options options, QWidget* parent)
-    : UserManagementPage(*kit::ProviderContainer::current(), std::move(options), parent) {}
-
 UserManagementPage::UserManagementPage(kit::ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), m_container(container), m_options(std::move(options)) {
   setObjectName(QStringLiteral("UserManagementPage"));

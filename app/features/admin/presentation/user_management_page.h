@@ -35,8 +35,7 @@ class UserManagementPage : public QWidget {
  public:
   using Options = UserManagementPageOptions;
 
-  explicit UserManagementPage(Options options = {}, QWidget* parent = nullptr);
-  UserManagementPage(kit::ProviderContainer& container, Options options, QWidget* parent = nullptr);
+  explicit UserManagementPage(kit::ProviderContainer& container, Options options = {}, QWidget* parent = nullptr);
 
   const Options& options() const { return m_options; }
   bool accessDenied() const { return m_denied; }

@@ -67,7 +67,6 @@ BrandText* loginText(BiText text, AppTypeRole role, QRgb color, int maxLines, qr
 
 }  // namespace
 
-LoginPage::LoginPage(QWidget* parent) : LoginPage(*kit::ProviderContainer::current(), parent) {}
 
 LoginPage::LoginPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -32,7 +32,6 @@ class LoginPage : public QWidget {
   enum class Mode { logIn, newAccount };
 
   // Reads its services from the application's provider container.
-  explicit LoginPage(QWidget* parent = nullptr);
   explicit LoginPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~LoginPage() override;
 

@@ -21,8 +21,6 @@ namespace {
 const QString kSetPasswordTag = QStringLiteral("SetPasswordPage");
 }  // namespace
 
-SetPasswordPage::SetPasswordPage(QWidget* parent)
-    : SetPasswordPage(*kit::ProviderContainer::current(), parent) {}
 
 SetPasswordPage::SetPasswordPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -24,7 +24,6 @@ class ProviderContainer;
 class SetPasswordPage : public QWidget {
   Q_OBJECT
  public:
-  explicit SetPasswordPage(QWidget* parent = nullptr);
   explicit SetPasswordPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   bool isBusy() const { return m_busy; }

@@ -12,11 +12,12 @@
 #include "features/chapter_player/presentation/transport_bar.h"
 #include "features/chapter_player/runtime/state/runtime_providers.h"
 #include "features/chapter_player/runtime/sync/page_sync_service.h"
-#include "kit/async.h"
 #include "kit/json.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/page_message.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/circular_progress.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,6 @@
 namespace {
 
 const QString kPlayerLogTag = QStringLiteral("ChapterPlayer");
-const QString kPlayerTaskTag = QStringLiteral("ChapterPlayerPage");
 
 // A text value of the route's extra; anything else, or a missing key, is the empty text.
 QString routeText(const QVariant& extra, const QString& key) {
@@ -71,9 +71,6 @@ class ChapterPlayerPage::PdfArea : public QWidget {
   ChapterPlayerPage* m_owner;
 };
 
-ChapterPlayerPage::ChapterPlayerPage(QString pkgPath, QString pdfPath, QWidget* parent)
-    : ChapterPlayerPage(*kit::ProviderContainer::current(), std::move(pkgPath), std::move(pdfPath), parent) {}
-
 ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString pkgPath, QString pdfPath,
                                      QWidget* parent)
     : QWidget(parent), m_container(container), m_pkgPath(std::move(pkgPath)), m_pdfPath(std::move(pdfPath)) {
@@ -82,27 +79,9 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
   m_bodies = new QStackedLayout(body);
   m_bodies->setContentsMargins(0, 0, 0, 0);
 
-  m_loadingBody = new QWidget;
-  m_loadingBody->setObjectName(QStringLiteral("chapterLoading"));
-  auto* loadingColumn = new QVBoxLayout(m_loadingBody);
-  loadingColumn->addWidget(new CircularProgress(AppColors::color(AppColors::primary)), 0, Qt::AlignCenter);
-  m_bodies->addWidget(m_loadingBody);
-
-  m_errorBody = new QWidget;
-  m_errorBody->setObjectName(QStringLiteral("chapterError"));
-  auto* errorColumn = new QVBoxLayout(m_errorBody);
-  errorColumn->setContentsMargins(AppSpace::xxl, AppSpace::xxl, AppSpace::xxl, AppSpace::xxl);
-  errorColumn->setSpacing(AppSpace::m);
-  errorColumn->addStretch(1);
-  errorColumn->addWidget(new AppIconView(AppIcons::error, QColor::fromRgba(ChapterPlayerInk::redAccent), {.size = 48}),
-                         0, Qt::AlignHCenter);
-  errorColumn->addWidget(new AppText(BiText("Package could not be opened", "पैकेज नहीं खुल पाया"),
-                                     {.role = AppType::title, .align = Qt::AlignCenter}));
-  m_errorText = new AppText(BiText(), {.color = AppColors::secondaryText, .align = Qt::AlignCenter,
-                                       .selectable = true, .name = QStringLiteral("chapterErrorText")});
-  errorColumn->addWidget(m_errorText);
-  errorColumn->addStretch(1);
-  m_bodies->addWidget(m_errorBody);
+  m_states = addPageStates(
+      m_bodies, QStringLiteral("chapter"),
+      {.margins = QMargins(AppSpace::xxl, AppSpace::xxl, AppSpace::xxl, AppSpace::xxl)});
 
   m_playerBody = new QWidget;
   m_playerBody->setObjectName(QStringLiteral("chapterPlayerBody"));
@@ -157,20 +136,20 @@ ChapterPlayerPage::~ChapterPlayerPage() {
   m_repaintTimer.cancel();
 }
 
-ChapterPlayerPage* ChapterPlayerPage::fromRoute(const kit::RouterState& state) {
+ChapterPlayerPage* ChapterPlayerPage::fromRoute(kit::ProviderContainer& container, const kit::RouterState& state) {
   const QString pkg = routeText(state.extra, QStringLiteral("pkg"));
   const QString pdf = routeText(state.extra, QStringLiteral("pdf"));
   if (!pkg.isEmpty()) {
-    QPointer<kit::ProviderContainer> container = kit::ProviderContainer::current();
-    QTimer::singleShot(0, QCoreApplication::instance(), [container, pkg, pdf] {
-      if (container) container->read(currentChapterRegistryProvider).set(pkg, pdf);
+    QPointer<kit::ProviderContainer> guarded(&container);
+    QTimer::singleShot(0, QCoreApplication::instance(), [guarded, pkg, pdf] {
+      if (guarded) guarded->read(currentChapterRegistryProvider).set(pkg, pdf);
     });
   }
-  return new ChapterPlayerPage(pkg, pdf);
+  return new ChapterPlayerPage(container, pkg, pdf);
 }
 
 void ChapterPlayerPage::_start() {
-  kit::detached(m_container.read(smartBoardRuntimeProvider).loadChapter(m_pkgPath), kPlayerTaskTag);
+  m_container.read(smartBoardRuntimeProvider).startLoadingChapter(m_pkgPath);
   // The overlay follows the viewer's zoom and scroll, which report nothing of their own in between.
   m_repaintTimer = kit::Clock::instance().periodic(kRepaintInterval, [this] {
     if (isVisible()) rebuild();
@@ -178,7 +157,7 @@ void ChapterPlayerPage::_start() {
 }
 
 QString ChapterPlayerPage::shownBody() const {
-  if (m_bodies->currentWidget() == m_errorBody) return QStringLiteral("error");
+  if (m_bodies->currentWidget() == m_states.messageBox) return QStringLiteral("error");
   if (m_bodies->currentWidget() == m_playerBody) return QStringLiteral("player");
   return QStringLiteral("loading");
 }
@@ -188,7 +167,7 @@ QWidget* ChapterPlayerPage::pdfArea() const {
 }
 
 QString ChapterPlayerPage::errorText() const {
-  return m_errorText->text();
+  return m_states.message->text();
 }
 
 QString ChapterPlayerPage::title() const {
@@ -234,14 +213,15 @@ void ChapterPlayerPage::rebuild() {
   }
 
   if (package.loading) {
-    m_bodies->setCurrentWidget(m_loadingBody);
+    m_bodies->setCurrentWidget(m_states.loading);
   } else if (package.error) {
-    m_errorText->setText(BiText(*package.error));
-    m_bodies->setCurrentWidget(m_errorBody);
+    m_states.setMessage(BiText(*package.error), BiText("Package could not be opened", "पैकेज नहीं खुल पाया"),
+                        AppIcons::error, ChapterPlayerInk::redAccent);
+    m_bodies->setCurrentWidget(m_states.messageBox);
   } else if (package.package) {
     m_bodies->setCurrentWidget(m_playerBody);
   } else {
-    m_bodies->setCurrentWidget(m_loadingBody);
+    m_bodies->setCurrentWidget(m_states.loading);
   }
 
   m_transport->refresh(playback, timeline);

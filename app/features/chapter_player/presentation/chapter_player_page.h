@@ -7,6 +7,8 @@
 #include "kit/clock.h"
 #include "kit/router_state.h"
 
+#include "shared/widgets/page_states.h"
+
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
@@ -36,13 +38,12 @@ class ChapterPlayerPage : public QWidget {
   static constexpr double kScrollSlack = 24;
   static constexpr int kDebugInset = 8;
 
-  ChapterPlayerPage(QString pkgPath, QString pdfPath, QWidget* parent = nullptr);  // the application's container
   ChapterPlayerPage(kit::ProviderContainer& container, QString pkgPath, QString pdfPath, QWidget* parent = nullptr);
   ~ChapterPlayerPage() override;
 
   // The page of "/chapter_player": the extra's "pkg" and "pdf" (missing: empty). A non-empty "pkg" is
   // recorded as the chapter being played once the current build step is over.
-  static ChapterPlayerPage* fromRoute(const kit::RouterState& state);
+  static ChapterPlayerPage* fromRoute(kit::ProviderContainer& container, const kit::RouterState& state);
 
   const QString& pkgPath() const { return m_pkgPath; }
   const QString& pdfPath() const { return m_pdfPath; }
@@ -94,9 +95,7 @@ class ChapterPlayerPage : public QWidget {
 
   AppPageScaffold* m_scaffold = nullptr;
   QStackedLayout* m_bodies = nullptr;
-  QWidget* m_loadingBody = nullptr;
-  QWidget* m_errorBody = nullptr;
-  AppText* m_errorText = nullptr;
+  PageStates m_states;
   QWidget* m_playerBody = nullptr;
   PdfArea* m_pdfArea = nullptr;
   QPointer<engine::PdfPageView> m_view;

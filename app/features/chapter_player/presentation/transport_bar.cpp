@@ -5,7 +5,6 @@
 #include "features/chapter_player/presentation/chapter_player_tokens.h"
 #include "features/chapter_player/runtime/state/runtime_providers.h"
 #include "features/chapter_player/runtime/voice/sentence_voice_player.h"
-#include "kit/async.h"
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "shared/widgets/brand_text.h"
@@ -18,12 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString kTransportTag = QStringLiteral("ChapterPlayerPage");
-
-}  // namespace
-
 TransportBar::TransportBar(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("chapterTransportBar"));
@@ -31,8 +24,8 @@ TransportBar::TransportBar(kit::ProviderContainer& container, QWidget* parent)
   row->setContentsMargins(AppSpace::m, AppSpace::xs, AppSpace::m, AppSpace::xs);
   row->setSpacing(AppSpace::xs);
   SmartBoardRuntimeController* runtime = &container.read(smartBoardRuntimeProvider);
-  const auto command = [runtime](QCoro::Task<> (SmartBoardRuntimeController::*fn)()) {
-    return [runtime, fn] { kit::detached((runtime->*fn)(), kTransportTag); };
+  const auto command = [runtime](void (SmartBoardRuntimeController::*start)()) {
+    return [runtime, start] { (runtime->*start)(); };
   };
   const IconButton::Options plain{.color = AppColors::onSurface, .iconSize = 26, .boxSize = 44};
   const IconButton::Options filled{.selectedColor = AppColors::onDark,
@@ -46,16 +39,16 @@ TransportBar::TransportBar(kit::ProviderContainer& container, QWidget* parent)
     row->addWidget(button);
     return button;
   };
-  m_restart = add(AppIcons::replay, command(&SmartBoardRuntimeController::restart), plain,
+  m_restart = add(AppIcons::replay, command(&SmartBoardRuntimeController::startRestart), plain,
                   QStringLiteral("chapterRestart"));
-  m_previous = add(AppIcons::skipPrevious, command(&SmartBoardRuntimeController::previous), plain,
+  m_previous = add(AppIcons::skipPrevious, command(&SmartBoardRuntimeController::startPrevious), plain,
                    QStringLiteral("chapterPrevious"));
-  m_play = add(AppIcons::playArrow, command(&SmartBoardRuntimeController::play), filled, QStringLiteral("chapterPlay"));
-  m_pause = add(AppIcons::pause, command(&SmartBoardRuntimeController::pause), filled, QStringLiteral("chapterPause"));
+  m_play = add(AppIcons::playArrow, command(&SmartBoardRuntimeController::startPlay), filled, QStringLiteral("chapterPlay"));
+  m_pause = add(AppIcons::pause, command(&SmartBoardRuntimeController::startPause), filled, QStringLiteral("chapterPause"));
   m_play->setSelected(true);
   m_pause->setSelected(true);
-  m_next = add(AppIcons::skipNext, command(&SmartBoardRuntimeController::next), plain, QStringLiteral("chapterNext"));
-  m_stop = add(AppIcons::stop, command(&SmartBoardRuntimeController::stop), plain, QStringLiteral("chapterStop"));
+  m_next = add(AppIcons::skipNext, command(&SmartBoardRuntimeController::startNext), plain, QStringLiteral("chapterNext"));
+  m_stop = add(AppIcons::stop, command(&SmartBoardRuntimeController::startStop), plain, QStringLiteral("chapterStop"));
 
   m_progress = new BrandText(QString(), AppType::caption, AppColors::color(AppColors::secondaryText), 1, 0, this);
   m_progress->setObjectName(QStringLiteral("chapterProgress"));
@@ -82,7 +75,7 @@ TransportBar::TransportBar(kit::ProviderContainer& container, QWidget* parent)
       item->setChecked(rate == m_currentSpeed);
       group->addAction(item);
       connect(item, &QAction::triggered, this,
-              [runtime, rate] { kit::detached(runtime->setSpeed(rate), kTransportTag); });
+              [runtime, rate] { runtime->startSetSpeed(rate); });
     }
   });
   m_speed->setMenu(menu);

@@ -4,8 +4,6 @@
 #include "features/chapter_register/presentation/video_register_tab.h"
 #include "kit/provider.h"
 
-ChapterRegisterPage::ChapterRegisterPage(QWidget* parent)
-    : ChapterRegisterPage(*kit::ProviderContainer::current(), parent) {}
 
 ChapterRegisterPage::ChapterRegisterPage(kit::ProviderContainer& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("chapterRegisterPage"));

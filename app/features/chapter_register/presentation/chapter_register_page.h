@@ -11,7 +11,6 @@ class VideoRegisterTab;
 class ChapterRegisterPage : public QWidget {
   Q_OBJECT
  public:
-  explicit ChapterRegisterPage(QWidget* parent = nullptr);  // the application's container
   explicit ChapterRegisterPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   VideoRegisterTab* tab() const { return m_tab; }

@@ -56,13 +56,14 @@ RegisterVideoPlayPage::RegisterVideoPlayPage(kit::ProviderContainer& container, 
   _rebuild();
 }
 
-RegisterVideoPlayPage* RegisterVideoPlayPage::fromRoute(const kit::RouterState& state) {
+RegisterVideoPlayPage* RegisterVideoPlayPage::fromRoute(kit::ProviderContainer& container,
+                                                        const kit::RouterState& state) {
   const QVariant start = playExtraValue(state.extra, QStringLiteral("startIndex"));
   const QVariant prefer = playExtraValue(state.extra, QStringLiteral("preferPdf"));
   bool whole = false;
   int index = start.isValid() && start.typeId() != QMetaType::Bool ? static_cast<int>(start.toLongLong(&whole)) : 0;
   if (!whole) index = 0;
-  return new RegisterVideoPlayPage(*kit::ProviderContainer::current(),
+  return new RegisterVideoPlayPage(container,
                                    playSiblings(playExtraValue(state.extra, QStringLiteral("siblings"))), index,
                                    prefer.typeId() == QMetaType::Bool ? std::optional<bool>(prefer.toBool()) : std::nullopt);
 }

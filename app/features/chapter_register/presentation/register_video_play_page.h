@@ -27,7 +27,7 @@ class RegisterVideoPlayPage : public QWidget {
 
   // The page of the route's extra map: "siblings" (a list of chapters; absent: empty), "startIndex"
   // (absent: 0) and "preferPdf" (a bool, else absent).
-  static RegisterVideoPlayPage* fromRoute(const kit::RouterState& state);
+  static RegisterVideoPlayPage* fromRoute(kit::ProviderContainer& container, const kit::RouterState& state);
   // The extra map a register tile pushes.
   static QVariantMap extraFor(const QList<ChapterContent>& siblings, int startIndex, bool preferPdf);
 

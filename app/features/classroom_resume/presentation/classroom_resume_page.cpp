@@ -20,10 +20,10 @@
 #include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
+#include "shared/widgets/page_states.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -104,8 +104,6 @@ QVariantMap resumeChapterPlayerArgument(const ClassroomSnapshot& snapshot) {
 
 }  // namespace
 
-ClassroomResumePage::ClassroomResumePage(QWidget* parent)
-    : ClassroomResumePage(*kit::ProviderContainer::current(), parent) {}
 
 ClassroomResumePage::ClassroomResumePage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(&container) {
@@ -119,10 +117,8 @@ void ClassroomResumePage::_build() {
   auto* body = new QWidget;
   m_bodies = new QStackedLayout(body);
 
-  auto* spinner = new CircularProgress(AppColors::color(AppColors::primary));
-  m_loadingBody = LayoutTools::centredBox(spinner);
-  m_loadingBody->setObjectName(QStringLiteral("resumeLoading"));
-  m_bodies->addWidget(m_loadingBody);
+  // The page has nothing to say in place of its content: a missing session is an answer, not a failure.
+  m_loadingBody = addPageStates(m_bodies, QStringLiteral("resume")).loading;
 
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("resumeColumn"));

@@ -30,8 +30,6 @@ class ClassroomResumePage : public QWidget {
   // The chapter player is given this long to open its package before the voice settings go back.
   static constexpr std::chrono::milliseconds kApplySettingsDelay{700};
   static constexpr int kWhiteboardOfferMs = 8000;
-
-  explicit ClassroomResumePage(QWidget* parent = nullptr);  // on the application's container
   explicit ClassroomResumePage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   bool isLoading() const { return m_loading; }

@@ -60,9 +60,6 @@ class LibraryItemCard : public AppCard {
 
 }  // namespace
 
-ContentLibraryPage::ContentLibraryPage(Options options, QWidget* parent)
-    : ContentLibraryPage(*kit::ProviderContainer::current(), options, parent) {}
-
 ContentLibraryPage::ContentLibraryPage(kit::ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), m_container(container), m_library(container.read(contentLibraryProvider)), m_options(options) {
   setObjectName(QStringLiteral("contentLibraryPage"));

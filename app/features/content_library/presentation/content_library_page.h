@@ -34,8 +34,7 @@ class ContentLibraryPage : public QWidget {
  public:
   using Options = ContentLibraryPageOptions;
 
-  explicit ContentLibraryPage(Options options = {}, QWidget* parent = nullptr);  // the application's container
-  ContentLibraryPage(kit::ProviderContainer& container, Options options = {}, QWidget* parent = nullptr);
+  explicit ContentLibraryPage(kit::ProviderContainer& container, Options options = {}, QWidget* parent = nullptr);
 
   // A tap on an item: a chapter package goes to the chapter player when the user's role may open it;
   // anything else (and a package for other roles) opens on the smart board.

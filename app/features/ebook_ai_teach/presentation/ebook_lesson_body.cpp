@@ -223,7 +223,7 @@ void EbookLessonBody::_makePenLayer() {
   }
   m_penLayerDrawing = drawing;
   // The strokes live on the view's controller: a new layer shows them again.
-  m_penLayer = new DigitalWhiteboard({.backgroundColor = WhiteboardInk::overlay,
+  m_penLayer = new DigitalWhiteboard(m_view.container(), {.backgroundColor = WhiteboardInk::overlay,
                                       .showToolbar = drawing,
                                       .interactive = drawing,
                                       .controller = &m_view.penController()},

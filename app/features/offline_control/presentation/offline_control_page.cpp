@@ -138,8 +138,6 @@ QString whenText(const kit::LocalDateTime& at) {
 
 }  // namespace
 
-OfflineControlPage::OfflineControlPage(QWidget* parent)
-    : OfflineControlPage(*kit::ProviderContainer::current(), parent) {}
 
 OfflineControlPage::OfflineControlPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

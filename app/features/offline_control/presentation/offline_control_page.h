@@ -36,8 +36,6 @@ class OfflineControlPage : public QWidget {
   Q_OBJECT
  public:
   enum class BackupKind { excel, zip, pdf };
-
-  explicit OfflineControlPage(QWidget* parent = nullptr);
   explicit OfflineControlPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~OfflineControlPage() override;
 

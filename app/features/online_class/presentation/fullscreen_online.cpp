@@ -297,7 +297,7 @@ void FullscreenOnline::_buildPlayer() {
   }
   m_bigPlay = ::bigPlayButton(64, BiText(), [this] { play(); }, m_stage);
   m_whiteboard = new DigitalWhiteboard(
-      {.backgroundColor = WhiteboardInk::overlay, .showToolbar = true, .controller = m_whiteboardController}, m_stage);
+      m_container, {.backgroundColor = WhiteboardInk::overlay, .showToolbar = true, .controller = m_whiteboardController}, m_stage);
   m_whiteboard->setObjectName(QStringLiteral("fullscreenOnlinePen"));
   m_topStrip = new VideoTopStrip(m_stage);
   m_title = new AppText({}, {.role = AppType::label, .color = AppColors::onDark, .wrap = false,

@@ -78,8 +78,6 @@ QList<OnlineLinkGroup> groupOnlineLinksByClass(const QList<OnlineClassLink>& lin
   return groups;
 }
 
-OnlineClassManagerPage::OnlineClassManagerPage(QWidget* parent)
-    : OnlineClassManagerPage(*kit::ProviderContainer::current(), parent) {}
 
 OnlineClassManagerPage::OnlineClassManagerPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -37,8 +37,6 @@ class OnlineClassManagerPage : public QWidget {
  public:
   static constexpr int kChapters = 30;
   static constexpr int kParts = 30;
-
-  explicit OnlineClassManagerPage(QWidget* parent = nullptr);
   explicit OnlineClassManagerPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // "Class 11 (Science)/Physics/Chapter 4"; none until a class and a subject are chosen.

@@ -96,13 +96,14 @@ bool OnlineSchoolLogo::isFetchable(const QString& logoUrl) {
          (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
-OnlineSchoolLogo::OnlineSchoolLogo(const std::optional<QString>& logoUrl, QWidget* parent) : QWidget(parent) {
+OnlineSchoolLogo::OnlineSchoolLogo(kit::ProviderContainer& container, const std::optional<QString>& logoUrl,
+                                   QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("onlineSchoolLogo"));
   setFixedSize(kSize, kSize);
   const QString url = logoUrl.value_or(QString()).trimmed();
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  if (!container || !isFetchable(url)) return;
-  kit::detached(fetchOnlineLogo(QPointer<OnlineSchoolLogo>(this), container->read(schoolLogoServiceProvider), QUrl(url)),
+  if (!isFetchable(url)) return;
+  kit::detached(fetchOnlineLogo(QPointer<OnlineSchoolLogo>(this), container.read(schoolLogoServiceProvider), QUrl(url)),
                 kPanelTag);
 }
 
@@ -140,7 +141,7 @@ QString OnlineBrandedShell::lineFor(const std::optional<School>& school) {
                                                : QStringLiteral("Lumora");
 }
 
-OnlineBrandedShell::OnlineBrandedShell(const std::optional<School>& school,
+OnlineBrandedShell::OnlineBrandedShell(kit::ProviderContainer& container, const std::optional<School>& school,
                                        const std::optional<ChapterContent>& chapter, QWidget* content,
                                        QWidget* parent)
     : QWidget(parent), m_schoolName(nameFor(school)), m_schoolLine(lineFor(school)) {
@@ -151,7 +152,7 @@ OnlineBrandedShell::OnlineBrandedShell(const std::optional<School>& school,
 
   auto* header = new QHBoxLayout;
   header->setSpacing(AppSpace::m);
-  header->addWidget(new OnlineSchoolLogo(school ? school->logoUrl : std::nullopt, this));
+  header->addWidget(new OnlineSchoolLogo(container, school ? school->logoUrl : std::nullopt, this));
   auto* names = new QVBoxLayout;
   names->setSpacing(AppSpace::xxs);
   // School texts come from outside: AppText shows them as plain text.

@@ -16,6 +16,9 @@ struct OnlinePanelActions {
   std::function<void()> onOfflineClass;
   std::function<void()> onEbook;
 };
+namespace kit {
+class ProviderContainer;
+}
 
 // The selected school's logo in the panel header: the image behind an http or https address, fetched
 // with a time limit; the fallback tile with the school icon without one, while it loads, and when it
@@ -25,7 +28,8 @@ class OnlineSchoolLogo : public QWidget {
  public:
   static constexpr int kSize = 46;
 
-  explicit OnlineSchoolLogo(const std::optional<QString>& logoUrl, QWidget* parent = nullptr);
+  // An http(s) address is fetched through the container's logo service.
+  OnlineSchoolLogo(kit::ProviderContainer& container, const std::optional<QString>& logoUrl, QWidget* parent = nullptr);
 
   bool hasImage() const { return !m_image.isNull(); }
   // Whether an address of this kind is fetched at all.
@@ -47,8 +51,8 @@ class OnlineSchoolLogo : public QWidget {
 class OnlineBrandedShell : public QWidget {
   Q_OBJECT
  public:
-  OnlineBrandedShell(const std::optional<School>& school, const std::optional<ChapterContent>& chapter,
-                     QWidget* content, QWidget* parent = nullptr);
+  OnlineBrandedShell(kit::ProviderContainer& container, const std::optional<School>& school,
+                     const std::optional<ChapterContent>& chapter, QWidget* content, QWidget* parent = nullptr);
 
   // The school line and the line below it, as shown.
   QString schoolName() const { return m_schoolName; }

@@ -374,7 +374,7 @@ void OnlineYoutubePlayer::_showPanel(Shown shown) {
   }
   const kit::AsyncValue<std::optional<School>>& school = m_container.read(selectedSchoolProvider).state();
   const std::optional<School> selected = school.hasValue() ? *school.value() : std::nullopt;
-  m_panel = new OnlineBrandedShell(selected, m_chapter, content, this);
+  m_panel = new OnlineBrandedShell(m_container, selected, m_chapter, content, this);
   layout()->addWidget(m_panel);
 }
 
@@ -395,7 +395,7 @@ void OnlineYoutubePlayer::_buildPlayerLayer() {
   m_frozen = new FrozenFrame(m_stage);
   m_bigPlay = ::bigPlayButton(54, BiText("Play", "Play / चलाएँ"), [this] { play(); }, m_stage);
   m_whiteboard = new DigitalWhiteboard(
-      {.backgroundColor = WhiteboardInk::overlay, .showToolbar = true, .controller = m_whiteboardController}, m_stage);
+      m_container, {.backgroundColor = WhiteboardInk::overlay, .showToolbar = true, .controller = m_whiteboardController}, m_stage);
   m_whiteboard->setObjectName(QStringLiteral("onlinePlayerPen"));
   m_topStrip = new VideoTopStrip(m_stage);
   m_partPicker = new PartPicker([this](int index) { loadPart(index); }, m_stage);

@@ -38,7 +38,6 @@ std::optional<AppUser> sessionUser(kit::ProviderContainer& container) {
 
 }  // namespace
 
-ProfilePage::ProfilePage(QWidget* parent) : ProfilePage(*kit::ProviderContainer::current(), parent) {}
 
 ProfilePage::ProfilePage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

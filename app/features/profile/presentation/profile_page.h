@@ -33,7 +33,6 @@ class ProfilePage : public QWidget {
   static constexpr int kPhotoQuality = 75;
 
   // Reads its services from the application's provider container.
-  explicit ProfilePage(QWidget* parent = nullptr);
   explicit ProfilePage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~ProfilePage() override;
 

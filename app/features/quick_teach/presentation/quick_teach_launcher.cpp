@@ -128,8 +128,6 @@ QuickTeachLauncher::QuickTeachLauncher(kit::ProviderContainer& container, QWidge
   _render();
 }
 
-QuickTeachLauncher::QuickTeachLauncher(QWidget* parent)
-    : QuickTeachLauncher(*kit::ProviderContainer::current(), parent) {}
 
 void QuickTeachLauncher::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
@@ -177,7 +175,7 @@ void QuickTeachLauncher::openChapter(const ChapterContent& chapter) {
 
 void QuickTeachLauncher::openAiTeacher() {
   const QString site = m_container.read(deploymentSettingsProvider).publicWebsite;
-  openInAppWeb(this, site + QStringLiteral("#/guruji"), BiText("AI Super Teacher", "AI सुपर टीचर"));
+  openInAppWeb(m_container, this, site + QStringLiteral("#/guruji"), BiText("AI Super Teacher", "AI सुपर टीचर"));
 }
 
 void QuickTeachLauncher::startScan() {

@@ -19,7 +19,6 @@ class QuickTeachLauncher : public QFrame {
   Q_OBJECT
  public:
   explicit QuickTeachLauncher(kit::ProviderContainer& container, QWidget* parent = nullptr);
-  explicit QuickTeachLauncher(QWidget* parent = nullptr);  // on the application's container
 
   bool isOnlineMode() const { return m_online; }
   // What the card shows now.

@@ -15,7 +15,7 @@
 #include "kit/settled_value.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/notice.h"
 #include "shared/widgets/page_column.h"
 
@@ -29,7 +29,6 @@ const QString kSchoolModeTag = QStringLiteral("SchoolModePage");
 
 }  // namespace
 
-SchoolModePage::SchoolModePage(QWidget* parent) : SchoolModePage(*kit::ProviderContainer::current(), parent) {}
 
 SchoolModePage::SchoolModePage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
@@ -44,12 +43,8 @@ void SchoolModePage::_build() {
   auto* body = new QWidget;
   m_stack = new QStackedLayout(body);
 
-  auto* waiting = new QWidget;
-  auto* waitingLayout = new QVBoxLayout(waiting);
-  m_progress = new CircularProgress(AppColors::color(AppColors::primary));
-  m_progress->setObjectName(QStringLiteral("scanProgress"));
-  waitingLayout->addWidget(m_progress, 0, Qt::AlignCenter);
-  m_stack->addWidget(waiting);
+  // No drive and a failed scan are told inside the list, which a pull refreshes.
+  m_loadingView = addPageStates(m_stack, QStringLiteral("scan")).loading;
 
   m_list = new PageColumn({.width = PageColumn::Width::extraWide, .name = QStringLiteral("driveList")});
   m_errorCard = m_list->add(new Notice({.tone = NoticeTone::error, .name = QStringLiteral("schoolModeError")}));
@@ -87,7 +82,7 @@ void SchoolModePage::_build() {
 }
 
 bool SchoolModePage::showsProgress() const {
-  return m_stack->currentIndex() == 0;
+  return m_stack->currentWidget() == m_loadingView;
 }
 
 std::optional<QList<InstallResult>> SchoolModePage::lastResults(const QString& root) const {
@@ -105,7 +100,7 @@ void SchoolModePage::showEvent(QShowEvent* event) {
 }
 
 void SchoolModePage::_render() {
-  m_stack->setCurrentIndex(m_scanning && m_reports.isEmpty() ? 0 : 1);
+  m_stack->setCurrentWidget(m_scanning && m_reports.isEmpty() ? m_loadingView : m_list);
   m_refresh->setAction(m_scanning ? std::function<void()>() : [this] { scan(); });
   m_errorCard->setMessage(m_error ? std::optional<BiText>(BiText(*m_error)) : std::nullopt);
   m_empty->setVisible(m_reports.isEmpty());

@@ -14,7 +14,6 @@
 
 class AppBarIconButton;
 class AppDialog;
-class CircularProgress;
 class DriveCard;
 class Notice;
 class PageColumn;
@@ -33,7 +32,6 @@ class ProviderContainer;
 class SchoolModePage : public QWidget {
   Q_OBJECT
  public:
-  explicit SchoolModePage(QWidget* parent = nullptr);
   explicit SchoolModePage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~SchoolModePage() override;
 
@@ -55,7 +53,6 @@ class SchoolModePage : public QWidget {
 
   // What the page shows, for tests and screenshots.
   AppBarIconButton* refreshButton() const { return m_refresh; }
-  CircularProgress* progress() const { return m_progress; }
   PageColumn* list() const { return m_list; }
   Notice* errorCard() const { return m_errorCard; }
   QWidget* emptyMessage() const { return m_empty; }
@@ -83,7 +80,7 @@ class SchoolModePage : public QWidget {
 
   AppBarIconButton* m_refresh = nullptr;
   QStackedLayout* m_stack = nullptr;
-  CircularProgress* m_progress = nullptr;
+  QWidget* m_loadingView = nullptr;
   PageColumn* m_list = nullptr;
   Notice* m_errorCard = nullptr;
   QWidget* m_empty = nullptr;

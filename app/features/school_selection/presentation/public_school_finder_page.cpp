@@ -36,7 +36,8 @@ void goLogin(QWidget* page) {
 
 }  // namespace
 
-PublicSchoolFinderPage::PublicSchoolFinderPage(QWidget* parent) : QWidget(parent) {
+PublicSchoolFinderPage::PublicSchoolFinderPage(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("publicSchoolFinderPage"));
   auto* body = new PageColumn({.width = PageColumn::Width::extraWide});
   QWidget* content = body->column();
@@ -131,19 +132,19 @@ QList<School> PublicSchoolFinderPage::filterByBlock(QList<School> schools, const
 void PublicSchoolFinderPage::_search() {
   m_state.searching = true;
   _refreshResults();
-  kit::detached(_runSearch(QPointer<PublicSchoolFinderPage>(this), m_name->text().trimmed(), m_state.state,
+  kit::detached(_runSearch(QPointer<PublicSchoolFinderPage>(this), m_container.read(schoolDiscoveryServiceProvider),
+                           m_name->text().trimmed(), m_state.state,
                            m_state.district, m_state.blockFilter, m_state.villageFilter, ++m_request),
                 kTag);
 }
 
-QCoro::Task<> PublicSchoolFinderPage::_runSearch(QPointer<PublicSchoolFinderPage> page, QString name,
+QCoro::Task<> PublicSchoolFinderPage::_runSearch(QPointer<PublicSchoolFinderPage> page,
+                                                 const SchoolDiscoveryService& discovery, QString name,
                                                  std::optional<QString> state,
                                                  std::optional<QString> district, QString block,
                                                  QString village, quint64 request) {
   std::optional<QList<School>> found;
   try {
-    const SchoolDiscoveryService& discovery =
-        kit::ProviderContainer::current()->read(schoolDiscoveryServiceProvider);
     if (name.size() >= 2) {
       found = co_await discovery.search(name);
     } else if (state && district) {
@@ -184,7 +185,7 @@ void PublicSchoolFinderPage::_refreshResults() {
   LayoutTools::clearLater(m_results);
   for (const School& school : m_state.results) {
     m_results->layout()->addWidget(new SchoolListTile(
-        school,
+        m_container, school,
         {school.village + QStringLiteral(", ") + school.district,
          QStringLiteral("UDISE: ") + school.udiseCode},
         SchoolListTile::Style{.avatar = false, .nameWeight = 700, .chevron = false},

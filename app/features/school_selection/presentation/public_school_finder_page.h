@@ -11,8 +11,12 @@
 #include <optional>
 
 class CommonPrimaryButton;
+class SchoolDiscoveryService;
 class QLineEdit;
 class StepDropdown;
+namespace kit {
+class ProviderContainer;
+}
 
 // A visitor looks a school up by name, or by state and district with block and village filters, and
 // opens its preview. Open without sign-in.
@@ -28,7 +32,7 @@ class PublicSchoolFinderPage : public QWidget {
     bool searching = false;
   };
 
-  explicit PublicSchoolFinderPage(QWidget* parent = nullptr);
+  explicit PublicSchoolFinderPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   const State& state() const { return m_state; }
   QLineEdit* nameField() const { return m_name; }
@@ -47,7 +51,8 @@ class PublicSchoolFinderPage : public QWidget {
   static QList<School> filterByBlock(QList<School> schools, const QString& filter);
 
  private:
-  static QCoro::Task<> _runSearch(QPointer<PublicSchoolFinderPage> page, QString name,
+  static QCoro::Task<> _runSearch(QPointer<PublicSchoolFinderPage> page, const SchoolDiscoveryService& discovery,
+                                  QString name,
                                   std::optional<QString> state, std::optional<QString> district, QString block,
                                   QString village, quint64 request);
   void _showResults(std::optional<QList<School>> found, QString village, quint64 request);
@@ -55,6 +60,7 @@ class PublicSchoolFinderPage : public QWidget {
   void _refreshResults();
   void _open(const School& school);
 
+  kit::ProviderContainer& m_container;
   State m_state;
   quint64 m_request = 0;
   QLineEdit* m_name = nullptr;

@@ -39,7 +39,9 @@ BrandText::FontFor fontOf(qreal base, int weight) {
 
 }  // namespace
 
-SchoolPreviewPage::SchoolPreviewPage(const QVariant& navigationObject, QWidget* parent) : QWidget(parent) {
+SchoolPreviewPage::SchoolPreviewPage(kit::ProviderContainer& container, const QVariant& navigationObject,
+                                     QWidget* parent)
+    : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("schoolPreviewPage"));
   m_returnRoute = QStringLiteral("/login");
   if (navigationObject.typeId() == QMetaType::QVariantMap) {
@@ -68,7 +70,7 @@ SchoolPreviewPage::SchoolPreviewPage(const QVariant& navigationObject, QWidget* 
   const School& s = *m_school;
 
   const bool hasLogo = s.logoUrl && !s.logoUrl->trimmed().isEmpty();
-  auto* logo = new SchoolLogo(s.logoUrl, 100, hasLogo ? 12 : 50, content);
+  auto* logo = new SchoolLogo(m_container, s.logoUrl, 100, hasLogo ? 12 : 50, content);
   logo->setObjectName(QStringLiteral("schoolLogo"));
   column->add(logo, 0, Qt::AlignHCenter);
 
@@ -120,8 +122,8 @@ SchoolPreviewPage::SchoolPreviewPage(const QVariant& navigationObject, QWidget* 
                         frame);
 }
 
-SchoolPreviewPage* SchoolPreviewPage::fromRoute(const kit::RouterState& state) {
-  return new SchoolPreviewPage(state.extra);
+SchoolPreviewPage* SchoolPreviewPage::fromRoute(kit::ProviderContainer& container, const kit::RouterState& state) {
+  return new SchoolPreviewPage(container, state.extra);
 }
 
 QVariantMap SchoolPreviewPage::navigationObject(const School& school, const QString& returnRoute) {
@@ -168,13 +170,14 @@ void SchoolPreviewPage::confirm() {
   if (!m_school || m_confirming) return;
   m_confirming = true;
   m_confirm->setLoading(true);
-  kit::detached(_confirm(QPointer<SchoolPreviewPage>(this), *m_school), kTag);
+  kit::detached(_confirm(QPointer<SchoolPreviewPage>(this), m_container.read(selectedSchoolProvider), *m_school), kTag);
 }
 
-QCoro::Task<> SchoolPreviewPage::_confirm(QPointer<SchoolPreviewPage> page, School school) {
+QCoro::Task<> SchoolPreviewPage::_confirm(QPointer<SchoolPreviewPage> page, SelectedSchoolNotifier& selected,
+                                          School school) {
   std::optional<QString> failure;
   try {
-    co_await kit::ProviderContainer::current()->read(selectedSchoolProvider).select(school);
+    co_await selected.select(school);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }

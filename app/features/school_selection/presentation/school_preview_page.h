@@ -13,7 +13,9 @@
 #include <optional>
 
 class CommonPrimaryButton;
+class SelectedSchoolNotifier;
 namespace kit {
+class ProviderContainer;
 struct RouterState;
 }
 
@@ -24,8 +26,8 @@ class SchoolPreviewPage : public QWidget {
  public:
   // `navigationObject`: a map with "school" (a School) and "returnRoute" (text); anything else shows
   // "School not found".
-  explicit SchoolPreviewPage(const QVariant& navigationObject, QWidget* parent = nullptr);
-  static SchoolPreviewPage* fromRoute(const kit::RouterState& state);
+  SchoolPreviewPage(kit::ProviderContainer& container, const QVariant& navigationObject, QWidget* parent = nullptr);
+  static SchoolPreviewPage* fromRoute(kit::ProviderContainer& container, const kit::RouterState& state);
 
   // The navigation object the pages hand to "/school_preview".
   static QVariantMap navigationObject(const School& school, const QString& returnRoute);
@@ -39,11 +41,12 @@ class SchoolPreviewPage : public QWidget {
   void changeSchool();
 
  private:
-  static QCoro::Task<> _confirm(QPointer<SchoolPreviewPage> page, School school);
+  static QCoro::Task<> _confirm(QPointer<SchoolPreviewPage> page, SelectedSchoolNotifier& selected, School school);
   void _confirmed(std::optional<QString> failure);
   QWidget* _details(QWidget* parent);
   QWidget* _row(AppIcon icon, BiText text, QWidget* parent);
 
+  kit::ProviderContainer& m_container;
   std::optional<School> m_school;
   QString m_returnRoute;
   CommonPrimaryButton* m_confirm = nullptr;

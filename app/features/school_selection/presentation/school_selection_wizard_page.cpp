@@ -26,11 +26,11 @@
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/brand_text.h"
-#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/section_heading.h"
 #include "shared/widgets/text_field.h"
 
@@ -39,25 +39,24 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kTag = QStringLiteral("SchoolSelectionWizardPage");
 
-kit::ProviderContainer& container() {
-  return *kit::ProviderContainer::current();
-}
-
-SchoolListTile* wizardTile(const School& school, QWidget* parent, std::function<void(const School&)> onTap) {
-  return new SchoolListTile(school, {QStringLiteral("UDISE: ") + school.udiseCode, school.village},
+SchoolListTile* wizardTile(kit::ProviderContainer& container, const School& school, QWidget* parent,
+                           std::function<void(const School&)> onTap) {
+  return new SchoolListTile(container, school, {QStringLiteral("UDISE: ") + school.udiseCode, school.village},
                             SchoolListTile::Style{}, std::move(onTap), parent);
 }
 
 }  // namespace
 
-SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWidget* parent)
-    : QWidget(parent), m_returnLocation(std::move(returnLocation)) {
+SchoolSelectionWizardPage::SchoolSelectionWizardPage(kit::ProviderContainer& container, QString returnLocation,
+                                                     QWidget* parent)
+    : QWidget(parent), m_container(container), m_returnLocation(std::move(returnLocation)) {
   setObjectName(QStringLiteral("schoolSelectionWizardPage"));
   auto* body = new PageColumn({.width = PageColumn::Width::extraWide});
   QWidget* content = body->column();
@@ -148,9 +147,16 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
   body->add(new SectionHeading(BiText(QStringLiteral("Schools"), QStringLiteral("5. स्कूल")), content));
   m_places = new QWidget(content);
   m_places->setObjectName(QStringLiteral("placeResults"));
-  auto* places = new QVBoxLayout(m_places);
+  m_placeViews = new QStackedLayout(m_places);
+  const PageStates states = addPageStates(m_placeViews, QStringLiteral("places"), {.margins = QMargins()});
+  m_placesLoading = states.loading;
+  m_placesMessage = states.message;
+  m_placesMessageBox = states.messageBox;
+  m_placeList = new QWidget;
+  auto* places = new QVBoxLayout(m_placeList);
   places->setContentsMargins(0, 0, 0, 0);
   places->setSpacing(AppSpace::s);
+  m_placeViews->addWidget(m_placeList);
   body->add(m_places);
   body->addStretch(1);
 
@@ -161,7 +167,7 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
                              AppIcons::home, [this] { _goHome(); },
                              BiText(QStringLiteral("Home / Dashboard"), QStringLiteral("होम / डैशबोर्ड")))}});
 
-  container().listen(selectedSchoolProvider, this, [this] { _refreshContinue(); });
+  m_container.listen(selectedSchoolProvider, this, [this] { _refreshContinue(); });
   // "Main District" follows the language.
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) { _refreshSteps(); });
   _refreshContinue();
@@ -170,8 +176,9 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(QString returnLocation, QWi
   _refreshPlaces();
 }
 
-SchoolSelectionWizardPage* SchoolSelectionWizardPage::fromRoute(const kit::RouterState& state) {
-  return new SchoolSelectionWizardPage(SchoolContextGuard::returnLocation(state));
+SchoolSelectionWizardPage* SchoolSelectionWizardPage::fromRoute(kit::ProviderContainer& container,
+                                                                const kit::RouterState& state) {
+  return new SchoolSelectionWizardPage(container, SchoolContextGuard::returnLocation(state));
 }
 
 void SchoolSelectionWizardPage::_search() {
@@ -179,14 +186,17 @@ void SchoolSelectionWizardPage::_search() {
   if (term.size() < 2) return;
   m_state.searching = true;
   _refreshSearch();
-  kit::detached(_runSearch(QPointer<SchoolSelectionWizardPage>(this), term, ++m_searchRequest), kTag);
+  kit::detached(_runSearch(QPointer<SchoolSelectionWizardPage>(this), m_container.read(schoolDiscoveryServiceProvider),
+                           term, ++m_searchRequest),
+                kTag);
 }
 
-QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QPointer<SchoolSelectionWizardPage> page, QString term,
+QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QPointer<SchoolSelectionWizardPage> page,
+                                                    const SchoolDiscoveryService& discovery, QString term,
                                                     quint64 request) {
   std::optional<QList<School>> found;
   try {
-    found = co_await container().read(schoolDiscoveryServiceProvider).search(term);
+    found = co_await discovery.search(term);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kTag);
   }
@@ -210,18 +220,18 @@ void SchoolSelectionWizardPage::_loadSchools() {
   if (!m_state.state || !m_state.district || !m_state.tehsil || !m_state.block) return;
   m_state.loadingPlaces = true;
   _refreshPlaces();
-  kit::detached(_runPlaces(QPointer<SchoolSelectionWizardPage>(this), *m_state.state, *m_state.district,
-                           *m_state.tehsil, *m_state.block, ++m_placeRequest),
+  kit::detached(_runPlaces(QPointer<SchoolSelectionWizardPage>(this), m_container.read(schoolDiscoveryServiceProvider),
+                           *m_state.state, *m_state.district, *m_state.tehsil, *m_state.block, ++m_placeRequest),
                 kTag);
 }
 
-QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QPointer<SchoolSelectionWizardPage> page, QString state,
+QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QPointer<SchoolSelectionWizardPage> page,
+                                                    const SchoolDiscoveryService& discovery, QString state,
                                                     QString district, QString tehsil, QString block,
                                                     quint64 request) {
   std::optional<QList<School>> found;
   try {
-    found =
-        co_await container().read(schoolDiscoveryServiceProvider).byLocation(state, district, tehsil, block);
+    found = co_await discovery.byLocation(state, district, tehsil, block);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Place query failed: ") + QString::fromUtf8(e.what()), kTag);
   }
@@ -262,7 +272,7 @@ void SchoolSelectionWizardPage::_pickSchool(const School& school) {
 }
 
 void SchoolSelectionWizardPage::_goHome() {
-  goToSignedInHome(this, {.signedOut = QStringLiteral("/login")});
+  goToSignedInHome(this, {.container = &m_container, .signedOut = QStringLiteral("/login")});
 }
 
 void SchoolSelectionWizardPage::_continue() {
@@ -270,7 +280,7 @@ void SchoolSelectionWizardPage::_continue() {
 }
 
 void SchoolSelectionWizardPage::_refreshContinue() {
-  const auto& value = container().read(selectedSchoolProvider).state();
+  const auto& value = m_container.read(selectedSchoolProvider).state();
   const bool selected = value.hasValue() && value.value()->has_value();
   if (selected) {
     const School& school = **value.value();
@@ -290,7 +300,7 @@ void SchoolSelectionWizardPage::_refreshSearch() {
   }
   QLayout* layout = m_searchResults->layout();
   for (const School& school : m_state.searchResults) {
-    layout->addWidget(wizardTile(school, m_searchResults, [this](const School& s) { _pickSchool(s); }));
+    layout->addWidget(wizardTile(m_container, school, m_searchResults, [this](const School& s) { _pickSchool(s); }));
   }
   auto* divider = new QFrame(m_searchResults);
   divider->setFrameShape(QFrame::HLine);
@@ -313,25 +323,22 @@ void SchoolSelectionWizardPage::_refreshSteps() {
 }
 
 void SchoolSelectionWizardPage::_refreshPlaces() {
-  LayoutTools::clearLater(m_places);
-  QLayout* layout = m_places->layout();
+  LayoutTools::clearLater(m_placeList);
+  // Before the last step is chosen the section holds nothing.
+  m_places->setVisible(m_state.loadingPlaces || m_state.block.has_value());
   if (m_state.loadingPlaces) {
-    auto* spinner = new CircularProgress(AppColors::color(AppColors::primary), 36, 4, m_places);
-    spinner->setObjectName(QStringLiteral("placesProgress"));
-    layout->addWidget(spinner);
-    layout->setAlignment(spinner, Qt::AlignHCenter);
+    m_placeViews->setCurrentWidget(m_placesLoading);
     return;
   }
-  if (!m_state.block) return;
   if (m_state.placeResults.isEmpty()) {
-    auto* none = new PageMessage(
-        BiText(QStringLiteral("No schools in this block"), QStringLiteral("इस ब्लॉक में कोई स्कूल नहीं मिला")),
-        m_places);
-    none->setObjectName(QStringLiteral("noSchoolsMessage"));
-    layout->addWidget(none);
+    m_placesMessage->setText(
+        BiText(QStringLiteral("No schools in this block"), QStringLiteral("इस ब्लॉक में कोई स्कूल नहीं मिला")));
+    m_placeViews->setCurrentWidget(m_placesMessageBox);
     return;
   }
+  QLayout* layout = m_placeList->layout();
   for (const School& school : m_state.placeResults) {
-    layout->addWidget(wizardTile(school, m_places, [this](const School& s) { _pickSchool(s); }));
+    layout->addWidget(wizardTile(m_container, school, m_placeList, [this](const School& s) { _pickSchool(s); }));
   }
+  m_placeViews->setCurrentWidget(m_placeList);
 }

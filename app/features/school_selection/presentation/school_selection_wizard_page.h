@@ -11,11 +11,15 @@
 #include <optional>
 
 class BrandText;
+class SchoolDiscoveryService;
 class CommonPrimaryButton;
+class PageMessage;
 class QLineEdit;
+class QStackedLayout;
 class QVBoxLayout;
 class StepDropdown;
 namespace kit {
+class ProviderContainer;
 struct RouterState;
 }
 
@@ -38,8 +42,8 @@ class SchoolSelectionWizardPage : public QWidget {
   };
 
   // `returnLocation`: where to continue once a school is chosen.
-  explicit SchoolSelectionWizardPage(QString returnLocation, QWidget* parent = nullptr);
-  static SchoolSelectionWizardPage* fromRoute(const kit::RouterState& state);
+  SchoolSelectionWizardPage(kit::ProviderContainer& container, QString returnLocation, QWidget* parent = nullptr);
+  static SchoolSelectionWizardPage* fromRoute(kit::ProviderContainer& container, const kit::RouterState& state);
 
   QString returnLocation() const { return m_returnLocation; }
   const State& state() const { return m_state; }
@@ -57,10 +61,11 @@ class SchoolSelectionWizardPage : public QWidget {
   void _pickSchool(const School& school);
 
  private:
-  static QCoro::Task<> _runSearch(QPointer<SchoolSelectionWizardPage> page, QString term, quint64 request);
+  static QCoro::Task<> _runSearch(QPointer<SchoolSelectionWizardPage> page, const SchoolDiscoveryService& discovery,
+                                  QString term, quint64 request);
   void _showSearch(std::optional<QList<School>> found, quint64 request);
-  static QCoro::Task<> _runPlaces(QPointer<SchoolSelectionWizardPage> page, QString state, QString district,
-                                  QString tehsil, QString block, quint64 request);
+  static QCoro::Task<> _runPlaces(QPointer<SchoolSelectionWizardPage> page, const SchoolDiscoveryService& discovery,
+                                  QString state, QString district, QString tehsil, QString block, quint64 request);
   void _showPlaces(std::optional<QList<School>> found, quint64 request);
   void _chooseStep(int step, const QString& value);
   void _goHome();
@@ -71,6 +76,7 @@ class SchoolSelectionWizardPage : public QWidget {
   void _refreshSteps();
   void _refreshPlaces();
 
+  kit::ProviderContainer& m_container;
   QString m_returnLocation;
   State m_state;
   quint64 m_searchRequest = 0;
@@ -84,4 +90,9 @@ class SchoolSelectionWizardPage : public QWidget {
   QWidget* m_searchResults = nullptr;
   StepDropdown* m_steps[4] = {};
   QWidget* m_places = nullptr;
+  QStackedLayout* m_placeViews = nullptr;
+  QWidget* m_placesLoading = nullptr;
+  PageMessage* m_placesMessage = nullptr;
+  QWidget* m_placesMessageBox = nullptr;
+  QWidget* m_placeList = nullptr;
 };

@@ -57,10 +57,6 @@ namespace {
 
 const QString kAddSchoolTag = QStringLiteral("AddSchoolPage");
 
-kit::ProviderContainer& addSchoolContainer() {
-  return *kit::ProviderContainer::current();
-}
-
 // The page's lines for the support staff; none of them ever carries a password.
 void addSchoolSay(const QString& message) {
   consolePrint(QStringLiteral("[AddSchool] ") + message);
@@ -110,7 +106,8 @@ struct ImageRead {
 
 }  // namespace
 
-AddSchoolPage::AddSchoolPage(QWidget* parent) : QWidget(parent), m_savingMessage(savingSchoolText()) {
+AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_savingMessage(savingSchoolText()) {
   setObjectName(QStringLiteral("addSchoolPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
@@ -188,7 +185,7 @@ AddSchoolPage::AddSchoolPage(QWidget* parent) : QWidget(parent), m_savingMessage
 
   AppPageScaffold::fill(this, BiText(QStringLiteral("Add School"), QStringLiteral("स्कूल जोड़ें")), body);
 
-  addSchoolContainer().listen(currentUserProvider, this, [this] { _refreshRole(); });
+  m_container.listen(currentUserProvider, this, [this] { _refreshRole(); });
   _refreshRole();
   _refreshLocations();
   _refreshSteps();
@@ -203,8 +200,8 @@ QWidget* AddSchoolPage::_buildDetails(QWidget* parent) {
   column->setSpacing(AppSpace::m);
 
   m_search = new UdiseSearchField(
-      [](QString text) -> QCoro::Task<QList<UdiseDirectoryEntry>> {
-        co_return co_await addSchoolContainer().read(udiseDirectoryServiceProvider).search(text);
+      [directory = &m_container.read(udiseDirectoryServiceProvider)](QString text) {
+        return directory->search(std::move(text));
       },
       [this](const UdiseDirectoryEntry& entry) { _applyDirectoryEntry(entry); }, details);
   column->addWidget(m_search);
@@ -325,7 +322,7 @@ bool AddSchoolPage::showsWizard() const {
 }
 
 void AddSchoolPage::_refreshRole() {
-  const bool superAdmin = addSchoolContainer().read(currentUserProvider).role == UserRole::superAdmin;
+  const bool superAdmin = m_container.read(currentUserProvider).role == UserRole::superAdmin;
   m_views->setCurrentWidget(superAdmin ? m_wizard : m_refusal);
 }
 
@@ -527,7 +524,7 @@ bool AddSchoolPage::_validateAllBeforeSave() {
 
 void AddSchoolPage::_pickImage(ImageSlot slot) {
   if (m_saving) return;
-  engine::FileSelector* picker = addSchoolContainer().read(appPluginsProvider).find<engine::FileSelector>();
+  engine::FileSelector* picker = m_container.read(appPluginsProvider).find<engine::FileSelector>();
   if (!picker) {
     const QString error = QStringLiteral("no file selection plugin is registered");
     addSchoolSay(QStringLiteral("Image picker error: ") + error);
@@ -664,7 +661,8 @@ void AddSchoolPage::_endSaving() {
 }
 
 QCoro::Task<> AddSchoolPage::_save(QPointer<AddSchoolPage> page) {
-  kit::ProviderContainer& container = addSchoolContainer();
+  if (!page) co_return;
+  kit::ProviderContainer& container = page->m_container;
   const AppUser user = container.read(currentUserProvider);
   co_await container.read(userProfileServiceProvider).saveProfile(user);
   // A page closed meanwhile creates nothing: nobody would see the new principal's password.

@@ -14,6 +14,10 @@
 
 #include <optional>
 
+namespace kit {
+class ProviderContainer;
+}
+
 class AppText;
 class ActionButton;
 class CommonPrimaryButton;
@@ -60,7 +64,7 @@ class AddSchoolPage : public QWidget {
     QString fileName;
   };
 
-  explicit AddSchoolPage(QWidget* parent = nullptr);
+  explicit AddSchoolPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // Whether the wizard is shown (a super administrator is signed in) rather than the refusal.
   bool showsWizard() const;
@@ -134,6 +138,7 @@ class AddSchoolPage : public QWidget {
   static QCoro::Task<> _readImage(QPointer<AddSchoolPage> page, ImageSlot slot, QString path);
 
   int m_step = 0;
+  kit::ProviderContainer& m_container;
   bool m_saving = false;
   BiText m_savingMessage;
   std::optional<QString> m_state;

@@ -46,10 +46,6 @@ namespace {
 
 const QString kEditSchoolTag = QStringLiteral("EditSchoolPage");
 
-kit::ProviderContainer& editContainer() {
-  return *kit::ProviderContainer::current();
-}
-
 // One live watch of a school per id, for the application's lifetime.
 const kit::Family<WatchedSchool, QString> editSchoolProvider{"_editSchoolProvider", watchSchoolFor};
 
@@ -65,12 +61,12 @@ QList<SelectOption> plainChoices(const QStringList& names) {
 
 }  // namespace
 
-EditSchoolPage* EditSchoolPage::fromRoute(const kit::RouterState& state) {
-  return new EditSchoolPage(state.pathParameter(QStringLiteral("id")).value_or(QString()));
+EditSchoolPage* EditSchoolPage::fromRoute(kit::ProviderContainer& container, const kit::RouterState& state) {
+  return new EditSchoolPage(container, state.pathParameter(QStringLiteral("id")).value_or(QString()));
 }
 
-EditSchoolPage::EditSchoolPage(QString schoolId, QWidget* parent)
-    : QWidget(parent), m_schoolId(std::move(schoolId)) {
+EditSchoolPage::EditSchoolPage(kit::ProviderContainer& container, QString schoolId, QWidget* parent)
+    : QWidget(parent), m_container(container), m_schoolId(std::move(schoolId)) {
   setObjectName(QStringLiteral("editSchoolPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
@@ -82,7 +78,6 @@ EditSchoolPage::EditSchoolPage(QString schoolId, QWidget* parent)
   m_views->addWidget(m_form);
   AppPageScaffold::fill(this, BiText(QStringLiteral("Edit School"), QStringLiteral("स्कूल संपादित करें")), body);
 
-  kit::ProviderContainer& container = editContainer();
   container.listen(currentUserProvider, this, [this] { _refreshRole(); });
   kit::subscribe(this, &container.read(editSchoolProvider, m_schoolId), [this] { _render(); });
   _refreshRole();
@@ -168,7 +163,7 @@ QString EditSchoolPage::messageText() const {
 }
 
 void EditSchoolPage::_refreshRole() {
-  m_refused = editContainer().read(currentUserProvider).role != UserRole::superAdmin;
+  m_refused = m_container.read(currentUserProvider).role != UserRole::superAdmin;
   if (m_refused) {
     m_message->setText(BiText(QStringLiteral("Super Admin only"), QStringLiteral("केवल Super Admin")));
     m_views->setCurrentWidget(m_messageBox);
@@ -178,9 +173,9 @@ void EditSchoolPage::_refreshRole() {
 }
 
 void EditSchoolPage::_render() {
-  if (editContainer().read(currentUserProvider).role != UserRole::superAdmin) return;
+  if (m_container.read(currentUserProvider).role != UserRole::superAdmin) return;
   const kit::AsyncValue<std::optional<School>>& state =
-      editContainer().read(editSchoolProvider, m_schoolId).state();
+      m_container.read(editSchoolProvider, m_schoolId).state();
   if (state.isLoading() && !m_loaded) {
     m_views->setCurrentWidget(m_loading);
     return;
@@ -282,7 +277,7 @@ const std::optional<QByteArray>& EditSchoolPage::image(ImageSlot slot) const {
 // --- images ---
 
 void EditSchoolPage::_pickImage(ImageSlot slot) {
-  engine::FileSelector* picker = editContainer().read(appPluginsProvider).find<engine::FileSelector>();
+  engine::FileSelector* picker = m_container.read(appPluginsProvider).find<engine::FileSelector>();
   if (!picker) {
     AppSnackBar::show(this, QStringLiteral("no file selection plugin is registered"),
                       {.background = AppColors::color(AppColors::danger)});
@@ -334,7 +329,7 @@ void EditSchoolPage::_save() {
   if (m_saving) return;
   const bool valid = _validate();
   if (!valid || !m_school || !m_state || !m_district || !m_tehsil) return;
-  const AppUser user = editContainer().read(currentUserProvider);
+  const AppUser user = m_container.read(currentUserProvider);
   const QString village = text(Field::village).trimmed();
   const School updated = m_school->copyWith({
       .name = text(Field::schoolName).trimmed(),
@@ -369,7 +364,8 @@ void EditSchoolPage::_setSaving(bool saving) {
 
 QCoro::Task<> EditSchoolPage::_saveTask(QPointer<EditSchoolPage> page, School updated,
                                         std::optional<QByteArray> logo, std::optional<QByteArray> banner) {
-  kit::ProviderContainer& container = editContainer();
+  // The save runs to its end even when the page closes meanwhile.
+  kit::ProviderContainer& container = page->m_container;
   const AppUser user = container.read(currentUserProvider);
   std::exception_ptr failure;
   try {

@@ -12,6 +12,7 @@
 #include <optional>
 
 namespace kit {
+class ProviderContainer;
 struct RouterState;
 }
 class AppText;
@@ -43,8 +44,8 @@ class EditSchoolPage : public QWidget {
   };
   enum class ImageSlot { logo, banner };
 
-  explicit EditSchoolPage(QString schoolId, QWidget* parent = nullptr);
-  static EditSchoolPage* fromRoute(const kit::RouterState& state);
+  EditSchoolPage(kit::ProviderContainer& container, QString schoolId, QWidget* parent = nullptr);
+  static EditSchoolPage* fromRoute(kit::ProviderContainer& container, const kit::RouterState& state);
 
   const QString& schoolId() const { return m_schoolId; }
   bool showsForm() const;
@@ -85,6 +86,7 @@ class EditSchoolPage : public QWidget {
                                  std::optional<QByteArray> logo, std::optional<QByteArray> banner);
   static QCoro::Task<> _readImage(QPointer<EditSchoolPage> page, ImageSlot slot, QString path);
 
+  kit::ProviderContainer& m_container;
   QString m_schoolId;
   bool m_saving = false;
   bool m_loaded = false;

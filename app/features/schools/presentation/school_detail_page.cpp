@@ -42,10 +42,6 @@ const QString kNone = QStringLiteral("—");
 constexpr int kHeaderLogoSize = 72;
 constexpr int kRowLabelWidth = 140;
 
-kit::ProviderContainer& detailContainer() {
-  return *kit::ProviderContainer::current();
-}
-
 // One live watch of a school per id, for the application's lifetime.
 const kit::Family<WatchedSchool, QString> detailSchoolProvider{"_detailSchoolProvider", watchSchoolFor};
 
@@ -128,11 +124,11 @@ std::pair<BiText, ChipTone> statusChip(SchoolStatus status) {
   return {BiText(QStringLiteral("Active / सक्रिय")), ChipTone::success};
 }
 
-QWidget* headerCard(const School& school) {
+QWidget* headerCard(kit::ProviderContainer& container, const School& school) {
   auto* card = new AppCard({.name = QStringLiteral("schoolHeader")});
   auto* row = new QHBoxLayout;
   row->setSpacing(AppSpace::l);
-  row->addWidget(new SchoolLogo(school.logoUrl, kHeaderLogoSize, kHeaderLogoSize / 2.0), 0, Qt::AlignTop);
+  row->addWidget(new SchoolLogo(container, school.logoUrl, kHeaderLogoSize, kHeaderLogoSize / 2.0), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(AppSpace::xs);
   texts->addWidget(
@@ -151,12 +147,12 @@ QWidget* headerCard(const School& school) {
 
 }  // namespace
 
-SchoolDetailPage* SchoolDetailPage::fromRoute(const kit::RouterState& state) {
-  return new SchoolDetailPage(state.pathParameter(QStringLiteral("id")).value_or(QString()));
+SchoolDetailPage* SchoolDetailPage::fromRoute(kit::ProviderContainer& container, const kit::RouterState& state) {
+  return new SchoolDetailPage(container, state.pathParameter(QStringLiteral("id")).value_or(QString()));
 }
 
-SchoolDetailPage::SchoolDetailPage(QString schoolId, QWidget* parent)
-    : QWidget(parent), m_schoolId(std::move(schoolId)) {
+SchoolDetailPage::SchoolDetailPage(kit::ProviderContainer& container, QString schoolId, QWidget* parent)
+    : QWidget(parent), m_container(container), m_schoolId(std::move(schoolId)) {
   setObjectName(QStringLiteral("schoolDetailPage"));
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
@@ -183,7 +179,6 @@ SchoolDetailPage::SchoolDetailPage(QString schoolId, QWidget* parent)
   AppPageScaffold::fill(this, BiText(QStringLiteral("School Details"), QStringLiteral("स्कूल विवरण")), body,
                         {.actions = {edit}});
 
-  kit::ProviderContainer& container = detailContainer();
   container.listen(currentUserProvider, this, [this] { _render(); });
   // The rows kept for the accessors are in the language they were drawn in.
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _render(); });
@@ -196,7 +191,7 @@ SchoolDetailPage::SchoolDetailPage(QString schoolId, QWidget* parent)
 }
 
 void SchoolDetailPage::_render() {
-  kit::ProviderContainer& container = detailContainer();
+  kit::ProviderContainer& container = m_container;
   const AppUser user = container.read(currentUserProvider);
   if (!SchoolAccess::maySee(user, m_schoolId, std::nullopt)) {
     m_message->setText(permissionDenied());
@@ -239,7 +234,7 @@ void SchoolDetailPage::_showSchool(const School& school, bool superAdmin) {
   auto* l = new QVBoxLayout(m_content);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(AppSpace::m);
-  l->addWidget(headerCard(school));
+  l->addWidget(headerCard(m_container, school));
   const QList<DetailSection> sections = sectionsOf(school);
   for (int i = 0; i < sections.size(); ++i) {
     l->addWidget(sectionCard(sections.at(i)));
@@ -343,10 +338,10 @@ QCoro::Task<> SchoolDetailPage::_repairTask(QPointer<SchoolDetailPage> page) {
   if (!page || answer != 1 || page->m_repairing) co_return;
   page->_setRepairing(true);
   const QString schoolId = page->m_schoolId;
+  CloudFunctionsService& functions = page->m_container.read(cloudFunctionsServiceProvider);
   std::exception_ptr failure;
   try {
-    const QVariantMap result =
-        co_await detailContainer().read(cloudFunctionsServiceProvider).repairPrincipalAccount(schoolId);
+    const QVariantMap result = co_await functions.repairPrincipalAccount(schoolId);
     if (!page) co_return;
     page->_showRepairResult(readRepairAnswer(result));
   } catch (...) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 namespace kit {
+class ProviderContainer;
 struct RouterState;
 }
 class AppText;
@@ -33,8 +34,8 @@ class SchoolDetailPage : public QWidget {
     std::optional<QString> temporaryPassword;
   };
 
-  explicit SchoolDetailPage(QString schoolId, QWidget* parent = nullptr);
-  static SchoolDetailPage* fromRoute(const kit::RouterState& state);
+  SchoolDetailPage(kit::ProviderContainer& container, QString schoolId, QWidget* parent = nullptr);
+  static SchoolDetailPage* fromRoute(kit::ProviderContainer& container, const kit::RouterState& state);
 
   const QString& schoolId() const { return m_schoolId; }
   bool showsDetails() const;
@@ -59,6 +60,7 @@ class SchoolDetailPage : public QWidget {
   void _showRepairResult(const RepairAnswer& answer);
   static QCoro::Task<> _repairTask(QPointer<SchoolDetailPage> page);
 
+  kit::ProviderContainer& m_container;
   QString m_schoolId;
   bool m_repairing = false;
   QStackedLayout* m_views = nullptr;

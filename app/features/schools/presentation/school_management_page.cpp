@@ -58,10 +58,6 @@ const QString kAllChoice = QStringLiteral("*");
 constexpr int kCardLogoSize = 48;
 constexpr int kRowLogoSize = 32;
 
-kit::ProviderContainer& schoolListContainer() {
-  return *kit::ProviderContainer::current();
-}
-
 // The non-deleted schools by name, live, from first use for the application's lifetime.
 const kit::Provider<kit::AsyncNotifier<QList<School>>> schoolsStreamProvider{
     "_schoolsProvider", [](kit::Ref& ref) {
@@ -125,10 +121,10 @@ QWidget* pageCentredBox(QWidget* content) {
 
 }  // namespace
 
-SchoolManagementPage::SchoolManagementPage(Options options, QWidget* parent)
-    : QWidget(parent), m_options(std::move(options)) {
+SchoolManagementPage::SchoolManagementPage(kit::ProviderContainer& container, Options options, QWidget* parent)
+    : QWidget(parent), m_container(container), m_options(std::move(options)) {
   setObjectName(QStringLiteral("schoolManagementPage"));
-  const AppUser user = schoolListContainer().read(currentUserProvider);
+  const AppUser user = m_container.read(currentUserProvider);
   m_denied = !SchoolAccess::mayOpen(user.role);
   if (m_denied) {
     _buildDenied();
@@ -145,7 +141,7 @@ void SchoolManagementPage::_buildDenied() {
 }
 
 void SchoolManagementPage::_build() {
-  kit::ProviderContainer& container = schoolListContainer();
+  kit::ProviderContainer& container = m_container;
   const AppUser user = container.read(currentUserProvider);
   QList<QWidget*> actions;
   if (user.role == UserRole::superAdmin && !m_options.inConsole) {
@@ -159,8 +155,8 @@ void SchoolManagementPage::_build() {
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
   // The spinner and the messages sit well inside the page's edges.
-  const PageStates states = addPageStates(m_views, QStringLiteral("schools"),
-                                          QMargins(AppSpace::l, AppSpace::xxxl, AppSpace::l, AppSpace::xxxl));
+  const PageStates states = addPageStates(
+      m_views, QStringLiteral("schools"), {.margins = QMargins(AppSpace::l, AppSpace::xxxl, AppSpace::l, AppSpace::xxxl)});
   m_loading = states.loading;
   m_message = states.message;
   m_messageBox = states.messageBox;
@@ -209,11 +205,11 @@ QWidget* SchoolManagementPage::_buildFilterBar() {
       m_search->addTrailingButton(AppIcons::close, BiText(QStringLiteral("Clear"), QStringLiteral("साफ़ करें")));
   clear->setObjectName(QStringLiteral("schoolSearchClear"));
   // The kept filter's query shows in the box, so nothing narrows the list unseen.
-  m_search->setText(schoolListContainer().read(schoolListFilterProvider).state().query);
+  m_search->setText(m_container.read(schoolListFilterProvider).state().query);
   clear->setVisible(!m_search->text().isEmpty());
   connect(m_search->edit(), &QLineEdit::textChanged, this, [this, clear](const QString& text) {
     clear->setVisible(!text.isEmpty());
-    const SchoolListFilter current = schoolListContainer().read(schoolListFilterProvider).state();
+    const SchoolListFilter current = m_container.read(schoolListFilterProvider).state();
     if (current.query != text) _setFilter(current.copyWith({.query = text}));
   });
   connect(clear, &QToolButton::clicked, this, [this] { m_search->setText(QString()); });
@@ -227,7 +223,7 @@ QWidget* SchoolManagementPage::_buildFilterBar() {
        .name = QStringLiteral("stateFilter"),
        .onChanged =
            [this](const QString& value) {
-             const SchoolListFilter f = schoolListContainer().read(schoolListFilterProvider).state();
+             const SchoolListFilter f = m_container.read(schoolListFilterProvider).state();
              if (value == kAllChoice) {
                _setFilter(SchoolListFilter{f.query, std::nullopt, std::nullopt, f.status});
              } else {
@@ -240,7 +236,7 @@ QWidget* SchoolManagementPage::_buildFilterBar() {
                                  .onChanged =
                                      [this](const QString& value) {
                                        const SchoolListFilter f =
-                                           schoolListContainer().read(schoolListFilterProvider).state();
+                                           m_container.read(schoolListFilterProvider).state();
                                        _setFilter(value == kAllChoice ? f.copyWith({.clearDistrict = true})
                                                                       : f.copyWith({.district = value}));
                                      }},
@@ -250,7 +246,7 @@ QWidget* SchoolManagementPage::_buildFilterBar() {
        .name = QStringLiteral("statusFilter"),
        .onChanged =
            [this](const QString& value) {
-             const SchoolListFilter f = schoolListContainer().read(schoolListFilterProvider).state();
+             const SchoolListFilter f = m_container.read(schoolListFilterProvider).state();
              _setFilter(value == kAllChoice ? f.copyWith({.clearStatus = true})
                                             : f.copyWith({.status = SchoolStatusX::fromString(value)}));
            }},
@@ -263,14 +259,14 @@ QWidget* SchoolManagementPage::_buildFilterBar() {
 }
 
 void SchoolManagementPage::_setFilter(const SchoolListFilter& filter) {
-  auto& holder = schoolListContainer().read(schoolListFilterProvider);
+  auto& holder = m_container.read(schoolListFilterProvider);
   if (holder.state() == filter) return;
   holder.setState(filter);
 }
 
 void SchoolManagementPage::_syncFilterBar() {
   if (m_denied) return;
-  const SchoolListFilter f = schoolListContainer().read(schoolListFilterProvider).state();
+  const SchoolListFilter f = m_container.read(schoolListFilterProvider).state();
   if (m_search->text() != f.query) m_search->setText(f.query);
 
   QList<SelectOption> states{{kAllChoice, BiText(QStringLiteral("All States"))}};
@@ -306,12 +302,12 @@ void SchoolManagementPage::_queueRender() {
 }
 
 QList<School> SchoolManagementPage::_visibleSchools(const QList<School>& all) const {
-  const AppUser user = schoolListContainer().read(currentUserProvider);
+  const AppUser user = m_container.read(currentUserProvider);
   QList<School> out;
   for (const School& s : all) {
     if (SchoolAccess::maySee(user, s.id, s.ngoId)) out << s;
   }
-  return schoolListContainer().read(schoolListFilterProvider).state().apply(out);
+  return m_container.read(schoolListFilterProvider).state().apply(out);
 }
 
 bool SchoolManagementPage::_wide() const {
@@ -321,7 +317,7 @@ bool SchoolManagementPage::_wide() const {
 
 void SchoolManagementPage::_render() {
   if (m_denied) return;
-  kit::ProviderContainer& container = schoolListContainer();
+  kit::ProviderContainer& container = m_container;
   const kit::AsyncValue<QList<School>>& state = container.read(schoolsStreamProvider).state();
   if (state.isLoading()) {
     m_views->setCurrentWidget(m_loading);
@@ -396,7 +392,7 @@ QWidget* SchoolManagementPage::_cards(const QList<School>& schools, bool superAd
                                          .name = QStringLiteral("schoolCard_") + id});
     auto* row = new QHBoxLayout;
     row->setSpacing(AppSpace::m);
-    row->addWidget(new SchoolLogo(school.logoUrl, kCardLogoSize, kCardLogoSize / 2.0), 0, Qt::AlignTop);
+    row->addWidget(new SchoolLogo(m_container, school.logoUrl, kCardLogoSize, kCardLogoSize / 2.0), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpace::xxs);
     texts->addWidget(new AppText(BiText(school.name), {.role = AppType::bodyLarge.weighted(700)}));
@@ -457,7 +453,7 @@ QWidget* SchoolManagementPage::_table(const QList<School>& schools, bool superAd
   int row = 1;
   for (const School& school : schools) {
     g->addWidget(new AppDivider(AppColors::outlineVariant), row++, 0, 1, static_cast<int>(headers.size()));
-    auto* logo = new SchoolLogo(school.logoUrl, kRowLogoSize, kRowLogoSize / 2.0);
+    auto* logo = new SchoolLogo(m_container, school.logoUrl, kRowLogoSize, kRowLogoSize / 2.0);
     logo->setObjectName(QStringLiteral("schoolRow_") + school.id);
     g->addWidget(logo, row, 0);
     const QStringList cells{
@@ -594,7 +590,9 @@ void SchoolManagementPage::_run(const School& school, SchoolAction action) {
 
 QCoro::Task<> SchoolManagementPage::_setStatus(QPointer<SchoolManagementPage> page, School school,
                                                SchoolStatus status, std::optional<QVariantMap> metadata) {
-  kit::ProviderContainer& container = schoolListContainer();
+  if (!page) co_return;
+  // The change and its audit line run to their end even when the page closes meanwhile.
+  kit::ProviderContainer& container = page->m_container;
   const AppUser user = container.read(currentUserProvider);
   if (user.role != UserRole::superAdmin) co_return;
   std::exception_ptr failure;
@@ -621,7 +619,7 @@ QCoro::Task<> SchoolManagementPage::_setStatus(QPointer<SchoolManagementPage> pa
 }
 
 QCoro::Task<> SchoolManagementPage::_delete(QPointer<SchoolManagementPage> page, School school) {
-  if (!page || schoolListContainer().read(currentUserProvider).role != UserRole::superAdmin) co_return;
+  if (!page || page->m_container.read(currentUserProvider).role != UserRole::superAdmin) co_return;
   AppDialog::Options question{
       .title = BiText(QStringLiteral("Delete School?"), QStringLiteral("स्कूल हटाएँ?")),
       .body = BiText(QStringLiteral("Deleting a school may affect linked users.\n\n"
@@ -664,9 +662,10 @@ QCoro::Task<> SchoolManagementPage::_deleteForever(QPointer<SchoolManagementPage
                    .name = QStringLiteral("foreverConfirm")}},
       .name = QStringLiteral("deleteForever")};
   const std::optional<int> answer = co_await AppDialog::ask(page, std::move(question));
-  kit::ProviderContainer& container = schoolListContainer();
+  if (!page || answer != 1) co_return;
+  kit::ProviderContainer& container = page->m_container;
   const AppUser user = container.read(currentUserProvider);
-  if (!page || answer != 1 || user.role != UserRole::superAdmin) co_return;
+  if (user.role != UserRole::superAdmin) co_return;
 
   // Covers the page until the server has answered; neither Escape nor closing ends it.
   auto* spinner = new QWidget;

@@ -14,6 +14,10 @@
 
 #include <optional>
 
+namespace kit {
+class ProviderContainer;
+}
+
 class AppText;
 class PageMessage;
 class QStackedLayout;
@@ -38,7 +42,7 @@ class SchoolManagementPage : public QWidget {
 
   enum class SchoolAction { view, edit, toggleStatus, remove };
 
-  explicit SchoolManagementPage(Options options = {}, QWidget* parent = nullptr);
+  explicit SchoolManagementPage(kit::ProviderContainer& container, Options options = {}, QWidget* parent = nullptr);
 
   const Options& options() const { return m_options; }
   bool accessDenied() const { return m_denied; }
@@ -97,6 +101,7 @@ class SchoolManagementPage : public QWidget {
   static QCoro::Task<> _delete(QPointer<SchoolManagementPage> page, School school);
   static QCoro::Task<> _deleteForever(QPointer<SchoolManagementPage> page, School school);
 
+  kit::ProviderContainer& m_container;
   Options m_options;
   bool m_denied = false;
   bool m_table = false;

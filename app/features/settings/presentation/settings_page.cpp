@@ -52,7 +52,6 @@ BiText labelPair(QString (AppLocalizations::*label)() const) {
 
 }  // namespace
 
-SettingsPage::SettingsPage(QWidget* parent) : SettingsPage(*kit::ProviderContainer::current(), parent) {}
 
 SettingsPage::SettingsPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -30,7 +30,6 @@ class SettingsPage : public QWidget {
   static constexpr const char* kVersion = "v3.0.4";
 
   // Reads its services from the application's provider container.
-  explicit SettingsPage(QWidget* parent = nullptr);
   explicit SettingsPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~SettingsPage() override;
 

@@ -6,22 +6,17 @@
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
 #include "features/smart_board/session/session_restore_service.h"
 #include "features/smart_board/session/video_position_providers.h"
-#include "kit/async.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace {
-const QString kSessionControllerTag = QStringLiteral("SessionController");
-}  // namespace
-
 SessionController::SessionController(kit::ProviderContainer& container) : m_container(&container) {}
 
-QCoro::Task<> SessionController::saveNow() {
+void SessionController::saveNow() {
   kit::ProviderContainer* container = m_container.data();
-  if (!container) co_return;
+  if (!container) return;
   const std::optional<ChapterContent>& chapter = container->read(selectedChapterProvider).state();
-  if (!chapter) co_return;
+  if (!chapter) return;
   const LearningFlowState& flow = container->read(learningFlowProvider).state();
 
   SessionSnapshot snapshot;
@@ -34,24 +29,12 @@ QCoro::Task<> SessionController::saveNow() {
   snapshot.quizIndex = flow.currentQuizIndex;
   snapshot.savedAt = kit::LocalDateTime::now();
   const SessionRestoreService& service = container->read(sessionRestoreServiceProvider);
-  co_await service.saveSession(std::move(snapshot));
-}
-
-QCoro::Task<> SessionController::_saveHolding(std::shared_ptr<SessionController> self) {
-  co_await self->saveNow();
-}
-
-void SessionController::saveInBackground() {
-  if (std::shared_ptr<SessionController> self = weak_from_this().lock()) {
-    kit::detached(_saveHolding(std::move(self)), kSessionControllerTag);
-  } else {
-    kit::detached(saveNow(), kSessionControllerTag);
-  }
+  service.saveSession(snapshot);
 }
 
 void SessionController::startAutoSave(const void* owner) {
   if (!m_autoSaveOwners.contains(owner)) m_autoSaveOwners << owner;
-  m_autoSave = kit::Clock::instance().periodic(kAutoSavePeriod, [this] { saveInBackground(); });
+  m_autoSave = kit::Clock::instance().periodic(kAutoSavePeriod, [this] { saveNow(); });
 }
 
 void SessionController::stopAutoSave(const void* owner) {
@@ -63,12 +46,12 @@ void SessionController::stopAutoSave(const void* owner) {
   if (m_autoSaveOwners.isEmpty()) m_autoSave.cancel();
 }
 
-QCoro::Task<bool> SessionController::tryRestoreSession() {
+bool SessionController::tryRestoreSession() {
   kit::ProviderContainer* container = m_container.data();
-  if (!container) co_return false;
+  if (!container) return false;
   const SessionRestoreService& service = container->read(sessionRestoreServiceProvider);
   const SessionSnapshot snapshot = service.loadSession();
-  if (!snapshot.chapterId || !service.isSessionFromToday(snapshot)) co_return false;
+  if (!snapshot.chapterId || !service.isSessionFromToday(snapshot)) return false;
 
   std::optional<ChapterContent> found;
   for (const ChapterContent& chapter : container->read(contentScanProvider).state().chapters) {
@@ -77,7 +60,7 @@ QCoro::Task<bool> SessionController::tryRestoreSession() {
       break;
     }
   }
-  if (!found) co_return false;
+  if (!found) return false;
 
   container->read(selectedChapterProvider).select(found);
   const LearningPhase phase =
@@ -88,7 +71,7 @@ QCoro::Task<bool> SessionController::tryRestoreSession() {
   container->read(learningFlowProvider).restoreFromSession(*found, phase, quizIndex);
   container->read(videoInitialPositionProvider).setState(snapshot.videoPositionSec);
   container->read(videoResumePositionProvider).setState(snapshot.videoPositionSec);
-  co_return true;
+  return true;
 }
 
 const kit::Provider<SessionController> sessionControllerProvider{

@@ -3,7 +3,6 @@
 #include "kit/clock.h"
 #include "kit/provider.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 
@@ -18,12 +17,9 @@ class SessionController : public std::enable_shared_from_this<SessionController>
 
   explicit SessionController(kit::ProviderContainer& container);
 
-  // Writes the board state of this moment; with no chapter selected nothing is written and the stored
-  // record stays.
-  QCoro::Task<> saveNow();
-  // saveNow without waiting: the task holds the controller until the record is written, so a save
-  // started by a page that is going away still completes.
-  void saveInBackground();
+  // Writes the board state of this moment (the box writes at once, so a page that is going away loses
+  // nothing); with no chapter selected nothing is written and the stored record stays.
+  void saveNow();
   // Saves every 8 seconds on the application clock from now on (a running period starts over), on
   // behalf of `owner` (a board page). A board may open over another: the period runs until the last
   // owner stops it, so the closing of one board does not end the saves of another still shown.
@@ -34,11 +30,9 @@ class SessionController : public std::enable_shared_from_this<SessionController>
   // Brings back today's session when its chapter is among the scanned chapters: selects the chapter,
   // restores the flow's phase and question and both video positions. False, with nothing changed,
   // for no session, one of another day or one whose chapter was not scanned.
-  QCoro::Task<bool> tryRestoreSession();
+  bool tryRestoreSession();
 
  private:
-  static QCoro::Task<> _saveHolding(std::shared_ptr<SessionController> self);
-
   QPointer<kit::ProviderContainer> m_container;
   QList<const void*> m_autoSaveOwners;
   kit::TimerHandle m_autoSave;

@@ -11,7 +11,7 @@ namespace {
 const QString kRestoreServiceTag = QStringLiteral("SessionRestoreService");
 }  // namespace
 
-QCoro::Task<> SessionRestoreService::saveSession(SessionSnapshot snapshot) const {
+void SessionRestoreService::saveSession(const SessionSnapshot& snapshot) const {
   try {
     kit::BoxStore::instance()
         .box(QStringLiteral("settings"))
@@ -20,7 +20,6 @@ QCoro::Task<> SessionRestoreService::saveSession(SessionSnapshot snapshot) const
     AppLogger::warning(QStringLiteral("Board session not saved: ") + QString::fromUtf8(e.what()),
                        kRestoreServiceTag);
   }
-  co_return;
 }
 
 SessionSnapshot SessionRestoreService::loadSession() const {

@@ -3,8 +3,6 @@
 #include "features/smart_board/session/session_snapshot.h"
 #include "kit/provider.h"
 
-#include <QCoroTask>
-
 // Keeps the board session in the "settings" box under "smart_board_session". Holds no state.
 class SessionRestoreService {
  public:
@@ -12,7 +10,7 @@ class SessionRestoreService {
 
   // Replaces the stored record; a failed write is logged and otherwise ignored (the previous text
   // stays).
-  QCoro::Task<> saveSession(SessionSnapshot snapshot) const;
+  void saveSession(const SessionSnapshot& snapshot) const;
   // The stored record; the empty session when there is none or it is unreadable.
   SessionSnapshot loadSession() const;
   // Whether the record has a chapter and was saved on today's local calendar date.

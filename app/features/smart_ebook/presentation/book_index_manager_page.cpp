@@ -45,8 +45,6 @@ const QStringList& BookIndexManagerPage::subjectChoices() {
   return LessonChoices::subjects();
 }
 
-BookIndexManagerPage::BookIndexManagerPage(QWidget* parent)
-    : BookIndexManagerPage(*kit::ProviderContainer::current(), parent) {}
 
 BookIndexManagerPage::BookIndexManagerPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -32,8 +32,6 @@ class BookIndexManagerPage : public QWidget {
  public:
   static const QStringList& classChoices();
   static const QStringList& subjectChoices();
-
-  explicit BookIndexManagerPage(QWidget* parent = nullptr);
   explicit BookIndexManagerPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~BookIndexManagerPage() override;
 

@@ -71,9 +71,9 @@ QCoro::Task<> restoreSession(QPointer<SplashPage> page, kit::ProviderContainer* 
 
 }  // namespace
 
-SplashPage::SplashPage(kit::ProviderContainer* container, QWidget* parent)
+SplashPage::SplashPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
-      m_container(container ? container : kit::ProviderContainer::current()),
+      m_container(container),
       m_ticker([this] { update(); }) {
   setObjectName(QStringLiteral("splashPage"));
 }
@@ -100,9 +100,8 @@ void SplashPage::showEvent(QShowEvent*) {
 }
 
 void SplashPage::_startSession() {
-  if (!m_container) return;
-  kit::detached(registerPush(&m_container->read(fcmServiceProvider)), QStringLiteral("splash push"));
-  kit::detached(restoreSession(QPointer<SplashPage>(this), m_container), QStringLiteral("splash session"));
+  kit::detached(registerPush(&m_container.read(fcmServiceProvider)), QStringLiteral("splash push"));
+  kit::detached(restoreSession(QPointer<SplashPage>(this), &m_container), QStringLiteral("splash session"));
 }
 
 void SplashPage::paintEvent(QPaintEvent*) {

@@ -19,7 +19,7 @@ class SplashPage : public QWidget {
   static constexpr int kTextMs = 700;
   static constexpr int kSessionStartMs = 500;
 
-  explicit SplashPage(kit::ProviderContainer* container = nullptr, QWidget* parent = nullptr);
+  explicit SplashPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // Animation progress, 0..1, by time since the page was first shown (for tests and painting).
   qreal logoProgress() const;
@@ -34,7 +34,7 @@ class SplashPage : public QWidget {
   void _startSession();
   qint64 _elapsedMs() const;
 
-  kit::ProviderContainer* m_container;
+  kit::ProviderContainer& m_container;
   qint64 m_shownAtMs = -1;
   kit::TimerHandle m_sessionTimer;
   ClockTicker m_ticker;

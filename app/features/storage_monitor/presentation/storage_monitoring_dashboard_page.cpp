@@ -19,7 +19,7 @@
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/notice.h"
 #include "shared/widgets/overscroll_refresh.h"
 #include "shared/widgets/page_column.h"
@@ -99,8 +99,6 @@ QString rupees(double amount) {
 
 }  // namespace
 
-StorageMonitoringDashboardPage::StorageMonitoringDashboardPage(QWidget* parent)
-    : StorageMonitoringDashboardPage(*kit::ProviderContainer::current(), parent) {}
 
 StorageMonitoringDashboardPage::StorageMonitoringDashboardPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
@@ -120,10 +118,8 @@ void StorageMonitoringDashboardPage::_build() {
   auto* body = new QWidget;
   m_stack = new QStackedLayout(body);
 
-  auto* waiting = new QWidget;
-  auto* waitingLayout = new QVBoxLayout(waiting);
-  waitingLayout->addWidget(new CircularProgress(AppColors::color(AppColors::primary)), 0, Qt::AlignCenter);
-  m_stack->addWidget(waiting);
+  // A failed measurement is told in a column of its own, which a pull refreshes.
+  m_loadingView = addPageStates(m_stack, QStringLiteral("storage")).loading;
 
   m_list = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("storageList")});
   m_stack->addWidget(m_list);
@@ -143,7 +139,7 @@ void StorageMonitoringDashboardPage::_build() {
 }
 
 bool StorageMonitoringDashboardPage::showsProgress() const {
-  return m_stack->currentIndex() == 0;
+  return m_stack->currentWidget() == m_loadingView;
 }
 
 void StorageMonitoringDashboardPage::showEvent(QShowEvent* event) {
@@ -156,12 +152,12 @@ void StorageMonitoringDashboardPage::showEvent(QShowEvent* event) {
 
 void StorageMonitoringDashboardPage::_render() {
   if (m_loading) {
-    m_stack->setCurrentIndex(0);
+    m_stack->setCurrentWidget(m_loadingView);
   } else if (m_error) {
     m_failureText->setMessage(BiText(*m_error));
-    m_stack->setCurrentIndex(2);
+    m_stack->setCurrentWidget(m_failure);
   } else {
-    m_stack->setCurrentIndex(1);
+    m_stack->setCurrentWidget(m_list);
   }
 }
 

@@ -26,7 +26,6 @@ class ProviderContainer;
 class StorageMonitoringDashboardPage : public QWidget {
   Q_OBJECT
  public:
-  explicit StorageMonitoringDashboardPage(QWidget* parent = nullptr);
   explicit StorageMonitoringDashboardPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~StorageMonitoringDashboardPage() override;
 
@@ -73,6 +72,7 @@ class StorageMonitoringDashboardPage : public QWidget {
 
   AppBarIconButton* m_syncButton = nullptr;
   QStackedLayout* m_stack = nullptr;
+  QWidget* m_loadingView = nullptr;
   PageColumn* m_list = nullptr;
   PageColumn* m_failure = nullptr;
   Notice* m_failureText = nullptr;

@@ -158,11 +158,10 @@ void InAppWebPage::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-InAppWebPage* openInAppWeb(QWidget* context, const QString& url, const BiText& title) {
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
+InAppWebPage* openInAppWeb(kit::ProviderContainer& container, QWidget* context, const QString& url, const BiText& title) {
   QWidget* window = context ? context->window() : nullptr;
-  if (!container || !window) return nullptr;
-  auto* page = new InAppWebPage(*container, url, title, window);
+  if (!window) return nullptr;
+  auto* page = new InAppWebPage(container, url, title, window);
   LayoutTools::coverWindow(page, window);
   return page;
 }

@@ -59,4 +59,4 @@ class InAppWebPage : public QWidget {
 
 // Opens `url` in an InAppWebPage over the whole window of `context`, on top of the current page (not
 // through the route table), and returns at once. The page deletes itself when it closes.
-InAppWebPage* openInAppWeb(QWidget* context, const QString& url, const BiText& title);
+InAppWebPage* openInAppWeb(kit::ProviderContainer& container, QWidget* context, const QString& url, const BiText& title);

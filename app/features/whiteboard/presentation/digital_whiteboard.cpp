@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString kWhiteboardTag = QStringLiteral("DigitalWhiteboard");
 // Quiet needed before the drawing is handed to the classroom state.
 constexpr std::chrono::milliseconds kLiveSnapshotQuiet{350};
 constexpr qreal kSurfaceRadius = AppRadius::m;
@@ -147,8 +146,9 @@ class DigitalWhiteboard::Surface : public QWidget {
   quint64 m_lastRevision = 0;
 };
 
-DigitalWhiteboard::DigitalWhiteboard(Options options, QWidget* parent)
+DigitalWhiteboard::DigitalWhiteboard(kit::ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent),
+      m_container(container),
       m_backgroundColor(options.backgroundColor),
       m_interactive(options.interactive),
       m_ownsController(options.controller == nullptr),
@@ -215,10 +215,5 @@ void DigitalWhiteboard::_onControllerChanged() {
 
 void DigitalWhiteboard::_handLiveSnapshotOn() {
   if (!m_controller) return;
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  if (!container) {
-    AppLogger::debug(QStringLiteral("No provider container: the drawing is not handed on"), kWhiteboardTag);
-    return;
-  }
-  container->read(liveWidgetRegistryProvider).updateWhiteboard(m_controller->toSnapshot());
+  m_container.read(liveWidgetRegistryProvider).updateWhiteboard(m_controller->toSnapshot());
 }

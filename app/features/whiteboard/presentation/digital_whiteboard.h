@@ -12,6 +12,9 @@
 #include <optional>
 
 class WhiteboardLayers;
+namespace kit {
+class ProviderContainer;
+}
 
 // How a whiteboard is made; every field has the value the whiteboard page uses. Written with designated
 // initialisers, a pen layer over other content for instance:
@@ -37,7 +40,8 @@ class DigitalWhiteboard : public QWidget {
  public:
   using Options = DigitalWhiteboardOptions;
 
-  explicit DigitalWhiteboard(Options options = {}, QWidget* parent = nullptr);
+  // The drawing is handed to the container's classroom state.
+  explicit DigitalWhiteboard(kit::ProviderContainer& container, Options options = {}, QWidget* parent = nullptr);
   ~DigitalWhiteboard() override;
 
   // The controller drawn on: the owner's, or the whiteboard's own. Null only once an owner's controller
@@ -62,6 +66,7 @@ class DigitalWhiteboard : public QWidget {
   void _onControllerChanged();
   void _handLiveSnapshotOn();
 
+  kit::ProviderContainer& m_container;
   QRgb m_backgroundColor;
   bool m_interactive;
   bool m_ownsController;

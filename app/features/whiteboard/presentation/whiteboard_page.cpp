@@ -23,14 +23,16 @@ bool isTextKeyedMap(const QVariant& value) {
 
 }  // namespace
 
-WhiteboardPage::WhiteboardPage(std::optional<WhiteboardSnapshotData> snapshot, QWidget* parent) : QWidget(parent) {
+WhiteboardPage::WhiteboardPage(kit::ProviderContainer& container, std::optional<WhiteboardSnapshotData> snapshot,
+                               QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("whiteboardPage"));
-  m_whiteboard = new DigitalWhiteboard({.snapshot = std::move(snapshot)});
+  m_whiteboard = new DigitalWhiteboard(container, {.snapshot = std::move(snapshot)});
   AppPageScaffold::fill(this, BiText("Digital Whiteboard", "डिजिटल व्हाइटबोर्ड"), m_whiteboard);
 }
 
-WhiteboardPage* WhiteboardPage::fromRoute(const kit::RouterState& state) {
-  return new WhiteboardPage(snapshotFromExtra(state.extra));
+WhiteboardPage* WhiteboardPage::fromRoute(kit::ProviderContainer& container, const kit::RouterState& state) {
+  return new WhiteboardPage(container, snapshotFromExtra(state.extra));
 }
 
 std::optional<WhiteboardSnapshotData> WhiteboardPage::snapshotFromExtra(const QVariant& extra) {

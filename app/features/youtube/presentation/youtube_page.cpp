@@ -72,7 +72,6 @@ const QList<YouTubePage::Topic> YouTubePage::kTopics{
     {BiText("Photosynthesis", "प्रकाश संश्लेषण"), QStringLiteral("Photosynthesis")},
 };
 
-YouTubePage::YouTubePage(QWidget* parent) : YouTubePage(*kit::ProviderContainer::current(), parent) {}
 
 YouTubePage::YouTubePage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -38,8 +38,6 @@ class YouTubePage : public QWidget {
   };
   static const QList<Topic> kTopics;
   static constexpr int kRecentChips = 6;
-
-  explicit YouTubePage(QWidget* parent = nullptr);
   explicit YouTubePage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~YouTubePage() override;
 

@@ -1,5 +1,8 @@
 #include "features/admin/presentation/admin_nav_config.h"
 
+#include "core/routing/presentation/app_screens.h"
+#include "features/admin/presentation/admin_module_hubs.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -54,4 +57,28 @@ TEST(AdminNavConfig, FindsTheSectionOfALocationAndTheTileItHighlights) {
       if (AdminNavConfig::isSelected(QString::fromLatin1(c.location), tile.route)) lit << tile.id;
     EXPECT_EQ(lit, *c.highlighted ? QStringList{QString::fromLatin1(c.highlighted)} : QStringList{});
   }
+}
+
+TEST(AdminNavConfig, AnEntryShowsWhenItsScreenIsBuiltAndAHubOnlyWithACardThatShows) {
+  // Every screen built except the finance hub's cards and one of the security hub's four.
+  const QStringList hidden{"/csr_donations", "/ngo_payment", "/reconciliation_reports", "/donation_qr",
+                           "/admin/security/audit", "/admin/notifications"};
+  ScreenEntries::setCheck([&hidden](const QString& location) { return !hidden.contains(location); });
+  struct Case {
+    const char* route;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"/admin", true},
+      {"/admin/finance", false},        // a hub none of whose cards shows
+      {"/admin/security", true},        // three of its four cards show
+      {"/admin/notifications", false},  // not built
+      {"/user_management", true},       // not a hub
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AdminNavConfig::shows(QString::fromLatin1(c.route)), c.shows) << c.route;
+  }
+  EXPECT_FALSE(adminModuleHubAt("/admin/finance")->showsAnyAction());
+  EXPECT_FALSE(adminModuleHubAt("/admin/reports").has_value());
+  ScreenEntries::setCheck({});
 }

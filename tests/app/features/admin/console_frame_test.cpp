@@ -87,7 +87,8 @@ TEST_F(ConsoleFrameTest, TitleAndHighlightFollowTheLocation) {
       {"/admin/ngo-admins", "/admin/ngo", "NGO Management", {"ngo"}},
       {"/admin/reports", "/admin/reports", "Reports & Analytics", {"reports"}},
       {"/admin/settings", "/admin/settings", "System Settings", {"settings"}},
-      {"/admin/security", "/admin/security", "Backup & Security", {"security"}},
+      // No card of the security hub leads to a built screen yet: its tile is hidden, its location still opens.
+      {"/admin/security", "/admin/security", "Backup & Security", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -208,7 +209,14 @@ TEST_F(ConsoleFrameTest, CountTilesOpenTheirSections) {
   }
   EXPECT_EQ(labels, QStringList({"कुल स्कूल", "हॉस्टल", "पुस्तकालय", "प्रिंसिपल एडमिन", "सक्रिय स्कूल"}));
   EXPECT_EQ(values, QStringList({"2", "0", "1", "0", "1"}));
-  EXPECT_EQ(dashboard->moduleGrid()->cards().size(), 11);
+  // Notifications is not built, and no card of the finance or the security hub leads to a built screen.
+  QStringList modules;
+  for (QWidget* w : dashboard->moduleGrid()->cards()) modules << w->objectName().mid(QStringLiteral("moduleCard_").size());
+  EXPECT_EQ(modules, QStringList({"ngo", "schools", "principal_admins", "users", "hostels", "libraries", "reports",
+                                  "settings"}));
+  QStringList tiles;
+  for (SuperAdminSidebarTile* tile : shell()->sidebar()->tiles()) tiles << tile->item().id;
+  EXPECT_EQ(tiles, QStringList{"dashboard"} + modules);
   const QStringList targets{"/admin/schools/list", "/admin/hostels", "/admin/libraries",
                             "/admin/principal-admins/list", "/admin/schools/list"};
   for (int i = 0; i < targets.size(); ++i) {

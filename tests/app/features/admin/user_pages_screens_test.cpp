@@ -50,9 +50,9 @@ class UserPagesScreensTest : public ConsoleFixture, public ::testing::WithParamI
   void startPageRouter() {
     std::vector<kit::Route> routes;
     routes.push_back(slidePage("/user_management", {},
-                               [](const kit::RouterState&) -> QWidget* { return new UserManagementPage; }));
+                               [this](const kit::RouterState&) -> QWidget* { return new UserManagementPage(*container); }));
     routes.push_back(slidePage("/add_teacher", {},
-                               [](const kit::RouterState&) -> QWidget* { return new AddTeacherPage; }));
+                               [this](const kit::RouterState&) -> QWidget* { return new AddTeacherPage(*container); }));
     for (kit::Route& r : buildAppRoutes(*container)) {
       if (r.isShell()) routes.push_back(std::move(r));  // the console
     }

@@ -290,7 +290,7 @@ TEST_F(ChapterPlayerPageTest, TheRouteRecordsAPackageOnlyWhenItHasOne) {
   auto& registry = read(currentChapterRegistryProvider);
   kit::RouterState empty;
   empty.extra = QVariantMap{{"pkg", ""}, {"pdf", "/x.pdf"}};
-  std::unique_ptr<ChapterPlayerPage> none(ChapterPlayerPage::fromRoute(empty));
+  std::unique_ptr<ChapterPlayerPage> none(ChapterPlayerPage::fromRoute(*container, empty));
   drainEvents();
   EXPECT_EQ(registry.state(), std::nullopt);
   EXPECT_EQ(none->pkgPath(), "");
@@ -298,7 +298,7 @@ TEST_F(ChapterPlayerPageTest, TheRouteRecordsAPackageOnlyWhenItHasOne) {
 
   kit::RouterState withPkg;
   withPkg.extra = QVariantMap{{"pkg", "/drive/a.chapterpkg"}};
-  std::unique_ptr<ChapterPlayerPage> page(ChapterPlayerPage::fromRoute(withPkg));
+  std::unique_ptr<ChapterPlayerPage> page(ChapterPlayerPage::fromRoute(*container, withPkg));
   // After the current build step, not inside it.
   EXPECT_EQ(registry.state(), std::nullopt);
   drainEvents();
@@ -306,7 +306,7 @@ TEST_F(ChapterPlayerPageTest, TheRouteRecordsAPackageOnlyWhenItHasOne) {
 
   kit::RouterState odd;
   odd.extra = QStringLiteral("not a map");
-  std::unique_ptr<ChapterPlayerPage> plain(ChapterPlayerPage::fromRoute(odd));
+  std::unique_ptr<ChapterPlayerPage> plain(ChapterPlayerPage::fromRoute(*container, odd));
   EXPECT_EQ(plain->pkgPath(), "");
   drainEvents();
 }

@@ -226,9 +226,9 @@ TEST_F(ChapterRuntimeControllerTest, StoredResumeTextsReadWithTheirDefaults) {
 
   const ChapterResumeState saved{.sentenceIndex = 2, .positionMs = 75, .page = 4, .wordId = "w9",
                                  .lastOpen = QDateTime::fromMSecsSinceEpoch(1234)};
-  await(service.save(sha, saved));
+  service.save(sha, saved);
   EXPECT_EQ(service.load(sha), saved);
-  await(service.clear(sha));
+  service.clear(sha);
   EXPECT_FALSE(box.contains(ChapterResumeService::_key(sha)));
 }
 

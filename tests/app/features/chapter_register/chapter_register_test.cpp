@@ -42,8 +42,8 @@ class ChapterRegisterTest : public lumora::test::ContentPagesDevice {
     routes.push_back(kit::Route{.path = "/chapter_register", .builder = [this](const kit::RouterState&) {
                                   return new ChapterRegisterPage(*container);
                                 }});
-    routes.push_back(kit::Route{.path = "/register_video_play", .builder = [](const kit::RouterState& s) -> QWidget* {
-                                  return RegisterVideoPlayPage::fromRoute(s);
+    routes.push_back(kit::Route{.path = "/register_video_play", .builder = [this](const kit::RouterState& s) -> QWidget* {
+                                  return RegisterVideoPlayPage::fromRoute(*container, s);
                                 }});
     openRouter(std::move(routes), {}, "/chapter_register", size);
   }
@@ -167,7 +167,7 @@ TEST_F(ChapterRegisterTest, ThePdfDecidesWhenNotPreferredAndMustStillBeThere) {
     QVariantMap extra{{"siblings", QVariant::fromValue(QList<ChapterContent>{c.chapter})}};
     if (c.preferPdf.isValid()) extra.insert("preferPdf", c.preferPdf);
     std::unique_ptr<RegisterVideoPlayPage> page(
-        RegisterVideoPlayPage::fromRoute(playState(extra)));
+        RegisterVideoPlayPage::fromRoute(*container, playState(extra)));
     EXPECT_TRUE(spinUntil([&] { return page->shownBody() != ""; }, 5000));
     EXPECT_EQ(page->shownBody(), c.body);
   }
@@ -269,7 +269,7 @@ TEST_F(ChapterRegisterTest, WithoutContentOnlyTheMessageAndTheFolderButtonShow) 
 TEST_F(ChapterRegisterTest, AnEmptyOrOutOfRangeListPlaysNothing) {
   for (const QVariant& extra : {QVariant(), QVariant(QVariantMap{{"startIndex", 3}, {"siblings", QVariant::fromValue(QList<ChapterContent>{chapterOnDisk("Ch_1", 1, false)})}})}) {
     std::unique_ptr<RegisterVideoPlayPage> page(
-        RegisterVideoPlayPage::fromRoute(playState(extra)));
+        RegisterVideoPlayPage::fromRoute(*container, playState(extra)));
     drainEvents();
     EXPECT_EQ(page->shownBody(), "empty");
     EXPECT_EQ(page->findChild<OfflineVideoPlayer*>(), nullptr);

@@ -39,8 +39,8 @@ class ContentLibraryPageTest : public lumora::test::ContentPagesDevice {
     routes.push_back(kit::Route{.path = "/content_library", .builder = [this, options](const kit::RouterState&) {
                                   return new ContentLibraryPage(*container, options);
                                 }});
-    routes.push_back(kit::Route{.path = "/chapter_player", .builder = [](const kit::RouterState& s) -> QWidget* {
-                                  return ChapterPlayerPage::fromRoute(s);
+    routes.push_back(kit::Route{.path = "/chapter_player", .builder = [this](const kit::RouterState& s) -> QWidget* {
+                                  return ChapterPlayerPage::fromRoute(*container, s);
                                 }});
     openRouter(std::move(routes), {"/smart_board"}, "/content_library", size);
     return page();

@@ -65,17 +65,17 @@ class HomeFixture : public AppTestDevice {
   // The router at `location` in a window of `size`.
   void showAt(const QString& location, QSize size = {1280, 720}) {
     std::vector<kit::Route> routes;
-    routes.push_back(slidePage("/principal", "principal", [](const kit::RouterState&) -> QWidget* {
-      return new PrincipalDashboardPage;
+    routes.push_back(slidePage("/principal", "principal", [this](const kit::RouterState&) -> QWidget* {
+      return new PrincipalDashboardPage(*container);
     }));
     routes.push_back(
-        slidePage("/ngo", "ngoDashboard", [](const kit::RouterState&) -> QWidget* { return new NgoDashboardPage; }));
+        slidePage("/ngo", "ngoDashboard", [this](const kit::RouterState&) -> QWidget* { return new NgoDashboardPage(*container); }));
     routes.push_back(
-        slidePage("/add_teacher", "addTeacher", [](const kit::RouterState&) -> QWidget* { return new AddTeacherPage; }));
+        slidePage("/add_teacher", "addTeacher", [this](const kit::RouterState&) -> QWidget* { return new AddTeacherPage(*container); }));
     routes.push_back(slidePage("/user_management", "userManagement",
-                               [](const kit::RouterState&) -> QWidget* { return new UserManagementPage; }));
-    routes.push_back(slidePage("/school_select", "schoolSelect", [](const kit::RouterState& s) -> QWidget* {
-      return SchoolSelectionWizardPage::fromRoute(s);
+                               [this](const kit::RouterState&) -> QWidget* { return new UserManagementPage(*container); }));
+    routes.push_back(slidePage("/school_select", "schoolSelect", [this](const kit::RouterState& s) -> QWidget* {
+      return SchoolSelectionWizardPage::fromRoute(*container, s);
     }));
     for (const QString& path : leadsTo()) {
       if (path == "/add_teacher" || path == "/user_management") continue;

@@ -163,7 +163,7 @@ TEST_F(SchoolSelectionWizardPageTest, ADistrictWithoutTehsilsOffersItsNameAndAnE
   EXPECT_EQ(wizard()->blockStep()->options(), QStringList{"Agra"});
   choose(wizard()->blockStep(), "Agra");
   waitForPlaces();
-  auto* none = wizard()->findChild<BrandText*>("noSchoolsMessage");
+  auto* none = wizard()->findChild<BrandText*>("placesMessage");
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->text(), "No schools in this block");
   AppLocale::setHindi(true);

@@ -14,7 +14,7 @@ class SelectedSchoolBannerTest : public SelectionFixture {
   // The banner on a page of its own inside the router, as the principal dashboard shows it.
   SelectedSchoolBanner* showBanner() {
     showWindow("/principal");
-    auto* banner = new SelectedSchoolBanner(QStringLiteral("/principal"), router->currentPage());
+    auto* banner = new SelectedSchoolBanner(*container, QStringLiteral("/principal"), router->currentPage());
     banner->show();
     drainEvents();
     return banner;

@@ -97,14 +97,14 @@ class SelectionFixture : public AppTestDevice {
   void showWindow(const QString& initial, const QVariant& extra = {}, int width = 1280, int height = 720) {
     std::vector<kit::Route> routes{
         kit::Route{.path = QStringLiteral("/school_select"),
-                   .builder = [](const kit::RouterState& s) -> QWidget* {
-                     return SchoolSelectionWizardPage::fromRoute(s);
+                   .builder = [this](const kit::RouterState& s) -> QWidget* {
+                     return SchoolSelectionWizardPage::fromRoute(*container, s);
                    }},
         kit::Route{
             .path = QStringLiteral("/school_preview"),
-            .builder = [](const kit::RouterState& s) -> QWidget* { return SchoolPreviewPage::fromRoute(s); }},
+            .builder = [this](const kit::RouterState& s) -> QWidget* { return SchoolPreviewPage::fromRoute(*container, s); }},
         kit::Route{.path = QStringLiteral("/school_finder"),
-                   .builder = [](const kit::RouterState&) -> QWidget* { return new PublicSchoolFinderPage; }},
+                   .builder = [this](const kit::RouterState&) -> QWidget* { return new PublicSchoolFinderPage(*container); }},
     };
     for (const char* path : {"/", "/login", "/smart_board", "/principal", "/attendance", "/fees"}) {
       routes.push_back(

@@ -119,7 +119,7 @@ TEST_F(AddSchoolPageTest, EveryOtherRoleSeesOnlyTheRefusalAlsoPastTheGuard) {
   const QString uid = addAccount("meena@school.in", "secret1", "principal");
   ASSERT_EQ(await(read(authSessionProvider).signIn("meena@school.in", "secret1")), std::nullopt);
   (void)uid;
-  auto page = std::make_unique<AddSchoolPage>();
+  auto page = std::make_unique<AddSchoolPage>(*container);
   page->resize(1280, 720);
   page->show();
   drainEvents();
@@ -453,7 +453,7 @@ TEST_F(AddSchoolPageTest, WithoutAPickerTheImageErrorDialogSaysWhy) {
   std::unique_ptr<kit::ProviderContainer> bare = start();
   kit::ProviderContainer::setCurrent(bare.get());
   {
-    AddSchoolPage page;
+    AddSchoolPage page(*bare);
     testing::internal::CaptureStdout();
     page._pickImage(ImageSlot::banner);
     const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());

@@ -139,7 +139,7 @@ TEST_P(AddSchoolScreensTest, TheFourStepsAndTheDialogs) {
   principal.role = UserRole::principal;
   read(authSessionProvider).setState(AuthSessionState{AuthPhase::authenticated, principal, false});
   drainEvents();
-  auto refused = std::make_unique<AddSchoolPage>();
+  auto refused = std::make_unique<AddSchoolPage>(*container);
   refused->resize(size());
   refused->show();
   shoot(*refused, "refusal");
@@ -153,7 +153,7 @@ TEST_P(AddSchoolScreensTest, TheLoginCodeCard) {
   QWidget holder;
   holder.resize(GetParam().smartBoard ? 900 : 640, GetParam().smartBoard ? 300 : 240);
   auto* layout = new QVBoxLayout(&holder);
-  auto* card = new SchoolLoginCodeCard(&holder);
+  auto* card = new SchoolLoginCodeCard(*container, &holder);
   layout->addWidget(card);
   layout->addStretch(1);
   holder.show();

@@ -45,7 +45,7 @@ class SchoolLoginCodeCardTest : public SchoolsFixture {
     holder = std::make_unique<QWidget>();
     holder->resize(720, 300);
     auto* layout = new QVBoxLayout(holder.get());
-    card = new SchoolLoginCodeCard(holder.get());
+    card = new SchoolLoginCodeCard(*container, holder.get());
     layout->addWidget(card);
     layout->addStretch(1);
     holder->show();
@@ -131,7 +131,7 @@ TEST_F(SchoolLoginCodeCardTest, AReadSlowerThanEightSecondsKeepsTheCardHidden) {
   kit::ScopedFakeClock fake;
   cloudApp->faults().setDelay(std::chrono::milliseconds(9000));
   holder = std::make_unique<QWidget>();
-  card = new SchoolLoginCodeCard(holder.get());
+  card = new SchoolLoginCodeCard(*container, holder.get());
   holder->show();
   drainEvents();
   EXPECT_TRUE(card->isLoading());

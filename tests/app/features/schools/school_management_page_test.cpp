@@ -97,7 +97,7 @@ TEST_F(SchoolManagementPageTest, EachRoleSeesTheSchoolsWithinItsReach) {
 TEST_F(SchoolManagementPageTest, ATeacherSeesOnlyPermissionDenied) {
   seed();
   signInMember("teacher", "s1");
-  auto page = std::make_unique<SchoolManagementPage>();
+  auto page = std::make_unique<SchoolManagementPage>(*container);
   page->resize(1280, 720);
   page->show();
   drainEvents();

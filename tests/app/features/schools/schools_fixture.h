@@ -79,7 +79,7 @@ class SchoolsFixture : public AppTestDevice {
   AddSchoolPage* openWizard(int width = 1280, int height = 900) {
     std::vector<kit::Route> routes;
     routes.push_back(slidePage("/schools/add", "schoolAdd",
-                               [](const kit::RouterState&) -> QWidget* { return new AddSchoolPage; }));
+                               [this](const kit::RouterState&) -> QWidget* { return new AddSchoolPage(*container); }));
     for (const char* path : {"/schools", "/login", "/admin", "/principal"}) {
       routes.push_back(slidePage(QString::fromLatin1(path), {}, [](const kit::RouterState& s) -> QWidget* {
         auto* page = new QLabel(s.path);
@@ -102,12 +102,12 @@ class SchoolsFixture : public AppTestDevice {
     std::vector<kit::Route> routes;
     routes.push_back(slidePage(
         "/schools", "schoolManagement",
-        [](const kit::RouterState&) -> QWidget* { return new SchoolManagementPage; },
-        {slidePage("add", "schoolAdd", [](const kit::RouterState&) -> QWidget* { return new AddSchoolPage; }),
+        [this](const kit::RouterState&) -> QWidget* { return new SchoolManagementPage(*container); },
+        {slidePage("add", "schoolAdd", [this](const kit::RouterState&) -> QWidget* { return new AddSchoolPage(*container); }),
          slidePage(":id", "schoolDetail",
-                   [](const kit::RouterState& s) -> QWidget* { return SchoolDetailPage::fromRoute(s); },
-                   {slidePage("edit", "schoolEdit", [](const kit::RouterState& s) -> QWidget* {
-                     return EditSchoolPage::fromRoute(s);
+                   [this](const kit::RouterState& s) -> QWidget* { return SchoolDetailPage::fromRoute(*container, s); },
+                   {slidePage("edit", "schoolEdit", [this](const kit::RouterState& s) -> QWidget* {
+                     return EditSchoolPage::fromRoute(*container, s);
                    })})}));
     for (const char* path : {"/login", "/admin", "/principal", "/ngo", "/teacher", "/smart_board"}) {
       routes.push_back(slidePage(QString::fromLatin1(path), {}, [](const kit::RouterState& s) -> QWidget* {

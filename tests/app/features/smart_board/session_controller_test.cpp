@@ -39,7 +39,7 @@ class SessionControllerTest : public lumora::test::BoxesFixture {
   }
 
   SessionController& controller() { return container->read(sessionControllerProvider); }
-  bool restore() { return lumora::test::await(controller().tryRestoreSession()); }
+  bool restore() { return controller().tryRestoreSession(); }
   QVariant stored() { return settings().get(SessionRestoreService::kKey); }
   void store(const QString& json) { settings().put(SessionRestoreService::kKey, json); }
   // Today's record of "Force" in the quiz at question 2 with the video at 95 s.
@@ -150,7 +150,7 @@ TEST_F(SessionControllerTest, SavingWritesTheBoardStateOfTheMoment) {
   container->read(learningFlowProvider).nextQuestion();
   container->read(videoResumePositionProvider).setState(41);
   fake.clock.setNowMicros(kit::LocalDateTime(2026, 3, 5, 10, 0, 5).toUtcMicros());
-  lumora::test::await(controller().saveNow());
+  controller().saveNow();
 
   const std::optional<SessionSnapshot> saved = SessionSnapshot::fromJsonText(stored().toString());
   ASSERT_TRUE(saved);
@@ -215,9 +215,9 @@ TEST_F(SessionControllerTest, TheAutoSaveRunsUntilTheLastBoardStopsIt) {
   EXPECT_FALSE(controller().isAutoSaving());
 }
 
-TEST_F(SessionControllerTest, ABackgroundSaveCompletesAfterTheContainerLetsGoOfTheController) {
+TEST_F(SessionControllerTest, ASaveIsWrittenBeforeTheContainerLetsGoOfTheController) {
   container->read(selectedChapterProvider).select(boardChapter("Force"));
-  controller().saveInBackground();
+  controller().saveNow();
   container.reset();
   kit::ProviderContainer::setCurrent(nullptr);
   lumora::test::drainEvents();

@@ -40,7 +40,7 @@ class SplashPageTest : public lumora::test::AppTestDevice {
   void showSplashOfARestart() {
     auto restarted = start(extraOverrides());
     {
-      SplashPage page(restarted.get());
+      SplashPage page(*restarted);
       page.resize(1280, 720);
       page.show();
       ASSERT_TRUE(spinUntil(
@@ -113,7 +113,7 @@ TEST_F(SplashPageTest, AProgramClosedWhileItsRunIsStartingTouchesNothingAndRecor
   auto held = std::make_shared<HeldNetwork>();
   auto restarted = start({appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(held)});
   {
-    SplashPage page(restarted.get());
+    SplashPage page(*restarted);
     page.show();
     ASSERT_TRUE(spinUntil([&] { return restarted->read(firestoreSyncServiceProvider).backgroundRunGoing(); }));
   }

@@ -74,7 +74,7 @@ class InAppWebPageEngineTest : public ::testing::Test {
 
 TEST_F(InAppWebPageEngineTest, LoadsTheMarkedAddressFromLoopbackAndShowsIt) {
   QPointer<InAppWebPage> page =
-      openInAppWeb(&m_window, m_server->baseUrl() + "/#/guruji", BiText("AI Super Teacher", "AI सुपर टीचर"));
+      openInAppWeb(*m_container, &m_window, m_server->baseUrl() + "/#/guruji", BiText("AI Super Teacher", "AI सुपर टीचर"));
   ASSERT_FALSE(page.isNull());
   ASSERT_NE(page->webView(), nullptr);
   ASSERT_TRUE(lumora::test::spinUntil(

@@ -35,7 +35,7 @@ class InAppWebPageTest : public ::testing::Test {
   ~InAppWebPageTest() override { kit::ProviderContainer::setCurrent(nullptr); }
 
   InAppWebPage* open(const QString& url) {
-    return openInAppWeb(&m_window, url, BiText("AI Super Teacher", "AI सुपर टीचर"));
+    return openInAppWeb(*m_container, &m_window, url, BiText("AI Super Teacher", "AI सुपर टीचर"));
   }
 
   engine::PluginRegistry m_registry;

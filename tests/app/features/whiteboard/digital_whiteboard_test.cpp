@@ -113,13 +113,14 @@ QWidget* redBackdrop(QWidget* parent = nullptr) {
 }
 
 TEST(DigitalWhiteboardPaint, erasingOnATransparentLayerShowsWhatLiesBelow) {
+  kit::ProviderContainer container;
   WhiteboardController controller;
   controller.setColor(0xFF000000);
   controller.setWidth(10);
   std::unique_ptr<QWidget> red(redBackdrop());
   red->resize(200, 100);
   auto* board = new DigitalWhiteboard(
-      {.backgroundColor = WhiteboardInk::overlay, .showToolbar = false, .controller = &controller}, red.get());
+      container, {.backgroundColor = WhiteboardInk::overlay, .showToolbar = false, .controller = &controller}, red.get());
   board->setGeometry(red->rect());
 
   drawLine(controller, QPointF(20, 50), QPointF(180, 50));
@@ -141,12 +142,13 @@ TEST(DigitalWhiteboardPaint, erasingOnATransparentLayerShowsWhatLiesBelow) {
 }
 
 TEST(DigitalWhiteboardPaint, erasingOnTheWhiteBoardShowsWhiteAndTheSurfaceHasRoundCorners) {
+  kit::ProviderContainer container;
   WhiteboardController controller;
   controller.setColor(0xFF000000);
   controller.setWidth(30);
   std::unique_ptr<QWidget> red(redBackdrop());
   red->resize(200, 100);
-  auto* board = new DigitalWhiteboard({.showToolbar = false, .controller = &controller}, red.get());
+  auto* board = new DigitalWhiteboard(container, {.showToolbar = false, .controller = &controller}, red.get());
   board->setGeometry(red->rect());
   drawLine(controller, QPointF(0, 50), QPointF(200, 50));
   controller.setTool(WhiteboardTool::eraser);
@@ -159,13 +161,14 @@ TEST(DigitalWhiteboardPaint, erasingOnTheWhiteBoardShowsWhiteAndTheSurfaceHasRou
 }
 
 TEST(DigitalWhiteboardPaint, whileDrawingOnlyTheLiveLayerRepaints) {
+  kit::ProviderContainer container;
   WhiteboardController controller;
   QList<DrawStroke> many;
   for (int i = 0; i < 50; ++i) {
     many.append(DrawStroke::fromPositions({QPointF(i, 0), QPointF(i, 100)}, StrokePaint{.width = 2}));
   }
   controller.restoreStrokes(many);
-  DigitalWhiteboard board({.showToolbar = false, .controller = &controller});
+  DigitalWhiteboard board(container, {.showToolbar = false, .controller = &controller});
   board.resize(300, 200);
   const QImage first = board.grab().toImage();
   EXPECT_EQ(board.layers().stats().completedRepaints, 1);
@@ -199,11 +202,9 @@ TEST(DigitalWhiteboardPaint, whileDrawingOnlyTheLiveLayerRepaints) {
 class DigitalWhiteboardLive : public testing::Test {
  protected:
   void SetUp() override {
-    kit::ProviderContainer::setCurrent(&container);
     registry = &container.read(liveWidgetRegistryProvider);
     handedOn = std::make_unique<QSignalSpy>(registry, &kit::NotifierBase::changed);
   }
-  void TearDown() override { kit::ProviderContainer::setCurrent(nullptr); }
 
   kit::ScopedFakeClock fake;
   kit::ProviderContainer container;
@@ -213,7 +214,7 @@ class DigitalWhiteboardLive : public testing::Test {
 
 TEST_F(DigitalWhiteboardLive, handsTheOldestFiveHundredStrokesOn350MsAfterTheLastChangeOncePerDrag) {
   WhiteboardController controller;
-  auto board = std::make_unique<DigitalWhiteboard>(DigitalWhiteboard::Options{.controller = &controller});
+  auto board = std::make_unique<DigitalWhiteboard>(container, DigitalWhiteboard::Options{.controller = &controller});
   QList<DrawStroke> strokes;
   for (int i = 0; i < 600; ++i) strokes.append(DrawStroke::fromPositions({QPointF(i, 0)}, StrokePaint{}));
   controller.restoreStrokes(strokes);
@@ -244,7 +245,7 @@ TEST_F(DigitalWhiteboardLive, handsTheOldestFiveHundredStrokesOn350MsAfterTheLas
 
 TEST_F(DigitalWhiteboardLive, aWhiteboardRemovedWithAHandOffPendingHandsItOnAtOnce) {
   WhiteboardController controller;
-  auto board = std::make_unique<DigitalWhiteboard>(DigitalWhiteboard::Options{.controller = &controller});
+  auto board = std::make_unique<DigitalWhiteboard>(container, DigitalWhiteboard::Options{.controller = &controller});
   drawLine(controller, QPointF(0, 0), QPointF(30, 30));
   fake.clock.advance(std::chrono::milliseconds(100));
   EXPECT_TRUE(board->liveSnapshotPending());
@@ -255,7 +256,7 @@ TEST_F(DigitalWhiteboardLive, aWhiteboardRemovedWithAHandOffPendingHandsItOnAtOn
   EXPECT_EQ(handedOn->count(), 1);
 
   // Nothing pending, nothing handed on when it goes.
-  auto quiet = std::make_unique<DigitalWhiteboard>(DigitalWhiteboard::Options{.controller = &controller});
+  auto quiet = std::make_unique<DigitalWhiteboard>(container, DigitalWhiteboard::Options{.controller = &controller});
   quiet.reset();
   EXPECT_EQ(handedOn->count(), 1);
 }
@@ -265,8 +266,8 @@ TEST_F(DigitalWhiteboardLive, aRestoreAloneHandsNothingOn) {
       .strokes = {StrokeSnapshot{.points = {1, 1, 50, 50}, .tool = QStringLiteral("pen")}}};
   WhiteboardController owners;
   {
-    DigitalWhiteboard mine({.snapshot = stored});
-    DigitalWhiteboard theirs({.controller = &owners, .snapshot = stored});
+    DigitalWhiteboard mine(container, {.snapshot = stored});
+    DigitalWhiteboard theirs(container, {.controller = &owners, .snapshot = stored});
     drainEvents();
     fake.clock.advance(std::chrono::milliseconds(1000));
     EXPECT_EQ(handedOn->count(), 0);
@@ -283,7 +284,7 @@ TEST_F(DigitalWhiteboardLive, theWarmUpRunsOnTheWhiteboardsOwnControllerOnly) {
   owners.redo();
   QSignalSpy ownersChanges(&owners, &kit::NotifierBase::changed);
   std::unique_ptr<QWidget> window = showInWindow(
-      widgetRow({new DigitalWhiteboard({.controller = &owners}), new DigitalWhiteboard()}), 800, 400);
+      widgetRow({new DigitalWhiteboard(container, {.controller = &owners}), new DigitalWhiteboard(container)}), 800, 400);
   drainEvents(10);
   EXPECT_EQ(owners.strokeCount(), 3);
   EXPECT_EQ(ownersChanges.count(), 0);
@@ -301,9 +302,10 @@ TEST_F(DigitalWhiteboardLive, theWarmUpRunsOnTheWhiteboardsOwnControllerOnly) {
 }
 
 TEST(DigitalWhiteboardInput, aDragOnTheSurfaceDrawsAStroke) {
+  kit::ProviderContainer container;
   WhiteboardController controller;
   std::unique_ptr<QWidget> window =
-      showInWindow(new DigitalWhiteboard({.controller = &controller}), 600, 400);
+      showInWindow(new DigitalWhiteboard(container, {.controller = &controller}), 600, 400);
   auto* board = window->findChild<DigitalWhiteboard*>();
   QWindow* handle = window->windowHandle();
   const QPoint origin = board->surface()->mapTo(window.get(), QPoint(0, 0));
@@ -358,13 +360,14 @@ TEST(DigitalWhiteboardInput, aQuickStrokeShowsWholeOnTheScreenOnceThePenIsLifted
 }
 
 TEST(DigitalWhiteboardInput, aLayerThatIsNotInteractiveLetsEveryPointerEventThrough) {
+  kit::ProviderContainer container;
   WhiteboardController controller;
   auto* stack = new QWidget;
   stack->setFixedSize(400, 300);
   auto* below = new QPushButton(QStringLiteral("below"), stack);
   below->setGeometry(0, 0, 400, 300);
   auto* layer = new DigitalWhiteboard(
-      {.backgroundColor = WhiteboardInk::overlay, .showToolbar = false, .interactive = false,
+      container, {.backgroundColor = WhiteboardInk::overlay, .showToolbar = false, .interactive = false,
        .controller = &controller},
       stack);
   layer->setGeometry(0, 0, 400, 300);
@@ -380,8 +383,9 @@ TEST(DigitalWhiteboardInput, aLayerThatIsNotInteractiveLetsEveryPointerEventThro
 }
 
 TEST(DigitalWhiteboardToolbar, pressesReachTheControllerAndTheStripShowsItsState) {
+  kit::ProviderContainer container;
   WhiteboardController controller;
-  DigitalWhiteboard board({.controller = &controller});
+  DigitalWhiteboard board(container, {.controller = &controller});
   auto* bar = qobject_cast<WhiteboardToolbar*>(board.toolbar());
   ASSERT_NE(bar, nullptr);
   QStringList tips;
@@ -427,7 +431,7 @@ TEST(DigitalWhiteboardToolbar, pressesReachTheControllerAndTheStripShowsItsState
   bar->historyButtons()[2]->click();
   EXPECT_EQ(controller.strokeCount(), 0);
 
-  DigitalWhiteboard bare({.showToolbar = false, .controller = &controller});
+  DigitalWhiteboard bare(container, {.showToolbar = false, .controller = &controller});
   EXPECT_EQ(bare.toolbar(), nullptr);
 }
 

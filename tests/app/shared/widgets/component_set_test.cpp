@@ -175,7 +175,7 @@ TEST_F(ComponentSetTest, PlainSurfaceChangesItsFillAndCanKeepPressesFromWhatLies
 TEST_F(ComponentSetTest, PageStatesAddTheSpinnerThenTheMessageNamedByThePrefix) {
   QWidget page;
   auto* views = new QStackedLayout(&page);
-  const PageStates states = addPageStates(views, QStringLiteral("detail"), QMargins(16, 32, 16, 32));
+  const PageStates states = addPageStates(views, QStringLiteral("detail"), {.margins = QMargins(16, 32, 16, 32)});
   ASSERT_EQ(views->count(), 2);
   EXPECT_EQ(views->widget(0), states.loading);
   EXPECT_EQ(views->widget(1), states.messageBox);

@@ -22,19 +22,35 @@ SmartBoardRuntimeController::SmartBoardRuntimeController(engine::MediaEngine* en
 SmartBoardRuntimeController::~SmartBoardRuntimeController() {
   // The unload of a holder that goes away: the resume point is written (the box writes at once), the
   // voice is released, and no state is published any more.
-  if (const LoadedChapterPackage* package = _package()) {
-    const PlaybackState& playback = *state().playback;
-    kit::detached(m_resume.save(package->sha256(),
-                                ChapterResumeState{.sentenceIndex = playback.sentenceIndex,
-                                                   .positionMs = playback.positionInClip.count(),
-                                                   .page = state().timeline->page,
-                                                   .wordId = state().timeline->wordId,
-                                                   .lastOpen = kit::Clock::instance().now()}),
-                  kRuntimeTag);
-  }
+  _saveResume();
   m_positionSubscription.cancel();
   m_completedSubscription.cancel();
   m_voice.reset();
+}
+
+void SmartBoardRuntimeController::startLoadingChapter(QString path) {
+  m_scope.spawn(loadChapter(std::move(path)), kRuntimeTag);
+}
+void SmartBoardRuntimeController::startPlay() {
+  m_scope.spawn(play(), kRuntimeTag);
+}
+void SmartBoardRuntimeController::startPause() {
+  m_scope.spawn(pause(), kRuntimeTag);
+}
+void SmartBoardRuntimeController::startStop() {
+  m_scope.spawn(stop(), kRuntimeTag);
+}
+void SmartBoardRuntimeController::startNext() {
+  m_scope.spawn(next(), kRuntimeTag);
+}
+void SmartBoardRuntimeController::startPrevious() {
+  m_scope.spawn(previous(), kRuntimeTag);
+}
+void SmartBoardRuntimeController::startRestart() {
+  m_scope.spawn(restart(), kRuntimeTag);
+}
+void SmartBoardRuntimeController::startSetSpeed(double rate) {
+  m_scope.spawn(setSpeed(rate), kRuntimeTag);
 }
 
 void SmartBoardRuntimeController::_setPlayback(const PlaybackState& playback) {
@@ -95,10 +111,7 @@ QCoro::Task<bool> SmartBoardRuntimeController::loadChapter(QString path) {
 
 QCoro::Task<> SmartBoardRuntimeController::unloadChapter() {
   const kit::Alive alive = m_scope.alive();
-  if (_package()) {
-    co_await _saveResume();
-    if (!alive) co_return;
-  }
+  _saveResume();
   m_positionSubscription.cancel();
   m_completedSubscription.cancel();
   if (std::unique_ptr<SentenceVoicePlayer> voice = std::move(m_voice)) {
@@ -162,8 +175,7 @@ QCoro::Task<> SmartBoardRuntimeController::pause() {
   PlaybackState playback = *state().playback;
   playback.status = RuntimePlayback::paused;
   _setPlayback(playback);
-  co_await _saveResume();
-  if (!alive) co_return;
+  _saveResume();
   AppLogger::info(QStringLiteral("Pause"), kRuntimeTag);
 }
 
@@ -177,7 +189,7 @@ QCoro::Task<> SmartBoardRuntimeController::stop() {
   playback.status = RuntimePlayback::stopped;
   playback.positionInClip = std::chrono::milliseconds(0);
   _setPlayback(playback);
-  co_await _saveResume();
+  _saveResume();
 }
 
 QCoro::Task<> SmartBoardRuntimeController::next() {
@@ -192,11 +204,9 @@ QCoro::Task<> SmartBoardRuntimeController::previous() {
 }
 
 QCoro::Task<> SmartBoardRuntimeController::restart() {
-  const kit::Alive alive = m_scope.alive();
   const LoadedChapterPackage* package = _package();
   if (!package) co_return;
-  co_await m_resume.clear(package->sha256());
-  if (!alive) co_return;
+  m_resume.clear(package->sha256());
   co_await _playSentenceAt(0);
 }
 
@@ -240,7 +250,7 @@ void SmartBoardRuntimeController::_onPosition(std::chrono::milliseconds position
   const qint64 now = runtimeNowMs();
   if ((now - m_lastResumeSaveMs) / 1000 > 2) {
     m_lastResumeSaveMs = now;
-    m_scope.spawn(_saveResume(), kRuntimeTag);
+    _saveResume();
   }
 }
 
@@ -269,14 +279,13 @@ QCoro::Task<> SmartBoardRuntimeController::_onClipCompleted() {
   }
   co_await stop();
   if (!alive) co_return;
-  co_await m_resume.clear(package->sha256());
-  if (!alive) co_return;
+  m_resume.clear(package->sha256());
   AppLogger::info(QStringLiteral("Chapter finished"), kRuntimeTag);
 }
 
-QCoro::Task<> SmartBoardRuntimeController::_saveResume() {
+void SmartBoardRuntimeController::_saveResume() {
   const LoadedChapterPackage* package = _package();
-  if (!package) co_return;
+  if (!package) return;
   const PlaybackState& playback = *state().playback;
   const TimelineState& timeline = *state().timeline;
   ChapterResumeState point{.sentenceIndex = playback.sentenceIndex,
@@ -284,5 +293,5 @@ QCoro::Task<> SmartBoardRuntimeController::_saveResume() {
                            .page = timeline.page,
                            .wordId = timeline.wordId,
                            .lastOpen = kit::Clock::instance().now()};
-  co_await m_resume.save(package->sha256(), std::move(point));
+  m_resume.save(package->sha256(), point);
 }

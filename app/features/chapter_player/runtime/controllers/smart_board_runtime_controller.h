@@ -45,6 +45,17 @@ class SmartBoardRuntimeController : public kit::Notifier<SmartBoardRuntimeState>
   QCoro::Task<> restart();
   QCoro::Task<> setSpeed(double rate);
 
+  // The same, started on the controller's own scope for callers that do not wait (the player's
+  // buttons): a command still running when the controller goes away ends there.
+  void startLoadingChapter(QString path);
+  void startPlay();
+  void startPause();
+  void startStop();
+  void startNext();
+  void startPrevious();
+  void startRestart();
+  void startSetSpeed(double rate);
+
   ChapterPackageLoader& loader() { return m_loader; }
   const ChapterResumeService& resumeService() const { return m_resume; }
   // The voice of the open chapter; null while none is open.
@@ -54,7 +65,7 @@ class SmartBoardRuntimeController : public kit::Notifier<SmartBoardRuntimeState>
   QCoro::Task<> _playSentenceAt(int index);
   void _onPosition(std::chrono::milliseconds position);
   QCoro::Task<> _onClipCompleted();
-  QCoro::Task<> _saveResume();
+  void _saveResume();
   void _setPlayback(const PlaybackState& playback);
   const LoadedChapterPackage* _package() const { return state().package->package.get(); }
 

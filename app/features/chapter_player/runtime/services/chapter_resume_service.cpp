@@ -72,13 +72,12 @@ ChapterResumeState ChapterResumeService::decode(const QString& text) {
   return state;
 }
 
-QCoro::Task<> ChapterResumeService::save(QString sha256, ChapterResumeState state) {
+void ChapterResumeService::save(const QString& sha256, const ChapterResumeState& state) {
   try {
     resumeBox().put(_key(sha256), encode(state));
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("Resume save failed"), kResumeTag, QString::fromUtf8(e.what()));
   }
-  co_return;
 }
 
 std::optional<ChapterResumeState> ChapterResumeService::load(const QString& sha256) const {
@@ -96,11 +95,10 @@ std::optional<ChapterResumeState> ChapterResumeService::load(const QString& sha2
   }
 }
 
-QCoro::Task<> ChapterResumeService::clear(QString sha256) {
+void ChapterResumeService::clear(const QString& sha256) {
   try {
     resumeBox().remove(_key(sha256));
   } catch (...) {
     // A resume point that cannot be removed is found again next time: nothing worse.
   }
-  co_return;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
@@ -23,9 +22,9 @@ class ChapterResumeService {
  public:
   static constexpr const char* kKeyPrefix = "chapterpkg_resume_";
 
-  QCoro::Task<> save(QString sha256, ChapterResumeState state);
+  void save(const QString& sha256, const ChapterResumeState& state);
   std::optional<ChapterResumeState> load(const QString& sha256) const;
-  QCoro::Task<> clear(QString sha256);
+  void clear(const QString& sha256);
 
   static QString _key(const QString& sha256);
   // The stored text of a resume point, and a stored text read back (throws on one that cannot be read).

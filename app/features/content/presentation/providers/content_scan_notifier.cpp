@@ -41,35 +41,39 @@ ContentScanNotifier::ContentScanNotifier(ContentScannerService& scanner, const A
     : m_scanner(scanner), m_plugins(plugins) {}
 
 QCoro::Task<> ContentScanNotifier::scanContent() {
-  update([](ScanState& s) { s.status = ScanStatus::scanning; });
+  return _scan(QPointer<ContentScanNotifier>(this));
+}
+
+QCoro::Task<> ContentScanNotifier::_scan(QPointer<ContentScanNotifier> self) {
+  self->update([](ScanState& s) { s.status = ScanStatus::scanning; });
   // The walk outlives a notifier that is disposed meanwhile (the program closing): nothing is
   // published then.
-  QPointer<ContentScanNotifier> self(this);
+  ContentScannerService& scanner = self->m_scanner;
   std::optional<QString> root;
   QList<ChapterContent> chapters;
   std::exception_ptr failure;
   try {
-    if (!m_scanner.findContentRoot()) m_scanner.createDemoContent();
-    chapters = co_await m_scanner.scan();
-    if (self) root = m_scanner.findContentRoot();
+    if (!scanner.findContentRoot()) scanner.createDemoContent();
+    chapters = co_await scanner.scan();
+    if (self) root = self->m_scanner.findContentRoot();
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) co_return;
   if (failure) {
-    _fail(QStringLiteral("Scan failed: "), failure);
+    self->_fail(QStringLiteral("Scan failed: "), failure);
     co_return;
   }
   const int count = static_cast<int>(chapters.size());
-  auto previous = std::make_shared<QList<ChapterContent>>(state().chapters);
-  update([&](ScanState& s) {
+  auto previous = std::make_shared<QList<ChapterContent>>(self->state().chapters);
+  self->update([&](ScanState& s) {
     s.status = ScanStatus::done;
     s.chapters = std::move(chapters);
     if (root) s.scannedPath = root;
     s.errorMessage =
         s.chapters.isEmpty() ? std::optional<QString>(QString::fromLatin1(kNoChapters)) : std::nullopt;
   });
-  releaseInSlices(this, std::move(previous));
+  releaseInSlices(self.data(), std::move(previous));
   try {
     kit::Box& settings = kit::BoxStore::instance().box(QStringLiteral("settings"));
     settings.put(QStringLiteral("last_scan_count"), count);
@@ -104,22 +108,25 @@ QCoro::Task<std::optional<QString>> ContentScanNotifier::_askForFolder() {
 }
 
 QCoro::Task<bool> ContentScanNotifier::pickContentFolder() {
-  QPointer<ContentScanNotifier> self(this);
+  return _pickFolder(QPointer<ContentScanNotifier>(this));
+}
+
+QCoro::Task<bool> ContentScanNotifier::_pickFolder(QPointer<ContentScanNotifier> self) {
   std::optional<QString> folder;
   std::exception_ptr failure;
   try {
-    folder = co_await _askForFolder();
+    folder = co_await self->_askForFolder();
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) co_return false;
   if (failure) {
-    _fail(QStringLiteral("Could not open that folder: "), failure);
+    self->_fail(QStringLiteral("Could not open that folder: "), failure);
     co_return false;
   }
   if (!folder || folder->isEmpty()) co_return false;
-  m_scanner.setOverrideRoot(*folder);
-  co_await scanContent();
+  self->m_scanner.setOverrideRoot(*folder);
+  co_await _scan(self);
   co_return true;
 }
 

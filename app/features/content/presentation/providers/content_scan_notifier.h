@@ -6,6 +6,7 @@
 #include "kit/task_scope.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QStringList>
 
 #include <exception>
@@ -33,6 +34,10 @@ class ContentScanNotifier : public kit::Notifier<ScanState> {
   QCoro::Task<bool> pickContentFolder();
 
  private:
+  // The notifier may be disposed while they wait (the program closing): they touch it only while
+  // `self` holds.
+  static QCoro::Task<> _scan(QPointer<ContentScanNotifier> self);
+  static QCoro::Task<bool> _pickFolder(QPointer<ContentScanNotifier> self);
   QCoro::Task<std::optional<QString>> _askForFolder();
   // The error state with `prefix` and the failure's text; chapters and path stay.
   void _fail(const QString& prefix, std::exception_ptr failure);

@@ -124,14 +124,14 @@ void LearningFlowNotifier::_finishQuiz() {
       .total = static_cast<int>(state().quizItems.size()),
       .completedAt = kit::LocalDateTime::now(),
   };
-  kit::detached(_saveResult(result), kFlowTag);
+  _saveResult(result);
   update([&result](LearningFlowState& s) {
     s.phase = LearningPhase::quizResult;
     s.result = std::move(result);
   });
 }
 
-QCoro::Task<> LearningFlowNotifier::_saveResult(QuizResult result) {
+void LearningFlowNotifier::_saveResult(const QuizResult& result) {
   try {
     kit::Box& box = kit::BoxStore::instance().box(QStringLiteral("quiz_results"));
     // The key is the clock's own reading; two quizzes within one millisecond must not share it.
@@ -143,7 +143,6 @@ QCoro::Task<> LearningFlowNotifier::_saveResult(QuizResult result) {
     AppLogger::warning(QStringLiteral("The quiz result was not saved: ") + QString::fromUtf8(e.what()),
                        kFlowTag);
   }
-  co_return;
 }
 
 const kit::Provider<LearningFlowNotifier> learningFlowProvider{

@@ -5,7 +5,6 @@
 #include "kit/notifier.h"
 #include "kit/provider.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 
@@ -41,7 +40,7 @@ class LearningFlowNotifier : public kit::Notifier<LearningFlowState> {
   void _finishQuiz();
   // The phase with the chapter's page and items made anew, every answer empty.
   static LearningFlowState _freshQuiz(const ChapterContent& chapter, LearningPhase phase, int index);
-  static QCoro::Task<> _saveResult(QuizResult result);
+  static void _saveResult(const QuizResult& result);
 
   QPointer<SelectedChapterNotifier> m_selected;
   std::optional<QString> m_selectedId;

@@ -49,8 +49,6 @@ QuizEngineWidget::QuizEngineWidget(kit::ProviderContainer& container, std::optio
   _render();
 }
 
-QuizEngineWidget::QuizEngineWidget(std::optional<ChapterContent> chapter, QWidget* parent)
-    : QuizEngineWidget(*kit::ProviderContainer::current(), std::move(chapter), parent) {}
 
 QString QuizEngineWidget::progressText(int index, int count) {
   return QStringLiteral("Q %1 of %2").arg(index + 1).arg(count);

@@ -30,8 +30,6 @@ class QuizEngineWidget : public QWidget {
  public:
   QuizEngineWidget(kit::ProviderContainer& container, std::optional<ChapterContent> chapter,
                    QWidget* parent = nullptr);
-  explicit QuizEngineWidget(std::optional<ChapterContent> chapter,
-                            QWidget* parent = nullptr);  // app's container
 
   enum class Shown { nothing, question, result };
   Shown shown() const { return m_shown; }

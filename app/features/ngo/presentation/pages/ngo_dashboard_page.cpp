@@ -103,7 +103,6 @@ const QList<RouteTileSection>& NgoDashboardPage::tileSections() {
   return sections;
 }
 
-NgoDashboardPage::NgoDashboardPage(QWidget* parent) : NgoDashboardPage(*kit::ProviderContainer::current(), parent) {}
 
 NgoDashboardPage::NgoDashboardPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

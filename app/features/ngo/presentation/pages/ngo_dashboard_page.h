@@ -18,8 +18,6 @@ class NgoDashboardPage : public QWidget {
  public:
   // The two sections in order, every tile whether its screen exists or not.
   static const QList<RouteTileSection>& tileSections();
-
-  explicit NgoDashboardPage(QWidget* parent = nullptr);
   explicit NgoDashboardPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   BrandHeroChip* ngoChip() const { return m_chip; }

@@ -188,8 +188,6 @@ QString PrincipalDashboardPage::weeklyReportText(const TeachingDayLog::LastDays&
   return lines.join('\n');
 }
 
-PrincipalDashboardPage::PrincipalDashboardPage(QWidget* parent)
-    : PrincipalDashboardPage(*kit::ProviderContainer::current(), parent) {}
 
 PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
@@ -198,7 +196,7 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
                              .spacing = AppSpace::l,
                              .name = QStringLiteral("principalDashboardColumn")});
 
-  m_banner = m_column->add(new SelectedSchoolBanner(QStringLiteral("/principal")));
+  m_banner = m_column->add(new SelectedSchoolBanner(m_container, QStringLiteral("/principal")));
   m_banner->setObjectName(QStringLiteral("selectedSchoolBanner"));
 
   auto* chip = new BrandHeroChip(AppIcons::calendarToday, dateText(kit::LocalDateTime::now()));
@@ -249,7 +247,7 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   proof->setObjectName(QStringLiteral("todayProof"));
   m_column->add(proof);
 
-  m_column->add(new SchoolLoginCodeCard);
+  m_column->add(new SchoolLoginCodeCard(m_container));
 
   for (const RouteTileSection& section : tileSections()) {
     if (BrandSection* card = RouteTileGrid::section(section, [this](const QString& route) { _push(route); })) {

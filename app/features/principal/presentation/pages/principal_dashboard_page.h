@@ -29,8 +29,6 @@ class PrincipalDashboardPage : public QWidget {
  public:
   // The four sections in order, every tile whether its screen exists or not.
   static const QList<RouteTileSection>& tileSections();
-
-  explicit PrincipalDashboardPage(QWidget* parent = nullptr);
   explicit PrincipalDashboardPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // "5 March 2026" / "5 मार्च 2026".

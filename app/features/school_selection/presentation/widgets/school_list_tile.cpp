@@ -23,7 +23,7 @@ const BrandPaint::Shadow kShadow{AppColors::color(AppColors::cardShadowLight), 2
 
 }  // namespace
 
-SchoolListTile::SchoolListTile(School school, QStringList lines, Style style,
+SchoolListTile::SchoolListTile(kit::ProviderContainer& container, School school, QStringList lines, Style style,
                                std::function<void(const School&)> onTap, QWidget* parent)
     : QWidget(parent), m_school(std::move(school)), m_lines(std::move(lines)), m_onTap(std::move(onTap)) {
   setObjectName(QStringLiteral("schoolListTile"));
@@ -39,7 +39,7 @@ SchoolListTile::SchoolListTile(School school, QStringList lines, Style style,
   row->setSpacing(AppSpace::l);
   if (style.avatar) {
     const int size = UiScale::isSmartBoard(parent) ? 56 : 44;
-    row->addWidget(new SchoolLogo(m_school.logoUrl, size, size / 2.0, this), 0, Qt::AlignVCenter);
+    row->addWidget(new SchoolLogo(container, m_school.logoUrl, size, size / 2.0, this), 0, Qt::AlignVCenter);
   }
 
   auto* texts = new QVBoxLayout;

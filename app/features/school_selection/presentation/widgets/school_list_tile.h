@@ -8,6 +8,9 @@
 #include <functional>
 
 class BrandText;
+namespace kit {
+class ProviderContainer;
+}
 
 // One school of a result list as a card: the logo (optional), the name, lines below it and a chevron
 // (optional). A click, Enter or Space on the card runs the tap action with the school.
@@ -20,8 +23,9 @@ class SchoolListTile : public QWidget {
     bool chevron = true;
   };
 
-  SchoolListTile(School school, QStringList lines, Style style, std::function<void(const School&)> onTap,
-                 QWidget* parent = nullptr);
+  // The container serves the logo.
+  SchoolListTile(kit::ProviderContainer& container, School school, QStringList lines, Style style,
+                 std::function<void(const School&)> onTap, QWidget* parent = nullptr);
 
   const School& school() const { return m_school; }
   QString name() const;

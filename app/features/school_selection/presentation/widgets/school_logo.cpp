@@ -19,7 +19,8 @@ struct SchoolLogoLoader {
   }
 };
 
-SchoolLogo::SchoolLogo(std::optional<QString> logoUrl, int size, qreal cornerRadius, QWidget* parent)
+SchoolLogo::SchoolLogo(kit::ProviderContainer& container, std::optional<QString> logoUrl, int size, qreal cornerRadius,
+                       QWidget* parent)
     : QWidget(parent), m_size(size), m_radius(cornerRadius) {
   setFixedSize(size, size);
   const QString url = logoUrl.value_or(QString()).trimmed();
@@ -29,10 +30,8 @@ SchoolLogo::SchoolLogo(std::optional<QString> logoUrl, int size, qreal cornerRad
     return;
   }
   const QUrl parsed(url);
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  if (container && (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https"))) {
-    kit::detached(SchoolLogoLoader::fetch(QPointer<SchoolLogo>(this),
-                                          container->read(schoolLogoServiceProvider), parsed),
+  if (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https")) {
+    kit::detached(SchoolLogoLoader::fetch(QPointer<SchoolLogo>(this), container.read(schoolLogoServiceProvider), parsed),
                   QStringLiteral("SchoolLogo"));
   }
 }

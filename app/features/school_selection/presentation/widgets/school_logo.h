@@ -6,13 +6,19 @@
 
 #include <optional>
 
+namespace kit {
+class ProviderContainer;
+}
+
 // A school's logo from its address (http, https or a data: URL), cropped to fill a square of `size`
 // logical pixels with corners of `cornerRadius` (half the size gives a circle). Without an address, or
 // while the image is not there (loading, unreachable, not an image), a circle with the school icon.
 class SchoolLogo : public QWidget {
   Q_OBJECT
  public:
-  SchoolLogo(std::optional<QString> logoUrl, int size, qreal cornerRadius, QWidget* parent = nullptr);
+  // An http(s) address is fetched through the container's logo service.
+  SchoolLogo(kit::ProviderContainer& container, std::optional<QString> logoUrl, int size, qreal cornerRadius,
+             QWidget* parent = nullptr);
 
   bool hasImage() const { return !m_image.isNull(); }
   QSize sizeHint() const override { return {m_size, m_size}; }

@@ -26,13 +26,9 @@ namespace {
 
 const QString kCodeCardTag = QStringLiteral("SchoolLoginCodeCard");
 
-kit::ProviderContainer& codeCardContainer() {
-  return *kit::ProviderContainer::current();
-}
-
 // The school of an authenticated session; none for the demo profile shown while nobody is signed in.
-std::optional<QString> sessionSchoolId() {
-  const AuthSessionState& session = codeCardContainer().read(authSessionProvider).state();
+std::optional<QString> sessionSchoolId(kit::ProviderContainer& container) {
+  const AuthSessionState& session = container.read(authSessionProvider).state();
   if (session.phase != AuthPhase::authenticated || !session.user) return std::nullopt;
   // A profile that names no school reads as the default one, which is not this user's school.
   return session.user->storedSchoolId();
@@ -48,7 +44,8 @@ AppBarIconButton* codeCardButton(AppIcon icon, std::function<void()> action, BiT
 
 }  // namespace
 
-SchoolLoginCodeCard::SchoolLoginCodeCard(QWidget* parent) : QWidget(parent) {
+SchoolLoginCodeCard::SchoolLoginCodeCard(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("schoolLoginCodeCard"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -83,14 +80,16 @@ SchoolLoginCodeCard::SchoolLoginCodeCard(QWidget* parent) : QWidget(parent) {
 }
 
 QCoro::Task<> SchoolLoginCodeCard::_load(QPointer<SchoolLoginCodeCard> card) {
-  const std::optional<QString> schoolId = sessionSchoolId();
+  // The container outlives the card; after each wait it is read only while the card is still there.
+  kit::ProviderContainer& container = card->m_container;
+  const std::optional<QString> schoolId = sessionSchoolId(container);
   if (!schoolId) {
     card->_loaded(std::nullopt);
     co_return;
   }
   std::optional<QString> code;
   try {
-    SchoolFirestoreService& schools = codeCardContainer().read(schoolFirestoreServiceProvider);
+    SchoolFirestoreService& schools = container.read(schoolFirestoreServiceProvider);
     const std::optional<std::optional<QString>> stored =
         co_await kit::withTimeout(schools.getLoginCode(*schoolId), kReadLimit);
     if (!card) co_return;
@@ -102,7 +101,7 @@ QCoro::Task<> SchoolLoginCodeCard::_load(QPointer<SchoolLoginCodeCard> card) {
     code = *stored;
     if (!code) {
       const QVariantMap answer =
-          co_await codeCardContainer().read(cloudFunctionsServiceProvider).ensureSchoolLoginCode(*schoolId);
+          co_await container.read(cloudFunctionsServiceProvider).ensureSchoolLoginCode(*schoolId);
       if (!card) co_return;
       const QVariant made = answer.value(QStringLiteral("loginCode"));
       if (made.typeId() == QMetaType::QString && !made.toString().isEmpty()) code = made.toString();
@@ -150,10 +149,10 @@ QUrl SchoolLoginCodeCard::shareUrl(const QString& endpoint, const QString& text)
 
 void SchoolLoginCodeCard::_share() {
   if (!m_code) return;
-  const DeploymentSettings& settings = codeCardContainer().read(deploymentSettingsProvider);
+  const DeploymentSettings& settings = m_container.read(deploymentSettingsProvider);
   const QUrl url = shareUrl(settings.whatsAppShareEndpoint,
                             shareText(*m_code, AppLocale::isHindi(), settings.appStoreLink));
-  engine::UrlLauncher* launcher = codeCardContainer().read(appPluginsProvider).find<engine::UrlLauncher>();
+  engine::UrlLauncher* launcher = m_container.read(appPluginsProvider).find<engine::UrlLauncher>();
   // A link that does not open is not reported either.
   if (!launcher || !launcher->launch(url)) {
     AppLogger::debug(QStringLiteral("Share link not opened"), kCodeCardTag);

@@ -10,6 +10,9 @@
 #include <optional>
 
 class AppText;
+namespace kit {
+class ProviderContainer;
+}
 
 // The signed-in user's school login code, for the principal to copy or send on: students and teachers
 // type it to reach their school's sign-in. The card loads the code once when it is made (asking the
@@ -20,7 +23,7 @@ class SchoolLoginCodeCard : public QWidget {
  public:
   static constexpr std::chrono::milliseconds kReadLimit{8000};
 
-  explicit SchoolLoginCodeCard(QWidget* parent = nullptr);
+  explicit SchoolLoginCodeCard(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   bool isLoading() const { return m_loading; }
   std::optional<QString> code() const { return m_code; }
@@ -40,6 +43,7 @@ class SchoolLoginCodeCard : public QWidget {
   static QCoro::Task<> _load(QPointer<SchoolLoginCodeCard> card);
   void _loaded(std::optional<QString> code);
 
+  kit::ProviderContainer& m_container;
   bool m_loading = true;
   std::optional<QString> m_code;
   AppText* m_codeText = nullptr;

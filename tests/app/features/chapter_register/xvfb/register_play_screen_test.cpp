@@ -57,8 +57,8 @@ TEST_F(RegisterPlayScreenTest, PlaysAChapterOfTheGridWithItsSteps) {
     // Pushed in a router, as from a register tile: the app bar shows on a routed location only.
     kit::RouterConfig config;
     config.routes.push_back(kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
-    config.routes.push_back(kit::Route{.path = "/register_video_play", .builder = [](const kit::RouterState& s) -> QWidget* {
-                                         return RegisterVideoPlayPage::fromRoute(s);
+    config.routes.push_back(kit::Route{.path = "/register_video_play", .builder = [this](const kit::RouterState& s) -> QWidget* {
+                                         return RegisterVideoPlayPage::fromRoute(*container, s);
                                        }});
     m_router = std::make_shared<kit::AppRouter>(std::move(config));
     m_router->setAnimationsEnabled(false);

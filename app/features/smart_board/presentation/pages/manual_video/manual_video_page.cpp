@@ -25,7 +25,6 @@ const QStringList kVideoExtensions{"mp4", "mkv", "avi", "mov", "webm", "m4v", "w
 
 }  // namespace
 
-ManualVideoPage::ManualVideoPage(QWidget* parent) : ManualVideoPage(*kit::ProviderContainer::current(), parent) {}
 
 ManualVideoPage::ManualVideoPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

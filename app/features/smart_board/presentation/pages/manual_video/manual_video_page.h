@@ -22,7 +22,6 @@ class QStackedLayout;
 class ManualVideoPage : public QWidget {
   Q_OBJECT
  public:
-  explicit ManualVideoPage(QWidget* parent = nullptr);
   explicit ManualVideoPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // The one-file chapter a chosen file is played as. Its subject follows the interface language, so

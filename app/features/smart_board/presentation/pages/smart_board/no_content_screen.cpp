@@ -85,15 +85,15 @@ QString NoContentScreen::errorText() const {
 }
 
 void NoContentScreen::openAiTeacher() {
-  openInAppWeb(this, portalAddress(QStringLiteral("#/guruji")), BiText("AI Super Teacher", "AI सुपर टीचर"));
+  openInAppWeb(m_container, this, portalAddress(QStringLiteral("#/guruji")), BiText("AI Super Teacher", "AI सुपर टीचर"));
 }
 
 void NoContentScreen::openVideos() {
-  openInAppWeb(this, portalAddress(QStringLiteral("#/learn")), BiText("Online Videos", "ऑनलाइन वीडियो"));
+  openInAppWeb(m_container, this, portalAddress(QStringLiteral("#/learn")), BiText("Online Videos", "ऑनलाइन वीडियो"));
 }
 
 void NoContentScreen::openEbooks() {
-  openInAppWeb(this, portalAddress(QStringLiteral("#/ebooks")), BiText("Free eBooks", "मुफ़्त eबुक"));
+  openInAppWeb(m_container, this, portalAddress(QStringLiteral("#/ebooks")), BiText("Free eBooks", "मुफ़्त eबुक"));
 }
 
 void NoContentScreen::chooseFolder() {

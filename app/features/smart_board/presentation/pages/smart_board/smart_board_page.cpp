@@ -56,8 +56,6 @@ class SbSideRule : public QWidget {
 
 }  // namespace
 
-SmartBoardPage::SmartBoardPage(QWidget* parent)
-    : SmartBoardPage(*kit::ProviderContainer::current(), parent) {}
 
 SmartBoardPage::SmartBoardPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(&container) {
@@ -81,8 +79,8 @@ SmartBoardPage::SmartBoardPage(kit::ProviderContainer& container, QWidget* paren
 
 SmartBoardPage::~SmartBoardPage() {
   RemoteController::instance().pop(RemoteHandler::of(this, &SmartBoardPage::_onRemote));
-  // The save outlives the page: the task holds the controller until the record is written.
-  m_session->saveInBackground();
+  // The record is written before the page is gone.
+  m_session->saveNow();
   m_session->stopAutoSave(this);
 }
 
@@ -217,7 +215,7 @@ void SmartBoardPage::_keepContentKindInLine() {
 
 void SmartBoardPage::_onApplicationState(Qt::ApplicationState state) {
   // Hidden, inactive and suspended all mean the board may not come back in this state.
-  if (state != Qt::ApplicationActive) m_session->saveInBackground();
+  if (state != Qt::ApplicationActive) m_session->saveNow();
 }
 
 bool SmartBoardPage::_refuseBackInKiosk() {
@@ -265,7 +263,7 @@ QCoro::Task<> SmartBoardPage::_runOpening(QPointer<SmartBoardPage> page) {
     if (!page || !page->m_container) co_return;
   }
   std::shared_ptr<SessionController> session = page->m_session;
-  const bool restored = co_await session->tryRestoreSession();
+  const bool restored = session->tryRestoreSession();
   // A page closed meanwhile has already stopped the saves; starting them now would never end.
   if (!page) co_return;
   session->startAutoSave(page.data());

@@ -31,8 +31,6 @@ class SmartBoardPage : public QWidget {
   static constexpr int kRestoredMessageMs = 2000;
 
   enum class BoardLayout { teachingOnly, sideBySide, stacked };
-
-  explicit SmartBoardPage(QWidget* parent = nullptr);  // on the application's container
   explicit SmartBoardPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
   ~SmartBoardPage() override;
 

@@ -17,10 +17,9 @@
 #include "features/whiteboard/presentation/digital_whiteboard.h"
 #include "kit/format.h"
 #include "kit/provider.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/plain_surface.h"
-#include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
-#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/menu_text_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/notice.h"
@@ -162,18 +161,6 @@ class VideoPartBadge : public QLabel {
 };
 
 // A placeholder panel: a symbol or spinner over its lines of text.
-QWidget* videoPlaceholder(QWidget* top, const QList<QWidget*>& lines) {
-  auto* panel = new PlainSurface({.fill = VideoPlayerInk::panel});
-  auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(AppSpace::xxl, AppSpace::xxl, AppSpace::xxl, AppSpace::xxl);
-  column->setSpacing(AppSpace::m);
-  column->addStretch(1);
-  column->addWidget(top, 0, Qt::AlignHCenter);
-  for (QWidget* line : lines) column->addWidget(line);
-  column->addStretch(1);
-  return panel;
-}
-
 }  // namespace
 
 // The ready screen: the video with its layers, placed by the player on every resize.
@@ -201,12 +188,11 @@ OfflineVideoPlayer::OfflineVideoPlayer(kit::ProviderContainer& container, std::o
 
   m_pages = new QStackedLayout(this);
   m_pages->setContentsMargins(0, 0, 0, 0);
-  auto* spinner = new CircularProgress(QColor::fromRgba(VideoPlayerInk::controlIcon), 40, 4);
-  m_loadingPanel = videoPlaceholder(
-      spinner, {new AppText(BiText("Loading video..."),
-                            {.color = VideoPlayerInk::panelText, .align = Qt::AlignCenter})});
-  m_loadingPanel->setObjectName(QStringLiteral("videoLoading"));
-  m_pages->addWidget(m_loadingPanel);
+  m_states = addPageStates(m_pages, QStringLiteral("video"),
+                           {.margins = QMargins(AppSpace::xxl, AppSpace::xxl, AppSpace::xxl, AppSpace::xxl),
+                            .onDark = true,
+                            .fill = VideoPlayerInk::panel,
+                            .loadingText = BiText("Loading video...")});
   m_stage = new Stage(this);
   m_pages->addWidget(m_stage);
 
@@ -276,22 +262,8 @@ void OfflineVideoPlayer::_showMessage(const QString& message) {
   m_loading = false;
   m_message = message;
   m_saveTimer.cancel();
-  if (m_messagePanel) {
-    m_pages->removeWidget(m_messagePanel);
-    m_messagePanel->deleteLater();
-  }
-  QList<QWidget*> lines;
-  if (m_chapter) {
-    lines.append(new AppText(BiText(displayChapterName(*m_chapter)),
-                             {.role = AppType::title, .color = AppColors::onDark, .align = Qt::AlignCenter}));
-  }
-  auto* text = new AppText(BiText(message), {.color = VideoPlayerInk::panelText, .align = Qt::AlignCenter});
-  text->setObjectName(QStringLiteral("videoMessage"));
-  lines.append(text);
-  auto* symbol = new AppIconView(AppIcons::videoFile, QColor::fromRgba(VideoPlayerInk::panelText), {.size = 56});
-  m_messagePanel = videoPlaceholder(symbol, lines);
-  m_messagePanel->setObjectName(QStringLiteral("videoPlaceholderBox"));
-  m_pages->addWidget(m_messagePanel);
+  m_states.setMessage(BiText(message), m_chapter ? BiText(displayChapterName(*m_chapter)) : BiText(),
+                      AppIcons::videoFile);
   _refresh();
 }
 
@@ -436,7 +408,7 @@ void OfflineVideoPlayer::setDrawing(bool on) {
   if (on) {
     // Each pen session gets a layer of its own over the player's controller, which keeps the strokes.
     m_drawingLayer = new DigitalWhiteboard(
-        {.backgroundColor = WhiteboardInk::overlay, .showToolbar = false, .controller = m_annotations.data()},
+        m_container, {.backgroundColor = WhiteboardInk::overlay, .showToolbar = false, .controller = m_annotations.data()},
         m_stage);
     m_drawingLayer->setObjectName(QStringLiteral("videoDrawingLayer"));
   } else if (m_drawingLayer) {
@@ -546,9 +518,9 @@ void OfflineVideoPlayer::_refreshControlBar() {
 
 void OfflineVideoPlayer::_refresh() {
   if (m_loading) {
-    m_pages->setCurrentWidget(m_loadingPanel);
-  } else if (m_message && m_messagePanel) {
-    m_pages->setCurrentWidget(m_messagePanel);
+    m_pages->setCurrentWidget(m_states.loading);
+  } else if (m_message) {
+    m_pages->setCurrentWidget(m_states.messageBox);
   } else if (m_ready) {
     m_pages->setCurrentWidget(m_stage);
   }

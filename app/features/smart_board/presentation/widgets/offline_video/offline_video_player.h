@@ -5,6 +5,8 @@
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "kit/clock.h"
 
+#include "shared/widgets/page_states.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -130,8 +132,7 @@ class OfflineVideoPlayer : public QWidget {
   double m_speed = 1.0;
 
   QStackedLayout* m_pages = nullptr;
-  QWidget* m_loadingPanel = nullptr;
-  QWidget* m_messagePanel = nullptr;
+  PageStates m_states;
   Stage* m_stage = nullptr;
   QWidget* m_output = nullptr;
   QWidget* m_tapArea = nullptr;

@@ -16,6 +16,7 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/circular_progress.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/icon_button.h"
 
 #include <QAbstractButton>
@@ -67,18 +68,11 @@ PdfViewerWidget::PdfViewerWidget(kit::ProviderContainer& container, QString file
   m_pages = new QStackedLayout(this);
   m_pages->setContentsMargins(0, 0, 0, 0);
 
-  m_noPdf = new QWidget;
-  m_noPdf->setObjectName(QStringLiteral("pdfNoPdf"));
-  auto* column = new QVBoxLayout(m_noPdf);
-  column->addStretch(1);
-  column->addWidget(new AppIconView(AppIcons::pictureAsPdf, {.size = 40, .color = AppColors::outline}), 0,
-                    Qt::AlignHCenter);
-  column->addWidget(new AppText(BiText("No PDF found"),
-                                {.role = AppType::label, .color = AppColors::secondaryText, .align = Qt::AlignCenter}));
-  column->addWidget(new AppText(BiText("Add notes.pdf to the chapter folder\nto view notes here."),
-                                {.role = AppType::caption, .color = AppColors::outline, .align = Qt::AlignCenter}));
-  column->addStretch(1);
-  m_pages->addWidget(m_noPdf);
+  // The document shows while it loads, under a spinner of its own: the stack's is never shown.
+  const PageStates states = addPageStates(m_pages, QStringLiteral("pdf"));
+  states.setMessage(BiText("Add notes.pdf to the chapter folder\nto view notes here."), BiText("No PDF found"),
+                    AppIcons::pictureAsPdf, AppColors::outline);
+  m_noPdf = states.messageBox;
   refresh();
 }
 
@@ -216,7 +210,7 @@ void PdfViewerWidget::setPen(bool on) {
   if (on == m_pen || !m_pageArea) return;
   m_pen = on;
   if (on) {
-    m_penLayer = new DigitalWhiteboard({.backgroundColor = WhiteboardInk::overlay, .controller = m_whiteboard.data()},
+    m_penLayer = new DigitalWhiteboard(m_container, {.backgroundColor = WhiteboardInk::overlay, .controller = m_whiteboard.data()},
                                        m_pageArea);
     m_penLayer->setObjectName(QStringLiteral("pdfPenLayer"));
     m_penLayer->show();
