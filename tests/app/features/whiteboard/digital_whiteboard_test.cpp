@@ -325,6 +325,7 @@ TEST(DigitalWhiteboardInput, aDragOnTheSurfaceDrawsAStroke) {
 TEST(DigitalWhiteboardInput, aQuickStrokeShowsWholeOnTheScreenOnceThePenIsLifted) {
   for (const QRgb background : {qRgb(255, 255, 255), qRgba(0, 0, 0, 0)}) {
     SCOPED_TRACE(qAlpha(background) == 0 ? "overlay" : "page");
+    kit::ProviderContainer container;
     WhiteboardController controller;
     auto* holder = new QWidget;
     holder->setAutoFillBackground(true);
@@ -333,7 +334,7 @@ TEST(DigitalWhiteboardInput, aQuickStrokeShowsWholeOnTheScreenOnceThePenIsLifted
     holder->setPalette(palette);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* board = new DigitalWhiteboard({.backgroundColor = background, .showToolbar = false, .controller = &controller});
+    auto* board = new DigitalWhiteboard(container, {.backgroundColor = background, .showToolbar = false, .controller = &controller});
     layout->addWidget(board);
     std::unique_ptr<QWidget> window = showInWindow(holder, 600, 400);
     controller.setWidth(6);

@@ -17,6 +17,7 @@
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "kit/paths.h"
 #include "plugins/media_engine/mpv_media_player.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/notice.h"
 
