@@ -87,7 +87,8 @@ QCoro::Task<> TimetableNotifier::applyToDays(QList<int> days, QList<Period> peri
   }
   WeekSchedule schedule = state().schedule;
   for (int day : days) schedule.set(day, periods);
-  co_await _saveTimetable(WeeklyTimetable{.className = m_className, .schedule = std::move(schedule)});
+  WeeklyTimetable next{.className = m_className, .schedule = std::move(schedule)};
+  co_await _saveTimetable(std::move(next));
 }
 
 QCoro::Task<> TimetableNotifier::_saveTimetable(WeeklyTimetable week) {
