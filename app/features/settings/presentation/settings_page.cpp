@@ -1,6 +1,7 @@
 #include "features/settings/presentation/settings_page.h"
 
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/auth/session/staff_session.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
@@ -87,10 +88,7 @@ QString SettingsPage::lastSyncText(const std::optional<kit::LocalDateTime>& last
 }
 
 bool SettingsPage::isStaff() const {
-  const auto& user = m_container.read(authSessionProvider).state().user;
-  if (!user) return false;
-  return user->role != UserRole::student && user->role != UserRole::publicUser &&
-         user->role != UserRole::parent;
+  return isStaffSession(m_container.read(authSessionProvider).state());
 }
 
 QStringList SettingsPage::sectionTitles() const {

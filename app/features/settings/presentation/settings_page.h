@@ -36,7 +36,7 @@ class SettingsPage : public QWidget {
   // "Last sync: 5/3/2026 9:07", or the not-yet text when there was none.
   static QString lastSyncText(const std::optional<kit::LocalDateTime>& lastSync);
 
-  // Staff: a signed-in user who is not a student, public user or parent.
+  // Staff: a signed-in user who is not a student, public user or parent (isStaffSession).
   bool isStaff() const;
   // The titles of the sections shown, top to bottom, in the current language.
   QStringList sectionTitles() const;
