@@ -9,11 +9,12 @@
 
 #include "bench_support.h"
 #include "kit/box_store.h"
-#include "kit/json.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -63,41 +64,45 @@ void BM_SearchLargeChapter(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchLargeChapter)->Unit(benchmark::kMillisecond);
 
-kit::OrderedMap fullCache() {
-  kit::OrderedMap entries;
-  const QString answer = QStringLiteral("प्रकाश संश्लेषण में पौधे भोजन बनाते हैं। Plants make food. ").repeated(20).left(600);
-  for (int i = 0; i < AiResponseCache::kMaxEntries; ++i) {
-    entries.insert(AiResponseCache::_key(QStringLiteral("Class_8/Science/Food_of_Plants"), QString::number(i)),
-                   answer);
-  }
-  return entries;
+const QString kBenchChapter = QStringLiteral("Class_8/Science/Food_of_Plants");
+
+QString longAnswer() {
+  return QStringLiteral("प्रकाश संश्लेषण में पौधे भोजन बनाते हैं। Plants make food. ").repeated(20).left(600);
 }
 
-// What every put encodes: the whole cache as one JSON object.
+// A cache of 200 answers of 600 characters, stored in a "settings" box of its own.
+struct FullCache {
+  QTemporaryDir folder;
+  std::unique_ptr<AiResponseCache> cache;
+
+  FullCache() {
+    bench::application();
+    kit::BoxStore::instance().init(folder.path());
+    kit::BoxStore::instance().openBox(QStringLiteral("settings")).clear();
+    cache = std::make_unique<AiResponseCache>();
+    for (int i = 0; i < AiResponseCache::kMaxEntries; ++i) {
+      bench::run(cache->put(kBenchChapter, QString::number(i), longAnswer()));
+    }
+  }
+  ~FullCache() { kit::BoxStore::instance().closeAll(); }
+};
+
+// What every put writes: the whole cache as one JSON object.
 void BM_EncodeFullCache(benchmark::State& state) {
-  const QVariant entries = QVariant::fromValue(fullCache());
+  const FullCache full;
   for (auto _ : state) {
-    QString text = kit::encodeJson(entries);
+    QString text = full.cache->toJsonText();
     benchmark::DoNotOptimize(text);
   }
+  state.counters["bytes"] = static_cast<double>(full.cache->toJsonText().toUtf8().size());
 }
 BENCHMARK(BM_EncodeFullCache)->Unit(benchmark::kMillisecond);
 
 void BM_PutIntoFullCache(benchmark::State& state) {
-  bench::application();
-  QTemporaryDir folder;
-  kit::BoxStore::instance().init(folder.path());
-  kit::BoxStore::instance().openBox(QStringLiteral("settings")).clear();
-  AiResponseCache cache;
-  const QString answer = fullCache().entries().first().second.toString();
-  for (int i = 0; i < AiResponseCache::kMaxEntries; ++i) {
-    bench::run(cache.put(QStringLiteral("Class_8/Science/Food_of_Plants"), QString::number(i), answer));
-  }
+  const FullCache full;
+  const QString answer = longAnswer();
   int next = AiResponseCache::kMaxEntries;
-  for (auto _ : state) {
-    bench::run(cache.put(QStringLiteral("Class_8/Science/Food_of_Plants"), QString::number(next++), answer));
-  }
-  kit::BoxStore::instance().closeAll();
+  for (auto _ : state) bench::run(full.cache->put(kBenchChapter, QString::number(next++), answer));
 }
 BENCHMARK(BM_PutIntoFullCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 

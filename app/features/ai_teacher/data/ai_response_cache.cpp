@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"
+#include "kit/json.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -17,11 +18,6 @@ const kit::Provider<AiResponseCache> aiResponseCacheProvider{
 namespace {
 
 const QString kResponseCacheTag = QStringLiteral("AiResponseCache");
-
-// The oldest keys go first, whatever their later use.
-void dropOldest(kit::OrderedMap& entries) {
-  while (entries.size() > AiResponseCache::kMaxEntries) entries.remove(entries.entries().first().first);
-}
 
 std::uint64_t fnv1a64(const QByteArray& bytes) {
   std::uint64_t hash = 14695981039346656037ULL;
@@ -46,19 +42,44 @@ QString AiResponseCache::_key(const std::optional<QString>& chapterId, const QSt
 
 std::optional<QString> AiResponseCache::get(const std::optional<QString>& chapterId,
                                             const QString& question) const {
-  const QVariant answer = m_entries.value(_key(chapterId, question));
-  if (!answer.isValid()) return std::nullopt;
-  return answer.toString();
+  const auto found = m_entries.constFind(_key(chapterId, question));
+  if (found == m_entries.constEnd()) return std::nullopt;
+  return found->answer;
+}
+
+QString AiResponseCache::toJsonText() const {
+  qsizetype length = 2;
+  for (const Entry& entry : m_entries) length += entry.member.size() + 1;
+  QString text;
+  text.reserve(length);
+  text += QLatin1Char('{');
+  for (const QString& key : m_order) {
+    if (text.size() > 1) text += QLatin1Char(',');
+    text += m_entries.constFind(key)->member;
+  }
+  text += QLatin1Char('}');
+  return text;
+}
+
+void AiResponseCache::_store(const QString& key, const QString& answer) {
+  // Each member is encoded once; a put then only joins them, however long the answers are.
+  Entry entry{answer, kit::encodeJson(key) + QLatin1Char(':') + kit::encodeJson(answer)};
+  const auto existing = m_entries.find(key);
+  if (existing != m_entries.end()) {
+    *existing = std::move(entry);  // keeps its place in the order
+    return;
+  }
+  m_entries.insert(key, std::move(entry));
+  m_order.append(key);
+  // The oldest key goes first, whatever its later use.
+  while (m_order.size() > kMaxEntries) m_entries.remove(m_order.takeFirst());
 }
 
 QCoro::Task<> AiResponseCache::put(const std::optional<QString>& chapterId, const QString& question,
                                    const QString& answer) {
-  m_entries.insert(_key(chapterId, question), answer);
-  dropOldest(m_entries);
   try {
-    kit::BoxStore::instance()
-        .box(QStringLiteral("settings"))
-        .put(QString::fromLatin1(kBoxKey), kit::encodeJson(QVariant::fromValue(m_entries)));
+    _store(_key(chapterId, question), answer);
+    kit::BoxStore::instance().box(QStringLiteral("settings")).put(QString::fromLatin1(kBoxKey), toJsonText());
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("The answer cache was not stored: ") + QString::fromUtf8(e.what()),
                        kResponseCacheTag);
@@ -75,14 +96,14 @@ void AiResponseCache::_load() {
     if (!decoded || decoded->typeId() != qMetaTypeId<kit::OrderedMap>()) {
       throw std::runtime_error("the stored cache is not a JSON object");
     }
-    kit::OrderedMap entries;
-    for (const auto& [key, value] : decoded->value<kit::OrderedMap>()) {
+    const kit::OrderedMap members = decoded->value<kit::OrderedMap>();
+    for (const auto& [key, value] : members) {
       if (value.typeId() != QMetaType::QString) throw std::runtime_error("a stored answer is not a text");
-      entries.insert(key, value);
     }
-    dropOldest(entries);
-    m_entries = std::move(entries);
+    for (const auto& [key, value] : members) _store(key, value.toString());
   } catch (const std::exception& e) {
+    m_entries.clear();
+    m_order.clear();
     AppLogger::warning(QStringLiteral("The stored answer cache was not read: ") + QString::fromUtf8(e.what()),
                        kResponseCacheTag);
   }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "kit/json.h"
 #include "kit/provider.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,13 +26,23 @@ class AiResponseCache {
   // The hash is part of stored keys: it must never change.
   static QString _key(const std::optional<QString>& chapterId, const QString& question);
 
+  // The text the box holds: one compact JSON object, key to answer, oldest key first.
+  QString toJsonText() const;
+
   static constexpr qsizetype kMaxEntries = 200;
   static constexpr const char* kBoxKey = "ai_teacher_response_cache";
 
  private:
-  void _load();
+  struct Entry {
+    QString answer;
+    QString member;  // "key":"answer" as JSON text, encoded once when stored
+  };
 
-  kit::OrderedMap m_entries;
+  void _load();
+  void _store(const QString& key, const QString& answer);
+
+  QHash<QString, Entry> m_entries;
+  QStringList m_order;  // the keys, oldest first
 };
 
 extern const kit::Provider<AiResponseCache> aiResponseCacheProvider;

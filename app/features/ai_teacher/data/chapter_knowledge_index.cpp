@@ -69,10 +69,9 @@ QStringList tokenize(const QString& question) {
   return tokens;
 }
 
-// The share of the tokens found anywhere in the passage, also inside longer words.
-double score(const QStringList& tokens, const QString& passage) {
+// The share of the tokens found anywhere in the lower-cased passage, also inside longer words.
+double score(const QStringList& tokens, const QString& lower) {
   if (tokens.isEmpty()) return 0;
-  const QString lower = passage.toLower();
   qsizetype found = 0;
   for (const QString& token : tokens) {
     if (lower.contains(token)) ++found;
@@ -88,6 +87,7 @@ QString displayName(const ChapterContent& chapter) {
 
 void ChapterKnowledgeIndex::preload(const std::optional<ChapterContent>& chapter) {
   m_chunks.clear();
+  m_loweredTexts.clear();
   if (!chapter) return;
   if (chapter->hasSummary()) {
     for (const QString& line : splitLines(*chapter->summary)) {
@@ -105,6 +105,8 @@ void ChapterKnowledgeIndex::preload(const std::optional<ChapterContent>& chapter
                       .source = kQuestionsSource,
                       .answer = q.options.value(q.correctIndex) + kOptionJoint + q.question};
   }
+  m_loweredTexts.reserve(m_chunks.size());
+  for (const Chunk& chunk : m_chunks) m_loweredTexts << chunk.text.toLower();
 }
 
 std::optional<LocalRagMatch> ChapterKnowledgeIndex::search(const QString& question, double threshold) const {
@@ -116,8 +118,9 @@ std::optional<LocalRagMatch> ChapterKnowledgeIndex::search(const QString& questi
     // Strictly greater: of equal scores the earliest passage stays.
     if (!best || candidateScore > best->score) best = LocalRagMatch{std::move(text), candidateScore};
   };
-  for (const Chunk& chunk : m_chunks) {
-    const double s = score(tokens, chunk.text);
+  for (qsizetype i = 0; i < m_chunks.size(); ++i) {
+    const Chunk& chunk = m_chunks[i];
+    const double s = score(tokens, m_loweredTexts[i]);
     if (chunk.answer && s >= kQuestionMatch) {
       offer(_formatQuizAnswer(chunk), s + kQuestionBonus);
     } else if (s >= threshold) {

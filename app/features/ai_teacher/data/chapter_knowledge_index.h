@@ -45,4 +45,5 @@ class ChapterKnowledgeIndex {
   QString _formatQuizAnswer(const Chunk& chunk) const;
 
   QList<Chunk> m_chunks;
+  QList<QString> m_loweredTexts;  // each passage's text lower-cased once, in the same order
 };

@@ -50,11 +50,11 @@ TEST_F(AiResponseStoresTest, CacheFindsAnswersByChapterAndNormalisedQuestion) {
   EXPECT_EQ(cache.get(sound, "what is x"), "sound answer");
   EXPECT_FALSE(cache.get(light, "what is y"));
 
-  await(cache.put(light, "what is x", "newer light answer"));
-  EXPECT_EQ(cache.get(light, "What is X"), "newer light answer");
+  await(cache.put(light, "what is x", "नया \"light\"\nanswer"));
+  EXPECT_EQ(cache.get(light, "What is X"), "नया \"light\"\nanswer");
   // One JSON object, in the order keys were first stored.
   EXPECT_EQ(settings().get("ai_teacher_response_cache").toString(),
-            QString("{\"free_%1\":\"free answer\",\"Class_8/Science/Light_%1\":\"newer light answer\","
+            QString("{\"free_%1\":\"free answer\",\"Class_8/Science/Light_%1\":\"नया \\\"light\\\"\\nanswer\","
                     "\"Class_8/Science/Sound_%1\":\"sound answer\"}")
                 .arg(AiResponseCache::_key(std::nullopt, "what is x").mid(5)));
 }
