@@ -1,6 +1,5 @@
 #include "core/content_distribution/package_verifier_service.h"
 
-#include "core/content_distribution/checksum_engine.h"
 #include "core/content_distribution/package_archive_limits.h"
 #include "core/logging/app_logger.h"
 #include "kit/digest.h"
