@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QSaveFile>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -38,6 +40,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // The drive, the settings box pointing at it, and the scanner; made once.
 struct SchoolDrive {
   QTemporaryDir dir;
+  QString root;
   ContentScannerService scanner;
   ContentScanNotifier notifier{scanner};
 
@@ -45,7 +48,7 @@ struct SchoolDrive {
     application();
     kit::BoxStore::instance().init(dir.filePath(QStringLiteral("boxes")));
     kit::BoxStore::instance().openBox(QStringLiteral("settings"));
-    const QString root = dir.filePath(QStringLiteral("TESSARO_CONTENT"));
+    root = dir.filePath(QStringLiteral("TESSARO_CONTENT"));
     const QByteArray transcript =
         QByteArray("In this chapter we study the topic step by step. ").repeated(40);
     const QByteArray summary = "\xe2\x80\xa2 Point one\n\xe2\x80\xa2 Point two\n\xe2\x80\xa2 Point three";
@@ -121,6 +124,47 @@ void BM_ScanSchoolDrive(benchmark::State& state) {
   state.counters["ui_max_block_ms"] = static_cast<double>(worstBlock);
 }
 BENCHMARK(BM_ScanSchoolDrive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Every field of every chapter, one line each, in scan order.
+void dumpChapters(const QList<ChapterContent>& chapters, const QString& root, const QString& path) {
+  const auto plain = [&root](QString text) { return text.replace(root, QStringLiteral("<root>")); };
+  const auto optional = [&plain](const std::optional<QString>& text) {
+    return text ? QStringLiteral("\"") + plain(*text) + QStringLiteral("\"") : QStringLiteral("none");
+  };
+  QByteArray out;
+  for (const ChapterContent& c : chapters) {
+    QString line = plain(c.id()) + u'|' + plain(c.chapterPath) + u'|' + plain(c.videoParts.join(u',')) + u'|' +
+                   optional(c.pdf) + u'|' + optional(c.transcript) + u'|' + optional(c.summary);
+    for (const QuizQuestion& q : c.questions) {
+      line += u'|' + q.question + u'/' + q.options.join(u',') + u'/' + QString::number(q.correctIndex) + u'/' +
+              q.type + u'/' + q.difficulty;
+    }
+    out += line.toUtf8() + '\n';
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    throw std::runtime_error(("cannot write " + path).toStdString());
+  }
+}
+
+void BM_ScanBesideFind(benchmark::State& state) {
+  SchoolDrive& d = drive();
+  QList<ChapterContent> chapters = bench::run(d.scanner.scan());  // warms the file-system cache
+  bench::runTool(QStringLiteral("find"), {d.root});
+  bench::SideBySide pairs;
+  for (auto _ : state) {
+    const double scanMs = bench::millisecondsOf([&] { chapters = bench::run(d.scanner.scan()); });
+    const double findMs = bench::millisecondsOf([&] { bench::runTool(QStringLiteral("find"), {d.root}); });
+    pairs.add(scanMs, findMs);
+    state.SetIterationTime(scanMs / 1000);
+  }
+  if (chapters.size() != kClasses * kSubjects * kChapters) state.SkipWithError("the scan did not find every chapter");
+  pairs.report(state, "find");
+  if (const QString dump = qEnvironmentVariable("LUMORA_SCAN_DUMP"); !dump.isEmpty()) {
+    dumpChapters(chapters, d.root, dump);
+  }
+}
+BENCHMARK(BM_ScanBesideFind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <QtConcurrent>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 
@@ -16,6 +18,7 @@ namespace kit {
 
 struct ZipReader::State {
   QByteArray bytes;  // the archive itself when opened from memory; libzip reads from this copy
+  QString path;      // the archive's file when opened from one
   ZipLimits limits;
   zip_t* zip = nullptr;
   QList<ZipEntry> entries;
@@ -37,6 +40,7 @@ struct StoredSpan {
   qint64 start = 0;
   qint64 end = 0;
   qsizetype entry = 0;
+  qint64 dataStart = 0;  // after the local header
 };
 
 // The raw bytes of the archive, read where the central directory points.
@@ -105,7 +109,8 @@ QList<StoredSpan> storedSpans(qint64 archiveSize, const ReadRaw& readRaw) {
     const QByteArray local = readRaw(static_cast<qint64>(offset), 30);
     if (littleEndian(local, 0, 4) != 0x04034b50) throw broken(QStringLiteral("a local header is missing"));
     const quint64 header = 30 + littleEndian(local, 26, 2) + littleEndian(local, 28, 2);
-    spans.append({static_cast<qint64>(offset), static_cast<qint64>(offset + header + stored), static_cast<qsizetype>(i)});
+    spans.append({static_cast<qint64>(offset), static_cast<qint64>(offset + header + stored), static_cast<qsizetype>(i),
+                  static_cast<qint64>(offset + header)});
     at += 46 + nameLength + extraLength + commentLength;
   }
   return spans;
@@ -151,6 +156,11 @@ ZipReader::ZipReader(std::unique_ptr<State> state, qint64 archiveSize, const std
     entry.declaredSize = (stat.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(stat.size) : 0;
     entry.isDirectory = entry.name.endsWith(u'/');
     entry.isSymlink = isUnixSymlink(zip, index);
+    entry.storedPlain = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE &&
+                        (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method == ZIP_EM_NONE &&
+                        (stat.valid & ZIP_STAT_COMP_SIZE) && (stat.valid & ZIP_STAT_SIZE) &&
+                        (stat.valid & ZIP_STAT_CRC) && stat.comp_size == stat.size;
+    entry.crc = (stat.valid & ZIP_STAT_CRC) ? stat.crc : 0;
     m_state->byName.insert(entry.name, m_state->entries.size());
     m_state->entries.append(std::move(entry));
   }
@@ -186,6 +196,12 @@ ZipReader::ZipReader(std::unique_ptr<State> state, qint64 archiveSize, const std
   if (spans.size() != m_state->entries.size()) {
     throw ZipError(ZipFailure::NotAnArchive, QStringLiteral("not a ZIP archive: its central directory is inconsistent"));
   }
+  for (const StoredSpan& span : spans) {
+    ZipEntry& entry = m_state->entries[span.entry];
+    entry.dataOffset = span.dataStart;
+    // Only where the directory's span holds exactly the declared bytes (no data descriptor games).
+    if (span.end - span.dataStart != entry.declaredSize) entry.storedPlain = false;
+  }
   std::sort(spans.begin(), spans.end(), [](const StoredSpan& a, const StoredSpan& b) {
     return a.start != b.start ? a.start < b.start : a.entry < b.entry;
   });
@@ -206,6 +222,7 @@ ZipReader ZipReader::openFile(const QString& path, const ZipLimits& limits) {
   QFile raw(path);
   auto state = std::make_unique<State>();
   state->limits = limits;
+  state->path = path;
   int code = 0;
   state->zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &code);
   if (!state->zip) {
@@ -258,49 +275,150 @@ const ZipEntry* ZipReader::find(const QString& name) const {
   return it == m_state->byName.cend() ? nullptr : &m_state->entries[*it];
 }
 
-qint64 ZipReader::read(const ZipEntry& entry, const std::function<void(QByteArrayView)>& sink,
-                       const ZipReadOptions& options) {
-  zip_file_t* file = zip_fopen_index(m_state->zip, static_cast<zip_uint64_t>(entry.index), 0);
-  if (!file) {
+struct ZipEntryStream::State {
+  zip_t* zip = nullptr;
+  zip_file_t* file = nullptr;
+  ZipEntry entry;
+  qint64 room = 0;  // what the caller allows
+  qint64 cap = 0;   // what may come out: the room, and never more than declared
+  qint64 count = 0;
+
+  ~State() {
+    if (file) zip_fclose(file);
+  }
+};
+
+ZipEntryStream::ZipEntryStream(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+ZipEntryStream::ZipEntryStream(ZipEntryStream&&) noexcept = default;
+ZipEntryStream& ZipEntryStream::operator=(ZipEntryStream&&) noexcept = default;
+ZipEntryStream::~ZipEntryStream() = default;
+
+qint64 ZipEntryStream::read(char* data, qint64 size) {
+  State& s = *m_state;
+  const zip_int64_t n = zip_fread(s.file, data, static_cast<zip_uint64_t>(std::max<qint64>(size, 0)));
+  if (n < 0) {
+    zip_error_t* error = zip_file_get_error(s.file);
+    const bool io = zip_error_code_zip(error) == ZIP_ER_READ || zip_error_code_zip(error) == ZIP_ER_SEEK;
+    throw ZipError(io ? ZipFailure::Io : ZipFailure::Damaged,
+                   QStringLiteral("entry %1 is damaged: %2").arg(s.entry.name, libzipMessage(error)), s.entry.name);
+  }
+  // Each piece is checked before anyone sees it, so no reader ever gets more than its caps allow. The
+  // declared sizes fit the total (checked at open), so one pass over the entries never passes it.
+  if (s.count + n > s.cap) {
+    if (s.entry.declaredSize <= s.room) {
+      throw ZipError(ZipFailure::BeyondDeclared,
+                     QStringLiteral("entry %1 inflates beyond its declared size of %2 bytes")
+                         .arg(s.entry.name)
+                         .arg(s.entry.declaredSize),
+                     s.entry.name);
+    }
+    throw ZipError(ZipFailure::TooLarge, QStringLiteral("entry %1 unpacks to more than allowed").arg(s.entry.name),
+                   s.entry.name);
+  }
+  s.count += n;
+  return n;
+}
+
+ZipEntryStream ZipReader::open(const ZipEntry& entry, const ZipReadOptions& options) {
+  auto state = std::make_unique<ZipEntryStream::State>();
+  state->file = zip_fopen_index(m_state->zip, static_cast<zip_uint64_t>(entry.index), 0);
+  if (!state->file) {
     throw ZipError(ZipFailure::Damaged,
                    QStringLiteral("cannot open entry %1: %2").arg(entry.name, libzipMessage(zip_get_error(m_state->zip))),
                    entry.name);
   }
-  struct Closer {
-    zip_file_t* file;
-    ~Closer() { zip_fclose(file); }
-  } closer{file};
+  state->zip = m_state->zip;
+  state->entry = entry;
+  state->room = options.maxBytes >= 0 ? options.maxBytes : entry.declaredSize;
+  state->cap = std::min(state->room, entry.declaredSize);
+  return ZipEntryStream(std::move(state));
+}
 
-  // Each piece is checked before the sink sees it, so no sink ever gets more than its caps allow. The
-  // declared sizes fit the total (checked at open), so one pass over the entries never passes it.
-  const qint64 room = options.maxBytes >= 0 ? options.maxBytes : entry.declaredSize;
-  const qint64 cap = std::min(room, entry.declaredSize);
+qint64 ZipReader::read(const ZipEntry& entry, const std::function<void(QByteArrayView)>& sink,
+                       const ZipReadOptions& options) {
+  ZipEntryStream stream = open(entry, options);
   QByteArray buffer(256 * 1024, Qt::Uninitialized);
   qint64 count = 0;
   for (;;) {
-    const zip_int64_t n = zip_fread(file, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
-    if (n < 0) {
-      zip_error_t* error = zip_file_get_error(file);
-      const bool io = zip_error_code_zip(error) == ZIP_ER_READ || zip_error_code_zip(error) == ZIP_ER_SEEK;
-      throw ZipError(io ? ZipFailure::Io : ZipFailure::Damaged,
-                     QStringLiteral("entry %1 is damaged: %2").arg(entry.name, libzipMessage(error)), entry.name);
-    }
+    const qint64 n = stream.read(buffer.data(), buffer.size());
     if (n == 0) break;
-    if (count + n > cap) {
-      if (entry.declaredSize <= room) {
-        throw ZipError(ZipFailure::BeyondDeclared,
-                       QStringLiteral("entry %1 inflates beyond its declared size of %2 bytes")
-                           .arg(entry.name)
-                           .arg(entry.declaredSize),
-                       entry.name);
-      }
-      throw ZipError(ZipFailure::TooLarge, QStringLiteral("entry %1 unpacks to more than allowed").arg(entry.name),
-                     entry.name);
-    }
     count += n;
     sink(QByteArrayView(buffer.constData(), static_cast<qsizetype>(n)));
   }
   return count;
+}
+
+void ZipReader::passOverFile(const std::function<void(QByteArrayView)>& whole, std::vector<ZipPlainRead>& reads) {
+  const QString& path = m_state->path;
+  if (path.isEmpty()) throw std::logic_error("passOverFile needs an archive opened from a file");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error(("cannot open " + path + ": " + file.errorString()).toStdString());
+  }
+  struct Span {
+    ZipPlainRead* read;
+    qint64 start, end;
+    uLong crc;
+  };
+  std::vector<Span> spans;
+  for (ZipPlainRead& r : reads) {
+    if (!r.entry || !r.entry->storedPlain) throw std::logic_error("passOverFile reads only entries stored plain");
+    r.crcMatches = false;
+    spans.push_back({&r, r.entry->dataOffset, r.entry->dataOffset + r.entry->declaredSize, crc32(0, nullptr, 0)});
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+
+  constexpr qint64 kPiece = 4 << 20;
+  // Two buffers: the next piece is read while `whole` still works on the last one.
+  QByteArray buffers[2] = {QByteArray(kPiece, Qt::Uninitialized), QByteArray(kPiece, Qt::Uninitialized)};
+  QFuture<void> wholeDone;
+  std::exception_ptr wholeFailure;
+  const auto awaitWhole = [&] {
+    if (wholeDone.isValid()) wholeDone.waitForFinished();
+    if (wholeFailure) std::rethrow_exception(wholeFailure);
+  };
+  std::size_t next = 0;  // the first span not yet passed
+  qint64 position = 0;
+  for (int turn = 0;; turn ^= 1) {
+    QByteArray& buffer = buffers[turn];
+    const qint64 n = file.read(buffer.data(), kPiece);
+    if (n < 0) {
+      awaitWhole();
+      throw std::runtime_error(("cannot read " + path + ": " + file.errorString()).toStdString());
+    }
+    awaitWhole();
+    if (n == 0) break;
+    const QByteArrayView piece(buffer.constData(), n);
+    wholeDone = QtConcurrent::run([&whole, &wholeFailure, piece] {
+      try {
+        whole(piece);
+      } catch (...) {
+        wholeFailure = std::current_exception();
+      }
+    });
+    const qint64 end = position + n;
+    try {
+      for (std::size_t i = next; i < spans.size() && spans[i].start < end; ++i) {
+        Span& span = spans[i];
+        const qint64 from = std::max(span.start, position);
+        const qint64 to = std::min(span.end, end);
+        if (from < to) {
+          const QByteArrayView bytes = piece.sliced(from - position, to - from);
+          span.crc = crc32(span.crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+          if (span.read->sink) span.read->sink(bytes);
+        }
+        if (span.end <= end && i == next) ++next;
+      }
+    } catch (...) {
+      wholeDone.waitForFinished();
+      throw;
+    }
+    position = end;
+  }
+  for (Span& span : spans) {
+    // A span past the end of the file was cut short: its CRC cannot match what was not there.
+    span.read->crcMatches = span.end <= position && span.crc == span.read->entry->crc;
+  }
 }
 
 QByteArray ZipReader::readAll(const ZipEntry& entry, const ZipReadOptions& options) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace kit {
 
@@ -49,10 +50,42 @@ struct ZipEntry {
   qint64 declaredSize = 0;  // uncompressed size the archive claims: a hint, not a bound
   bool isDirectory = false;
   bool isSymlink = false;  // a Unix symbolic link: its bytes are a link target, not content
+  // Kept as it is (no compression, no encryption) with as many bytes stored as declared: the
+  // archive's bytes from `dataOffset` on are the entry's content, for a reader that passes over the
+  // whole file once. Its CRC is `crc` (the central directory's).
+  bool storedPlain = false;
+  qint64 dataOffset = 0;
+  quint32 crc = 0;
 };
 
 struct ZipReadOptions {
   qint64 maxBytes = -1;  // cap of this entry; -1 leaves only the entry's declared size and the reader's total
+};
+
+// One entry's bytes pulled piece by piece as they inflate, under the caps of ZipReader::read: for
+// parsers that ask for more when they need it. Lives no longer than its reader.
+class ZipEntryStream {
+ public:
+  ZipEntryStream(ZipEntryStream&&) noexcept;
+  ZipEntryStream& operator=(ZipEntryStream&&) noexcept;
+  ~ZipEntryStream();
+
+  // Up to `size` more bytes into `data`, 0 at the end. Throws ZipError as ZipReader::read does; the
+  // bytes of a call that throws are not the entry's.
+  qint64 read(char* data, qint64 size);
+
+ private:
+  friend class ZipReader;
+  struct State;
+  explicit ZipEntryStream(std::unique_ptr<State> state);
+  std::unique_ptr<State> m_state;
+};
+
+// An entry to take straight from the archive's file in ZipReader::passOverFile.
+struct ZipPlainRead {
+  const ZipEntry* entry = nullptr;               // stored plain (ZipEntry::storedPlain)
+  std::function<void(QByteArrayView)> sink;      // its bytes in order; may be empty
+  bool crcMatches = false;                       // set by the pass: its bytes have the directory's CRC
 };
 
 // A read-only view of one ZIP archive (libzip underneath), for archives that come from outside: it lists
@@ -82,6 +115,16 @@ class ZipReader {
   qint64 read(const ZipEntry& entry, const std::function<void(QByteArrayView)>& sink,
               const ZipReadOptions& options = {});
   QByteArray readAll(const ZipEntry& entry, const ZipReadOptions& options = {});
+  // The entry as a stream; throws ZipError (Damaged) when it cannot be opened.
+  ZipEntryStream open(const ZipEntry& entry, const ZipReadOptions& options = {});
+
+  // One read of the archive's file (opened with openFile) from its start to its end: `whole` sees every
+  // byte in order, and each of `reads` sees the bytes of its entry and gets its CRC checked, so that a
+  // reader needing the file's digest and its entries' needs the file only once. `whole` runs on a
+  // second thread beside the entries' sinks. Throws std::runtime_error ("cannot open <path>: …",
+  // "cannot read <path>: …") when the file cannot be read to its end; an exception of a sink passes
+  // through.
+  void passOverFile(const std::function<void(QByteArrayView)>& whole, std::vector<ZipPlainRead>& reads);
 
  private:
   struct State;

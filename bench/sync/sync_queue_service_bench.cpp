@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "bench_support.h"
+#include "sync/attendance_register.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +28,6 @@ using bench::run;
 namespace {
 
 constexpr int kEntries = 1'000;
-
-// An attendance register of a class: about 2 KB of JSON.
-kit::OrderedMap payload(int n) {
-  QVariantList marks;
-  for (int i = 0; i < 37; ++i) {
-    marks << QVariant::fromValue(
-        kit::OrderedMap{{QStringLiteral("studentId"), QStringLiteral("stu_%1").arg(i)},
-                        {QStringLiteral("status"), i % 6},
-                        {QStringLiteral("remark"), QStringLiteral("on time")}});
-  }
-  return kit::OrderedMap{{QStringLiteral("date"), QStringLiteral("2026-05-01")},
-                         {QStringLiteral("class"), QStringLiteral("Class_8")},
-                         {QStringLiteral("register"), n},
-                         {QStringLiteral("teacher"), QStringLiteral("सुनीता शर्मा")},
-                         {QStringLiteral("marks"), marks}};
-}
 
 // A fresh installation: an empty queue and no queue key yet (the first enqueue makes it).
 struct Installation {
@@ -63,7 +48,7 @@ struct Installation {
     for (int n = 0; n < count; ++n) {
       // A register per class and day: each entity once, as a school's day of attendance.
       const QString id = run(queue.enqueue(QStringLiteral("class_%1").arg(n), SyncEntityType::attendance,
-                                           SyncOperation::update, payload(n), QStringLiteral("school_001")));
+                                           SyncOperation::update, bench::attendanceRegister(n), QStringLiteral("school_001")));
       if (id.isEmpty()) throw std::logic_error("a fresh payload was taken for a duplicate");
     }
   }
@@ -80,7 +65,7 @@ void BM_EnqueueThousandPayloads(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["payload_bytes"] =
-      static_cast<double>(SyncQueueService::payloadJson(payload(0)).toUtf8().size());
+      static_cast<double>(SyncQueueService::payloadJson(bench::attendanceRegister(0)).toUtf8().size());
 }
 BENCHMARK(BM_EnqueueThousandPayloads)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,6 +1,5 @@
 #include "core/content_distribution/package_verifier_service.h"
 
-#include "core/content_distribution/checksum_engine.h"
 #include "core/content_distribution/package_archive_limits.h"
 #include "core/logging/app_logger.h"
 #include "kit/digest.h"
@@ -10,8 +9,14 @@
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QFuture>
+#include <QHash>
 #include <QSet>
 #include <QtConcurrent>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -84,9 +89,9 @@ QString textField(const Json& object, const char* key) {
   return QString::fromStdString(it->get_ref<const std::string&>());
 }
 
-// Steps 3 to 12 over an archive whose digest is known; throws VerifyRefusal, TooLargeToVerify or any
-// other exception (the check broke off).
-PackageVerification verifyArchive(const QString& path, const QString& sha256) {
+// Steps 3 to 12; `sha256` is set once the file has been read. Throws VerifyRefusal, TooLargeToVerify or
+// any other exception (the check broke off).
+PackageVerification verifyArchive(const QString& path, std::optional<QString>& sha256) {
   kit::ZipReader zip = [&] {
     try {
       return kit::ZipReader::openFile(path, chapterPackageZipLimits());
@@ -106,30 +111,93 @@ PackageVerification verifyArchive(const QString& path, const QString& sha256) {
   if (format != QStringLiteral("chapterpkg-v1")) {
     throw VerifyRefusal{QStringLiteral("Unsupported package format \"") + format + QStringLiteral("\".")};
   }
-  int checked = 0;
+  // The listed entries in list order, each checked or hashed; the entries stored plain come from one
+  // pass over the whole file, which also gives the file's digest.
+  struct Listed {
+    QString name;
+    bool isText = true;  // a checksum of another kind breaks the check off when its turn comes
+    QString expected;
+    const kit::ZipEntry* entry = nullptr;  // none when missing, refused when its turn comes
+    std::unique_ptr<kit::Sha256> hasher;  // for an entry taken from the pass
+    std::size_t read = 0;                 // its place among the pass's reads
+  };
+  std::vector<Listed> listed;
   QSet<qint64> hashed;
   for (auto it = checksums->begin(); it != checksums->end(); ++it) {
-    const QString name = QString::fromStdString(it.key());
-    if (!it->is_string() && !it->is_null()) throw std::runtime_error("the checksum of " + it.key() + " is not a text");
-    const QString expected = it->is_null() ? QString() : QString::fromStdString(it->get_ref<const std::string&>());
-    const kit::ZipEntry* entry = zip.find(name);
-    if (!entry || entry->isDirectory) throw VerifyRefusal{QStringLiteral("Corrupted package: ") + name + QStringLiteral(" missing.")};
-    kit::Sha256 hasher;
-    try {
-      zip.read(*entry, [&hasher](QByteArrayView piece) { hasher.addData(piece); });
-    } catch (const kit::ZipError& e) {
-      if (passesABound(e)) throw TooLargeToVerify{e.message()};
-      throw;
+    Listed l;
+    l.name = QString::fromStdString(it.key());
+    l.isText = it->is_string() || it->is_null();
+    if (it->is_string()) l.expected = QString::fromStdString(it->get_ref<const std::string&>());
+    l.entry = zip.find(l.name);
+    if (l.entry && l.entry->isDirectory) l.entry = nullptr;
+    listed.push_back(std::move(l));
+  }
+  std::vector<kit::ZipPlainRead> plain;
+  QHash<qint64, std::size_t> plainOf;  // entry index -> its read
+  for (Listed& l : listed) {
+    if (!l.isText || !l.entry || !l.entry->storedPlain) continue;
+    if (!plainOf.contains(l.entry->index)) {
+      plainOf.insert(l.entry->index, plain.size());
+      plain.push_back({l.entry, {}, false});
     }
-    if (hasher.hexResult() != expected) {
-      throw VerifyRefusal{QStringLiteral("Corrupted package: checksum mismatch in ") + name + QStringLiteral(".")};
+    l.read = plainOf.value(l.entry->index);
+    l.hasher = std::make_unique<kit::Sha256>();
+  }
+  // The player unpacks every entry: one it cannot read whole refuses here too.
+  for (const kit::ZipEntry& entry : zip.entries()) {
+    if (entry.isDirectory || !entry.storedPlain || plainOf.contains(entry.index)) continue;
+    plainOf.insert(entry.index, plain.size());
+    plain.push_back({&entry, {}, false});
+  }
+  // An entry listed twice is hashed by each of its listings.
+  for (Listed& l : listed) {
+    if (!l.hasher) continue;
+    kit::Sha256* hasher = l.hasher.get();
+    std::function<void(QByteArrayView)>& sink = plain[l.read].sink;
+    sink = [hasher, previous = std::move(sink)](QByteArrayView piece) {
+      if (previous) previous(piece);
+      hasher->addData(piece);
+    };
+  }
+  kit::Sha256 whole;
+  zip.passOverFile([&whole](QByteArrayView piece) { whole.addData(piece); }, plain);
+  sha256 = whole.hexResult();
+  const auto damaged = [](const kit::ZipEntry& entry) {
+    // As libzip reports an entry whose bytes fail their CRC.
+    return kit::ZipError(kit::ZipFailure::Damaged, QStringLiteral("entry %1 is damaged: CRC error").arg(entry.name),
+                         entry.name);
+  };
+
+  int checked = 0;
+  for (Listed& l : listed) {
+    if (!l.isText) throw std::runtime_error("the checksum of " + l.name.toStdString() + " is not a text");
+    if (!l.entry) throw VerifyRefusal{QStringLiteral("Corrupted package: ") + l.name + QStringLiteral(" missing.")};
+    QString digest;
+    if (l.hasher) {
+      if (!plain[l.read].crcMatches) throw damaged(*l.entry);
+      digest = l.hasher->hexResult();
+    } else {
+      kit::Sha256 hasher;
+      try {
+        zip.read(*l.entry, [&hasher](QByteArrayView piece) { hasher.addData(piece); });
+      } catch (const kit::ZipError& e) {
+        if (passesABound(e)) throw TooLargeToVerify{e.message()};
+        throw;
+      }
+      digest = hasher.hexResult();
     }
-    hashed.insert(entry->index);
+    if (digest != l.expected) {
+      throw VerifyRefusal{QStringLiteral("Corrupted package: checksum mismatch in ") + l.name + QStringLiteral(".")};
+    }
+    hashed.insert(l.entry->index);
     ++checked;
   }
-  // The player unpacks every entry: one it cannot inflate within its declared size refuses here too.
   for (const kit::ZipEntry& entry : zip.entries()) {
     if (entry.isDirectory || hashed.contains(entry.index)) continue;
+    if (entry.storedPlain) {
+      if (!plain[plainOf.value(entry.index)].crcMatches) throw damaged(entry);
+      continue;
+    }
     try {
       zip.read(entry, [](QByteArrayView) {});
     } catch (const kit::ZipError& e) {
@@ -171,20 +239,29 @@ PackageVerification verifyArchive(const QString& path, const QString& sha256) {
   v.subject = textField(*metadata, "subject");
   v.chapter = textField(*metadata, "chapter");
   textField(*metadata, "teacher_id");
-  v.sha256 = sha256;
+  v.sha256 = *sha256;
   AppLogger::info(QStringLiteral("Verified OK: %1 v%2 (%3 checksums, %4 voiced sentences)")
                       .arg(v.contentKey(), version, QString::number(checked), QString::number(voiced)),
                   kVerifierTag);
   return v;
 }
 
-PackageVerification verifyOnWorker(const QString& path, const QString& sha256) {
+// Drives come from outside: the file is read once, for its digest and its entries' together. A package
+// refused before that pass still carries its file's digest.
+PackageVerification verifyOnWorker(const QString& path) {
+  std::optional<QString> sha256;
+  const auto digest = [&] {
+    if (!sha256) sha256 = kit::sha256HexOfFile(path);
+    return *sha256;
+  };
   try {
-    return verifyArchive(path, sha256);
-  } catch (const VerifyRefusal& r) {
-    return refused(path, sha256, r.error);
-  } catch (const TooLargeToVerify& t) {
-    return refused(path, sha256, QStringLiteral("Package too large to verify: ") + t.why + QStringLiteral("."));
+    try {
+      return verifyArchive(path, sha256);
+    } catch (const VerifyRefusal& r) {
+      return refused(path, digest(), r.error);
+    } catch (const TooLargeToVerify& t) {
+      return refused(path, digest(), QStringLiteral("Package too large to verify: ") + t.why + QStringLiteral("."));
+    }
   } catch (const std::exception& e) {
     AppLogger::error(QStringLiteral("Verification crashed for ") + path, kVerifierTag, QString::fromUtf8(e.what()));
     return refused(path, QString(), QStringLiteral("Verification failed: ") + QString::fromUtf8(e.what()));
@@ -210,14 +287,7 @@ QCoro::Task<PackageVerification> PackageVerifierService::verify(QString packageP
   if (!QFileInfo(packagePath).isFile()) {
     co_return refused(packagePath, QString(), QStringLiteral("File not found: ") + packagePath);
   }
-  QString sha256;
-  try {
-    sha256 = co_await sha256OfFile(packagePath);
-  } catch (const std::exception& e) {
-    AppLogger::error(QStringLiteral("Verification crashed for ") + packagePath, kVerifierTag, QString::fromUtf8(e.what()));
-    co_return refused(packagePath, QString(), QStringLiteral("Verification failed: ") + QString::fromUtf8(e.what()));
-  }
-  QFuture<PackageVerification> pending = QtConcurrent::run(verifyOnWorker, packagePath, sha256);
+  QFuture<PackageVerification> pending = QtConcurrent::run(verifyOnWorker, packagePath);
   PackageVerification v = co_await pending;
   co_return v;
 }

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -17,6 +20,36 @@ constexpr int kMaxColumns = 16'384;
 
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A part as the XML parser reads it: inflated only as far as the parser has got, so that a limit met
+// half-way stops the inflating too. A failure of the archive ends the data; `failure` tells it apart
+// from the end of the part.
+class PartDevice final : public QIODevice {
+ public:
+  explicit PartDevice(kit::ZipEntryStream stream) : m_stream(std::move(stream)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+  bool isSequential() const override { return true; }
+  const std::optional<kit::ZipError>& failure() const { return m_failure; }
+
+ protected:
+  qint64 readData(char* data, qint64 size) override {
+    if (m_failure || m_ended) return -1;
+    try {
+      const qint64 n = m_stream.read(data, size);
+      if (n == 0) m_ended = true;
+      return n == 0 ? -1 : n;
+    } catch (const kit::ZipError& e) {
+      m_failure = e;
+      return -1;
+    }
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  kit::ZipEntryStream m_stream;
+  std::optional<kit::ZipError> m_failure;
+  bool m_ended = false;
 };
 
 class Package {
@@ -34,16 +67,21 @@ class Package {
 
   bool has(const QString& name) const { return m_zip.find(name) != nullptr; }
 
-  // The part's bytes, read no further than the limits allow whatever its header claims.
-  QByteArray read(const QString& name) {
+  // The part as a stream for the parser, inflated no further than the limits allow whatever its header
+  // claims.
+  std::unique_ptr<PartDevice> stream(const QString& name) {
     const kit::ZipEntry* entry = m_zip.find(name);
     if (!entry) throw ReadError(("missing part " + name).toStdString());
     try {
-      return m_zip.readAll(*entry, {.maxBytes = m_limits.maxEntryBytes});
+      return std::make_unique<PartDevice>(m_zip.open(*entry, {.maxBytes = m_limits.maxEntryBytes}));
     } catch (const kit::ZipError& e) {
-      if (e.kind() == kit::ZipFailure::TooLarge) throw ReadError("the package is larger than allowed when unpacked");
-      throw ReadError(("damaged part " + name).toStdString());
+      throw failureOf(e, name);
     }
+  }
+
+  // After the parser has stopped: the archive's failure, if that is what stopped it.
+  static void checkStream(const PartDevice& device, const QString& name) {
+    if (device.failure()) throw failureOf(*device.failure(), name);
   }
 
  private:
@@ -55,6 +93,11 @@ class Package {
       if (e.kind() == kit::ZipFailure::TooLarge) throw ReadError("the package is larger than allowed when unpacked");
       throw ReadError("not an xlsx file (no ZIP package)");
     }
+  }
+
+  static ReadError failureOf(const kit::ZipError& e, const QString& name) {
+    if (e.kind() == kit::ZipFailure::TooLarge) return ReadError("the package is larger than allowed when unpacked");
+    return ReadError(("damaged part " + name).toStdString());
   }
 
   kit::ZipReader m_zip;
@@ -69,7 +112,9 @@ QString attribute(const QXmlStreamReader& xml, QStringView localName) {
   return {};
 }
 
-void check(const QXmlStreamReader& xml, const QString& part) {
+// Where the parser stopped: the archive's failure first, then the XML's own.
+void check(const QXmlStreamReader& xml, const PartDevice& device, const QString& part) {
+  Package::checkStream(device, part);
   if (xml.hasError()) throw ReadError(("damaged XML in " + part + ": " + xml.errorString()).toStdString());
 }
 
@@ -96,7 +141,8 @@ QStringList sharedStrings(Package& package) {
   const QString part = QStringLiteral("xl/sharedStrings.xml");
   QStringList strings;
   if (!package.has(part)) return strings;
-  QXmlStreamReader xml(package.read(part));
+  const std::unique_ptr<PartDevice> device = package.stream(part);
+  QXmlStreamReader xml(device.get());
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == u"si") {
@@ -105,7 +151,7 @@ QStringList sharedStrings(Package& package) {
       strings << textOf(xml);
     }
   }
-  check(xml, part);
+  check(xml, *device, part);
   return strings;
 }
 
@@ -113,7 +159,8 @@ QStringList sharedStrings(Package& package) {
 QHash<QString, QString> workbookTargets(Package& package) {
   const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
   QHash<QString, QString> targets;
-  QXmlStreamReader xml(package.read(part));
+  const std::unique_ptr<PartDevice> device = package.stream(part);
+  QXmlStreamReader xml(device.get());
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
@@ -126,7 +173,7 @@ QHash<QString, QString> workbookTargets(Package& package) {
     }
     targets.insert(attribute(xml, u"Id"), resolved);
   }
-  check(xml, part);
+  check(xml, *device, part);
   return targets;
 }
 
@@ -149,7 +196,8 @@ bool parseReference(QStringView ref, int& row, int& column) {
 }
 
 void readSheet(Package& package, const QString& part, const QStringList& strings, XlsxSheet& sheet) {
-  QXmlStreamReader xml(package.read(part));
+  const std::unique_ptr<PartDevice> device = package.stream(part);
+  QXmlStreamReader xml(device.get());
   int row = -1;
   int column = -1;
   while (!xml.atEnd()) {
@@ -207,7 +255,7 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
     package.countCell(part);
     sheet.setCell(r, c, value);
   }
-  check(xml, part);
+  check(xml, *device, part);
 }
 
 }  // namespace
@@ -221,7 +269,8 @@ XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
     std::vector<std::pair<QString, QString>> sheets;  // name, part
     QHash<QString, QString> sheetOfPart;
     const QString part = QStringLiteral("xl/workbook.xml");
-    QXmlStreamReader xml(package.read(part));
+    const std::unique_ptr<PartDevice> device = package.stream(part);
+    QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
       xml.readNext();
       if (!xml.isStartElement() || xml.name() != u"sheet") continue;
@@ -237,7 +286,7 @@ XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
       sheetOfPart.insert(target, name);
       sheets.emplace_back(name, target);
     }
-    check(xml, part);
+    check(xml, *device, part);
     const QStringList strings = sharedStrings(package);
     XlsxWorkbook workbook;
     for (const auto& [name, target] : sheets) {

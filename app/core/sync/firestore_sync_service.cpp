@@ -319,8 +319,9 @@ QCoro::Task<SyncResult> FirestoreSyncService::syncAll(std::optional<QString> sch
 }
 
 QCoro::Task<int> FirestoreSyncService::_syncQueue(QString schoolId) {
-  std::vector<SyncQueueEntry> due = co_await m_queue.dueForRetry(schoolId);
-  const std::vector<SyncQueueEntry> schools = co_await m_queue.dueSchoolEntries();
+  // The whole due list, without payloads: only the entries sent have theirs read and decrypted.
+  std::vector<SyncQueueEntry> due = co_await m_queue.dueForRetry(schoolId, SyncQueueDao::Payloads::left);
+  const std::vector<SyncQueueEntry> schools = co_await m_queue.dueSchoolEntries(SyncQueueDao::Payloads::left);
   QSet<QString> taken;
   for (const SyncQueueEntry& e : due) taken.insert(e.id);
   for (const SyncQueueEntry& e : schools) {
@@ -362,6 +363,7 @@ QCoro::Task<bool> FirestoreSyncService::_syncEntry(SyncQueueEntry entry) {
   std::optional<ApplyResult> result;
   std::optional<QString> failure;
   try {
+    entry.payloadJson = co_await m_queue.storedPayload(entry.id);
     result = co_await _apply(entry);
   } catch (...) {
     failure = kit::describeException(std::current_exception());

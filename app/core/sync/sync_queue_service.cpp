@@ -80,12 +80,17 @@ QCoro::Task<> SyncQueueService::markSynced(QString entryId) {
   co_await m_dao.updateStatus(entryId, SyncRecordStatus::synced, change);
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueForRetry(QString schoolId) {
-  co_return co_await m_dao.dueForRetry(schoolId);
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueForRetry(QString schoolId,
+                                                                       SyncQueueDao::Payloads payloads) {
+  co_return co_await m_dao.dueForRetry(schoolId, payloads);
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueSchoolEntries() {
-  co_return co_await m_dao.dueOfKindInEverySchool(syncCode(SyncEntityType::school));
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueSchoolEntries(SyncQueueDao::Payloads payloads) {
+  co_return co_await m_dao.dueOfKindInEverySchool(syncCode(SyncEntityType::school), payloads);
+}
+
+QCoro::Task<QString> SyncQueueService::storedPayload(QString entryId) {
+  co_return co_await m_dao.payloadOf(entryId);
 }
 
 QCoro::Task<kit::OrderedMap> SyncQueueService::decryptedPayload(SyncQueueEntry entry) {

@@ -30,10 +30,14 @@ class SyncQueueService {
   QCoro::Task<> markFailed(QString entryId, QString error, int attempt);
   // The entry's record reached the cloud by another way: synced now, and no run sends it again.
   QCoro::Task<> markSynced(QString entryId);
-  QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId);
+  QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(
+      QString schoolId, SyncQueueDao::Payloads payloads = SyncQueueDao::Payloads::included);
   // The due school entries of every school id: a school created offline is queued under its own new
   // id, which no run is started for.
-  QCoro::Task<std::vector<SyncQueueEntry>> dueSchoolEntries();
+  QCoro::Task<std::vector<SyncQueueEntry>> dueSchoolEntries(
+      SyncQueueDao::Payloads payloads = SyncQueueDao::Payloads::included);
+  // The entry's stored payload, for an entry read without it.
+  QCoro::Task<QString> storedPayload(QString entryId);
   // The decrypted payload; throws when it cannot be decrypted or is not a JSON object.
   QCoro::Task<kit::OrderedMap> decryptedPayload(SyncQueueEntry entry);
   // Removes a one-time password from an entry that has been applied: it was needed only to send it.

@@ -102,6 +102,53 @@ TEST(ZipReader, ReportsADamagedEntry) {
   EXPECT_EQ(failureOf([&] { zip.readAll(zip.entries()[0]); }), kit::ZipFailure::Damaged);
 }
 
+TEST(ZipReader, OnePassOverTheFileGivesItsBytesAndThoseOfEachPlainEntryWithItsCrc) {
+  QByteArray big(5 << 20, Qt::Uninitialized);  // past one piece of the pass
+  for (qsizetype i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+  const QList<ZipItem> items{{"big", big, ZipItem::Kind::File, true},
+                             {"packed", QByteArray(50'000, 'p')},
+                             {"empty", {}, ZipItem::Kind::File, true},
+                             {"small", "small bytes", ZipItem::Kind::File, true}};
+  const QString path = archiveOf("pass.zip", items);
+  struct Case {
+    const char* name;
+    bool damageSmall;
+  };
+  for (const Case& c : {Case{"whole", false}, Case{"one entry's bytes changed", true}}) {
+    SCOPED_TRACE(c.name);
+    QByteArray file = lumora::test::readFileBytes(path);
+    if (c.damageSmall) file[file.indexOf("small bytes") + 2] = 'X';  // the stored bytes change, their CRC does not
+    const QString copy = QDir(lumora::test::freshDir("zip-pass")).filePath("pass.zip");
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    kit::ZipReader zip = kit::ZipReader::openFile(copy);
+    EXPECT_FALSE(zip.find("packed")->storedPlain);
+    std::vector<kit::ZipPlainRead> reads;
+    QByteArray seenBig;
+    for (const char* name : {"small", "big", "empty"}) {
+      ASSERT_TRUE(zip.find(name)->storedPlain) << name;
+      reads.push_back({zip.find(name), {}, false});
+    }
+    reads[1].sink = [&seenBig](QByteArrayView piece) { seenBig.append(piece); };
+    QByteArray whole;
+    zip.passOverFile([&whole](QByteArrayView piece) { whole.append(piece); }, reads);
+    EXPECT_EQ(whole, file);
+    EXPECT_EQ(seenBig, big);
+    EXPECT_EQ(reads[0].crcMatches, !c.damageSmall);
+    EXPECT_TRUE(reads[1].crcMatches);
+    EXPECT_TRUE(reads[2].crcMatches);
+  }
+  kit::ZipReader zip = kit::ZipReader::openFile(path);
+  std::vector<kit::ZipPlainRead> packed{{zip.find("packed"), {}, false}};
+  EXPECT_THROW(zip.passOverFile([](QByteArrayView) {}, packed), std::logic_error) << "it inflates only through libzip";
+  kit::ZipReader inMemory = kit::ZipReader::openBytes(lumora::test::readFileBytes(path));
+  std::vector<kit::ZipPlainRead> none;
+  EXPECT_THROW(inMemory.passOverFile([](QByteArrayView) {}, none), std::logic_error);
+}
+
 TEST(ZipReader, RefusesAnEntryInflatingBeyondItsDeclaredSize) {
   const QByteArray content(10'000, 'z');
   const QString path = archiveOf("size.zip", {{"data", content, ZipItem::Kind::File, true}});

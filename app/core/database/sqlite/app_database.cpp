@@ -51,6 +51,38 @@ void upgradeTables(Database& db, int oldVersion) {
   }
 }
 
+// The queue's two hot reads, answered by indexes instead of a pass over every row (payloads
+// included) each time: the duplicate check of every enqueue, and the due list of every sync run,
+// whose index holds every column the list reads besides the payload, in the list's order. An index
+// adds no column and changes no row, so the file stays at version 3 for every reader; files made
+// before them gain them at their next open. Each is created only when missing: a file that has
+// them is opened without a schema statement.
+struct QueueIndex {
+  const char* name;
+  const char* columns;
+};
+constexpr QueueIndex kQueueIndexes[] = {
+    {"sync_queue_pending_duplicate", "entity_type, entity_id, checksum, status"},
+    {"sync_queue_due",
+     "school_id, status, priority, created_at, next_retry_at, id, entity_type, entity_id, operation, retry_count, "
+     "last_error, synced_at, checksum, archived_at"},
+};
+
+void ensureQueueIndexes(Database& db) {
+  QStringList missing;
+  for (const QueueIndex& index : kQueueIndexes) {
+    const QString name = QString::fromLatin1(index.name);
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})) {
+      missing << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON sync_queue (%2)")
+                     .arg(name, QString::fromLatin1(index.columns));
+    }
+  }
+  if (missing.isEmpty()) return;
+  db.transaction([&] {
+    for (const QString& statement : missing) db.execScript(statement);
+  });
+}
+
 // Reads the version without writing: the normal open switches the file to WAL first, which
 // rewrites the header of a file that is not in WAL mode, and a refused file must stay as it was.
 void refuseNewerSchema(const QString& path) {
@@ -114,8 +146,9 @@ std::unique_ptr<Database> AppDatabase::openFile(const QString& path) {
                      }
                    }});
   std::unique_ptr<Database> db = kit::sql::openVersioned(path, steps);
-  // The queue's queries scan the whole table (no index besides the keys); SQLite's default cache of
-  // 2 MiB holds only a few thousand queue rows, and every scan beyond it reads the file again.
+  ensureQueueIndexes(*db);
+  // Some of the queue's queries still pass over the table (the counts, the clean-up); SQLite's default
+  // cache of 2 MiB holds only a few thousand queue rows, and every pass beyond it reads the file again.
   db->execScript(QStringLiteral("PRAGMA cache_size = -16384"));
   // No sync run can be in flight before the first open of a run: "running" is what a stopped
   // program left behind, and nothing would ever select those entries again.

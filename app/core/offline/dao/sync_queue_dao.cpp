@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -29,25 +30,39 @@ QCoro::Task<bool> SyncQueueDao::hasPendingDuplicate(QString checksum, QString en
 }
 
 // The pending rows under `condition` whose retry time has come, priority first, then oldest first.
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, QVariantList arguments) {
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, QVariantList arguments,
+                                                           Payloads payloads) {
   kit::sql::Database* db = co_await m_database.database();
+  static const QString withPayloads = SyncQueueEntry::columns().join(QStringLiteral(", "));
+  static const QString withoutPayloads = [] {
+    QStringList columns = SyncQueueEntry::columns();
+    columns.removeAll(QStringLiteral("payload_json"));
+    return columns.join(QStringLiteral(", "));
+  }();
+  const bool included = payloads == Payloads::included;
   const QString sql = QStringLiteral(
                           "SELECT rowid, %1 FROM sync_queue WHERE status = 'pending'"
                           " AND (next_retry_at IS NULL OR next_retry_at <= ?) AND %2 ORDER "
                           "BY priority ASC, created_at ASC")
-                          .arg(SyncQueueEntry::columns().join(QStringLiteral(", ")), condition);
+                          .arg(included ? withPayloads : withoutPayloads, condition);
   arguments.prepend(kit::LocalDateTime::now().toIso8601());
   std::vector<SyncQueueEntry> due;
   std::vector<std::pair<qint64, QString>> unreadable;  // rowid (an id may be what is broken), reason
   {
     kit::sql::Statement rows(*db, sql);
     rows.bindAll(arguments);
-    const QStringList& columns = SyncQueueEntry::columns();
+    // Rows read without their payload stand in an empty one, read later for the rows sent.
+    const qsizetype payloadPlace = SyncQueueEntry::columns().indexOf(QStringLiteral("payload_json"));
+    const qsizetype count = SyncQueueEntry::columns().size();
+    QVariantList row;
+    row.reserve(count);
     while (rows.step()) {
-      QVariantMap row;
-      for (int i = 0; i < columns.size(); ++i) row.insert(columns[i], rows.value(i + 1));
+      row.clear();
+      for (qsizetype place = 0, at = 1; place < count; ++place) {
+        row << (!included && place == payloadPlace ? QVariant(QStringLiteral("")) : rows.value(static_cast<int>(at++)));
+      }
       try {
-        due.push_back(SyncQueueEntry::fromMap(row));
+        due.push_back(SyncQueueEntry::fromValues(row));
       } catch (const std::exception& e) {
         unreadable.emplace_back(rows.integer(0), QString::fromStdString(e.what()));
       }
@@ -62,16 +77,27 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   co_return due;
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId) {
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId, Payloads payloads) {
   QVariantList arguments;
   arguments << schoolId;
-  co_return co_await _due(QStringLiteral("school_id = ?"), arguments);
+  co_return co_await _due(QStringLiteral("school_id = ?"), arguments, payloads);
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueOfKindInEverySchool(QString entityCode) {
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueOfKindInEverySchool(QString entityCode,
+                                                                             Payloads payloads) {
   QVariantList arguments;
   arguments << entityCode;
-  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments);
+  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments, payloads);
+}
+
+QCoro::Task<QString> SyncQueueDao::payloadOf(QString id) {
+  kit::sql::Database* db = co_await m_database.database();
+  const std::optional<QVariant> payload =
+      db->scalar(QStringLiteral("SELECT payload_json FROM sync_queue WHERE id = ?"), {id});
+  if (!payload || payload->isNull()) {
+    throw std::runtime_error(("The queue entry " + id + " has no stored payload").toStdString());
+  }
+  co_return payload->toString();
 }
 
 QCoro::Task<bool> SyncQueueDao::claim(QString id) {

@@ -25,6 +25,10 @@ struct SyncCounts {
 // The queries of sync_queue. Each awaits the database first; database errors reach the caller.
 class SyncQueueDao {
  public:
+  // Whether due rows come with their payloads. A sync run reads the whole due list and sends a few:
+  // it reads the payloads of those alone (`payloadOf`), and its list leaves every `payloadJson` empty.
+  enum class Payloads { included, left };
+
   explicit SyncQueueDao(AppDatabase& database) : m_database(database) {}
 
   // A row with the same id is replaced.
@@ -34,9 +38,12 @@ class SyncQueueDao {
   // The school's pending rows whose retry time has come (or that have none), priority first, then
   // oldest first. A row that cannot be read is left out, logged and failed with its reason, so one bad
   // row never holds up the others.
-  QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId);
+  QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId, Payloads payloads = Payloads::included);
   // The same for the rows of one kind (its code), whatever their school.
-  QCoro::Task<std::vector<SyncQueueEntry>> dueOfKindInEverySchool(QString entityCode);
+  QCoro::Task<std::vector<SyncQueueEntry>> dueOfKindInEverySchool(QString entityCode,
+                                                                  Payloads payloads = Payloads::included);
+  // The stored payload of the row with this id; throws std::runtime_error when there is no such row.
+  QCoro::Task<QString> payloadOf(QString id);
   // Takes a pending row for a sync attempt (status running); false when it is not pending any more,
   // because another run took it first or it was settled meanwhile.
   QCoro::Task<bool> claim(QString id);
@@ -60,7 +67,7 @@ class SyncQueueDao {
   QCoro::Task<int> deleteArchived(std::chrono::seconds age);
 
  private:
-  QCoro::Task<std::vector<SyncQueueEntry>> _due(QString condition, QVariantList arguments);
+  QCoro::Task<std::vector<SyncQueueEntry>> _due(QString condition, QVariantList arguments, Payloads payloads);
 
   AppDatabase& m_database;
 };

@@ -1,5 +1,6 @@
 #include "core/offline/models/sync_queue_entry.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -16,22 +17,50 @@ QVariant queueTimeOrNull(const std::optional<kit::LocalDateTime>& v) {
   return v ? QVariant(v->toIso8601()) : QVariant();
 }
 
-QVariant requiredColumn(const QVariantMap& row, const char* column) {
-  const QVariant v = row.value(QLatin1String(column));
+// A row's column by its place in `columns()` and its name: rows come as maps and as value lists.
+using ColumnValue = std::function<QVariant(int place, const char* name)>;
+
+QVariant requiredColumn(const ColumnValue& row, int place, const char* column) {
+  const QVariant v = row(place, column);
   if (absentValue(v)) throw std::invalid_argument(std::string("missing ") + column);
   return v;
 }
 
-std::optional<QString> readQueueText(const QVariantMap& row, const char* column) {
-  const QVariant v = row.value(QLatin1String(column));
+std::optional<QString> readQueueText(const ColumnValue& row, int place, const char* column) {
+  const QVariant v = row(place, column);
   if (absentValue(v)) return std::nullopt;
   return v.toString();
 }
 
-std::optional<kit::LocalDateTime> readQueueTime(const QVariantMap& row, const char* column) {
-  const QVariant v = row.value(QLatin1String(column));
+std::optional<kit::LocalDateTime> readQueueTime(const ColumnValue& row, int place, const char* column) {
+  const QVariant v = row(place, column);
   if (absentValue(v)) return std::nullopt;
   return kit::LocalDateTime::parseLenient(v.toString());
+}
+
+SyncQueueEntry entryOf(const ColumnValue& row) {
+  SyncQueueEntry e;
+  e.id = requiredColumn(row, 0, "id").toString();
+  e.schoolId = requiredColumn(row, 1, "school_id").toString();
+  e.entityType = syncEntityTypeFromCode(requiredColumn(row, 2, "entity_type"));
+  e.entityId = requiredColumn(row, 3, "entity_id").toString();
+  e.operation = syncOperationFromCode(requiredColumn(row, 4, "operation"));
+  e.payloadJson = requiredColumn(row, 5, "payload_json").toString();
+  const QString created = requiredColumn(row, 9, "created_at").toString();
+  const std::optional<kit::LocalDateTime> createdAt = kit::LocalDateTime::parseStrict(created);
+  if (!createdAt)
+    throw std::invalid_argument("created_at is not a date-time: \"" + created.toStdString() + "\"");
+  e.createdAt = *createdAt;
+  e.status = syncRecordStatusFromCode(row(6, "status"));
+  const QVariant retries = row(7, "retry_count");
+  e.retryCount = absentValue(retries) ? 0 : retries.toInt();
+  e.lastError = readQueueText(row, 8, "last_error");
+  e.syncedAt = readQueueTime(row, 10, "synced_at");
+  e.nextRetryAt = readQueueTime(row, 11, "next_retry_at");
+  e.priority = syncPriorityFromNumber(row(12, "priority"));
+  e.checksum = readQueueText(row, 13, "checksum");
+  e.archivedAt = readQueueTime(row, 14, "archived_at");
+  return e;
 }
 
 }  // namespace
@@ -67,26 +96,9 @@ QVariantMap SyncQueueEntry::toMap() const {
 }
 
 SyncQueueEntry SyncQueueEntry::fromMap(const QVariantMap& row) {
-  SyncQueueEntry e;
-  e.id = requiredColumn(row, "id").toString();
-  e.schoolId = requiredColumn(row, "school_id").toString();
-  e.entityType = syncEntityTypeFromCode(requiredColumn(row, "entity_type"));
-  e.entityId = requiredColumn(row, "entity_id").toString();
-  e.operation = syncOperationFromCode(requiredColumn(row, "operation"));
-  e.payloadJson = requiredColumn(row, "payload_json").toString();
-  const QString created = requiredColumn(row, "created_at").toString();
-  const std::optional<kit::LocalDateTime> createdAt = kit::LocalDateTime::parseStrict(created);
-  if (!createdAt)
-    throw std::invalid_argument("created_at is not a date-time: \"" + created.toStdString() + "\"");
-  e.createdAt = *createdAt;
-  e.status = syncRecordStatusFromCode(row.value(QStringLiteral("status")));
-  const QVariant retries = row.value(QStringLiteral("retry_count"));
-  e.retryCount = absentValue(retries) ? 0 : retries.toInt();
-  e.lastError = readQueueText(row, "last_error");
-  e.syncedAt = readQueueTime(row, "synced_at");
-  e.nextRetryAt = readQueueTime(row, "next_retry_at");
-  e.priority = syncPriorityFromNumber(row.value(QStringLiteral("priority")));
-  e.checksum = readQueueText(row, "checksum");
-  e.archivedAt = readQueueTime(row, "archived_at");
-  return e;
+  return entryOf([&row](int, const char* name) { return row.value(QLatin1String(name)); });
+}
+
+SyncQueueEntry SyncQueueEntry::fromValues(const QVariantList& values) {
+  return entryOf([&values](int place, const char*) { return values.value(place); });
 }

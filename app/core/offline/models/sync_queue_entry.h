@@ -38,4 +38,6 @@ struct SyncQueueEntry {
   // entity_id, operation, payload_json, created_at) is missing or created_at is not an ISO-8601 time
   // as this program writes it. The other times read leniently: unreadable text reads as absent.
   static SyncQueueEntry fromMap(const QVariantMap& row);
+  // The same of the fifteen values in column order (a missing value reads as absent).
+  static SyncQueueEntry fromValues(const QVariantList& values);
 };

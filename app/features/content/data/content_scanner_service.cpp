@@ -222,14 +222,22 @@ ChapterContent ContentScannerService::chapterFromRecord(const QVariantMap& recor
   chapter.pdf = optionalText(record.value(QStringLiteral("pdf")));
   chapter.transcript = optionalText(record.value(QStringLiteral("transcript")));
   chapter.summary = optionalText(record.value(QStringLiteral("summary")));
-  chapter.questions = decodeQuestions(optionalText(record.value(QStringLiteral("questions"))));
+  // The walk's workers decode the questions' JSON; what they could not decode is decoded here.
+  const std::optional<QString> questions = optionalText(record.value(QStringLiteral("questions")));
+  const QVariant decoded = record.value(QStringLiteral("questionsJson"));
+  chapter.questions = decoded.isValid() && questions && !questions->isEmpty()
+                          ? questionsOf(decoded)
+                          : decodeQuestions(questions);
   return chapter;
 }
 
 QList<QuizQuestion> ContentScannerService::decodeQuestions(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return {};
+  return questionsOf(kit::decodeJson(*text));
+}
+
+QList<QuizQuestion> ContentScannerService::questionsOf(const std::optional<QVariant>& json) {
   try {
-    const std::optional<QVariant> json = kit::decodeJson(*text);
     if (!json) throw std::invalid_argument("not JSON");
     const QVariant& value = *json;
     if (value.typeId() != QMetaType::QVariantList) throw std::invalid_argument("not an array");

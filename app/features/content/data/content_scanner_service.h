@@ -51,6 +51,8 @@ class ContentScannerService {
   static ChapterContent chapterFromRecord(const QVariantMap& record);
   // The questions of a questions.json text; any fault gives none at all.
   static QList<QuizQuestion> decodeQuestions(const std::optional<QString>& text);
+  // The same of the text's decoded JSON (none when it was not JSON).
+  static QList<QuizQuestion> questionsOf(const std::optional<QVariant>& json);
 
  private:
   WorkerStart m_startWorker;

@@ -1,12 +1,17 @@
 #include "features/content/data/content_tree_walk.h"
 
 #include "core/logging/app_logger.h"
+#include "kit/json.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
 #include <QVariantMap>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <filesystem>
@@ -84,19 +89,44 @@ bool isJunk(const QString& name) {
          name == QLatin1String("RECYCLER");
 }
 
-std::optional<qint64> firstInt(const QString& text) {
-  static const QRegularExpression digits(QStringLiteral("[0-9]+"));
-  const QRegularExpressionMatch m = digits.match(text);
-  if (!m.hasMatch()) return std::nullopt;
+// The first run of ASCII digits as a number; none without digits or when the run is too long.
+std::optional<qint64> firstInt(QStringView text) {
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  qsizetype start = 0;
+  while (start < text.size() && !isDigit(text[start])) ++start;
+  if (start == text.size()) return std::nullopt;
+  qsizetype end = start;
+  while (end < text.size() && isDigit(text[end])) ++end;
   bool ok = false;
-  const qint64 value = m.captured().toLongLong(&ok);
+  const qint64 value = text.sliced(start, end - start).toLongLong(&ok);
   return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// What the natural order compares of a path, taken once per path rather than once per comparison.
+struct NaturalKey {
+  std::optional<qint64> number;  // of the name without its extension: "Intro.mp4" has none
+  QString lowered;               // the whole name
+};
+
+NaturalKey naturalKey(const QString& path, const QString& separator) {
+  const QString name = nameOf(path, separator);
+  return {firstInt(baseNameNoExt(name, separator)), name.toLower()};
+}
+
+int compareNatural(const NaturalKey& a, const NaturalKey& b) {
+  if (a.number && b.number && *a.number != *b.number) return *a.number < *b.number ? -1 : 1;
+  const int byName = a.lowered.compare(b.lowered);
+  return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
+}
+
 void sortNatural(QStringList& paths, const QString& separator) {
-  std::stable_sort(paths.begin(), paths.end(), [&separator](const QString& a, const QString& b) {
-    return natCompare(a, b, separator) < 0;
-  });
+  std::vector<std::pair<NaturalKey, QString>> keyed;
+  keyed.reserve(paths.size());
+  for (QString& path : paths) keyed.emplace_back(naturalKey(path, separator), std::move(path));
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return compareNatural(a.first, b.first) < 0; });
+  paths.clear();
+  for (auto& [key, path] : keyed) paths << std::move(path);
 }
 
 // Sub-folders worth descending into, as paths in listing order (callers sort).
@@ -183,6 +213,79 @@ QVariant optionalPath(const std::optional<QString>& path) {
   return path ? QVariant(*path) : QVariant();
 }
 
+// The text files of one chapter folder, found in its listing, and what they hold once read.
+struct ChapterTexts {
+  qsizetype record = 0;  // the chapter's place among the walk's records
+  std::optional<QString> transcriptPath, summaryPath, questionsPath;
+  QVariant transcript, summary, questions;
+  QVariant questionsJson;  // the questions' text decoded, when it is JSON
+};
+
+// The chapters' text files are read on a pool of workers while the walk lists the folders after them:
+// the walk itself only lists folders, and each record keeps its place and waits there for its texts.
+// Chapters go to the pool a few at a time (a task per chapter would cost more than its reads).
+class TextReads {
+ public:
+  TextReads() { m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount())); }
+  TextReads(const TextReads&) = delete;
+  TextReads& operator=(const TextReads&) = delete;
+  // Also when the walk ends with an error: nothing of it goes on reading after it.
+  ~TextReads() { m_pool.waitForDone(); }
+
+  void add(ChapterTexts chapter) {
+    m_batch.push_back(std::move(chapter));
+    if (m_batch.size() >= kBatch) startBatch();
+  }
+
+  // Every chapter's texts in its record, in walk order.
+  void fillInto(QVariantList& records) {
+    startBatch();
+    for (QFuture<std::vector<ChapterTexts>>& batch : m_started) {
+      for (const ChapterTexts& read : batch.result()) {
+        QVariantMap fields = records[read.record].toMap();
+        fields.insert(QStringLiteral("transcript"), read.transcript);
+        fields.insert(QStringLiteral("summary"), read.summary);
+        fields.insert(QStringLiteral("questions"), read.questions);
+        if (read.questionsJson.isValid()) fields.insert(QStringLiteral("questionsJson"), read.questionsJson);
+        records[read.record] = std::move(fields);
+      }
+    }
+    m_started.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBatch = 16;
+
+  static std::vector<ChapterTexts> readAll(std::vector<ChapterTexts> batch) {
+    for (ChapterTexts& chapter : batch) {
+      chapter.transcript = readText(chapter.transcriptPath);
+      chapter.summary = readText(chapter.summaryPath);
+      chapter.questions = readText(chapter.questionsPath);
+      if (chapter.questions.isValid()) {
+        const std::optional<QVariant> json = kit::decodeJson(chapter.questions.toString());
+        if (json) chapter.questionsJson = *json;
+      }
+    }
+    return batch;
+  }
+
+  void startBatch() {
+    if (m_batch.empty()) return;
+    m_started.push_back(QtConcurrent::run(&m_pool, &TextReads::readAll, std::move(m_batch)));
+    m_batch.clear();
+  }
+
+  QThreadPool m_pool;
+  std::vector<ChapterTexts> m_batch;
+  std::vector<QFuture<std::vector<ChapterTexts>>> m_started;
+};
+
+// Where the walk puts its records, and the text reads still owed to them.
+struct WalkOutput {
+  QVariantList records;
+  TextReads texts;
+};
+
 QVariantMap pdfRecord(const QString& classLabel, const QString& subject, const QString& chapterName,
                       const QString& pdf) {
   return {{QStringLiteral("className"), classLabel},     {QStringLiteral("subject"), subject},
@@ -192,22 +295,23 @@ QVariantMap pdfRecord(const QString& classLabel, const QString& subject, const Q
           {QStringLiteral("questions"), QVariant()}};
 }
 
-// A chapter of a folder, with the folder's three text files.
-QVariantMap folderRecord(const QString& classLabel, const QString& subject, const QString& folder,
-                         const FolderListing& listing, const QStringList& videos,
-                         const std::optional<QString>& pdf, const QString& separator) {
-  return {{QStringLiteral("className"), classLabel},
-          {QStringLiteral("subject"), subject},
-          {QStringLiteral("chapterName"), nameOf(folder, separator)},
-          {QStringLiteral("chapterPath"), folder},
-          {QStringLiteral("videoParts"), videos},
-          {QStringLiteral("pdf"), optionalPath(pdf)},
-          {QStringLiteral("transcript"),
-           readText(fixedFile(folder, listing, QStringLiteral("transcript.txt"), separator))},
-          {QStringLiteral("summary"),
-           readText(fixedFile(folder, listing, QStringLiteral("summary.txt"), separator))},
-          {QStringLiteral("questions"),
-           readText(fixedFile(folder, listing, QStringLiteral("questions.json"), separator))}};
+// A chapter of a folder; its three text files are read on the pool into the record's place.
+void addFolderRecord(const QString& classLabel, const QString& subject, const QString& folder,
+                     const FolderListing& listing, const QStringList& videos, const std::optional<QString>& pdf,
+                     const QString& separator, WalkOutput& out) {
+  out.texts.add({.record = out.records.size(),
+                 .transcriptPath = fixedFile(folder, listing, QStringLiteral("transcript.txt"), separator),
+                 .summaryPath = fixedFile(folder, listing, QStringLiteral("summary.txt"), separator),
+                 .questionsPath = fixedFile(folder, listing, QStringLiteral("questions.json"), separator)});
+  out.records << QVariantMap{{QStringLiteral("className"), classLabel},
+                             {QStringLiteral("subject"), subject},
+                             {QStringLiteral("chapterName"), nameOf(folder, separator)},
+                             {QStringLiteral("chapterPath"), folder},
+                             {QStringLiteral("videoParts"), videos},
+                             {QStringLiteral("pdf"), optionalPath(pdf)},
+                             {QStringLiteral("transcript"), QVariant()},
+                             {QStringLiteral("summary"), QVariant()},
+                             {QStringLiteral("questions"), QVariant()}};
 }
 
 QString cleanSubjectName(const QString& name) {
@@ -226,7 +330,7 @@ QString cleanSubjectName(const QString& name) {
 
 // Textbook classes: one chapter per PDF of a subject folder, and one per sub-folder holding notes.
 void scanEbookClass(const QString& folder, const QString& classLabel, const QString& separator,
-                    QVariantList& out) {
+                    WalkOutput& out) {
   for (const QString& subjectDir : childDirs(folder, separator)) {
     QString subject = cleanSubjectName(nameOf(subjectDir, separator));
     const FolderListing listing = listExisting(subjectDir);
@@ -242,20 +346,20 @@ void scanEbookClass(const QString& folder, const QString& classLabel, const QStr
       }
     }
     if (subject.isEmpty()) subject = sourceName;
-    for (const QString& pdf : pdfs) out << pdfRecord(classLabel, subject, baseNameNoExt(pdf, separator), pdf);
+    for (const QString& pdf : pdfs) out.records << pdfRecord(classLabel, subject, baseNameNoExt(pdf, separator), pdf);
     QStringList children = foldersOf(subjectDir, listing, separator);
     sortNatural(children, separator);
     for (const QString& child : children) {
       const FolderListing childListing = listExisting(child);
       const std::optional<QString> notes =
           fixedFile(child, childListing, QStringLiteral("notes.pdf"), separator);
-      if (notes) out << folderRecord(classLabel, subject, child, childListing, {}, notes, separator);
+      if (notes) addFolderRecord(classLabel, subject, child, childListing, {}, notes, separator, out);
     }
   }
 }
 
 void scanChapterFolder(const QString& classLabel, const QString& subject, const QString& folder,
-                       const QString& separator, QVariantList& out) {
+                       const QString& separator, WalkOutput& out) {
   const FolderListing listing = listExisting(folder);
   const QStringList videos = videoPartsIn(folder, listing, separator);
   const std::optional<QString> notes = fixedFile(folder, listing, QStringLiteral("notes.pdf"), separator);
@@ -265,17 +369,17 @@ void scanChapterFolder(const QString& classLabel, const QString& subject, const 
       // Several books in one folder: a chapter for each.
       const QString folderName = nameOf(folder, separator);
       for (const QString& pdf : pdfs) {
-        out << pdfRecord(classLabel, subject,
-                         folderName + QStringLiteral(" — ") + baseNameNoExt(pdf, separator), pdf);
+        out.records << pdfRecord(classLabel, subject,
+                                 folderName + QStringLiteral(" — ") + baseNameNoExt(pdf, separator), pdf);
       }
       return;
     }
     if (pdfs.size() == 1 && !notes) {
-      out << folderRecord(classLabel, subject, folder, listing, {}, pdfs.first(), separator);
+      addFolderRecord(classLabel, subject, folder, listing, {}, pdfs.first(), separator, out);
       return;
     }
   }
-  out << folderRecord(classLabel, subject, folder, listing, videos, notes, separator);
+  addFolderRecord(classLabel, subject, folder, listing, videos, notes, separator, out);
 }
 
 bool hasSomething(const QVariantMap& record) {
@@ -300,14 +404,7 @@ QString baseNameNoExt(const QString& path, const QString& separator) {
 }
 
 int natCompare(const QString& a, const QString& b, const QString& separator) {
-  const QString na = nameOf(a, separator);
-  const QString nb = nameOf(b, separator);
-  // The extension is no part of the number: "Intro.mp4" has none (not 4 from "mp4").
-  const std::optional<qint64> ia = firstInt(baseNameNoExt(na, separator));
-  const std::optional<qint64> ib = firstInt(baseNameNoExt(nb, separator));
-  if (ia && ib && *ia != *ib) return *ia < *ib ? -1 : 1;
-  const int byName = na.toLower().compare(nb.toLower());
-  return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
+  return compareNatural(naturalKey(a, separator), naturalKey(b, separator));
 }
 
 bool hasClassFolders(const QString& path) {
@@ -336,7 +433,7 @@ QVariantList scanTree(const QString& root, const QString& separator) {
     }
     return std::nullopt;
   };
-  QVariantList out;
+  WalkOutput out;
   for (const QString& classDir : childDirs(root, separator)) {
     const QString className = nameOf(classDir, separator);
     if (const std::optional<QString> label = ebookLabel(className)) {
@@ -356,7 +453,8 @@ QVariantList scanTree(const QString& root, const QString& separator) {
       }
     }
   }
-  return out;
+  out.texts.fillInto(out.records);
+  return std::move(out.records);
 }
 
 QVariantList scanRoots(const QStringList& roots, const QString& separator) {

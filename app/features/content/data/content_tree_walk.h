@@ -9,7 +9,8 @@
 //
 // A record (one per chapter) is a map with "className", "subject", "chapterName", "chapterPath",
 // "videoParts" (list of paths), and "pdf", "transcript", "summary" and "questions" (the raw text of
-// questions.json), each a text or an invalid QVariant when absent.
+// questions.json), each a text or an invalid QVariant when absent; and "questionsJson", that text decoded
+// (plain maps and lists) when it is JSON, absent otherwise.
 namespace content_walk {
 
 // Every root in order; a chapter folder (or PDF) reached through two roots is kept once, from the

@@ -166,15 +166,20 @@ TEST_F(PackageVerifier, WhatIsRefusedAndWhy) {
        "Verification failed: the checksum of word_map.json is not a text", false},
   };
   int n = 0;
-  for (const Case& c : cases) {
-    ChapterPackageBuilder builder;
-    c.change(builder);
-    const QString path = builder.write(dir + QStringLiteral("/bad%1.chapterpkg").arg(n++));
-    const PackageVerification v = await(verifier.verify(path));
-    EXPECT_FALSE(v.ok);
-    EXPECT_EQ(v.error, c.error);
-    EXPECT_EQ(v.sha256, c.keepsDigest ? kit::sha256HexOfFile(path) : QString()) << c.error.toStdString();
-    EXPECT_EQ(v.className, std::nullopt);
+  // Entries stored as they are come from the one pass over the file, packed ones from libzip: the same
+  // answers either way.
+  for (const bool stored : {false, true}) {
+    for (const Case& c : cases) {
+      ChapterPackageBuilder builder;
+      builder.storeEntries = stored;
+      c.change(builder);
+      const QString path = builder.write(dir + QStringLiteral("/bad%1.chapterpkg").arg(n++));
+      const PackageVerification v = await(verifier.verify(path));
+      EXPECT_FALSE(v.ok);
+      EXPECT_EQ(v.error, c.error) << (stored ? "stored" : "packed");
+      EXPECT_EQ(v.sha256, c.keepsDigest ? kit::sha256HexOfFile(path) : QString()) << c.error.toStdString();
+      EXPECT_EQ(v.className, std::nullopt);
+    }
   }
   const PackageVerification absent = await(verifier.verify(dir + "/absent.chapterpkg"));
   EXPECT_EQ(absent.error, "File not found: " + dir + "/absent.chapterpkg");
@@ -184,6 +189,32 @@ TEST_F(PackageVerifier, WhatIsRefusedAndWhy) {
   junk.write("not a zip");
   junk.close();
   EXPECT_TRUE(await(verifier.verify(junk.fileName())).error->startsWith("Not a valid zip / corrupted archive: "));
+}
+
+TEST_F(PackageVerifier, AStoredEntryWhoseBytesFailTheirCrcIsRefusedListedOrNot) {
+  struct Case {
+    const char* what;
+    bool listed;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"listed", true}, Case{"unlisted", false}}) {
+    ChapterPackageBuilder builder;
+    builder.storeEntries = true;
+    if (!c.listed) builder.checksums = Json{{"word_map.json", builder.checksumJson()["word_map.json"]}};
+    const QString path = builder.write(dir + QStringLiteral("/crc%1.chapterpkg").arg(n++));
+    ASSERT_TRUE(await(verifier.verify(path)).ok) << c.what;
+    QByteArray bytes = lumora::test::readFileBytes(path);
+    const qsizetype at = bytes.indexOf(builder.bytesOf("voice/audio/s1.opus"));
+    ASSERT_GT(at, 0) << c.what;
+    bytes[at + 10] = static_cast<char>(bytes[at + 10] ^ 0x5a);  // the stored bytes change, their CRC does not
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const PackageVerification v = await(verifier.verify(path));
+    EXPECT_FALSE(v.ok) << c.what;
+    EXPECT_EQ(v.error, "Verification failed: entry voice/audio/s1.opus is damaged: CRC error") << c.what;
+  }
 }
 
 TEST_F(PackageVerifier, LargeAndLyingEntriesAreHashedAsTheyInflate) {

@@ -352,6 +352,23 @@ TEST(XlsxReaderTest, DefaultCellLimitRefusesTheCraftedSheetQuicklyWithBoundedMem
   EXPECT_LT(grownMb, 600);
 }
 
+TEST(XlsxReaderTest, TheCellLimitIsCountedWhileTheSheetInflates) {
+  // A sheet part beyond the byte limit with the cell limit passed early in it: the reader never gets
+  // to the end of the part, so the cells refuse it, not its size.
+  XlsxLimits limits;
+  limits.maxCells = 1000;
+  limits.maxEntryBytes = 1 << 20;
+  const QByteArray sheet = tinyCells(200'000);
+  ASSERT_GT(sheet.size(), limits.maxEntryBytes);
+  const XlsxReadResult read = readXlsx(workbookOf({"big.xml"}, {{"xl/big.xml", sheet}}), limits);
+  EXPECT_FALSE(read.workbook);
+  EXPECT_EQ(read.error, "more cells than allowed (1000) in xl/big.xml");
+  // Within the cell limit the part's size still refuses it.
+  limits.maxCells = 1'000'000;
+  EXPECT_EQ(readXlsx(workbookOf({"big.xml"}, {{"xl/big.xml", sheet}}), limits).error,
+            "the package is larger than allowed when unpacked");
+}
+
 TEST(XlsxReaderTest, AnEmptyFileIsCalledOne) {
   EXPECT_EQ(readXlsx(QByteArray()).error, "empty file");
   const QString path = QDir(qEnvironmentVariable("LUMORA_HOME")).filePath("empty.xlsx");

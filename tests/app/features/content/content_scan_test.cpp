@@ -271,6 +271,36 @@ TEST(ContentNaturalOrder, FirstNumbersOfTheNamesThenTheNamesWithoutCase) {
   EXPECT_EQ(content_walk::baseNameNoExt("/a/book.v2.pdf", sep), "book.v2");
 }
 
+TEST_F(ContentScanTest, EveryChapterKeepsItsOwnTextsInWalkOrderWhileTheyAreReadOnWorkers) {
+  // More chapters than one worker's share, with texts that tell the chapters apart.
+  QStringList expected;
+  QStringList tags;
+  QList<int> numbers;
+  for (int c = 1; c <= 3; ++c) {
+    for (int ch = 1; ch <= 40; ++ch) {
+      const QString folder = QStringLiteral("%1/Class %2/Science/Chapter %3").arg(m_root).arg(c).arg(ch);
+      const QString tag = QStringLiteral("%1-%2").arg(c).arg(ch);
+      touch(folder + "/transcript.txt", ch % 7 == 0 ? QByteArray("\xff legacy") : ("t" + tag).toUtf8());
+      if (ch % 3) touch(folder + "/Summary.TXT", ("s" + tag).toUtf8());
+      touch(folder + "/questions.json", ("q" + tag).toUtf8());
+      expected << folder;
+      tags << tag;
+      numbers << ch;
+    }
+  }
+  const QVariantList records = content_walk::scanRoots({m_root}, "/");
+  ASSERT_EQ(records.size(), expected.size());
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    const QVariantMap r = records[i].toMap();
+    ASSERT_EQ(r["chapterPath"].toString(), expected[i]);
+    const QString& tag = tags[i];
+    const int ch = numbers[i];
+    EXPECT_EQ(r["transcript"], ch % 7 == 0 ? QVariant() : QVariant("t" + tag)) << tag.toStdString();
+    EXPECT_EQ(r["summary"], ch % 3 ? QVariant("s" + tag) : QVariant()) << tag.toStdString();
+    EXPECT_EQ(r["questions"], QVariant("q" + tag)) << tag.toStdString();
+  }
+}
+
 TEST_F(ContentScanTest, RootsComeFromThePickedFolderItsParentAndTheDocumentsFolder) {
   // A class folder was picked: its parent, which holds class folders, is searched after it.
   touch(m_root + "/Class 8/Science/Ch 1/1.mp4");

@@ -271,6 +271,45 @@ TEST(AppDatabaseTest, AVersionThreeFileRunsNeitherStep) {
   }
 }
 
+// What SQLite plans for a query, its steps joined.
+QString planOf(Database& db, const QString& sql, const QVariantList& values) {
+  QStringList steps;
+  for (const QVariantList& row : db.rows("EXPLAIN QUERY PLAN " + sql, values)) steps << row.last().toString();
+  return steps.join("; ");
+}
+
+TEST(AppDatabaseTest, TheQueuesHotQueriesUseIndexesAddedToEveryFileWithNothingElseChanged) {
+  const QString path = freshDatabasePath("db-indexes");
+  {
+    // A version 3 file of an earlier build: the same tables, a queued row, no index.
+    AppDatabase first(path);
+    Database* db = await(first.database());
+    db->execScript("DROP INDEX sync_queue_pending_duplicate; DROP INDEX sync_queue_due");
+    db->exec(
+        "INSERT INTO sync_queue (id, school_id, entity_type, entity_id, operation, payload_json, created_at) "
+        "VALUES ('q1', 's1', 'student', 'st1', 'create', 'sealed', '2025-06-01T09:00:00.000')");
+  }
+  AppDatabase holder(path);
+  Database* db = await(holder.database());
+  expectVersion3Schema(*db);
+  EXPECT_EQ(tableNames(*db), kAllTables);
+  EXPECT_EQ(db->rows("SELECT id, payload_json, status, priority FROM sync_queue"),
+            std::vector<QVariantList>({{"q1", "sealed", "pending", 3}}));
+  const QString duplicate = planOf(*db,
+                                   "SELECT 1 FROM sync_queue WHERE entity_id = ? AND entity_type = ? AND checksum = ? "
+                                   "AND status IN ('pending','running') LIMIT 1",
+                                   {"st1", "student", "c"});
+  EXPECT_TRUE(duplicate.contains("USING COVERING INDEX sync_queue_pending_duplicate")) << duplicate.toStdString();
+  const QString due = planOf(*db,
+                             "SELECT rowid, id, school_id, entity_type, entity_id, operation, status, retry_count, "
+                             "last_error, created_at, synced_at, next_retry_at, priority, checksum, archived_at "
+                             "FROM sync_queue WHERE status = 'pending' AND (next_retry_at IS NULL OR next_retry_at "
+                             "<= ?) AND school_id = ? ORDER BY priority ASC, created_at ASC",
+                             {"2026-01-01T00:00:00.000", "s1"});
+  EXPECT_TRUE(due.contains("USING COVERING INDEX sync_queue_due")) << due.toStdString();
+  EXPECT_FALSE(due.contains("TEMP B-TREE")) << "read in its order, not sorted";
+}
+
 TEST(AppDatabaseTest, ANewerFileIsRefusedAndLeftByteForByte) {
   const QString path = freshDatabasePath("db-newer");
   writeOldFile(path, 4);

@@ -249,6 +249,30 @@ TEST_F(SyncQueueDaoTest, DueRowsOfOneKindComeFromEverySchool) {
   EXPECT_EQ(ids, QStringList({"school-own-id", "school-s1"}));
 }
 
+TEST_F(SyncQueueDaoTest, DueRowsReadWithoutPayloadsAreTheSameRowsAndEachPayloadIsReadByItsId) {
+  for (const char* id : {"a", "b", "c"}) {
+    put(entry(id));
+    m_clock.clock.advance(1ms);
+  }
+  SyncQueueEntry school = entry("school-new", SyncRecordStatus::pending, "sch000009");
+  school.entityType = SyncEntityType::school;
+  put(school);
+  const auto withoutPayloads = [](std::vector<SyncQueueEntry> entries) {
+    for (SyncQueueEntry& e : entries) e.payloadJson.clear();
+    return entries;
+  };
+  const std::vector<SyncQueueEntry> light = await(m_dao.dueForRetry("s1", SyncQueueDao::Payloads::left));
+  EXPECT_EQ(light, withoutPayloads(await(m_dao.dueForRetry("s1"))));
+  ASSERT_EQ(light.size(), 3u);
+  for (const SyncQueueEntry& e : light) {
+    EXPECT_TRUE(e.payloadJson.isEmpty());
+    EXPECT_EQ(await(m_dao.payloadOf(e.id)), "payload-" + e.id);
+  }
+  EXPECT_EQ(await(m_dao.dueOfKindInEverySchool("school", SyncQueueDao::Payloads::left)),
+            withoutPayloads(await(m_dao.dueOfKindInEverySchool("school"))));
+  EXPECT_THROW(await(m_dao.payloadOf("gone")), std::runtime_error);
+}
+
 TEST_F(SyncQueueDaoTest, ARowIsClaimedOnceAndOnlyWhilePending) {
   for (const SyncRecordStatus status : {SyncRecordStatus::pending, SyncRecordStatus::failed,
                                         SyncRecordStatus::synced, SyncRecordStatus::needsApproval}) {
