@@ -12,18 +12,9 @@ namespace {
 
 class QtPieChart : public QChartView, public PieChartDrawing {
  public:
-  explicit QtPieChart(QWidget* parent) : QChartView(parent), m_series(new QPieSeries) {
-    auto* chart = new QChart;
-    chart->addSeries(m_series);
-    chart->legend()->hide();
-    chart->setBackgroundPen(Qt::NoPen);
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::NoAnimation);
-    setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
-    setFrameShape(QFrame::NoFrame);
-  }
+  // The view is made with its chart: a view made without one makes a chart of its own, which setChart
+  // would leave behind.
+  explicit QtPieChart(QWidget* parent) : QtPieChart(new QPieSeries, parent) {}
 
   QWidget* widget() override { return this; }
 
@@ -51,6 +42,22 @@ class QtPieChart : public QChartView, public PieChartDrawing {
   }
 
  private:
+  QtPieChart(QPieSeries* series, QWidget* parent) : QChartView(chartOf(series), parent), m_series(series) {
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+  }
+
+  static QChart* chartOf(QPieSeries* series) {
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->legend()->hide();
+    chart->setBackgroundPen(Qt::NoPen);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+  }
+
   QPieSeries* m_series;
 };
 
