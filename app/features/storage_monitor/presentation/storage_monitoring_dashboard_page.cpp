@@ -23,13 +23,10 @@
 #include "shared/widgets/notice.h"
 #include "shared/widgets/overscroll_refresh.h"
 #include "shared/widgets/page_column.h"
+#include "shared/widgets/pie_chart.h"
 #include "shared/widgets/section_heading.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QHBoxLayout>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -228,7 +225,6 @@ void StorageMonitoringDashboardPage::_fillList(const StorageMonitorSnapshot& sna
   const LocalStorageUsage& usage = snapshot.localUsage;
   AppCard* chartCard = storageCard(AppColors::surface, QStringLiteral("chartCard"));
   chartCard->add(cardTitle(QStringLiteral("Local Storage Breakdown")));
-  auto* series = new QPieSeries;
   const struct {
     const char* title;
     qint64 bytes;
@@ -237,39 +233,23 @@ void StorageMonitoringDashboardPage::_fillList(const StorageMonitorSnapshot& sna
                {"Chapters", usage.chapterContentBytes, AppColors::success},
                {"Face", usage.faceEmbeddingsBytes, AppColors::accentPurple},
                {"Docs", usage.documentsBytes, AppColors::warning}};
+  QList<PieChartSlice> slices;
   for (const auto& part : parts) {
-    if (part.bytes <= 0) continue;
-    QPieSlice* slice = series->append(QString::fromLatin1(part.title), static_cast<qreal>(part.bytes));
-    slice->setColor(AppColors::color(part.color));
+    if (part.bytes > 0) {
+      slices.append({QString::fromLatin1(part.title), static_cast<double>(part.bytes), AppColors::color(part.color)});
+    }
   }
-  if (series->count() == 0) {
-    QPieSlice* empty = series->append(QStringLiteral("Empty"), 1);
-    empty->setColor(AppColors::color(AppColors::outline));
-  }
-  // Titles sit on their sections, so that the pie takes the card's whole height.
-  series->setPieSize(0.95);
-  for (QPieSlice* slice : series->slices()) {
-    slice->setBorderColor(AppColors::color(AppColors::surface));
-    slice->setLabelVisible(true);
-    slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-    slice->setLabelColor(AppColors::color(AppColors::onDark));
-    slice->setLabelFont(AppFonts::font(this, AppType::caption.weighted(700)));
-  }
-  auto* chart = new QChart;
-  chart->addSeries(series);
-  chart->legend()->hide();
-  // The chart stands on the card's white, not on the view's window colour.
-  chart->setBackgroundBrush(AppColors::color(AppColors::surface));
-  chart->setBackgroundPen(Qt::NoPen);
-  chart->setBackgroundRoundness(0);
-  chart->setMargins(QMargins(0, 0, 0, 0));
-  chart->setAnimationOptions(QChart::NoAnimation);
-  m_chart = new QChartView(chart);
+  if (slices.isEmpty()) slices.append({QStringLiteral("Empty"), 1, AppColors::color(AppColors::outline)});
+  m_chart = new PieChart;
   m_chart->setObjectName(QStringLiteral("storagePie"));
-  m_chart->setRenderHint(QPainter::Antialiasing);
   m_chart->setFixedHeight(180);
-  m_chart->setFrameShape(QFrame::NoFrame);
-  m_chart->setBackgroundBrush(AppColors::color(AppColors::surface));
+  // Titles sit on their sections, so that the pie takes the card's whole height; the chart stands on the
+  // card's white.
+  m_chart->setSlices(slices, {.background = AppColors::color(AppColors::surface),
+                              .border = AppColors::color(AppColors::surface),
+                              .labelColor = AppColors::color(AppColors::onDark),
+                              .labelFont = AppFonts::font(this, AppType::caption.weighted(700)),
+                              .size = 0.95});
   chartCard->add(m_chart);
   column->addWidget(chartCard);
 

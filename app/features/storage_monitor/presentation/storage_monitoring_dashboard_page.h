@@ -12,7 +12,7 @@
 class AppBarIconButton;
 class Notice;
 class PageColumn;
-class QChartView;
+class PieChart;
 class QStackedLayout;
 
 namespace kit {
@@ -42,7 +42,7 @@ class StorageMonitoringDashboardPage : public QWidget {
   // What the page shows, for tests and screenshots.
   AppBarIconButton* syncButton() const { return m_syncButton; }
   PageColumn* list() const { return m_list; }
-  QChartView* chart() const { return m_chart; }
+  PieChart* chart() const { return m_chart; }
   bool showsProgress() const;
   // The value shown beside `label` in the tables ("Tracked Uploads", "Total Local", ...); empty when none.
   QString rowValue(const QString& label) const;
@@ -76,6 +76,6 @@ class StorageMonitoringDashboardPage : public QWidget {
   PageColumn* m_list = nullptr;
   PageColumn* m_failure = nullptr;
   Notice* m_failureText = nullptr;
-  QChartView* m_chart = nullptr;
+  PieChart* m_chart = nullptr;
   QWidget* m_content = nullptr;
 };

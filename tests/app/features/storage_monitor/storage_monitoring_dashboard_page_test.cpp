@@ -7,15 +7,12 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/notice.h"
 #include "shared/widgets/page_column.h"
+#include "shared/widgets/pie_chart.h"
 
 #include "storage_dashboard_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QChart>
-#include <QChartView>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QtTest/QTest>
 
 namespace {
@@ -30,9 +27,7 @@ class StorageMonitoringDashboardPageTest : public StorageDashboardTest {
   }
   static QStringList slices(const StorageMonitoringDashboardPage* page) {
     QStringList out;
-    const auto* pie = qobject_cast<QPieSeries*>(page->chart()->chart()->series().value(0));
-    if (!pie) return out;
-    for (const QPieSlice* slice : pie->slices()) out << slice->label() + u'=' + QString::number(qRound64(slice->value()));
+    for (const PieChartSlice& slice : page->chart()->slices()) out << slice.title + u'=' + QString::number(qRound64(slice.value));
     return out;
   }
   static QStringList alertCards(const StorageMonitoringDashboardPage* page) {
