@@ -44,6 +44,9 @@ class VoiceRow : public QAbstractButton {
  public:
   VoiceRow(const TtsVoice& voice, QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
+    // A button's children inherit its Button background role and so draw in the button text colour
+    // (white in the theme): the row is a plain surface for them.
+    setBackgroundRole(QPalette::Window);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpace::xs, AppSpace::xs, AppSpace::xs, AppSpace::xs);
     row->setSpacing(AppSpace::s);

@@ -6,6 +6,10 @@
 #include "support/screen_shots.h"
 
 #include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +28,10 @@ class VoicePickerScreenTest : public VoicePickerFixture {
   }
 
   void picture(const QString& name, const ScreenShot& shot) {
-    sheet->raise();
+    // The slide has ended: the sheet stands at 70 % of the window.
+    const int top = window->height() - static_cast<int>(window->height() * 0.70);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(sheet->panel()->y() - top) <= 1; }));
     drainEvents(10);
-    QTest::qWait(AppBottomSheet::kSlideMs + 50);  // the slide ends before the picture
     EXPECT_FALSE(savePicture(*window, "voice_picker_" + name + "_" + shot.suffix()).isEmpty());
   }
 };
@@ -45,8 +50,13 @@ TEST_F(VoicePickerScreenTest, NothingSavedAStyleChosenAndNoVoices) {
     picture("style_chosen", shot);
     sheet->dismiss();
 
+    kit::BoxStore::instance().box("settings").clear();
     tts->voiceList = QVariantList{};
     ASSERT_TRUE(openSheet(shot.windowSize()));
+    // Scrolled to its end, where the note stands.
+    auto* body = sheet->findChild<QScrollArea*>("voicePickerBody");
+    ASSERT_TRUE(body);
+    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
     picture("no_voices", shot);
     sheet->dismiss();
     drainEvents();
