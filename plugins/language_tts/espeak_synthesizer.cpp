@@ -65,13 +65,16 @@ void EspeakSynthesizer::_run() {
     {
       std::unique_lock lock(m_mutex);
       m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
-      if (m_jobs.empty()) break;
+      // Leaving, what is still queued is not spoken.
+      if (m_quit) break;
       job = std::move(m_jobs.front());
       m_jobs.pop_front();
     }
     job.run();
   }
-  if (m_started) espeak_Terminate();
+  // No espeak_Terminate: the library's own worker ends with the process, and where a second copy of
+  // this code shares the library (a test program that also opens the module) terminating would wait
+  // for that worker forever.
 }
 
 std::optional<QString> EspeakSynthesizer::_start() {
@@ -84,32 +87,36 @@ std::optional<QString> EspeakSynthesizer::_start() {
   m_started = true;
   m_sampleRate = rate;
   espeak_SetSynthCallback(&onSynth);
+  QList<EspeakVoice> voices;
   if (const espeak_VOICE** list = espeak_ListVoices(nullptr)) {
     for (const espeak_VOICE** v = list; *v; ++v) {
       const QByteArray identifier = (*v)->identifier ? QByteArray((*v)->identifier) : QByteArray();
       if (identifier.startsWith("mb/") || !(*v)->name) continue;
-      m_voices.append({QString::fromUtf8((*v)->name), localeOfEspeakLanguage(firstLanguage(**v)), identifier});
+      voices.append({QString::fromUtf8((*v)->name), localeOfEspeakLanguage(firstLanguage(**v)), identifier});
     }
   }
+  std::lock_guard lock(m_mutex);
+  m_listed = std::move(voices);
   return std::nullopt;
 }
 
 std::optional<QString> EspeakSynthesizer::voices(QList<EspeakVoice>& out) {
   auto answer = std::make_shared<std::promise<std::optional<QString>>>();
   std::future<std::optional<QString>> reply = answer->get_future();
-  QList<EspeakVoice> listed;
   {
     std::lock_guard lock(m_mutex);
-    m_jobs.push_back({[this, answer, &listed] {
-      const std::optional<QString> error = _start();
-      if (!error) listed = m_voices;
-      answer->set_value(error);
-    }});
+    if (m_listed) {
+      out = *m_listed;
+      return std::nullopt;
+    }
+    // Ahead of any utterance: nothing is spoken before the library has started anyway.
+    m_jobs.push_front({[this, answer] { answer->set_value(_start()); }});
   }
   m_wake.notify_one();
-  const std::optional<QString> error = reply.get();
-  if (!error) out = listed;
-  return error;
+  if (auto error = reply.get()) return error;
+  std::lock_guard lock(m_mutex);
+  if (m_listed) out = *m_listed;
+  return std::nullopt;
 }
 
 void EspeakSynthesizer::submit(QByteArray text, EspeakVoiceChoice choice,

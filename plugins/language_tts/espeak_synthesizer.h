@@ -53,7 +53,7 @@ class EspeakSynthesizer {
   ~EspeakSynthesizer();
 
   // The installed voices, mbrola voices left out (they need a program that is not installed).
-  // Waits for the library to start on first use; an error text when it cannot.
+  // The first call waits for the library to start; an error text when it cannot.
   std::optional<QString> voices(QList<EspeakVoice>& out);
 
   // Queues `text` (UTF-8); `done` is called on the synthesis thread with its audio. Setting `cancelled`
@@ -78,7 +78,8 @@ class EspeakSynthesizer {
   bool m_started = false;
   std::optional<QString> m_startError;
   int m_sampleRate = 0;
-  QList<EspeakVoice> m_voices;
+  // Under m_mutex: the voices once listed, so that asking again never waits behind an utterance.
+  std::optional<QList<EspeakVoice>> m_listed;
   std::thread m_thread;
 };
 
