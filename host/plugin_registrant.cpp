@@ -8,6 +8,7 @@
 #include "engine/plugins/media_engine.h"
 #include "engine/plugins/printing.h"
 #include "engine/plugins/study_pdf_viewer.h"
+#include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/volume_control.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 #include "plugins/connectivity/connectivity_plugin.h"
@@ -51,7 +52,10 @@ const std::vector<PluginSlot>& PluginSlots() {
        .provides = {typeid(engine::HtmlWebview)},
        .prepare = &prepareBrowserEngine},
       {"secure storage", "keystore", &RegisterKeystorePlugin},
-      {"text-to-speech", "language_tts"},
+      {.kind = "text-to-speech",
+       .name = "language_tts",
+       .load = module,
+       .provides = {typeid(engine::TextToSpeech)}},
       {"local authentication", "local_auth", &RegisterLocalAuthPlugin},
       {.kind = "media player libraries",
        .name = "media_engine",

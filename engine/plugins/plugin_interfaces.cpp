@@ -11,6 +11,7 @@
 #include "engine/plugins/secure_storage.h"
 #include "engine/plugins/sharing.h"
 #include "engine/plugins/study_pdf_viewer.h"
+#include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/url_launcher.h"
 #include "engine/plugins/volume_control.h"
 
@@ -36,6 +37,8 @@ PdfPageView::~PdfPageView() = default;
 StudyPdfViewer::~StudyPdfViewer() = default;
 PdfTextDocument::~PdfTextDocument() = default;
 PdfTextReader::~PdfTextReader() = default;
+TextToSpeechEngine::~TextToSpeechEngine() = default;
+TextToSpeech::~TextToSpeech() = default;
 UrlLauncher::~UrlLauncher() = default;
 VolumeControl::~VolumeControl() = default;
 

@@ -7,6 +7,7 @@
 #include "engine/plugins/media_engine.h"
 #include "engine/plugins/printing.h"
 #include "engine/plugins/study_pdf_viewer.h"
+#include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/volume_control.h"
 #include "support/test_util.h"
 
@@ -22,13 +23,12 @@ namespace {
 // The plugin names of this build, alphabetical; kinds that are not built yet stay out.
 const std::vector<std::string> kRegisteredNames = {
     "cloud_firestore", "connectivity", "file_selector",      "fire_auth", "fire_core",
-    "fire_storage",    "html_webview", "keystore",           "local_auth", "media_engine",
+    "fire_storage",    "html_webview", "keystore",           "language_tts", "local_auth", "media_engine",
     "media_video",     "permission_handler", "printing",     "share",     "study_pdf_viewer",
     "url_launcher",    "volume_control",
 };
 
 const std::vector<std::string> kAbsentKinds = {
-    "text-to-speech",
     "audio recording",
     "speech recognition",
 };
@@ -48,8 +48,9 @@ TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
 
 // The kinds made when the app first asks for them: those that link heavy libraries (modules of
 // their own) and those that reach out to the system.
-const std::vector<std::string> kMadeOnFirstUse = {"connectivity", "html_webview",     "media_engine", "media_video",
-                                                  "printing",     "study_pdf_viewer", "volume_control"};
+const std::vector<std::string> kMadeOnFirstUse = {"connectivity",     "html_webview", "language_tts",
+                                                  "media_engine",     "media_video",  "printing",
+                                                  "study_pdf_viewer", "volume_control"};
 
 TEST(RegisterAllPlugins, RegistersTheBuiltKindsInAlphabeticalOrder) {
   engine::PluginRegistry registry;
@@ -71,6 +72,7 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::ConnectivityStatus>(), nullptr);
   EXPECT_NE(registry.find<engine::Printing>(), nullptr);
   EXPECT_NE(registry.find<engine::VolumeControl>(), nullptr);
+  EXPECT_NE(registry.find<engine::TextToSpeech>(), nullptr);
   EXPECT_NE(registry.find<engine::StudyPdfViewer>(), nullptr);
   // The PDF text reader lives in the viewer's module, so it comes with it.
   EXPECT_NE(registry.find<engine::PdfTextReader>(), nullptr);
@@ -79,8 +81,8 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::MediaEngine>(), nullptr);
   EXPECT_TRUE(registry.registrar("media_video")->plugins().empty());
   EXPECT_NE(registry.find<engine::MediaVideo>(), nullptr);
-  for (const char* name : {"connectivity", "media_engine", "media_video", "printing", "study_pdf_viewer",
-                           "volume_control"}) {
+  for (const char* name : {"connectivity", "language_tts", "media_engine", "media_video", "printing",
+                           "study_pdf_viewer", "volume_control"}) {
     // The viewer's module also holds the PDF text reader.
     EXPECT_EQ(registry.registrar(name)->plugins().size(), std::string(name) == "study_pdf_viewer" ? 2u : 1u) << name;
   }

@@ -14,6 +14,7 @@
 #include "engine/plugins/secure_storage.h"
 #include "engine/plugins/sharing.h"
 #include "engine/plugins/study_pdf_viewer.h"
+#include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/url_launcher.h"
 #include "engine/plugins/volume_control.h"
 #include "kit/secure_store.h"
@@ -138,6 +139,22 @@ TEST_F(RegisteredPluginsTest, SecureStorageHandsOverAWorkingStore) {
   const kit::SecureResult read = lumora::test::await(store->read("sync_queue_aes_key"));
   EXPECT_TRUE(read.isOk());
   EXPECT_EQ(read.value, "c2VjcmV0");
+}
+
+TEST_F(RegisteredPluginsTest, TextToSpeechMakesEnginesOverTheInstalledVoices) {
+  QObject owner;
+  engine::TextToSpeechEngine* tts = plugin<engine::TextToSpeech>().createEngine(&owner);
+  ASSERT_NE(tts, nullptr);
+  const engine::TtsReply voices = tts->voices();
+  ASSERT_FALSE(voices.error);
+  EXPECT_FALSE(voices.value.toList().isEmpty());
+  EXPECT_EQ(tts->setLanguage("hi-IN"), std::nullopt);
+  // A machine without a sound device (this one, as a rule) is told at once.
+  std::optional<std::optional<QString>> done;
+  tts->speak("नमस्ते", [&](std::optional<QString> error) { done = error; });
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return done.has_value(); }, 20000));
+  if (*done) EXPECT_EQ(**done, "No sound output device");
+  tts->stop();
 }
 
 TEST_F(RegisteredPluginsTest, LocalAuthenticationIsNotAvailable) {

@@ -5,6 +5,7 @@
 #include "core/routing/presentation/app_router.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
+#include "core/tts/presentation/voice_picker_sheet.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/app_bar_chip.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
@@ -216,7 +217,28 @@ TEST_F(SmartBoardPageTest, ChipsOpenTheirPagesOverTheBoardAndHideWithoutThem) {
   EXPECT_TRUE(bar.chip("dashboardChip")->isVisibleTo(&bar));
   EXPECT_TRUE(bar.chip("registerChip")->isVisibleTo(&bar));
   EXPECT_TRUE(bar.chip("periodChip")->isVisibleTo(&bar));
-  EXPECT_EQ(bar.chip("voiceChip"), nullptr);
+  EXPECT_TRUE(bar.chip("voiceChip")->isVisibleTo(&bar));
+}
+
+TEST_F(SmartBoardPageTest, TheVoiceChipStandsBeforeTheKioskChipAndOpensTheVoiceSheet) {
+  setScanned({folderChapter("Light")});
+  SmartBoardPage* page = openBoard({1920, 1080});
+  AppBarChip* voice = chip(page, "voiceChip");
+  ASSERT_TRUE(voice && voice->isVisibleTo(page->appBar()));
+  EXPECT_EQ(voice->label(), "आवाज़");
+  EXPECT_EQ(voice->color(), AppColors::success);
+  EXPECT_GT(voice->x(), chip(page, "attendanceChip")->x());
+  EXPECT_LT(voice->x(), chip(page, "kioskChip")->x());
+  AppLocale::setHindi(false);
+  EXPECT_EQ(voice->label(), "Voice");
+  AppLocale::setHindi(true);
+
+  QTest::mouseClick(voice, Qt::LeftButton);
+  drainEvents();
+  auto* sheet = window->findChild<VoicePickerState*>();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(router->currentLocation(), "/smart_board");
 }
 
 TEST_F(SmartBoardPageTest, EveryChipOfTheBarIsInSightForEveryRoleSizeAndLanguage) {

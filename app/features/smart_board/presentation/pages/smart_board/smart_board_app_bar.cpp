@@ -9,6 +9,7 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
+#include "core/tts/presentation/voice_picker_sheet.h"
 #include "core/ui/kiosk_mode_notifier.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
@@ -135,6 +136,9 @@ void SmartBoardAppBar::_build() {
                           }, QStringLiteral("registerChip")));
   _addChip(appBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppColors::accentPink,
                           [this] { _open(QStringLiteral("/face_attendance")); }, QStringLiteral("attendanceChip")));
+  // The icon set has no voice glyph: the speaker stands in.
+  _addChip(appBarChip(AppIcons::volumeUp, BiText("Voice", "आवाज़"), AppColors::success,
+                      [this] { showVoicePicker(this, m_container); }, QStringLiteral("voiceChip")));
   _addChip(appBarChip(AppIcons::fullscreen, BiText("Kiosk", "कियोस्क"), AppColors::warningDark,
                           [this] {
                             KioskModeNotifier& kiosk = m_container.read(kioskModeProvider);
