@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -17,13 +18,22 @@
 
 namespace lumora::test {
 
-// Runs the event loop until `done` is true or `timeoutMs` passes; returns `done()`.
+// Sleeps until the next event (or `wakeMs` at most) and handles what came. A test waiting on a clip, a
+// timer or a worker thread leaves the processor to them: processEvents with a time limit never sleeps,
+// it polls for the whole limit.
+inline void waitForEvents(int wakeMs) {
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(wakeMs);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Runs the event loop until `done` is true or `timeoutMs` passes; returns `done()`. `done` is asked again
+// after every event and every 5 ms (for states that change on other threads without an event).
 inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < timeoutMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  while (!done() && t.elapsed() < timeoutMs) waitForEvents(5);
   return done();
 }
 
@@ -63,7 +73,7 @@ T await(QCoro::Task<T>&& task) {
     *finished = true;
   };
   auto waiter = run(std::move(task), &result, &error, &done);
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  while (!done) waitForEvents(50);
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }

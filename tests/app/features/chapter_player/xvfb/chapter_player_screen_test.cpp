@@ -37,7 +37,9 @@ class ChapterPlayerScreenTest : public RealPlayerDevice {
 
 TEST_F(ChapterPlayerScreenTest, TheSpokenWordMovesOverTheRealPdf) {
   await(fontsReady());
-  const ChapterOnDisk chapter = writeChapter(lumora::test::freshDir("chapter-" + QUuid::createUuid().toString(QUuid::Id128)));
+  // Clips of 1.6 s: each word is shown for 300 ms, long enough to be caught on the overlay.
+  const ChapterOnDisk chapter =
+      writeChapter(lumora::test::freshDir("chapter-" + QUuid::createUuid().toString(QUuid::Id128)), 1600);
   ASSERT_TRUE(chapter.ok) << "ffmpeg could not make the clips";
   SmartBoardRuntimeController& runtime = read(smartBoardRuntimeProvider);
 

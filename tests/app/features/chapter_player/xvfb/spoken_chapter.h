@@ -1,7 +1,8 @@
 #pragma once
 
 // A chapter package read aloud over a real PDF: two sentences of four words each on page 1 of a two-page
-// PDF, each word spoken for 500 ms of a 2.4-second Opus clip made with ffmpeg. The PDF is written with
+// PDF, each sentence an Opus clip made with ffmpeg (2.4 seconds unless asked otherwise), its words spoken
+// one after the other from 100 ms in, each for nine tenths of a fifth of the clip (450 ms of 2.4 s). The PDF is written with
 // the PDF toolkit at exact page sizes, so the word map's rectangles are where the words are printed.
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
@@ -24,8 +25,8 @@ inline QCoro::Task<> fontsReady() {
   co_await PdfFontService::ensureLoaded();
 }
 
-inline QByteArray opusClip(const QString& path, int hz) {
-  if (!lumora::test::writeToneClip(path, kClipMs / 1000.0, hz)) return {};
+inline QByteArray opusClip(const QString& path, int clipMs, int hz) {
+  if (!lumora::test::writeToneClip(path, clipMs / 1000.0, hz)) return {};
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -36,7 +37,8 @@ struct ChapterOnDisk {
   bool ok = false;
 };
 
-inline ChapterOnDisk writeChapter(const QString& folder) {
+inline ChapterOnDisk writeChapter(const QString& folder, int clipMs = kClipMs) {
+  const int wordMs = clipMs * 5 / 24;
   ChapterOnDisk out;
   const QList<QStringList> sentences{{"Light", "travels", "in", "lines."}, {"Shadows", "form", "behind", "objects."}};
   PdfDocument document;
@@ -60,17 +62,17 @@ inline ChapterOnDisk writeChapter(const QString& folder) {
       words.push_back(Json{{"id", wid}, {"page", 1}, {"text", text.toStdString()}, {"x0", x}, {"y0", y},
                            {"x1", x + size.width()}, {"y1", y + size.height()}});
       wordIds.push_back(wid);
-      timing.push_back(Json{{"word_id", wid}, {"start_ms", 100 + w * 500}, {"end_ms", 100 + w * 500 + 450}});
+      timing.push_back(Json{{"word_id", wid}, {"start_ms", 100 + w * wordMs}, {"end_ms", 100 + w * wordMs + wordMs * 9 / 10}});
       x += size.width() + 12;
     }
     sentenceMap.push_back(Json{{"id", sid}, {"page", 1}, {"paragraph_id", "p" + std::to_string(s + 1)},
                                {"word_ids", wordIds}, {"voiced", true}, {"start", 0}, {"end", 1}});
     const QString clipName = QString::fromStdString(sid) + ".opus";
-    const QByteArray clip = opusClip(folder + "/" + clipName, 330 + 110 * s);
+    const QByteArray clip = opusClip(folder + "/" + clipName, clipMs, 330 + 110 * s);
     if (clip.isEmpty()) return out;
     builder.setFile("voice/audio/" + clipName, clip);
     builder.setJson("voice/timing/" + QString::fromStdString(sid) + ".json",
-                    Json{{"sentence_id", sid}, {"duration_ms", kClipMs}, {"words", timing}});
+                    Json{{"sentence_id", sid}, {"duration_ms", clipMs}, {"words", timing}});
   }
   document.addPage(kPageSize);
   document.drawText(QRectF(40, 40, 340, 40), "Page two", style);

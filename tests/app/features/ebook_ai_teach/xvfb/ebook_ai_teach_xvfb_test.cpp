@@ -27,6 +27,9 @@ using lumora::test::await;
 using lumora::test::spinUntil;
 
 constexpr QSizeF kEbookPage(420, 595);
+// Each voiced beat is spoken in 1.2 s: its three sentences take 0.4 s each, long enough to be seen one
+// after the other.
+constexpr double kBeatSeconds = 1.2;
 const QString kPageOne = QStringLiteral("Light travels in straight lines from its source.");
 const QString kPageTwo = QStringLiteral("Shadows form behind opaque objects in the light.");
 
@@ -63,8 +66,8 @@ QString writeChapter(const QString& folder) {
                              .arg(kPageOne, kPageTwo);
   const QString board = QStringLiteral(R"({"items": [{"when_concept": "प्रकाश", "write": ["प्रकाश → सीधी रेखा", "रुका प्रकाश = परछाईं"]}]})");
   if (!writeText(pack + "/teacher_script.json", script) || !writeText(pack + "/board_sequence.json", board)) return {};
-  if (!lumora::test::writeToneClip(pack + "/audio/concept_01.mp3", 2.4, 440)) return {};
-  if (!lumora::test::writeToneClip(pack + "/audio/concept_02.mp3", 2.4, 550)) return {};
+  if (!lumora::test::writeToneClip(pack + "/audio/concept_01.mp3", kBeatSeconds, 440)) return {};
+  if (!lumora::test::writeToneClip(pack + "/audio/concept_02.mp3", kBeatSeconds, 550)) return {};
   return pdf;
 }
 
