@@ -223,10 +223,10 @@ TEST_F(SmartBoardPageTest, ChipsOpenTheirPagesOverTheBoardAndHideWithoutThem) {
 TEST_F(SmartBoardPageTest, TheVoiceChipStandsBeforeTheKioskChipAndOpensTheVoiceSheet) {
   setScanned({folderChapter("Light")});
   SmartBoardPage* page = openBoard({1920, 1080});
-  AppBarChip* voice = chip(page, "voiceChip");
+  ChoiceChip* voice = chip(page, "voiceChip");
   ASSERT_TRUE(voice && voice->isVisibleTo(page->appBar()));
   EXPECT_EQ(voice->label(), "आवाज़");
-  EXPECT_EQ(voice->color(), AppColors::success);
+  EXPECT_EQ(appBarChipColor(voice), AppColors::success);
   EXPECT_GT(voice->x(), chip(page, "attendanceChip")->x());
   EXPECT_LT(voice->x(), chip(page, "kioskChip")->x());
   AppLocale::setHindi(false);
