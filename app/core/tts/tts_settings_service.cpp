@@ -23,7 +23,7 @@ const QString kDefaultLanguage = QStringLiteral("hi-IN");
 constexpr std::array kFemaleMarkers = {"female", "zira", "heera", "kalpana", "swara"};
 constexpr std::array kMaleMarkers = {"male", "david", "mark", "hemant", "madhur", "ravi"};
 
-kit::Box& settingsBox() {
+kit::Box& speechSettingsBox() {
   return kit::BoxStore::instance().box(QStringLiteral("settings"));
 }
 
@@ -84,7 +84,7 @@ TtsSettings TtsSettings::copyWith(const Changes& changes) const {
 TtsSettings TtsSettingsService::load() const {
   TtsSettings settings;
   try {
-    const kit::Box& box = settingsBox();
+    const kit::Box& box = speechSettingsBox();
     settings.voiceName = storedText(box, kVoiceNameKey);
     settings.voiceLocale = storedText(box, kVoiceLocaleKey);
     settings.rate = storedReal(box, kRateKey, kDefaultRate);
@@ -102,11 +102,11 @@ void TtsSettingsService::save(const TtsSettings& settings) const {
                       {QString::fromLatin1(kVolumeKey), settings.volume}};
   if (settings.voiceName) entries.insert(QString::fromLatin1(kVoiceNameKey), *settings.voiceName);
   if (settings.voiceLocale) entries.insert(QString::fromLatin1(kVoiceLocaleKey), *settings.voiceLocale);
-  settingsBox().putAll(entries);
+  speechSettingsBox().putAll(entries);
 }
 
 void TtsSettingsService::resetToDefaultVoice() const {
-  kit::Box& box = settingsBox();
+  kit::Box& box = speechSettingsBox();
   box.remove(QString::fromLatin1(kVoiceNameKey));
   box.remove(QString::fromLatin1(kVoiceLocaleKey));
   box.putAll({{QString::fromLatin1(kRateKey), kDefaultRate},
