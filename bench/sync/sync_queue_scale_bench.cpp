@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "sync/attendance_register.h"
+#include "sync/queue_installation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,19 +30,11 @@ namespace {
 constexpr int kFullQueue = 10'000;
 constexpr int kEnqueuesPerTurn = 50;
 
-struct Installation {
-  QTemporaryDir dir;
-  std::shared_ptr<kit::SecureStore> store = std::make_shared<kit::FileSecureStore>(dir.filePath("secure"));
-  SecureSettingsService secure{store};
-  OfflineSettingsService settings;
-  SyncPayloadCrypto crypto{secure};
-  AppDatabase holder{dir.filePath("tessaro.db")};
-  SyncQueueService queue{holder, settings, crypto};
+struct Installation : bench::QueueInstallation {
   SyncQueueDao dao{holder};
   int next = 0;
 
   explicit Installation(int rows) {
-    application();
     kit::sql::Database& db = *run(holder.database());
     // Rows as enqueue writes them (an encrypted register, its checksum), put in one transaction:
     // enqueueing them one by one is what is measured.

@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "sync/attendance_register.h"
+#include "sync/queue_installation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,21 +30,7 @@ namespace {
 
 constexpr int kEntries = 1'000;
 
-// A fresh installation: an empty queue and no queue key yet (the first enqueue makes it).
-struct Installation {
-  QTemporaryDir dir;
-  std::shared_ptr<kit::SecureStore> store = std::make_shared<kit::FileSecureStore>(dir.filePath("secure"));
-  SecureSettingsService secure{store};
-  OfflineSettingsService settings;
-  SyncPayloadCrypto crypto{secure};
-  AppDatabase holder{dir.filePath("tessaro.db")};
-  SyncQueueService queue{holder, settings, crypto};
-
-  Installation() {
-    application();
-    run(holder.database());
-  }
-
+struct Installation : bench::QueueInstallation {
   void enqueueRegisters(int count) {
     for (int n = 0; n < count; ++n) {
       // A register per class and day: each entity once, as a school's day of attendance.
