@@ -8,6 +8,7 @@
 #include "support/app_test_device.h"
 #include "support/fake_text_to_speech.h"
 
+#include <QAbstractAnimation>
 #include <QSlider>
 #include <QTest>
 
@@ -45,6 +46,11 @@ class VoicePickerFixture : public AppTestDevice {
     sheet = showVoicePicker(page, *container);
     if (!sheet) return nullptr;
     spinUntil([this] { return sheet && sheet->voicesLoaded(); });
+    // And once it has slid into place: its slide is its own animation.
+    spinUntil([this] {
+      auto* slide = sheet ? sheet->findChild<QAbstractAnimation*>() : nullptr;
+      return !slide || slide->state() != QAbstractAnimation::Running;
+    });
     drainEvents();
     return sheet;
   }
