@@ -215,7 +215,9 @@ QCoro::Task<bool> UserProfileService::clearMustChangePassword(AppUser profile) {
   const quint64 generation = m_generation;
   try {
     // Nothing but the flag: the user may write no other key of this document about themselves.
-    co_await m_db.doc(QStringLiteral("users/") + profile.uid).update(cloud::Map{{"mustChangePassword", false}});
+    // Built apart: GCC 12 cannot compile a braced list inside an awaited expression.
+    const cloud::Map onlyTheFlag{{"mustChangePassword", false}};
+    co_await m_db.doc(QStringLiteral("users/") + profile.uid).update(onlyTheFlag);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("clearMustChangePassword failed: ") + QString::fromUtf8(e.what()),
                        QStringLiteral("Auth"));

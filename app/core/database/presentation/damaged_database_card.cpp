@@ -91,20 +91,21 @@ void DamagedDatabaseCard::moveAside() {
 QCoro::Task<> DamagedDatabaseCard::_moveAside(QPointer<DamagedDatabaseCard> card,
                                               kit::ProviderContainer* container) {
   const LocalDatabaseStatus status = container->read(localDatabaseStatusProvider).state();
-  const std::optional<int> answer = co_await AppDialog::ask(
-      card,
-      {.title = BiText("Move the damaged file aside?", "ख़राब फ़ाइल हटाएँ?"),
-       .body = BiText(QStringLiteral("%1 is renamed with the present time and stays in %2; nothing is "
-                                     "deleted. The program then starts with an empty local database.")
-                          .arg(QFileInfo(status.path).fileName(), status.folder()),
-                      QStringLiteral("%1 का नाम अभी के समय के साथ बदल दिया जाएगा और वह %2 में ही रहेगी; कुछ भी "
-                                     "मिटाया नहीं जाएगा। उसके बाद प्रोग्राम ख़ाली लोकल डेटाबेस से शुरू होगा।")
-                          .arg(QFileInfo(status.path).fileName(), status.folder())),
-       .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("cancelButton")},
-                   {.label = BiText("Move aside", "हटाएँ"),
-                    .tone = DialogTone::danger,
-                    .name = QStringLiteral("moveButton")}},
-       .name = QStringLiteral("moveDamagedDatabase")});
+  // Built apart: GCC 12 cannot compile a braced list inside an awaited expression.
+  AppDialog::Options question{
+      .title = BiText("Move the damaged file aside?", "ख़राब फ़ाइल हटाएँ?"),
+      .body = BiText(QStringLiteral("%1 is renamed with the present time and stays in %2; nothing is "
+                                    "deleted. The program then starts with an empty local database.")
+                         .arg(QFileInfo(status.path).fileName(), status.folder()),
+                     QStringLiteral("%1 का नाम अभी के समय के साथ बदल दिया जाएगा और वह %2 में ही रहेगी; कुछ भी "
+                                    "मिटाया नहीं जाएगा। उसके बाद प्रोग्राम ख़ाली लोकल डेटाबेस से शुरू होगा।")
+                         .arg(QFileInfo(status.path).fileName(), status.folder())),
+      .buttons = {{.label = BiText("Cancel", "रद्द"), .name = QStringLiteral("cancelButton")},
+                  {.label = BiText("Move aside", "हटाएँ"),
+                   .tone = DialogTone::danger,
+                   .name = QStringLiteral("moveButton")}},
+      .name = QStringLiteral("moveDamagedDatabase")};
+  const std::optional<int> answer = co_await AppDialog::ask(card, std::move(question));
   if (!card) co_return;
   if (answer != 1) {
     card->m_moving = false;
