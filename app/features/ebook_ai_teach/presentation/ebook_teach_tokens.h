@@ -4,6 +4,7 @@
 // highlight, the banners and the glyphs the common set lacks. Kept apart from the common tokens,
 // which nearly every screen includes.
 #include "core/theme/app_icon.h"
+#include "core/theme/feature_inks.h"
 #include "core/theme/player_icons.h"
 
 #include <QRgb>
@@ -11,36 +12,28 @@
 namespace EbookTeachInk {
 // One colour per kind of passage, in the order of the kinds (book, explain, real life, trick, mistake,
 // exam tip, worked example, practice, summary); it fills the badge and tints the row.
-inline constexpr QRgb book = 0xFF00897B;
-inline constexpr QRgb explain = 0xFF3949AB;
-inline constexpr QRgb realLife = 0xFF43A047;
-inline constexpr QRgb trick = 0xFF7B1FA2;
-inline constexpr QRgb mistake = 0xFFE53935;
-inline constexpr QRgb examTip = 0xFFFB8C00;
-inline constexpr QRgb worked = 0xFF00ACC1;
-inline constexpr QRgb practice = 0xFFD81B60;
-inline constexpr QRgb summary = 0xFF5E35B1;
+inline constexpr QRgb book = FeatureInks::EbookTeachInk::book;
+inline constexpr QRgb explain = FeatureInks::EbookTeachInk::explain;
+inline constexpr QRgb realLife = FeatureInks::EbookTeachInk::realLife;
+inline constexpr QRgb trick = FeatureInks::EbookTeachInk::trick;
+inline constexpr QRgb mistake = FeatureInks::EbookTeachInk::mistake;
+inline constexpr QRgb examTip = FeatureInks::EbookTeachInk::examTip;
+inline constexpr QRgb worked = FeatureInks::EbookTeachInk::worked;
+inline constexpr QRgb practice = FeatureInks::EbookTeachInk::practice;
+inline constexpr QRgb summary = FeatureInks::EbookTeachInk::summary;
 
-inline constexpr QRgb chalkboard = 0xFF1E4034;
-inline constexpr QRgb chalkboardBorder = 0xFF3A6B57;
-inline constexpr QRgb chalk = 0xFFF3F7E8;
-inline constexpr QRgb spoken = 0x8CFFE352;  // behind the sentence being spoken
-inline constexpr QRgb quizBanner = 0xFFE8F0FB;
-inline constexpr QRgb quizBannerText = 0xFF0D47A1;
-inline constexpr QRgb stop = 0xFFC62828;        // the Pause button, the pen-off symbol
-inline constexpr QRgb emptyPdfPane = 0xFF10131A;  // the embedded pane while full screen shows
-inline constexpr QRgb pageBadge = 0x8C000000;     // black at 55 % under "Page 3"
-inline constexpr QRgb pdfArea = 0xFF5F6B7A;       // around the PDF's pages
+inline constexpr QRgb chalkboard = FeatureInks::EbookTeachInk::chalkboard;
+inline constexpr QRgb chalkboardBorder = FeatureInks::EbookTeachInk::chalkboardBorder;
+inline constexpr QRgb chalk = FeatureInks::EbookTeachInk::chalk;
+inline constexpr QRgb spoken = FeatureInks::EbookTeachInk::spoken;
+inline constexpr QRgb quizBanner = FeatureInks::EbookTeachInk::quizBanner;
+inline constexpr QRgb quizBannerText = FeatureInks::EbookTeachInk::quizBannerText;
+inline constexpr QRgb stop = FeatureInks::EbookTeachInk::stop;
+inline constexpr QRgb emptyPdfPane = FeatureInks::EbookTeachInk::emptyPdfPane;
+inline constexpr QRgb pageBadge = FeatureInks::EbookTeachInk::pageBadge;
+inline constexpr QRgb pdfArea = FeatureInks::EbookTeachInk::pdfArea;
 // The theme has no tertiary role: the partly-voiced banner takes the pale purple of the trick kind.
-inline constexpr QRgb partlyVoiced = 0xFFF3E5F5;
-inline constexpr QRgb partlyVoicedText = 0xFF4A148C;
+inline constexpr QRgb partlyVoiced = FeatureInks::EbookTeachInk::partlyVoiced;
+inline constexpr QRgb partlyVoicedText = FeatureInks::EbookTeachInk::partlyVoicedText;
 }  // namespace EbookTeachInk
 
-namespace AppIcons {
-inline constexpr AppIcon house{0xea44};
-inline constexpr AppIcon lightbulb{0xe0f0};
-inline constexpr AppIcon calculate{0xea5f};
-inline constexpr AppIcon checklist{0xe6b1};
-inline constexpr AppIcon firstPage{0xe5dc};
-inline constexpr AppIcon equalizer{0xe01d};
-}  // namespace AppIcons

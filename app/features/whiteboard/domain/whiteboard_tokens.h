@@ -3,36 +3,29 @@
 // The whiteboard's look: the inks of its toolbar and the glyphs of its tools. Kept apart from the
 // common tokens and icon set, which nearly every screen includes.
 #include "core/theme/app_icon.h"
+#include "core/theme/feature_inks.h"
 
 #include <QRgb>
 
 // The whiteboard's inks, its toolbar swatches in order, and the toolbar's own colours.
 namespace WhiteboardInk {
-inline constexpr QRgb black = 0xFF000000;
-inline constexpr QRgb red = 0xFFF44336;  // a new whiteboard's colour
-inline constexpr QRgb blue = 0xFF2196F3;
-inline constexpr QRgb green = 0xFF4CAF50;
-inline constexpr QRgb orange = 0xFFFF9800;
-inline constexpr QRgb purple = 0xFF9C27B0;
-inline constexpr QRgb white = 0xFFFFFFFF;
+inline constexpr QRgb black = FeatureInks::WhiteboardInk::black;
+inline constexpr QRgb red = FeatureInks::WhiteboardInk::red;
+inline constexpr QRgb blue = FeatureInks::WhiteboardInk::blue;
+inline constexpr QRgb green = FeatureInks::WhiteboardInk::green;
+inline constexpr QRgb orange = FeatureInks::WhiteboardInk::orange;
+inline constexpr QRgb purple = FeatureInks::WhiteboardInk::purple;
+inline constexpr QRgb white = FeatureInks::WhiteboardInk::white;
 inline constexpr QRgb swatches[] = {black, red, blue, green, orange, purple, white};
 // The selected tool's icon and the 12 % wash behind it; the other tools' icons.
 inline constexpr QRgb selectedTool = blue;
-inline constexpr QRgb selectedToolWash = 0x1F2196F3;
-inline constexpr QRgb idleTool = 0x8A000000;
+inline constexpr QRgb selectedToolWash = FeatureInks::WhiteboardInk::selectedToolWash;
+inline constexpr QRgb idleTool = FeatureInks::WhiteboardInk::idleTool;
 // The border of the swatch that is not the current colour.
-inline constexpr QRgb swatchBorder = 0xFF9E9E9E;
-inline constexpr QRgb toolbarStrip = 0xFFEEEEEE;
+inline constexpr QRgb swatchBorder = FeatureInks::WhiteboardInk::swatchBorder;
+inline constexpr QRgb toolbarStrip = FeatureInks::WhiteboardInk::toolbarStrip;
 // The page's board and the overlays' clear one.
-inline constexpr QRgb boardWhite = 0xFFFFFFFF;
-inline constexpr QRgb overlay = 0x00000000;
+inline constexpr QRgb boardWhite = FeatureInks::WhiteboardInk::boardWhite;
+inline constexpr QRgb overlay = FeatureInks::WhiteboardInk::overlay;
 }  // namespace WhiteboardInk
 
-// Glyphs of the drawing tools, in the one icon set.
-namespace AppIcons {
-inline constexpr AppIcon borderColor{0xe22b};
-inline constexpr AppIcon deleteSweep{0xe16c};
-inline constexpr AppIcon lineWeight{0xe91a};
-inline constexpr AppIcon redo{0xe15a};
-inline constexpr AppIcon undo{0xe166};
-}  // namespace AppIcons

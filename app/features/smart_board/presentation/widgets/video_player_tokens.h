@@ -3,29 +3,30 @@
 // The chapter video player's and the notes viewer's look: the dark panel, the veil, the flash, the
 // badge and the inks of their tool strips. Kept apart from the common tokens, which nearly every
 // screen includes.
+#include "core/theme/feature_inks.h"
 #include "core/theme/player_icons.h"
 
 #include <QRgb>
 
 namespace VideoPlayerInk {
-inline constexpr QRgb panel = 0xFF000000;           // behind the picture and the placeholders
-inline constexpr QRgb panelText = 0xB3FFFFFF;       // the placeholders' texts
-inline constexpr QRgb veil = 0x8C000000;            // black at 55 % over a video not started yet
-inline constexpr QRgb startButton = 0xFF43A047;     // the large green play button of the veil
-inline constexpr QRgb flash = 0x8A000000;           // the 72 px circle of the play and pause flash
-inline constexpr QRgb badge = 0x99000000;           // "Part 1/2"
-inline constexpr QRgb controlIcon = 0xFFFFFFFF;     // the control bar's symbols
-inline constexpr QRgb controlWash = 0x33FFFFFF;
-inline constexpr QRgb doneAccent = 0xFF69F0AE;      // the Done symbol, green accent
-inline constexpr QRgb controlStrip = 0x8A000000;    // behind the control bar and the tool strips
-inline constexpr QRgb currentTool = 0xFFFFEB3B;     // yellow: the current tool, colour ring
-inline constexpr QRgb idleTool = 0x8AFFFFFF;        // dimmed white
-inline constexpr QRgb faintRing = 0x42FFFFFF;
-inline constexpr QRgb widthCell = 0x33FFFFFF;       // the current width's cell
-inline constexpr QRgb widthDot = 0xFFFFFFFF;
-inline constexpr QRgb speedCurrent = 0xFF1E88E5;    // the current speed in the menu, bold blue
-inline constexpr QRgb seekTrack = 0x66FFFFFF;       // the standard controls' seek bar
-inline constexpr QRgb seekDone = 0xFFFFFFFF;
-inline constexpr QRgb tabDot = 0xFF43A047;          // a content tab that has content
-inline constexpr QRgb overlayNone = 0x00000000;
+inline constexpr QRgb panel = FeatureInks::VideoPlayerInk::panel;
+inline constexpr QRgb panelText = FeatureInks::VideoPlayerInk::panelText;
+inline constexpr QRgb veil = FeatureInks::VideoPlayerInk::veil;
+inline constexpr QRgb startButton = FeatureInks::VideoPlayerInk::startButton;
+inline constexpr QRgb flash = FeatureInks::VideoPlayerInk::flash;
+inline constexpr QRgb badge = FeatureInks::VideoPlayerInk::badge;
+inline constexpr QRgb controlIcon = FeatureInks::VideoPlayerInk::controlIcon;
+inline constexpr QRgb controlWash = FeatureInks::VideoPlayerInk::controlWash;
+inline constexpr QRgb doneAccent = FeatureInks::VideoPlayerInk::doneAccent;
+inline constexpr QRgb controlStrip = FeatureInks::VideoPlayerInk::controlStrip;
+inline constexpr QRgb currentTool = FeatureInks::VideoPlayerInk::currentTool;
+inline constexpr QRgb idleTool = FeatureInks::VideoPlayerInk::idleTool;
+inline constexpr QRgb faintRing = FeatureInks::VideoPlayerInk::faintRing;
+inline constexpr QRgb widthCell = FeatureInks::VideoPlayerInk::widthCell;
+inline constexpr QRgb widthDot = FeatureInks::VideoPlayerInk::widthDot;
+inline constexpr QRgb speedCurrent = FeatureInks::VideoPlayerInk::speedCurrent;
+inline constexpr QRgb seekTrack = FeatureInks::VideoPlayerInk::seekTrack;
+inline constexpr QRgb seekDone = FeatureInks::VideoPlayerInk::seekDone;
+inline constexpr QRgb tabDot = FeatureInks::VideoPlayerInk::tabDot;
+inline constexpr QRgb overlayNone = FeatureInks::VideoPlayerInk::overlayNone;
 }  // namespace VideoPlayerInk

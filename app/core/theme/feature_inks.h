@@ -1,0 +1,94 @@
+#pragma once
+
+// The colour values of the painted players, the e-book teaching view and the whiteboard, named once
+// in the token set; each feature names its own table after these (features hold no colour numbers).
+
+#include "core/theme/app_icon.h"
+
+#include <QRgb>
+
+namespace FeatureInks {
+namespace WhiteboardInk {
+inline constexpr QRgb black = 0xFF000000;
+inline constexpr QRgb red = 0xFFF44336;  // a new whiteboard's colour
+inline constexpr QRgb blue = 0xFF2196F3;
+inline constexpr QRgb green = 0xFF4CAF50;
+inline constexpr QRgb orange = 0xFFFF9800;
+inline constexpr QRgb purple = 0xFF9C27B0;
+inline constexpr QRgb white = 0xFFFFFFFF;
+inline constexpr QRgb selectedToolWash = 0x1F2196F3;
+inline constexpr QRgb idleTool = 0x8A000000;
+inline constexpr QRgb swatchBorder = 0xFF9E9E9E;
+inline constexpr QRgb toolbarStrip = 0xFFEEEEEE;
+inline constexpr QRgb boardWhite = 0xFFFFFFFF;
+inline constexpr QRgb overlay = 0x00000000;
+}  // namespace WhiteboardInk
+namespace ChapterPlayerInk {
+inline constexpr QRgb debugCard = 0xBF000000;  // black at 75 %
+inline constexpr QRgb debugText = 0xFF69F0AE;  // green accent
+inline constexpr QRgb redAccent = 0xFFFF5252;  // the error status and the error view's symbol
+inline constexpr QRgb pdfArea = 0xFF5F6B7A;    // around the pages, and where no PDF is shown
+}  // namespace ChapterPlayerInk
+namespace EbookTeachInk {
+inline constexpr QRgb book = 0xFF00897B;
+inline constexpr QRgb explain = 0xFF3949AB;
+inline constexpr QRgb realLife = 0xFF43A047;
+inline constexpr QRgb trick = 0xFF7B1FA2;
+inline constexpr QRgb mistake = 0xFFE53935;
+inline constexpr QRgb examTip = 0xFFFB8C00;
+inline constexpr QRgb worked = 0xFF00ACC1;
+inline constexpr QRgb practice = 0xFFD81B60;
+inline constexpr QRgb summary = 0xFF5E35B1;
+inline constexpr QRgb chalkboard = 0xFF1E4034;
+inline constexpr QRgb chalkboardBorder = 0xFF3A6B57;
+inline constexpr QRgb chalk = 0xFFF3F7E8;
+inline constexpr QRgb spoken = 0x8CFFE352;  // behind the sentence being spoken
+inline constexpr QRgb quizBanner = 0xFFE8F0FB;
+inline constexpr QRgb quizBannerText = 0xFF0D47A1;
+inline constexpr QRgb stop = 0xFFC62828;        // the Pause button, the pen-off symbol
+inline constexpr QRgb emptyPdfPane = 0xFF10131A;  // the embedded pane while full screen shows
+inline constexpr QRgb pageBadge = 0x8C000000;     // black at 55 % under "Page 3"
+inline constexpr QRgb pdfArea = 0xFF5F6B7A;       // around the PDF's pages
+inline constexpr QRgb partlyVoiced = 0xFFF3E5F5;
+inline constexpr QRgb partlyVoicedText = 0xFF4A148C;
+}  // namespace EbookTeachInk
+namespace VideoPlayerInk {
+inline constexpr QRgb panel = 0xFF000000;           // behind the picture and the placeholders
+inline constexpr QRgb panelText = 0xB3FFFFFF;       // the placeholders' texts
+inline constexpr QRgb veil = 0x8C000000;            // black at 55 % over a video not started yet
+inline constexpr QRgb startButton = 0xFF43A047;     // the large green play button of the veil
+inline constexpr QRgb flash = 0x8A000000;           // the 72 px circle of the play and pause flash
+inline constexpr QRgb badge = 0x99000000;           // "Part 1/2"
+inline constexpr QRgb controlIcon = 0xFFFFFFFF;     // the control bar's symbols
+inline constexpr QRgb controlWash = 0x33FFFFFF;
+inline constexpr QRgb doneAccent = 0xFF69F0AE;      // the Done symbol, green accent
+inline constexpr QRgb controlStrip = 0x8A000000;    // behind the control bar and the tool strips
+inline constexpr QRgb currentTool = 0xFFFFEB3B;     // yellow: the current tool, colour ring
+inline constexpr QRgb idleTool = 0x8AFFFFFF;        // dimmed white
+inline constexpr QRgb faintRing = 0x42FFFFFF;
+inline constexpr QRgb widthCell = 0x33FFFFFF;       // the current width's cell
+inline constexpr QRgb widthDot = 0xFFFFFFFF;
+inline constexpr QRgb speedCurrent = 0xFF1E88E5;    // the current speed in the menu, bold blue
+inline constexpr QRgb seekTrack = 0x66FFFFFF;       // the standard controls' seek bar
+inline constexpr QRgb seekDone = 0xFFFFFFFF;
+inline constexpr QRgb tabDot = 0xFF43A047;          // a content tab that has content
+inline constexpr QRgb overlayNone = 0x00000000;
+}  // namespace VideoPlayerInk
+}  // namespace FeatureInks
+
+// Glyphs of those features that the common icon set lacks.
+namespace AppIcons {
+inline constexpr AppIcon borderColor{0xe22b};
+inline constexpr AppIcon deleteSweep{0xe16c};
+inline constexpr AppIcon lineWeight{0xe91a};
+inline constexpr AppIcon redo{0xe15a};
+inline constexpr AppIcon undo{0xe166};
+inline constexpr AppIcon stop{0xe047};
+inline constexpr AppIcon bugReport{0xe868};
+inline constexpr AppIcon house{0xea44};
+inline constexpr AppIcon lightbulb{0xe0f0};
+inline constexpr AppIcon calculate{0xea5f};
+inline constexpr AppIcon checklist{0xe6b1};
+inline constexpr AppIcon firstPage{0xe5dc};
+inline constexpr AppIcon equalizer{0xe01d};
+}  // namespace AppIcons
