@@ -107,7 +107,8 @@ QWidget* shareList(const QList<AiTeachingAnalyticsService::Share>& entries, QRgb
 
 }  // namespace
 
-AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(QWidget* parent) : QWidget(parent) {
+AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("AiTeachingAnalyticsPage"));
   const AiTeachingAnalyticsService service;
   const QList<ChapterTeachingLog> records = service.records();
@@ -207,7 +208,7 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(QWidget* parent) : QWidget(pare
   }
   column->addStretch(1);
 
-  AppPageScaffold::fill(this,
+  AppPageScaffold::fill(this, container,
                         BiText(QStringLiteral("AI Teaching Analytics"), QStringLiteral("AI शिक्षण विश्लेषण")),
                         column, {.backgroundColor = AppColors::color(AppColors::pageNavy)});
 }

@@ -189,7 +189,7 @@ void OfflineControlPage::_build() {
 
   column->add(_buildPackSection());
   column->addStretch();
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Offline & Sync"), QStringLiteral("ऑफ़लाइन और सिंक")), column);
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("Offline & Sync"), QStringLiteral("ऑफ़लाइन और सिंक")), column);
 }
 
 QWidget* OfflineControlPage::_buildStatusCard() {

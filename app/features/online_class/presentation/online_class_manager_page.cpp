@@ -132,7 +132,7 @@ OnlineClassManagerPage::OnlineClassManagerPage(kit::ProviderContainer& container
   m_savedLayout->setSpacing(AppSpace::m);
   m_column->addStretch(1);
 
-  AppPageScaffold::fill(this, BiText("Online Class Links", "ऑनलाइन क्लास लिंक"), m_column);
+  AppPageScaffold::fill(this, container, BiText("Online Class Links", "ऑनलाइन क्लास लिंक"), m_column);
   // The rows' tooltips are plain texts: the list is made again in the other language.
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _rebuildSaved(); });
   _rebuildSaved();

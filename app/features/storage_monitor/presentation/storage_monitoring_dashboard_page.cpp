@@ -131,7 +131,7 @@ void StorageMonitoringDashboardPage::_build() {
   m_syncButton = AppBarActions::icon(AppIcons::sync, [this] { syncNow(); },
                                      BiText(QStringLiteral("Upload & Sync"), QStringLiteral("अपलोड और सिंक")));
   m_syncButton->setObjectName(QStringLiteral("storageSync"));
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Storage Monitor"), QStringLiteral("स्टोरेज")), body,
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("Storage Monitor"), QStringLiteral("स्टोरेज")), body,
                         {.actions = {m_syncButton}});
 }
 

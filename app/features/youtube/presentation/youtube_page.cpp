@@ -81,7 +81,7 @@ YouTubePage::YouTubePage(kit::ProviderContainer& container, QWidget* parent)
   m_pages = new QStackedLayout(body);
   m_normal = _buildNormal();
   m_pages->addWidget(m_normal);
-  m_frame = AppPageScaffold::fill(this, BiText("YouTube", "यूट्यूब"), body,
+  m_frame = AppPageScaffold::fill(this, container, BiText("YouTube", "यूट्यूब"), body,
                                   {.embedded = true, .backgroundColor = AppColors::color(AppColors::surface)});
   // Back requests of the mouse reach the frame before this page; in full screen they are taken here.
   m_frame->installEventFilter(this);

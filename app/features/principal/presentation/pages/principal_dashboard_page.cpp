@@ -314,7 +314,7 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   m_column->add(footer);
   m_column->addStretch(1);
 
-  AppPageScaffold::fill(this, BiText("Principal Dashboard", "प्रधानाचार्य"), m_column, {.showBackButton = false});
+  AppPageScaffold::fill(this, container, BiText("Principal Dashboard", "प्रधानाचार्य"), m_column, {.showBackButton = false});
 
   _refresh();
   // Attendance is followed through its provider: the attendance screens build it anew.

@@ -153,8 +153,7 @@ void SmartBoardAppBar::_build() {
   m_settings->setObjectName(QStringLiteral("settingsButton"));
   m_settings->setForeground(AppColors::color(AppColors::onSurface));
   row->addWidget(m_settings, 0, Qt::AlignVCenter);
-  m_logout = new CommonLogoutButton(true, AppColors::color(AppColors::onSurface), this);
-  m_logout->setObjectName(QStringLiteral("logoutButton"));
+  m_logout = CommonLogoutButton::icon(m_container, AppColors::color(AppColors::onSurface), this);
   row->addWidget(m_logout, 0, Qt::AlignVCenter);
 }
 
