@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr QRgb kHeaderFrom = AppColors::deepBlue;
+constexpr QRgb kHeaderFrom = AppColors::drawerHeader;
 constexpr QRgb kHeaderTo = AppColors::primary;
 constexpr QRgb kGroupIconColor = AppColors::primary;
 constexpr QRgb kTextColor = AppColors::onSurface;

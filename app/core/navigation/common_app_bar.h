@@ -36,8 +36,8 @@ struct CommonAppBarOptions {
 class CommonAppBar : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kBackground = AppColors::deepBlue;
-  static constexpr QRgb kBorder = AppColors::saffron;
+  static constexpr QRgb kBackground = AppColors::appBar;
+  static constexpr QRgb kBorder = AppColors::appBarRule;
   static constexpr int kToolbarHeight = 56;
   static constexpr int kBorderWidth = 3;
   static constexpr int kCompactBelowWidth = 760;

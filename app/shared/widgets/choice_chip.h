@@ -15,7 +15,7 @@ class QPainter;
 // fill, an icon of 0 takes the text's colour, a border of 0 draws none.
 struct ChoiceChipColors {
   QRgb fill = AppColors::chipFill;
-  QRgb text = AppColors::deepBlue;
+  QRgb text = AppColors::primaryInk;
   QRgb border = 0;
   QRgb hoverFill = 0;
   QRgb icon = 0;
@@ -48,7 +48,7 @@ struct ChoiceChipOptions {
   bool expanding = false;  // takes the row's free width (two equal chips side by side)
   int minimumWidth = 0;
   bool focusRing = false;  // a ring while it has the keyboard focus (saffron: on the dark login card)
-  QRgb focusRingColor = AppColors::saffron;
+  QRgb focusRingColor = AppColors::focusRing;
   Qt::FocusPolicy focus = Qt::StrongFocus;
   // A mark after the label while chosen (a check), `iconGap` after it.
   std::optional<AppIcon> selectedMark = std::nullopt;

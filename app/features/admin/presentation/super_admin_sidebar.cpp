@@ -171,5 +171,5 @@ void SuperAdminSidebar::_open(const QString& route) {
 
 void SuperAdminSidebar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), AppColors::color(AppColors::consoleNavy));
+  p.fillRect(rect(), AppColors::color(AppColors::consoleSurface));
 }

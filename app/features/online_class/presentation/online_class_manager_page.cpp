@@ -124,7 +124,7 @@ OnlineClassManagerPage::OnlineClassManagerPage(kit::ProviderContainer& container
 
   m_column->add(new AppDivider);
   m_heading = m_column->add(new AppText({}, {.role = AppType::sectionTitle,
-                                             .color = AppColors::deepBlue,
+                                             .color = AppColors::primaryInk,
                                              .name = QStringLiteral("onlineLinksHeading")}));
   m_saved = m_column->add(new QWidget);
   m_savedLayout = new QVBoxLayout(m_saved);
@@ -261,7 +261,7 @@ QWidget* OnlineClassManagerPage::_groupCard(const OnlineLinkGroup& group) {
     auto* line = new QHBoxLayout;
     line->setSpacing(AppSpace::m);
     auto* play = new IconButton(AppIcons::playArrow, ::tr("Play", "चलाएँ"), [this, row] { playRow(row); },
-                                      {.selectedColor = AppColors::videoSiteRed, .color = AppColors::videoSiteRed});
+                                      {.selectedColor = AppColors::videoSite, .color = AppColors::videoSite});
     play->setObjectName(QStringLiteral("onlineLinkPlay"));
     line->addWidget(play);
     auto* texts = new QVBoxLayout;

@@ -172,7 +172,7 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
   buttons->addWidget(m_back);
   buttons->addStretch(1);
   controls->addLayout(buttons);
-  m_savingText = new AppText(m_savingMessage, {.role = AppType::body, .color = AppColors::blueGrey,
+  m_savingText = new AppText(m_savingMessage, {.role = AppType::body, .color = AppColors::busyText,
                                                .name = QStringLiteral("savingMessage")},
                              m_controls);
   controls->addWidget(m_savingText);

@@ -231,7 +231,7 @@ void StorageMonitoringDashboardPage::_fillList(const StorageMonitorSnapshot& sna
     QRgb color;
   } parts[] = {{"CCTV", usage.cctvBytes, AppColors::primary},
                {"Chapters", usage.chapterContentBytes, AppColors::success},
-               {"Face", usage.faceEmbeddingsBytes, AppColors::accentPurple},
+               {"Face", usage.faceEmbeddingsBytes, AppColors::storageFaces},
                {"Docs", usage.documentsBytes, AppColors::warning}};
   QList<PieChartSlice> slices;
   for (const auto& part : parts) {
