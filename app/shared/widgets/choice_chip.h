@@ -78,6 +78,9 @@ class ChoiceChip : public QAbstractButton {
   const Options& options() const { return m_options; }
   // The colours painted now.
   const ChoiceChipColors& colors() const { return m_selected ? m_options.selected : m_options.idle; }
+  // Whether the focus ring shows: the chip has the focus and it came from the keyboard (a tab or a
+  // shortcut), not from a window opening or a click.
+  bool showsFocusRing() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -85,6 +88,7 @@ class ChoiceChip : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   QFont _font() const;
@@ -96,4 +100,5 @@ class ChoiceChip : public QAbstractButton {
   BiText m_label;
   Options m_options;
   bool m_selected = false;
+  bool m_keyboardFocus = false;
 };

@@ -8,6 +8,7 @@
 #include "shared/widgets/plain_surface.h"
 #include "support/test_util.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QStackedLayout>
@@ -105,6 +106,39 @@ TEST_F(ComponentSetTest, ChoiceChipClicksTogglesItsColoursAndFollowsTheLanguage)
   AppLocale::setHindi(true);
   EXPECT_EQ(chip.label(), "ऑनलाइन");
   EXPECT_EQ(chip.accessibleName(), "ऑनलाइन");
+}
+
+// The ring marks where the keyboard is; a window that opens on a chip, or a click, shows none.
+TEST_F(ComponentSetTest, ChoiceChipShowsItsFocusRingOnlyForKeyboardFocus) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* first = new ChoiceChip(BiText("Dashboard"), {.focusRing = true});
+  auto* second = new ChoiceChip(BiText("Scan"), {.focusRing = true});
+  auto* plain = new ChoiceChip(BiText("Library"));
+  for (ChoiceChip* chip : {first, second, plain}) row->addWidget(chip);
+  window.show();
+  window.activateWindow();
+  lumora::test::drainEvents();
+
+  first->setFocus(Qt::ActiveWindowFocusReason);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_FALSE(first->showsFocusRing());
+
+  QTest::keyClick(first, Qt::Key_Tab);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(second->hasFocus());
+  EXPECT_TRUE(second->showsFocusRing());
+
+  QTest::keyClick(second, Qt::Key_Tab);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(plain->hasFocus());
+  EXPECT_FALSE(plain->showsFocusRing());  // a chip without the ring option never shows it
+
+  QTest::mouseClick(first, Qt::LeftButton);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_FALSE(first->showsFocusRing());
 }
 
 TEST_F(ComponentSetTest, ChoiceChipWithoutLabelKeepsTheTextSetOnIt) {
