@@ -135,6 +135,27 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 
+# Colour tokens are named by the role they play, so that a change of one role moves nothing else; the
+# old hue names (one name serving many roles) stay out.
+bad=$(grep -rnE --include='*.cpp' --include='*.h' \
+  'AppColors::(deepBlue|skyBlue|brandNavy|darkNavy|teal|tealFill|saffron|saffronLight|saffronGlow|saffronClear|saffronOnDark|consoleNavy|pageNavy|amber|onAmber|deepOrange|blueGrey|blueGreyLight|videoSiteRed|accent[A-Z][A-Za-z]*)\b' \
+  "$ROOT/app" "$ROOT/tests" "$ROOT/bench" | code_lines || true)
+if [ -n "$bad" ]; then
+  echo "lint: a colour token named by its hue (name the role it plays in core/theme/app_tokens.h):"
+  echo "$bad"
+  exit 1
+fi
+
+# The provider container is handed down from the composition root: a widget takes it from its owner
+# and never reads the process-wide one.
+bad=$(grep -rnE --include='*.cpp' --include='*.h' 'ProviderContainer::current\(' "$ROOT/app" |
+  grep -v '^[^:]*/app/root/app_startup\.cpp:' | code_lines || true)
+if [ -n "$bad" ]; then
+  echo "lint: the global provider container read outside the composition root (take it from the owner):"
+  echo "$bad"
+  exit 1
+fi
+
 # Work nobody awaits belongs to the object that owns it: a caller asks that object to start it (its
 # own start method, on its own task scope) and never detaches, or spawns on its own scope, another
 # object's member coroutine, which that object's guard would not cover. A page's own static coroutine

@@ -17,7 +17,7 @@ class ProviderContainer;
 // while the router has none).
 class TessaroApp : public QWidget {
  public:
-  static constexpr QRgb kBackdrop = AppColors::pageNavy;
+  static constexpr QRgb kBackdrop = AppColors::darkPage;
 
   explicit TessaroApp(kit::ProviderContainer& container, QWidget* parent = nullptr);
 

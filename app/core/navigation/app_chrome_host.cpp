@@ -12,7 +12,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-AppChromeHost::AppChromeHost(QWidget* page, QWidget* parent) : QWidget(parent), m_page(page) {
+AppChromeHost::AppChromeHost(kit::ProviderContainer& container, QWidget* page, QWidget* parent)
+    : QWidget(parent), m_container(container), m_page(page) {
   setObjectName(QStringLiteral("appChromeHost"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -33,7 +34,7 @@ bool AppChromeHost::handleBackRequest() {
     router->pop();
     return true;
   }
-  goToSignedInHome(this);
+  goToSignedInHome(this, m_container);
   return true;
 }
 

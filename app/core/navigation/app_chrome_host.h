@@ -3,14 +3,18 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace kit {
+class ProviderContainer;
+}
+
 // Wraps every routed page and gives it back handling of its own, whatever the page's frame says:
 // on a home route back is left to the default; elsewhere it pops through the router when it can, else
-// sends the user signed in at that moment to the role home (nothing when nobody is signed in). Pages
-// on "/", "/login" or outside any router are left as they are.
+// sends the user signed in to `container` at that moment to the role home (nothing when nobody is
+// signed in). Pages on "/", "/login" or outside any router are left as they are.
 class AppChromeHost : public QWidget {
   Q_OBJECT
  public:
-  explicit AppChromeHost(QWidget* page, QWidget* parent = nullptr);
+  AppChromeHost(kit::ProviderContainer& container, QWidget* page, QWidget* parent = nullptr);
 
   QWidget* page() const { return m_page; }
   // Whether back requests are taken here on the current location.
@@ -22,5 +26,6 @@ class AppChromeHost : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  kit::ProviderContainer& m_container;
   QPointer<QWidget> m_page;
 };

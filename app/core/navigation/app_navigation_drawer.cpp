@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr QRgb kHeaderFrom = AppColors::deepBlue;
+constexpr QRgb kHeaderFrom = AppColors::drawerHeader;
 constexpr QRgb kHeaderTo = AppColors::primary;
 constexpr QRgb kGroupIconColor = AppColors::primary;
 constexpr QRgb kTextColor = AppColors::onSurface;
@@ -283,7 +283,8 @@ bool AppNavigationDrawer::isSelected(const QString& location, const QString& pat
   return location == path || location.startsWith(path + QLatin1Char('/'));
 }
 
-AppNavigationDrawer::AppNavigationDrawer(QWidget* parent) : QWidget(parent) {
+AppNavigationDrawer::AppNavigationDrawer(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("appNavigationDrawer"));
   setAttribute(Qt::WA_StyledBackground);
   setAutoFillBackground(true);
@@ -294,8 +295,7 @@ AppNavigationDrawer::AppNavigationDrawer(QWidget* parent) : QWidget(parent) {
 }
 
 void AppNavigationDrawer::_build() {
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  const AppUser user = container ? container->read(currentUserProvider) : demoTeacherProfile();
+  const AppUser user = m_container.read(currentUserProvider);
   m_role = user.role;
   m_location = resolveAppRouteLocation(this).value_or(QStringLiteral("/"));
   if (const AppPageScaffold* frame = AppPageScaffold::of(parentWidget())) m_location = frame->location();
@@ -351,7 +351,7 @@ void AppNavigationDrawer::_build() {
   logoutBox->setObjectName(QStringLiteral("drawerLogout"));
   auto* logoutLayout = new QVBoxLayout(logoutBox);
   logoutLayout->setContentsMargins(16, 16, 16, 16);
-  auto* logout = new CommonLogoutButton(false, std::nullopt, logoutBox);
+  auto* logout = new CommonLogoutButton(m_container, logoutBox);
   logout->setSurface(CommonLogoutButton::Surface::light);
   logoutLayout->addWidget(logout);
   layout->addWidget(logoutBox);

@@ -12,6 +12,10 @@
 #include <functional>
 #include <vector>
 
+namespace kit {
+class ProviderContainer;
+}
+
 // One entry of the drawer: a label, the path it opens, its picture and colour, and whether it replaces
 // the page stack (go) or goes on top of it (push).
 struct DrawerLeaf {
@@ -39,14 +43,15 @@ struct DrawerMenu {
 };
 
 // The role drawer the page frame attaches while someone is signed in: the user's header, dashboard,
-// the role's groups, the common entries and the wide logout button. Leaves the user's role may not
-// open, and leaves whose screen is not built yet, take no space; so does a group left without leaves.
+// the role's groups, the common entries and the wide logout button, for the user signed in to
+// `container`. Leaves the user's role may not open, and leaves whose screen is not built yet, take no
+// space; so does a group left without leaves.
 class AppNavigationDrawer : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kWidth = 304;
 
-  explicit AppNavigationDrawer(QWidget* parent = nullptr);
+  explicit AppNavigationDrawer(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // Everything `role` is offered, in order.
   static DrawerMenu menuFor(UserRole role);
@@ -73,6 +78,7 @@ class AppNavigationDrawer : public QWidget {
   QWidget* _leafRow(const DrawerLeaf& leaf, QWidget* parent);
   void _open(const DrawerLeaf& leaf);
 
+  kit::ProviderContainer& m_container;
   UserRole m_role = UserRole::student;
   QString m_location;
 };

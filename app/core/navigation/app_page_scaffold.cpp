@@ -38,7 +38,7 @@ class AppPageScaffold::DrawerOverlay : public QWidget {
   explicit DrawerOverlay(AppPageScaffold* frame) : QWidget(frame), m_frame(frame) {
     setObjectName(QStringLiteral("drawerOverlay"));
     setFocusPolicy(Qt::StrongFocus);
-    m_drawer = new AppNavigationDrawer(this);
+    m_drawer = new AppNavigationDrawer(frame->m_container, this);
     connect(m_drawer, &AppNavigationDrawer::leafActivated, this, [this] { m_frame->closeDrawer(); });
     place();
   }
@@ -72,8 +72,9 @@ class AppPageScaffold::DrawerOverlay : public QWidget {
   AppNavigationDrawer* m_drawer;
 };
 
-AppPageScaffold::AppPageScaffold(BiText title, QWidget* body, Options options, QWidget* parent)
-    : QWidget(parent), m_title(std::move(title)), m_body(body), m_options(std::move(options)) {
+AppPageScaffold::AppPageScaffold(kit::ProviderContainer& container, BiText title, QWidget* body, Options options,
+                                 QWidget* parent)
+    : QWidget(parent), m_container(container), m_title(std::move(title)), m_body(body), m_options(std::move(options)) {
   setObjectName(QStringLiteral("appPageScaffold"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -108,16 +109,15 @@ AppPageScaffold::AppPageScaffold(BiText title, QWidget* body, Options options, Q
     fab->raise();
   }
 
-  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-    container->listen(authSessionProvider, this, [this] { refresh(); });
-  }
+  m_container.listen(authSessionProvider, this, [this] { refresh(); });
   refresh();
 }
 
 AppPageScaffold::~AppPageScaffold() = default;
 
-AppPageScaffold* AppPageScaffold::fill(QWidget* page, BiText title, QWidget* body, Options options) {
-  auto* frame = new AppPageScaffold(std::move(title), body, std::move(options), page);
+AppPageScaffold* AppPageScaffold::fill(QWidget* page, kit::ProviderContainer& container, BiText title,
+                                       QWidget* body, Options options) {
+  auto* frame = new AppPageScaffold(container, std::move(title), body, std::move(options), page);
   if (page) {
     delete page->layout();
     auto* layout = new QVBoxLayout(page);
@@ -200,9 +200,9 @@ void AppPageScaffold::_goHomeOfLastUser() {
 void AppPageScaffold::refresh() {
   const QString location = resolveAppRouteLocation(this).value_or(QStringLiteral("/"));
   const bool chrome = shouldUseChrome(location) && !m_options.embedded;
-  const AuthSessionState* session = currentSessionState();
-  const bool signedIn = session && session->user.has_value();
-  m_lastHome = signedInHome(session).value_or(QString());
+  const AuthSessionState& session = sessionState(m_container);
+  const bool signedIn = session.user.has_value();
+  m_lastHome = signedInHome(&session).value_or(QString());
   _watchRouter();
 
   const bool changed = !m_built || location != m_location || chrome != m_chrome || signedIn != m_signedIn;
@@ -242,7 +242,7 @@ void AppPageScaffold::_rebuildChrome() {
                             .showLogout = m_options.showLogout && m_signedIn,
                             .actions = m_options.actions,
                             .bottom = m_options.bottom};
-    m_appBar = new CommonAppBar(m_title, bar, this);
+    m_appBar = new CommonAppBar(m_container, m_title, bar, this);
     connect(m_appBar, &CommonAppBar::menuRequested, this, &AppPageScaffold::openDrawer);
     for (QWidget* action : m_options.actions) {
       if (action) action->show();

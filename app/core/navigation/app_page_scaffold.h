@@ -16,6 +16,10 @@ class CommonAppBar;
 class QTabBar;
 class QVBoxLayout;
 
+namespace kit {
+class ProviderContainer;
+}
+
 // What a page may add to its frame; every field has the value a page gets when it says nothing.
 // Written with designated initialisers: {.showDrawer = false, .actions = {AppBarActions::text(...)}}.
 struct AppPageScaffoldOptions {
@@ -43,10 +47,11 @@ struct AppPageScaffoldOptions {
 std::optional<QString> resolveAppRouteLocation(const QWidget* context);
 
 // The frame of a page: the common app bar, the role drawer, the background and back handling around
-// the page's body. It follows the session, the route and the language on its own.
+// the page's body. It follows the session of the page's container, the route and the language on its
+// own.
 //
-// A page frames itself in its constructor:
-//   AppPageScaffold::fill(this, BiText("Settings", "सेटिंग्स"), body, {.showDrawer = false});
+// A page frames itself in its constructor, with the container it was given:
+//   AppPageScaffold::fill(this, container, BiText("Settings", "सेटिंग्स"), body, {.showDrawer = false});
 class AppPageScaffold : public QWidget {
   Q_OBJECT
  public:
@@ -54,11 +59,13 @@ class AppPageScaffold : public QWidget {
 
   // The frame takes ownership of `body` (which may be null for an empty page) and of the widgets
   // named in `options`.
-  AppPageScaffold(BiText title, QWidget* body, Options options = {}, QWidget* parent = nullptr);
+  AppPageScaffold(kit::ProviderContainer& container, BiText title, QWidget* body, Options options = {},
+                  QWidget* parent = nullptr);
   ~AppPageScaffold() override;
 
   // Builds the frame as the only content of `page` (a zero-margin layout is set on it) and returns it.
-  static AppPageScaffold* fill(QWidget* page, BiText title, QWidget* body, Options options = {});
+  static AppPageScaffold* fill(QWidget* page, kit::ProviderContainer& container, BiText title, QWidget* body,
+                               Options options = {});
 
   // False exactly for "/" and "/login", where pages stand without app bar and drawer.
   static bool shouldUseChrome(const QString& location);
@@ -110,6 +117,7 @@ class AppPageScaffold : public QWidget {
   void _watchRouter();
   void _goHomeOfLastUser();
 
+  kit::ProviderContainer& m_container;
   BiText m_title;
   QPointer<QWidget> m_body;
   Options m_options;

@@ -31,15 +31,11 @@ constexpr int kOuterGap = 6;
 constexpr int kTrailingGap = 4;
 constexpr int kTitleGap = 16;
 
-bool signedIn() {
-  const AuthSessionState* session = currentSessionState();
-  return session && session->user.has_value();
-}
-
 }  // namespace
 
-CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* parent)
-    : QWidget(parent), m_title(std::move(title)), m_options(std::move(options)) {
+CommonAppBar::CommonAppBar(kit::ProviderContainer& container, BiText title, CommonAppBarOptions options,
+                           QWidget* parent)
+    : QWidget(parent), m_container(container), m_title(std::move(title)), m_options(std::move(options)) {
   setObjectName(QStringLiteral("commonAppBar"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const QColor fg = foregroundColor();
@@ -64,7 +60,7 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
   backLayout->addWidget(m_backButton, 0, Qt::AlignCenter);
   m_leadingLayout->addWidget(m_backSlot);
   m_homeButton = new AppBarIconButton(
-      AppIcons::home, [this] { goToSignedInHome(this); },
+      AppIcons::home, [this] { goToSignedInHome(this, m_container); },
       BiText(QStringLiteral("Dashboard"), QStringLiteral("डैशबोर्ड")), m_leading);
   m_homeButton->setObjectName(QStringLiteral("homeButton"));
   m_leadingLayout->addWidget(m_homeButton);
@@ -107,7 +103,7 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
     }
     trailingLayout->addWidget(action, 0, Qt::AlignVCenter);
   }
-  m_dot = new ConnectivityDot(false, m_trailing);
+  m_dot = new ConnectivityDot(m_container, false, m_trailing);
   trailingLayout->addSpacing(4);
   trailingLayout->addWidget(m_dot, 0, Qt::AlignVCenter);
   trailingLayout->addSpacing(4);
@@ -120,17 +116,13 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
   trailingLayout->addWidget(m_notifications, 0, Qt::AlignVCenter);
   m_language = new AppBarIconButton(
       AppIcons::language,
-      [] {
-        if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-          container->read(localeProvider).toggleLocale();
-        }
-      },
+      [this] { m_container.read(localeProvider).toggleLocale(); },
       BiText(QStringLiteral("Language"), QStringLiteral("भाषा")), m_trailing);
   m_language->setObjectName(QStringLiteral("languageButton"));
   trailingLayout->addWidget(m_language, 0, Qt::AlignVCenter);
-  m_profile = new ProfileMenuButton(m_trailing);
+  m_profile = new ProfileMenuButton(m_container, m_trailing);
   trailingLayout->addWidget(m_profile, 0, Qt::AlignVCenter);
-  m_logout = new CommonLogoutButton(true, fg, m_trailing);
+  m_logout = CommonLogoutButton::icon(m_container, fg, m_trailing);
   trailingLayout->addWidget(m_logout, 0, Qt::AlignVCenter);
   // The trailing side is placed by hand: when one of its widgets asks for another size (the
   // connectivity pill's label changes with the network), the bar is laid out again.
@@ -141,13 +133,11 @@ CommonAppBar::CommonAppBar(BiText title, CommonAppBarOptions options, QWidget* p
     _styleTabBar();
   }
 
-  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-    container->listen(authSessionProvider, this, [this] { refresh(); });
-    container->listen(selectedSchoolProvider, this, [this] {
-      _refreshSchool();
-      _layoutRow();
-    });
-  }
+  m_container.listen(authSessionProvider, this, [this] { refresh(); });
+  m_container.listen(selectedSchoolProvider, this, [this] {
+    _refreshSchool();
+    _layoutRow();
+  });
   new WindowResizeWatcher(this, [this] { refresh(); });
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) { _layoutRow(); });
   refresh();
@@ -187,7 +177,7 @@ int CommonAppBar::leadingWidth() const {
 
 void CommonAppBar::refresh() {
   const bool compact = isCompact();
-  const bool user = signedIn();
+  const bool user = _signedIn();
   const int icon = static_cast<int>(UiScale::iconSize(this));
   kit::AppRouter* router = kit::AppRouter::of(this);
   const bool back = m_options.showBackButton && router && router->canPop();
@@ -208,13 +198,15 @@ void CommonAppBar::refresh() {
   _layoutRow();
 }
 
+bool CommonAppBar::_signedIn() const {
+  return sessionState(m_container).user.has_value();
+}
+
 void CommonAppBar::_refreshSchool() {
   QString name;
-  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-    // Loading, failed or none: no second line.
-    const auto& school = container->read(selectedSchoolProvider).state();
-    if (school.hasValue() && school.value()->has_value()) name = (*school.value())->name;
-  }
+  // Loading, failed or none: no second line.
+  const auto& school = m_container.read(selectedSchoolProvider).state();
+  if (school.hasValue() && school.value()->has_value()) name = (*school.value())->name;
   m_schoolText->setText(name);
   m_schoolText->setHidden(name.isEmpty());
 }

@@ -11,12 +11,15 @@
 class AppBarIconButton;
 class BrandText;
 class CommonBackButton;
-class CommonLogoutButton;
 class ConnectivityDot;
 class ProfileMenuButton;
 class QHBoxLayout;
 class QTabBar;
 class QVBoxLayout;
+
+namespace kit {
+class ProviderContainer;
+}
 
 struct CommonAppBarOptions {
   bool showBackButton = true;
@@ -28,18 +31,19 @@ struct CommonAppBarOptions {
 
 // The deep-blue bar on top of every framed page: drawer, back and home buttons, the title with the
 // selected school's name under it, the page's actions, the connectivity pill, notifications, language,
-// profile menu and logout. Below 760 px of window width notifications, language and logout fold away
-// and the pill loses its label.
+// profile menu and logout, all following `container`. Below 760 px of window width notifications,
+// language and logout fold away and the pill loses its label.
 class CommonAppBar : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kBackground = AppColors::deepBlue;
-  static constexpr QRgb kBorder = AppColors::saffron;
+  static constexpr QRgb kBackground = AppColors::appBar;
+  static constexpr QRgb kBorder = AppColors::appBarRule;
   static constexpr int kToolbarHeight = 56;
   static constexpr int kBorderWidth = 3;
   static constexpr int kCompactBelowWidth = 760;
 
-  CommonAppBar(BiText title, CommonAppBarOptions options = {}, QWidget* parent = nullptr);
+  CommonAppBar(kit::ProviderContainer& container, BiText title, CommonAppBarOptions options = {},
+               QWidget* parent = nullptr);
   ~CommonAppBar() override;
 
   void setTitle(BiText title);
@@ -73,7 +77,9 @@ class CommonAppBar : public QWidget {
   void _refreshSchool();
   void _layoutRow();
   void _styleTabBar();
+  bool _signedIn() const;
 
+  kit::ProviderContainer& m_container;
   BiText m_title;
   CommonAppBarOptions m_options;
   QWidget* m_row = nullptr;
@@ -91,5 +97,5 @@ class CommonAppBar : public QWidget {
   AppBarIconButton* m_notifications = nullptr;
   AppBarIconButton* m_language = nullptr;
   ProfileMenuButton* m_profile = nullptr;
-  CommonLogoutButton* m_logout = nullptr;
+  AppBarIconButton* m_logout = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_tokens.h"
 #include "core/l10n/app_locale.h"
+#include "core/navigation/app_bar_actions.h"
 #include "core/navigation/logout_action.h"
 #include "core/theme/app_icon.h"
 #include "core/ui/ui_scale.h"
@@ -28,21 +29,31 @@ constexpr qreal kWideMinWidth = 120;
 constexpr qreal kWideLabelSize = 15;
 constexpr int kWideMinHeight = 48;
 constexpr int kWideMaxHeight = 60;
-constexpr int kIconFormSide = 48;
 }  // namespace
 
-CommonLogoutButton::CommonLogoutButton(bool compact, std::optional<QColor> foreground, QWidget* parent)
-    : QAbstractButton(parent), m_compact(compact), m_foreground(foreground.value_or(AppColors::color(AppColors::onDark))) {
-  setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+CommonLogoutButton::CommonLogoutButton(kit::ProviderContainer& container, QWidget* parent)
+    : QAbstractButton(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setObjectName(QStringLiteral("logoutButton"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   _applyTexts();
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) { _applyTexts(); });
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    kit::detached(LogoutAction::confirmAndLogout(this), QStringLiteral("CommonLogoutButton"));
+  connect(this, &QAbstractButton::clicked, this, [this, &container] {
+    kit::detached(LogoutAction::confirmAndLogout(container, this), QStringLiteral("CommonLogoutButton"));
   });
+}
+
+AppBarIconButton* CommonLogoutButton::icon(kit::ProviderContainer& container, std::optional<QColor> foreground,
+                                           QWidget* parent) {
+  auto* button = new AppBarIconButton(AppIcons::logout, nullptr, BiText("Logout", "लॉगआउट"), parent);
+  button->setObjectName(QStringLiteral("logoutButton"));
+  button->setForeground(foreground.value_or(AppColors::color(AppColors::onDark)));
+  button->setAction([button, &container] {
+    kit::detached(LogoutAction::confirmAndLogout(container, button), QStringLiteral("CommonLogoutButton"));
+  });
+  return button;
 }
 
 void CommonLogoutButton::setSurface(Surface surface) {
@@ -61,7 +72,6 @@ QString CommonLogoutButton::wideLabel() {
 
 void CommonLogoutButton::_applyTexts() {
   setAccessibleName(::tr("Logout", "लॉगआउट"));
-  if (m_compact) setToolTip(::tr("Logout", "लॉगआउट"));
 }
 
 int CommonLogoutButton::_wideHeight() const {
@@ -69,10 +79,6 @@ int CommonLogoutButton::_wideHeight() const {
 }
 
 QSize CommonLogoutButton::sizeHint() const {
-  if (m_compact) {
-    const int side = std::max(kIconFormSide, static_cast<int>(UiScale::iconSize(this)) + 16);
-    return {side, side};
-  }
   const QFontMetricsF metrics(
       AppFonts::font(this, AppTypeRole{kWideLabelSize, 700, AppTypeScaling::textOnly}));
   const qreal width = 2 * 16 + kWideIconSize + 8 + metrics.horizontalAdvance(wideLabel());
@@ -82,16 +88,6 @@ QSize CommonLogoutButton::sizeHint() const {
 void CommonLogoutButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (m_compact) {
-    const qreal wash = std::min(width(), height());
-    if (underMouse() || isDown()) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(BrandPaint::withOpacity(m_foreground, isDown() ? 0.2 : 0.1));
-      painter.drawEllipse(QRectF(rect()).center(), wash / 2, wash / 2);
-    }
-    AppIcons::logout.paint(painter, rect(), UiScale::iconSize(this), m_foreground);
-    return;
-  }
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const bool light = m_surface == Surface::light;
   qreal opacity = light ? kLightFillOpacity : kWideFillOpacity;

@@ -5,13 +5,23 @@
 
 #include <optional>
 
-// The logout control: the icon form for app bars (`compact`), the wide red-tinted "Logout" button for
-// drawers and sidebars. A tap always asks first (LogoutAction::confirmAndLogout).
+class AppBarIconButton;
+
+namespace kit {
+class ProviderContainer;
+}
+
+// The wide red-tinted "Logout" button of drawers, sidebars and pages; app bars take the icon form
+// (`icon`), an app-bar icon button. A tap on either always asks first (LogoutAction::confirmAndLogout),
+// then signs out of `container`'s session.
 class CommonLogoutButton : public QAbstractButton {
   Q_OBJECT
  public:
-  explicit CommonLogoutButton(bool compact, std::optional<QColor> foreground = std::nullopt,
-                              QWidget* parent = nullptr);
+  explicit CommonLogoutButton(kit::ProviderContainer& container, QWidget* parent = nullptr);
+
+  // The icon form for an app bar, named "logoutButton", in `foreground` (white when none is given).
+  static AppBarIconButton* icon(kit::ProviderContainer& container, std::optional<QColor> foreground = std::nullopt,
+                                QWidget* parent = nullptr);
 
   // What the wide form stands on: its red-tinted look is made for the dark sidebars; on a light surface
   // (the drawer, a page) it takes dark red ink on a faint tint, or it reads as a disabled button.
@@ -21,10 +31,7 @@ class CommonLogoutButton : public QAbstractButton {
   // The ink of the wide form's icon and label on its surface.
   QColor wideForeground() const;
 
-  bool isCompact() const { return m_compact; }
-  // The icon form's colour: the one given, else white.
-  QColor foreground() const { return m_foreground; }
-  // The label painted by the wide form: "Logout" in both languages.
+  // The label painted: "Logout" in both languages.
   static QString wideLabel();
 
   QSize sizeHint() const override;
@@ -38,7 +45,5 @@ class CommonLogoutButton : public QAbstractButton {
   void _applyTexts();
   int _wideHeight() const;
 
-  bool m_compact;
-  QColor m_foreground;
   Surface m_surface = Surface::dark;
 };

@@ -25,26 +25,22 @@ constexpr Look kOnline{AppColors::successDark, AppColors::successFill};
 constexpr Look kOffline{AppColors::warningInk, AppColors::warningFill};
 }  // namespace
 
-ConnectivityDot::ConnectivityDot(bool compact, QWidget* parent) : QWidget(parent), m_compact(compact) {
+ConnectivityDot::ConnectivityDot(kit::ProviderContainer& container, bool compact, QWidget* parent)
+    : QWidget(parent), m_container(container), m_compact(compact) {
   setObjectName(QStringLiteral("connectivityDot"));
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) {
     _applyTexts();
     updateGeometry();
     update();
   });
-  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-    container->listen(connectivityStreamProvider, this, [this] { _read(); });
-  }
+  m_container.listen(connectivityStreamProvider, this, [this] { _read(); });
   _read();
 }
 
 void ConnectivityDot::_read() {
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  if (container) {
-    const kit::AsyncValue<bool>& status = container->read(connectivityStreamProvider).state();
-    // Nothing reported yet, or a failing stream, reads as online.
-    m_online = !status.hasValue() || *status.value();
-  }
+  const kit::AsyncValue<bool>& status = m_container.read(connectivityStreamProvider).state();
+  // Nothing reported yet, or a failing stream, reads as online.
+  m_online = !status.hasValue() || *status.value();
   _applyTexts();
   updateGeometry();
   update();

@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
-// The app bar's online/offline pill, following the reachability stream: no value yet or a failing
-// stream reads as online. Compact shows the icon alone. It has no action.
+namespace kit {
+class ProviderContainer;
+}
+
+// The app bar's online/offline pill, following `container`'s reachability stream: no value yet or a
+// failing stream reads as online. Compact shows the icon alone. It has no action.
 class ConnectivityDot : public QWidget {
   Q_OBJECT
  public:
-  explicit ConnectivityDot(bool compact = false, QWidget* parent = nullptr);
+  explicit ConnectivityDot(kit::ProviderContainer& container, bool compact = false, QWidget* parent = nullptr);
 
   void setCompact(bool compact);
   bool isCompact() const { return m_compact; }
@@ -25,6 +29,7 @@ class ConnectivityDot : public QWidget {
   void _read();
   void _applyTexts();
 
+  kit::ProviderContainer& m_container;
   bool m_compact;
   bool m_online = true;
 };

@@ -14,7 +14,8 @@ namespace {
 const QString kTag = QStringLiteral("LogoutAction");
 }  // namespace
 
-QCoro::Task<> LogoutAction::confirmAndLogout(QWidget* context, std::optional<QString> title) {
+QCoro::Task<> LogoutAction::confirmAndLogout(kit::ProviderContainer& container, QWidget* context,
+                                             std::optional<QString> title) {
   QPointer<QWidget> caller = context;
   if (!caller) co_return;
 
@@ -39,13 +40,11 @@ QCoro::Task<> LogoutAction::confirmAndLogout(QWidget* context, std::optional<QSt
   const bool confirmed = co_await answer;
   if (!confirmed || !caller) co_return;
 
-  if (kit::ProviderContainer* container = kit::ProviderContainer::current()) {
-    try {
-      co_await container->read(authSessionProvider).signOut();
-    } catch (const std::exception& e) {
-      // The session's sign-out swallows its own failures; anything else still must not keep the user in.
-      AppLogger::error(QStringLiteral("sign-out failed"), kTag, QString::fromUtf8(e.what()));
-    }
+  try {
+    co_await container.read(authSessionProvider).signOut();
+  } catch (const std::exception& e) {
+    // The session's sign-out swallows its own failures; anything else still must not keep the user in.
+    AppLogger::error(QStringLiteral("sign-out failed"), kTag, QString::fromUtf8(e.what()));
   }
   if (!caller) co_return;
   if (kit::AppRouter* router = kit::AppRouter::of(caller)) router->go(QStringLiteral("/login"));

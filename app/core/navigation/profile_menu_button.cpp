@@ -77,9 +77,10 @@ void addRow(QMenu* menu, const QString& text, const QString& value,
 
 }  // namespace
 
-ProfileMenuButton::ProfileMenuButton(QWidget* parent)
+ProfileMenuButton::ProfileMenuButton(kit::ProviderContainer& container, QWidget* parent)
     : AppBarIconButton(AppIcons::accountCircle, nullptr,
-                       BiText(QStringLiteral("Profile"), QStringLiteral("प्रोफ़ाइल")), parent) {
+                       BiText(QStringLiteral("Profile"), QStringLiteral("प्रोफ़ाइल")), parent),
+      m_container(container) {
   setObjectName(QStringLiteral("profileMenuButton"));
   setIconGrowth(4);
   setAction([this] { _popup(); });
@@ -90,17 +91,14 @@ QMenu* ProfileMenuButton::buildMenu() {
   menu->setObjectName(QStringLiteral("profileMenu"));
   menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border-radius: 8px; padding: 4px 0; }")
                          .arg(AppColors::css(AppColors::surface)));
-  const AuthSessionState* session = currentSessionState();
-  const bool signedIn = session && session->user;
-  addRow(menu, signedIn ? session->user->name : QStringLiteral("User"), {}, QColor::fromRgba(kTextColor),
+  const AuthSessionState& session = sessionState(m_container);
+  addRow(menu, session.user ? session.user->name : QStringLiteral("User"), {}, QColor::fromRgba(kTextColor),
          true);
   addRow(menu, ::tr("Dashboard", "डैशबोर्ड"), QStringLiteral("home"));
   addRow(menu, ::tr("हिन्दी में देखें", "View in English"), QStringLiteral("lang"));
   addRow(menu, ::tr("My Profile", "👤 मेरी प्रोफ़ाइल"), QStringLiteral("profile"));
   // This entry follows the stored locale rather than the Hindi switch.
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
-  const bool hindiLocale =
-      container && container->read(localeProvider).languageCode() == QStringLiteral("hi");
+  const bool hindiLocale = m_container.read(localeProvider).languageCode() == QStringLiteral("hi");
   addRow(menu, hindiLocale ? QStringLiteral("सेटिंग्स") : QStringLiteral("Settings"),
          QStringLiteral("settings"));
   addRow(menu, ::tr("Logout", "🚪 लॉगआउट"), QStringLiteral("logout"), QColor::fromRgba(kLogoutColor), true);
@@ -119,18 +117,17 @@ void ProfileMenuButton::_popup() {
 }
 
 void ProfileMenuButton::choose(const QString& value) {
-  kit::ProviderContainer* container = kit::ProviderContainer::current();
   kit::AppRouter* router = kit::AppRouter::of(this);
   if (value == QStringLiteral("home")) {
-    goToSignedInHome(this);
+    goToSignedInHome(this, m_container);
   } else if (value == QStringLiteral("lang")) {
-    if (container) container->read(localeProvider).toggleLocale();
+    m_container.read(localeProvider).toggleLocale();
   } else if (value == QStringLiteral("profile")) {
     if (router) router->push(QStringLiteral("/profile"));
   } else if (value == QStringLiteral("settings")) {
     if (router) router->push(QStringLiteral("/settings"));
   } else if (value == QStringLiteral("logout")) {
     // The one sign-out without a confirmation; the route guard then leads to "/login".
-    if (container) container->read(authSessionProvider).startSignOut();
+    m_container.read(authSessionProvider).startSignOut();
   }
 }

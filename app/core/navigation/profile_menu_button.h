@@ -6,12 +6,17 @@
 
 class QMenu;
 
+namespace kit {
+class ProviderContainer;
+}
+
 // The app bar's account button and its menu: the signed-in user's name, dashboard, the other language,
-// my profile, settings and an immediate logout (the one sign-out that does not ask).
+// my profile, settings and an immediate logout (the one sign-out that does not ask), all on
+// `container`'s session and locale.
 class ProfileMenuButton : public AppBarIconButton {
   Q_OBJECT
  public:
-  explicit ProfileMenuButton(QWidget* parent = nullptr);
+  explicit ProfileMenuButton(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // A fresh menu for the session and language of the moment; the caller owns it. Each entry but the
   // header carries its value ("home", "lang", "profile", "settings", "logout") as the action's data.
@@ -21,4 +26,6 @@ class ProfileMenuButton : public AppBarIconButton {
 
  private:
   void _popup();
+
+  kit::ProviderContainer& m_container;
 };

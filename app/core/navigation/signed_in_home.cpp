@@ -5,16 +5,8 @@
 #include "kit/provider.h"
 #include "kit/router.h"
 
-namespace {
-
-const AuthSessionState* sessionIn(kit::ProviderContainer* container) {
-  return container ? &container->read(authSessionProvider).state() : nullptr;
-}
-
-}  // namespace
-
-const AuthSessionState* currentSessionState() {
-  return sessionIn(kit::ProviderContainer::current());
+const AuthSessionState& sessionState(kit::ProviderContainer& container) {
+  return container.read(authSessionProvider).state();
 }
 
 std::optional<QString> signedInHome(const AuthSessionState* session) {
@@ -22,12 +14,10 @@ std::optional<QString> signedInHome(const AuthSessionState* session) {
   return RouteGuard::homeFor(session->user->role);
 }
 
-void goToSignedInHome(QWidget* from, GoHomeOptions options) {
+void goToSignedInHome(QWidget* from, kit::ProviderContainer& container, GoHomeOptions options) {
   kit::AppRouter* router = from ? kit::AppRouter::of(from) : nullptr;
   if (!router) return;
-  kit::ProviderContainer* container =
-      options.container ? options.container : kit::ProviderContainer::current();
-  std::optional<QString> target = signedInHome(sessionIn(container));
+  std::optional<QString> target = signedInHome(&sessionState(container));
   if (!target) target = options.signedOut;
   if (target) router->go(*target);
 }

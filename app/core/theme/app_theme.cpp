@@ -27,7 +27,7 @@ QPushButton:pressed { background: #125AAE; }
 QPushButton:disabled { background: %FIELD%; color: %DISABLED%; }
 QPushButton[variant="outlined"] { background: transparent; color: %PRIMARY%; border: 1.5px solid %PRIMARY%; }
 QPushButton[variant="outlined"]:disabled { color: %DISABLED%; border-color: %FIELD%; }
-QPushButton[variant="text"] { background: transparent; color: %DEEP%; min-width: 24px; padding: 12px 12px; }
+QPushButton[variant="text"] { background: transparent; color: %PRIMARY_INK%; min-width: 24px; padding: 12px 12px; }
 QPushButton[variant="text"]:hover { background: rgba(21, 101, 192, 20); }
 QPushButton[variant="text"]:disabled { color: %DISABLED%; }
 QToolButton { color: %PRIMARY%; background: transparent; border: none; border-radius: 24px; min-width: 48px; min-height: 48px; }
@@ -49,7 +49,7 @@ QRadioButton::indicator:checked { border-color: %PRIMARY%; background: qradialgr
 
 QTabBar::tab { color: %SECONDARY_TEXT%; font-size: 13px; font-weight: 500; padding: 12px 16px;
   border: none; border-bottom: 3px solid transparent; background: transparent; min-height: 24px; }
-QTabBar::tab:selected { color: %DEEP%; font-weight: 600; border-bottom: 3px solid %PRIMARY%; }
+QTabBar::tab:selected { color: %PRIMARY_INK%; font-weight: 600; border-bottom: 3px solid %PRIMARY%; }
 
 QSlider { min-height: 32px; }
 QSlider::groove:horizontal { height: 4px; background: %FIELD%; border-radius: 2px; }
@@ -74,7 +74,7 @@ QScrollArea { background: transparent; border: none; }
       {"%SURFACE%", hex(surface)},
       {"%INVERSE%", hex(inverseSurface)},
       {"%PRIMARY%", hex(primary)},
-      {"%DEEP%", hex(deepBlue)},
+      {"%PRIMARY_INK%", hex(primaryInk)},
       {"%FIELD%", hex(fieldFill)},
       {"%DISABLED%", hex(disabledText)},
       {"%OUTLINE%", hex(outline)},
@@ -102,7 +102,7 @@ QPalette buildPalette() {
   set(QPalette::HighlightedText, surface);
   set(QPalette::ToolTipBase, inverseSurface);
   set(QPalette::ToolTipText, surface);
-  set(QPalette::Link, deepBlue);
+  set(QPalette::Link, primaryInk);
   set(QPalette::Mid, outline);
   set(QPalette::Midlight, outlineVariant);
   set(QPalette::Light, surface);

@@ -13,33 +13,109 @@ namespace AppColors {
 
 // Brand.
 inline constexpr QRgb primary = 0xFF1565C0;  // the brand blue: buttons, links, focus
-inline constexpr QRgb deepBlue = 0xFF0D47A1;
-inline constexpr QRgb skyBlue = 0xFF1976D2;
-inline constexpr QRgb brandNavy = 0xFF14337A;
-inline constexpr QRgb darkNavy = 0xFF0D2149;
-inline constexpr QRgb secondary = 0xFF00838F;  // teal
-// The quick-teach launcher's teal and its pale card.
-inline constexpr QRgb teal = 0xFF00897B;
-inline constexpr QRgb tealFill = 0xFFF1F8F7;
-inline constexpr QRgb saffron = 0xFFFF8F00;
-inline constexpr QRgb saffronLight = 0xFFFFB300;
-// The console's own navy (sidebar, welcome card).
-inline constexpr QRgb consoleNavy = 0xFF0D1B3E;
-// Accents of the console's module hubs.
-inline constexpr QRgb accentPurple = 0xFF6A1B9A;
-inline constexpr QRgb accentDeepPurple = 0xFF4527A0;
-inline constexpr QRgb accentIndigo = 0xFF1A237E;
-inline constexpr QRgb accentDeepTeal = 0xFF004D40;
+// The brand blue as ink on light surfaces: chip and heading texts, links, a selected segment, icons.
+inline constexpr QRgb primaryInk = 0xFF0D47A1;
+// A brand-blue fill under the pointer.
+inline constexpr QRgb primaryHover = 0xFF0D47A1;
+// The deep and the light end of the brand blue's gradients (the sky backdrop, the primary action card).
+inline constexpr QRgb brandDeep = 0xFF0D47A1;
+inline constexpr QRgb brandSky = 0xFF1976D2;
+// The night gradient of the brand pages and the hero band: its dark start and its middle.
+inline constexpr QRgb brandNight = 0xFF0D2149;
+inline constexpr QRgb brandNightMid = 0xFF14337A;
+// The brand's saffron (the logo mark, a brand section's bar, the primary action's pill, the avatar),
+// the light end of its gradient, and ink on it.
+inline constexpr QRgb brandAccent = 0xFFFF8F00;
+inline constexpr QRgb brandAccentLight = 0xFFFFB300;
+inline constexpr QRgb onBrandAccent = 0xFF0D2149;
+// The saffron glow of the brand header, and its clear end.
+inline constexpr QRgb brandGlow = 0x1AFF8F00;
+inline constexpr QRgb brandGlowClear = 0x00FF8F00;
+// A brand section's icon when the section names no accent.
+inline constexpr QRgb brandSectionIcon = 0xFF14337A;
+inline constexpr QRgb secondary = 0xFF00838F;
+// Buttons that open or fetch content (the book's PDF, the chapters folder, a fresh list).
+inline constexpr QRgb contentAction = 0xFF00796B;
 
-// The smart board's app-bar chips and role badges, one colour per action and per role (the others
-// share the brand, accent and state roles).
-inline constexpr QRgb blueGrey = 0xFF37474F;
-inline constexpr QRgb blueGreyLight = 0xFF455A64;
-inline constexpr QRgb videoSiteRed = 0xFFFF0000;
-inline constexpr QRgb accentLightPurple = 0xFFAB47BC;
-inline constexpr QRgb accentPink = 0xFFC2185B;
-inline constexpr QRgb accentRoyalPurple = 0xFF4A148C;
-inline constexpr QRgb accentDeepCyan = 0xFF006064;
+// The frame: the app bar and the rule under it, the drawer's header, the console's own surface.
+inline constexpr QRgb appBar = 0xFF0D47A1;
+inline constexpr QRgb appBarRule = 0xFFFF8F00;
+inline constexpr QRgb drawerHeader = 0xFF0D47A1;
+inline constexpr QRgb consoleSurface = 0xFF0D1B3E;
+// The ring around a focused chip.
+inline constexpr QRgb focusRing = 0xFFFF8F00;
+// The ink of the selected choice on a white chip (the login page's mode).
+inline constexpr QRgb chipSelectedInk = 0xFF0D2149;
+// A snack bar's or banner's action on the dark surface.
+inline constexpr QRgb snackAction = 0xFFFFB300;
+// The video site's own red (its page's bar, progress and error, its play buttons).
+inline constexpr QRgb videoSite = 0xFFFF0000;
+
+// The quick-teach launcher and its pale card; the current lesson's card.
+inline constexpr QRgb quickTeach = 0xFF00897B;
+inline constexpr QRgb quickTeachFill = 0xFFF1F8F7;
+inline constexpr QRgb currentLesson = 0xFF00897B;
+
+// The console's module hubs (the others take state roles).
+inline constexpr QRgb hubPrincipals = 0xFF6A1B9A;
+inline constexpr QRgb hubLibraries = 0xFF4527A0;
+inline constexpr QRgb hubNgo = 0xFF1A237E;
+inline constexpr QRgb hubSecurity = 0xFF004D40;
+
+// The principal's home: its sections and its figures.
+inline constexpr QRgb principalAcademic = 0xFF4527A0;
+inline constexpr QRgb principalPeople = 0xFF00897B;
+inline constexpr QRgb principalFinance = 0xFFE64A19;
+inline constexpr QRgb principalChaptersDone = 0xFF4527A0;
+inline constexpr QRgb principalDaysLeft = 0xFFE64A19;
+inline constexpr QRgb principalChaptersToday = 0xFF00897B;
+inline constexpr QRgb principalClassStars = 0xFFFF8F00;
+
+// The teaching analytics' figures.
+inline constexpr QRgb analyticsTodayMinutes = 0xFF00897B;
+inline constexpr QRgb analyticsTotalHours = 0xFF6A1B9A;
+inline constexpr QRgb analyticsAverageTime = 0xFFFF8F00;
+inline constexpr QRgb analyticsReadingPace = 0xFF1976D2;
+
+// The smart board: its app-bar chips, quick actions, teaching modes, pickers and learning phases, one
+// colour per action (the others share the brand and state roles).
+inline constexpr QRgb boardDashboard = 0xFF37474F;
+inline constexpr QRgb boardScan = 0xFF00796B;
+inline constexpr QRgb boardLibrary = 0xFF6A1B9A;
+inline constexpr QRgb boardAttendance = 0xFFC2185B;
+inline constexpr QRgb boardAdmin = 0xFFFF8F00;
+inline constexpr QRgb boardWhiteboard = 0xFF6A1B9A;
+inline constexpr QRgb boardFreePeriod = 0xFF00897B;
+inline constexpr QRgb boardEnglishLab = 0xFFC2185B;
+inline constexpr QRgb boardAssembly = 0xFFFF8F00;
+inline constexpr QRgb boardStudents = 0xFF1A237E;
+inline constexpr QRgb boardOfflineClass = 0xFF00897B;
+inline constexpr QRgb boardEbook = 0xFF6A1B9A;
+inline constexpr QRgb boardPick = 0xFF6A1B9A;
+inline constexpr QRgb boardAutoClass = 0xFF4527A0;
+inline constexpr QRgb phaseNotebook = 0xFF1976D2;
+inline constexpr QRgb phaseQuiz = 0xFF4527A0;
+// The class register (its chip, panel and tab), and its chip while the register shows.
+inline constexpr QRgb classRegister = 0xFF6A1B9A;
+inline constexpr QRgb classRegisterOpen = 0xFFAB47BC;
+
+// The role badges, one per role.
+inline constexpr QRgb roleSuperAdmin = 0xFF4A148C;
+inline constexpr QRgb roleNgoAdmin = 0xFF1A237E;
+inline constexpr QRgb rolePrincipal = 0xFF1B5E20;
+inline constexpr QRgb roleTeacherAdmin = 0xFF004D40;
+inline constexpr QRgb roleTeacher = 0xFF0D47A1;
+inline constexpr QRgb roleParent = 0xFFE65100;
+inline constexpr QRgb roleStudent = 0xFF006064;
+inline constexpr QRgb rolePublic = 0xFF455A64;
+
+// Kinds of content told apart: a notebook's short question, a true-or-false question, the storage
+// taken by face data.
+inline constexpr QRgb shortQuestion = 0xFF00796B;
+inline constexpr QRgb trueFalseQuestion = 0xFF6A1B9A;
+inline constexpr QRgb storageFaces = 0xFF6A1B9A;
+// The notebook reminder's card.
+inline constexpr QRgb notebookReminder = 0xFFFF8F00;
 
 // States.
 inline constexpr QRgb success = 0xFF2E7D32;
@@ -48,23 +124,31 @@ inline constexpr QRgb danger = 0xFFC62828;
 inline constexpr QRgb dangerDark = 0xFFB71C1C;
 inline constexpr QRgb warning = 0xFFEF6C00;
 inline constexpr QRgb warningDark = 0xFFE65100;
-inline constexpr QRgb amber = 0xFFFFC107;
-inline constexpr QRgb deepOrange = 0xFFE64A19;
 inline constexpr QRgb info = primary;
+// Records that wait for a person's review, and their box.
+inline constexpr QRgb review = 0xFF6A1B9A;
+inline constexpr QRgb reviewFill = 0xFFF3E5F5;
+// Sync work that is retried, in conflict, or waiting.
+inline constexpr QRgb retrying = 0xFFFFC107;
+inline constexpr QRgb conflict = 0xFFE64A19;
+inline constexpr QRgb syncWaiting = 0xFFFF8F00;
+// Content an import leaves alone (older than what is installed).
+inline constexpr QRgb ignoredImport = 0xFF455A64;
+// A message while work is under way (the school being saved).
+inline constexpr QRgb busyText = 0xFF37474F;
+// The symbol of a mandatory update.
+inline constexpr QRgb updateNotice = 0xFFFFC107;
+// The offer banner's pill and the text on it.
+inline constexpr QRgb offerPill = 0xFFFFC107;
+inline constexpr QRgb onOfferPill = 0xFF3E2723;
 // The bright red of a failed sync.
 inline constexpr QRgb dangerBright = 0xFFD32F2F;
 // The soft red ring of the wide logout button on the dark bar.
 inline constexpr QRgb dangerSoft = 0xFFEF9A9A;
 // Text on a warning fill (the offline indicator).
 inline constexpr QRgb warningInk = 0xFF8C3D00;
-// Text on the amber pill of the offer banner.
-inline constexpr QRgb onAmber = 0xFF3E2723;
 // A drawer entry whose screen is not open to this user.
 inline constexpr QRgb mutedText = 0xFF6B7280;
-
-// Accents that tell kinds of content apart (a notebook card, a question type).
-inline constexpr QRgb accentTeal = 0xFF00796B;
-// accentPurple (above) serves them too.
 
 // Surfaces.
 // Nothing painted (a fade's clear end, an unselected wash).
@@ -81,8 +165,6 @@ inline constexpr QRgb infoFillStrong = 0xFFBBDEFB;
 inline constexpr QRgb successFill = 0xFFE6F2E7;
 inline constexpr QRgb warningFill = 0xFFFDEBDD;
 inline constexpr QRgb dangerFill = 0xFFFFEBEE;
-// A box of the purple accent (records that wait for a person's review).
-inline constexpr QRgb accentPurpleFill = 0xFFF3E5F5;
 // A pale blue over a white surface under the pointer.
 inline constexpr QRgb hoverFill = 0xFFF7FAFF;
 // Behind a drawer that slides over the page.
@@ -92,9 +174,9 @@ inline constexpr QRgb primaryWash = 0x1F1565C0;
 // An icon of a tool strip that is not selected.
 inline constexpr QRgb idleIcon = 0x8A000000;
 // Snack bars and tooltips.
-inline constexpr QRgb inverseSurface = darkNavy;
-// The navy behind a mandatory update and under the in-app browser's title.
-inline constexpr QRgb pageNavy = 0xFF232C5E;
+inline constexpr QRgb inverseSurface = 0xFF0D2149;
+// The dark pages: behind a mandatory update, under the in-app browser's title, the analytics.
+inline constexpr QRgb darkPage = 0xFF232C5E;
 
 // Outlines.
 inline constexpr QRgb outline = 0xFF7C8CA5;
@@ -134,9 +216,6 @@ inline constexpr QRgb onDarkTrack = 0x3DFFFFFF;
 inline constexpr QRgb onDarkDim = 0xB3FFFFFF;
 // The shine that sweeps over the offer banner.
 inline constexpr QRgb onDarkShine = 0x73FFFFFF;
-// The amber glow of the brand header, and its clear end.
-inline constexpr QRgb saffronGlow = 0x1AFF8F00;
-inline constexpr QRgb saffronClear = 0x00FF8F00;
 // The scroll bar's handle on the dark pages.
 inline constexpr QRgb onDarkHandle = 0x46FFFFFF;
 // The near and far shadows of a hovered tile.
@@ -147,8 +226,9 @@ inline constexpr QRgb onDarkStrong = 0xE6FFFFFF;
 inline constexpr QRgb onDarkAvatar = 0x38FFFFFF;
 // A field message on the dark gradient, where the error red cannot be read.
 inline constexpr QRgb dangerOnDark = 0xFFFFCDD2;
-// A link on the dark gradient.
-inline constexpr QRgb saffronOnDark = 0xFFFFE0B2;
+// A link on the dark gradient, and a highlight symbol on the dark player panels.
+inline constexpr QRgb linkOnDark = 0xFFFFE0B2;
+inline constexpr QRgb highlightOnDark = 0xFFFFE0B2;
 
 inline QColor color(QRgb argb) {
   return QColor::fromRgba(argb);

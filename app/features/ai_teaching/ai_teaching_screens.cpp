@@ -11,6 +11,8 @@ std::vector<AppScreen> aiTeachingScreens() {
        .icon = AppIcons::insights,
        .access = {.roles = RoleSet::of({R::principal})},
        .transition = kit::Transition::fade(),
-       .build = [](kit::ProviderContainer&, const kit::RouterState&) -> QWidget* { return new AiTeachingAnalyticsPage; }},
+       .build = [](kit::ProviderContainer& container, const kit::RouterState&) -> QWidget* {
+         return new AiTeachingAnalyticsPage(container);
+       }},
   };
 }

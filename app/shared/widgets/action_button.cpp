@@ -18,12 +18,12 @@ constexpr qint64 kSpinPeriodMs = 1333;
 
 QColor buttonToneColor(ButtonTone tone) {
   switch (tone) {
-    case ButtonTone::saffron: return AppColors::color(AppColors::saffron);
+    case ButtonTone::saffron: return AppColors::color(AppColors::brandAccent);
     case ButtonTone::success: return AppColors::color(AppColors::success);
     case ButtonTone::warning: return AppColors::color(AppColors::warning);
     case ButtonTone::danger: return AppColors::color(AppColors::danger);
-    case ButtonTone::onDark: return AppColors::color(AppColors::saffronOnDark);
-    case ButtonTone::teal: return AppColors::color(AppColors::accentTeal);
+    case ButtonTone::onDark: return AppColors::color(AppColors::linkOnDark);
+    case ButtonTone::teal: return AppColors::color(AppColors::contentAction);
     case ButtonTone::brand: break;
   }
   return AppColors::color(AppColors::primary);

@@ -26,7 +26,7 @@ ChipColors toneColors(ChipTone tone) {
       return {c(AppColors::fieldFill), c(AppColors::secondaryText), c(AppColors::outlineVariant)};
     case ChipTone::brand: break;
   }
-  return {c(AppColors::chipFill), c(AppColors::deepBlue), c(AppColors::outlineVariant)};
+  return {c(AppColors::chipFill), c(AppColors::primaryInk), c(AppColors::outlineVariant)};
 }
 
 ChipColors baseChipColors(ChipTone tone, const AppChipOptions& options) {

@@ -58,13 +58,13 @@ void AppDialogButtonWidget::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect());
   const bool hover = underMouse() || isDown();
   QColor fill = AppColors::color(AppColors::transparent);
-  QColor ink = AppColors::color(AppColors::deepBlue);
+  QColor ink = AppColors::color(AppColors::primaryInk);
   switch (m_tone) {
     case DialogTone::text:
       if (hover || hasFocus()) fill = AppColors::color(AppColors::chipFill);
       break;
     case DialogTone::primary:
-      fill = AppColors::color(hover ? AppColors::deepBlue : AppColors::primary);
+      fill = AppColors::color(hover ? AppColors::primaryHover : AppColors::primary);
       ink = AppColors::color(AppColors::onDark);
       break;
     case DialogTone::success:

@@ -139,6 +139,6 @@ void AppSnackBar::paintEvent(QPaintEvent*) {
   }
   if (m_options.action) {
     BrandPaint::drawElided(p, actionRect(), m_options.action->label.text(), actionFont(this),
-                           AppColors::color(AppColors::saffronLight), Qt::AlignRight | Qt::AlignVCenter);
+                           AppColors::color(AppColors::snackAction), Qt::AlignRight | Qt::AlignVCenter);
   }
 }

@@ -24,28 +24,28 @@ void BrandBackdrop::paint(QPainter& painter, const QRect& rect, BackdropStyle st
   switch (style) {
     case BackdropStyle::night: {
       QLinearGradient g(rect.topLeft(), rect.bottomRight());
-      g.setColorAt(0, AppColors::color(AppColors::darkNavy));
-      g.setColorAt(0.5, AppColors::color(AppColors::brandNavy));
+      g.setColorAt(0, AppColors::color(AppColors::brandNight));
+      g.setColorAt(0.5, AppColors::color(AppColors::brandNightMid));
       g.setColorAt(1, AppColors::color(AppColors::primary));
       brush = g;
       break;
     }
     case BackdropStyle::sky: {
       QLinearGradient g(rect.topLeft(), rect.bottomLeft());
-      g.setColorAt(0.0, AppColors::color(AppColors::deepBlue));
+      g.setColorAt(0.0, AppColors::color(AppColors::brandDeep));
       g.setColorAt(0.5, AppColors::color(AppColors::primary));
-      g.setColorAt(1.0, AppColors::color(AppColors::skyBlue));
+      g.setColorAt(1.0, AppColors::color(AppColors::brandSky));
       brush = g;
       break;
     }
     case BackdropStyle::console: {
       QLinearGradient g(rect.topLeft(), rect.bottomRight());
-      g.setColorAt(0, AppColors::color(AppColors::consoleNavy));
+      g.setColorAt(0, AppColors::color(AppColors::consoleSurface));
       g.setColorAt(1, AppColors::color(AppColors::primary));
       brush = g;
       break;
     }
-    case BackdropStyle::navy: brush = AppColors::color(AppColors::pageNavy); break;
+    case BackdropStyle::navy: brush = AppColors::color(AppColors::darkPage); break;
   }
   if (radius <= 0) {
     painter.fillRect(rect, brush);

@@ -68,15 +68,15 @@ void BrandHero::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(band, kRadius, kRadius);
   QLinearGradient g(band.topLeft(), band.bottomRight());
-  g.setColorAt(0, AppColors::color(AppColors::darkNavy));
-  g.setColorAt(0.55, AppColors::color(AppColors::brandNavy));
+  g.setColorAt(0, AppColors::color(AppColors::brandNight));
+  g.setColorAt(0.55, AppColors::color(AppColors::brandNightMid));
   g.setColorAt(1, AppColors::color(AppColors::primary));
   p.fillPath(path, g);
   // A faint amber glow from beyond the top right corner.
   const QPointF centre(band.center().x() + 0.9 * band.width() / 2,
                        band.center().y() - 0.8 * band.height() / 2);
   QRadialGradient glow(centre, 0.9 * qMin(band.width(), band.height()));
-  glow.setColorAt(0, QColor::fromRgba(0x1AFF8F00));
-  glow.setColorAt(1, QColor::fromRgba(0x00FF8F00));
+  glow.setColorAt(0, AppColors::color(AppColors::brandGlow));
+  glow.setColorAt(1, AppColors::color(AppColors::brandGlowClear));
   p.fillPath(path, glow);
 }

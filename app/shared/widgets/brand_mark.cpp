@@ -50,8 +50,8 @@ void BrandMark::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF square(0, (height() - m_size) / 2, m_size, m_size);
   QLinearGradient g(square.topLeft(), square.bottomRight());
-  g.setColorAt(0, AppColors::color(AppColors::saffron));
-  g.setColorAt(1, AppColors::color(AppColors::saffronLight));
+  g.setColorAt(0, AppColors::color(AppColors::brandAccent));
+  g.setColorAt(1, AppColors::color(AppColors::brandAccentLight));
   p.setPen(Qt::NoPen);
   p.setBrush(g);
   p.drawRoundedRect(square, m_size * 0.28, m_size * 0.28);

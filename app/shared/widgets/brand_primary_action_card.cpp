@@ -81,7 +81,7 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
   shape.addRoundedRect(card, 16, 16);
   QLinearGradient g(card.topLeft(), card.bottomRight());
   g.setColorAt(0, AppColors::color(AppColors::primary));
-  g.setColorAt(1, AppColors::color(AppColors::deepBlue));
+  g.setColorAt(1, AppColors::color(AppColors::brandDeep));
   p.fillPath(shape, g);
   if (isDown()) {
     p.fillPath(shape, BrandPaint::withOpacity(Qt::white, 0.10));
@@ -98,11 +98,11 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
 
   const qreal pw = pillWidth();
   const QRectF pill(inner.right() - pw, inner.center().y() - kPillHeight / 2, pw, kPillHeight);
-  p.setBrush(AppColors::color(AppColors::saffron));
+  p.setBrush(AppColors::color(AppColors::brandAccent));
   p.drawRoundedRect(pill, 24, 24);
   const QFont pf = pillFont(this);
   const qreal labelW = QFontMetricsF(pf).horizontalAdvance(m_actionLabel.text());
-  const QColor ink = AppColors::color(AppColors::darkNavy);
+  const QColor ink = AppColors::color(AppColors::onBrandAccent);
   BrandPaint::drawElided(p, QRectF(pill.left() + 20, pill.top(), labelW + 1, pill.height()),
                          m_actionLabel.text(), pf, ink);
   AppIcons::playArrow.paint(p, QRectF(pill.right() - 20 - kPlay, pill.center().y() - kPlay / 2, kPlay, kPlay),

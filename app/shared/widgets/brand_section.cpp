@@ -67,11 +67,11 @@ BrandSection::BrandSection(BiText title, AppIcon icon, QWidget* content, QWidget
 }
 
 QColor BrandSection::barColor() const {
-  return m_accent.value_or(AppColors::color(AppColors::saffron));
+  return m_accent.value_or(AppColors::color(AppColors::brandAccent));
 }
 
 QColor BrandSection::iconColor() const {
-  return m_accent.value_or(AppColors::color(AppColors::brandNavy));
+  return m_accent.value_or(AppColors::color(AppColors::brandSectionIcon));
 }
 
 void BrandSection::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include "shared/widgets/brand_paint.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -130,6 +131,17 @@ void ChoiceChip::_paintStacked(QPainter& p, const ChoiceChipColors& look) {
   }
 }
 
+bool ChoiceChip::showsFocusRing() const {
+  return m_options.focusRing && hasFocus() && m_keyboardFocus;
+}
+
+void ChoiceChip::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  m_keyboardFocus =
+      reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  QAbstractButton::focusInEvent(event);
+}
+
 void ChoiceChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -142,7 +154,7 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
   p.setPen(look.border != 0 ? QPen(AppColors::color(look.border), look.borderWidth) : QPen(Qt::NoPen));
   p.setBrush(AppColors::color(fill));
   p.drawRoundedRect(box, radius, radius);
-  if (m_options.focusRing && hasFocus()) {
+  if (showsFocusRing()) {
     p.setPen(QPen(BrandPaint::withOpacity(AppColors::color(m_options.focusRingColor), 0.9), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(2, 2, -2, -2), std::max<qreal>(radius - 2, 0), std::max<qreal>(radius - 2, 0));

@@ -15,7 +15,7 @@ class QPainter;
 // fill, an icon of 0 takes the text's colour, a border of 0 draws none.
 struct ChoiceChipColors {
   QRgb fill = AppColors::chipFill;
-  QRgb text = AppColors::deepBlue;
+  QRgb text = AppColors::primaryInk;
   QRgb border = 0;
   QRgb hoverFill = 0;
   QRgb icon = 0;
@@ -48,7 +48,7 @@ struct ChoiceChipOptions {
   bool expanding = false;  // takes the row's free width (two equal chips side by side)
   int minimumWidth = 0;
   bool focusRing = false;  // a ring while it has the keyboard focus (saffron: on the dark login card)
-  QRgb focusRingColor = AppColors::saffron;
+  QRgb focusRingColor = AppColors::focusRing;
   Qt::FocusPolicy focus = Qt::StrongFocus;
   // A mark after the label while chosen (a check), `iconGap` after it.
   std::optional<AppIcon> selectedMark = std::nullopt;
@@ -78,6 +78,9 @@ class ChoiceChip : public QAbstractButton {
   const Options& options() const { return m_options; }
   // The colours painted now.
   const ChoiceChipColors& colors() const { return m_selected ? m_options.selected : m_options.idle; }
+  // Whether the focus ring shows: the chip has the focus and it came from the keyboard (a tab or a
+  // shortcut), not from a window opening or a click.
+  bool showsFocusRing() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -85,6 +88,7 @@ class ChoiceChip : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   QFont _font() const;
@@ -96,4 +100,5 @@ class ChoiceChip : public QAbstractButton {
   BiText m_label;
   Options m_options;
   bool m_selected = false;
+  bool m_keyboardFocus = false;
 };

@@ -5,6 +5,6 @@
 SectionHeading::SectionHeading(BiText text, QWidget* parent)
     : BrandText(
           std::move(text), [](const QWidget* w) { return AppFonts::font(w, AppType::title); },
-          AppColors::color(AppColors::deepBlue), 2, 0, parent) {
+          AppColors::color(AppColors::primaryInk), 2, 0, parent) {
   setContentsMargins(0, AppSpace::s, 0, 0);
 }

@@ -78,7 +78,7 @@ class SegmentedChoice::SegmentButton : public QAbstractButton {
     const qreal textW = qMin(fm.horizontalAdvance(text()) + 1, box.width() - 16 - checkW);
     const qreal left = box.center().x() - (checkW + textW) / 2;
     const QColor ink =
-        isChecked() ? AppColors::color(AppColors::deepBlue) : AppColors::color(AppColors::onSurface);
+        isChecked() ? AppColors::color(AppColors::primaryInk) : AppColors::color(AppColors::onSurface);
     if (isChecked()) {
       AppIcons::check.paint(p, QRectF(left, box.center().y() - kCheck / 2, kCheck, kCheck), kCheck, ink);
     }

@@ -163,9 +163,9 @@ void OfferBanner::paintEvent(QPaintEvent*) {
   p.translate(-badgeBox.center());
   QPainterPath pill;
   pill.addRoundedRect(badgeBox, 6, 6);
-  p.fillPath(pill, AppColors::color(AppColors::amber));
+  p.fillPath(pill, AppColors::color(AppColors::offerPill));
   p.setFont(bFont);
-  p.setPen(AppColors::color(AppColors::onAmber));
+  p.setPen(AppColors::color(AppColors::onOfferPill));
   p.drawText(badgeBox, Qt::AlignCenter, badge);
   p.restore();
 

@@ -60,15 +60,15 @@ class IconGlyph : public QWidget {
 };
 
 // Every routed page is shown inside the chrome host, which gives it the common back handling.
-void wrapPages(std::vector<kit::Route>& routes) {
+void wrapPages(kit::ProviderContainer& container, std::vector<kit::Route>& routes) {
   for (kit::Route& r : routes) {
     if (r.builder) {
-      r.builder = [build = std::move(r.builder)](const kit::RouterState& state) -> QWidget* {
+      r.builder = [build = std::move(r.builder), &container](const kit::RouterState& state) -> QWidget* {
         QWidget* pageWidget = build(state);
-        return pageWidget ? new AppChromeHost(pageWidget) : nullptr;
+        return pageWidget ? new AppChromeHost(container, pageWidget) : nullptr;
       };
     }
-    wrapPages(r.routes);
+    wrapPages(container, r.routes);
   }
 }
 
@@ -131,14 +131,14 @@ QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterS
     auto* goHome = new AppButton(
         BiText(QStringLiteral("Go Home")),
         [guard, c] {
-          if (guard) goToSignedInHome(guard, {.container = c, .signedOut = QStringLiteral("/login")});
+          if (guard) goToSignedInHome(guard, *c, {.signedOut = QStringLiteral("/login")});
         },
         {.icon = AppIcons::home}, pageWidget);
     goHome->setObjectName(QStringLiteral("goHomeButton"));
     layout->addWidget(goHome, 0, Qt::AlignHCenter);
   }
   if (session.user) {
-    auto* logout = new CommonLogoutButton(false, std::nullopt, pageWidget);
+    auto* logout = new CommonLogoutButton(container, pageWidget);
     logout->setObjectName(QStringLiteral("pageNotFoundLogout"));
     logout->setSurface(CommonLogoutButton::Surface::light);
     layout->addWidget(logout, 0, Qt::AlignHCenter);
@@ -157,7 +157,7 @@ std::shared_ptr<kit::AppRouter> createAppRouter(kit::ProviderContainer& containe
                                                 std::vector<kit::Route> routes) {
   kit::ProviderContainer* c = &container;
   kit::RouterConfig config;
-  wrapPages(routes);
+  wrapPages(container, routes);
   config.routes = std::move(routes);
   config.redirect = [c](const kit::RouterState& state) { return appRedirect(*c, state); };
   config.errorBuilder = [c](const kit::RouterState& state) { return buildPageNotFound(*c, state); };

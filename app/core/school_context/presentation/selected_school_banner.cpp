@@ -54,7 +54,7 @@ class SchoolIconCircle : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(kAvatarFill));
     p.drawEllipse(circle);
-    AppIcons::school.paint(p, circle, UiScale::iconSize(this), AppColors::color(AppColors::deepBlue));
+    AppIcons::school.paint(p, circle, UiScale::iconSize(this), AppColors::color(AppColors::primaryInk));
   }
 };
 

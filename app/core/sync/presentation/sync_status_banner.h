@@ -18,7 +18,7 @@ class SyncStatusBanner : public QWidget {
  public:
   static constexpr QRgb kErrorColor = AppColors::dangerBright;
   static constexpr QRgb kSyncingColor = AppColors::warning;
-  static constexpr QRgb kWaitingColor = AppColors::saffron;
+  static constexpr QRgb kWaitingColor = AppColors::syncWaiting;
   static constexpr QRgb kChevronColor = AppColors::onDarkDim;
   static constexpr int kFadeMs = 200;
   static constexpr const char* kOfflineControlRoute = "/offline_control";

@@ -35,7 +35,7 @@ class ForceUpdateScreen : public BrandBackdrop {
                               .align = Qt::AlignCenter,
                               .name = QString::fromLatin1(name)});
     };
-    column->add(new AppIconView(AppIcons::systemUpdate, {.size = 84, .color = AppColors::amber}), 0,
+    column->add(new AppIconView(AppIcons::systemUpdate, {.size = 84, .color = AppColors::updateNotice}), 0,
                 Qt::AlignHCenter);
     column->addSpacing(AppSpace::xl);
     column->add(text(AppType::headline.weighted(900), AppColors::onDark, "ForceUpdateTitle"));

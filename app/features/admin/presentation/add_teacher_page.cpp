@@ -49,7 +49,7 @@ AddTeacherPage::AddTeacherPage(kit::ProviderContainer& container, QWidget* paren
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("AddTeacherPage"));
   m_column = new PageColumn({.width = PageColumn::Width::medium, .name = QStringLiteral("addTeacherScroll")});
-  AppPageScaffold::fill(this, BiText("Add Teacher", "टीचर जोड़ें"), m_column);
+  AppPageScaffold::fill(this, container, BiText("Add Teacher", "टीचर जोड़ें"), m_column);
   _showForm();
   m_column->addStretch(1);
 }

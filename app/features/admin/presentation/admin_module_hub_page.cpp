@@ -32,7 +32,7 @@ int AdminModuleHubPage::columnsForWidth(int width) {
   return width >= 900 ? 3 : width >= 600 ? 2 : 1;
 }
 
-AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent)
+AdminModuleHubPage::AdminModuleHubPage(kit::ProviderContainer& container, AdminModuleHub hub, QWidget* parent)
     : QWidget(parent), m_hub(std::move(hub)) {
   setObjectName(QStringLiteral("adminModuleHubPage"));
   auto* column =
@@ -74,5 +74,5 @@ AdminModuleHubPage::AdminModuleHubPage(AdminModuleHub hub, QWidget* parent)
   }
   column->add(m_grid);
   column->addStretch(1);
-  AppPageScaffold::fill(this, BiText(m_hub.title, m_hub.titleHi), column, {.embedded = true});
+  AppPageScaffold::fill(this, container, BiText(m_hub.title, m_hub.titleHi), column, {.embedded = true});
 }

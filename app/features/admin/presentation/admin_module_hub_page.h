@@ -11,6 +11,10 @@
 
 class AdminCardGrid;
 
+namespace kit {
+class ProviderContainer;
+}
+
 // One card of a console hub: where a task lives.
 struct AdminModuleAction {
   AppIcon icon;
@@ -41,7 +45,7 @@ struct AdminModuleHub {
 class AdminModuleHubPage : public QWidget {
   Q_OBJECT
  public:
-  explicit AdminModuleHubPage(AdminModuleHub hub, QWidget* parent = nullptr);
+  AdminModuleHubPage(kit::ProviderContainer& container, AdminModuleHub hub, QWidget* parent = nullptr);
 
   static int columnsForWidth(int width);
 

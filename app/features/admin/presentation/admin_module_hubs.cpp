@@ -43,7 +43,7 @@ AdminModuleHub PrincipalAdminHubPage::content() {
           "Create principal accounts, reset login, activate/deactivate",
           "प्रिंसिपल खाते बनाएँ, लॉगिन रीसेट, सक्रिय/निष्क्रिय",
           AppIcons::adminPanelSettings,
-          AppColors::color(AppColors::accentPurple),
+          AppColors::color(AppColors::hubPrincipals),
           {
               {AppIcons::list, "Principal Admin List", "प्रिंसिपल एडमिन सूची", kPrincipalList},
               {AppIcons::personAdd, "Create Principal Account", "प्रिंसिपल खाता बनाएँ", kPrincipalList},
@@ -75,7 +75,7 @@ AdminModuleHub LibraryManagementHubPage::content() {
       "Org-level libraries — create, edit, library admins",
       "संगठन स्तर पुस्तकालय — बनाएँ, संपादित, एडमिन",
       AppIcons::localLibrary,
-      AppColors::color(AppColors::accentDeepPurple),
+      AppColors::color(AppColors::hubLibraries),
       {
           {AppIcons::list, "Library List", "पुस्तकालय सूची", kLibraryManage},
           {AppIcons::add, "Create / Edit Library", "पुस्तकालय बनाएँ / संपादित", kLibraryManage},
@@ -90,7 +90,7 @@ AdminModuleHub NgoManagementHubPage::content() {
           "NGO orgs, NGO admins, allocate schools, activate/deactivate",
           "NGO संगठन, एडमिन, स्कूल आवंटन, सक्रिय/निष्क्रिय",
           AppIcons::business,
-          AppColors::color(AppColors::accentIndigo),
+          AppColors::color(AppColors::hubNgo),
           {
               {AppIcons::list, "NGO List", "NGO सूची", kNgoAdmin},
               {AppIcons::add, "Create / Edit NGO", "NGO बनाएँ / संपादित", kNgoAdmin},
@@ -123,7 +123,7 @@ AdminModuleHub SecurityHubPage::content() {
       "Audit logs, role hierarchy, permissions, disaster recovery",
       "ऑडिट, भूमिका पदानुक्रम, अनुमतियाँ, डिज़ास्टर रिकवरी",
       AppIcons::shield,
-      AppColors::color(AppColors::accentDeepTeal),
+      AppColors::color(AppColors::hubSecurity),
       {
           {AppIcons::history, "Audit Logs", "ऑडिट लॉग", "/admin/security/audit"},
           {AppIcons::accountTree, "Role Hierarchy", "भूमिका पदानुक्रम", "/admin/security/rbac"},

@@ -9,49 +9,56 @@
 class SchoolManagementHubPage : public AdminModuleHubPage {
   Q_OBJECT
  public:
-  explicit SchoolManagementHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
+  explicit SchoolManagementHubPage(kit::ProviderContainer& container, QWidget* parent = nullptr)
+      : AdminModuleHubPage(container, content(), parent) {}
   static AdminModuleHub content();
 };
 
 class PrincipalAdminHubPage : public AdminModuleHubPage {
   Q_OBJECT
  public:
-  explicit PrincipalAdminHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
+  explicit PrincipalAdminHubPage(kit::ProviderContainer& container, QWidget* parent = nullptr)
+      : AdminModuleHubPage(container, content(), parent) {}
   static AdminModuleHub content();
 };
 
 class HostelManagementHubPage : public AdminModuleHubPage {
   Q_OBJECT
  public:
-  explicit HostelManagementHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
+  explicit HostelManagementHubPage(kit::ProviderContainer& container, QWidget* parent = nullptr)
+      : AdminModuleHubPage(container, content(), parent) {}
   static AdminModuleHub content();
 };
 
 class LibraryManagementHubPage : public AdminModuleHubPage {
   Q_OBJECT
  public:
-  explicit LibraryManagementHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
+  explicit LibraryManagementHubPage(kit::ProviderContainer& container, QWidget* parent = nullptr)
+      : AdminModuleHubPage(container, content(), parent) {}
   static AdminModuleHub content();
 };
 
 class NgoManagementHubPage : public AdminModuleHubPage {
   Q_OBJECT
  public:
-  explicit NgoManagementHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
+  explicit NgoManagementHubPage(kit::ProviderContainer& container, QWidget* parent = nullptr)
+      : AdminModuleHubPage(container, content(), parent) {}
   static AdminModuleHub content();
 };
 
 class FinanceHubPage : public AdminModuleHubPage {
   Q_OBJECT
  public:
-  explicit FinanceHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
+  explicit FinanceHubPage(kit::ProviderContainer& container, QWidget* parent = nullptr)
+      : AdminModuleHubPage(container, content(), parent) {}
   static AdminModuleHub content();
 };
 
 class SecurityHubPage : public AdminModuleHubPage {
   Q_OBJECT
  public:
-  explicit SecurityHubPage(QWidget* parent = nullptr) : AdminModuleHubPage(content(), parent) {}
+  explicit SecurityHubPage(kit::ProviderContainer& container, QWidget* parent = nullptr)
+      : AdminModuleHubPage(container, content(), parent) {}
   static AdminModuleHub content();
 };
 

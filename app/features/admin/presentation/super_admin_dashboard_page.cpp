@@ -92,7 +92,7 @@ SuperAdminDashboardPage::SuperAdminDashboardPage(kit::ProviderContainer& contain
   }
   column->add(m_moduleGrid);
   column->addStretch(1);
-  AppPageScaffold::fill(this, BiText("Dashboard", "डैशबोर्ड"), column, {.embedded = true});
+  AppPageScaffold::fill(this, container, BiText("Dashboard", "डैशबोर्ड"), column, {.embedded = true});
 
   _showUser();
   _showCounts();

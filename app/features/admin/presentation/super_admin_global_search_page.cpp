@@ -115,7 +115,7 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   m_resultArea->setSpacing(AppSpace::s_m);
   column->addLayout(m_resultArea);
   column->addStretch(1);
-  AppPageScaffold::fill(this, BiText("Global Search", "वैश्विक खोज"), column, {.embedded = true});
+  AppPageScaffold::fill(this, container, BiText("Global Search", "वैश्विक खोज"), column, {.embedded = true});
 
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] {
     m_state->setPlaceholderText(::tr("State", "राज्य"));

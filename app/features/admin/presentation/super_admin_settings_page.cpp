@@ -152,7 +152,7 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
                         {.icon = row.icon, .lines = {row.subtitle}, .name = QString::fromLatin1(row.name)}));
   }
   column->addStretch(1);
-  AppPageScaffold::fill(this, BiText("System Settings", "सिस्टम सेटिंग्स"), column, {.embedded = true});
+  AppPageScaffold::fill(this, container, BiText("System Settings", "सिस्टम सेटिंग्स"), column, {.embedded = true});
 }
 
 ChangePasswordDialog* SuperAdminSettingsPage::_showChangePasswordDialog() {

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr QRgb kAppBar = AppColors::deepBlue;
+constexpr QRgb kAppBar = AppColors::appBar;
 constexpr int kAppBarHeight = 56;
 constexpr int kDrawerEdgeRoom = 56;
 

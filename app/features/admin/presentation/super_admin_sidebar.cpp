@@ -123,7 +123,7 @@ SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString 
   tiles->addStretch(1);
   layout->addWidget(scroll, 1);
 
-  auto* logout = new CommonLogoutButton(false);
+  auto* logout = new CommonLogoutButton(m_container);
   logout->setObjectName(QStringLiteral("sidebarLogout"));
   auto* logoutRow = new QHBoxLayout;
   logoutRow->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, 0);
@@ -171,5 +171,5 @@ void SuperAdminSidebar::_open(const QString& route) {
 
 void SuperAdminSidebar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), AppColors::color(AppColors::consoleNavy));
+  p.fillRect(rect(), AppColors::color(AppColors::consoleSurface));
 }

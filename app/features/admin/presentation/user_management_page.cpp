@@ -139,7 +139,7 @@ UserManagementPage::UserManagementPage(kit::ProviderContainer& container, Option
 void UserManagementPage::_buildDenied() {
   auto* column = new PageColumn({.width = PageColumn::Width::card, .centreVertically = true});
   column->add(centredText(BiText("Access denied", "पहुँच अस्वीकृत"), QStringLiteral("accessDenied")));
-  AppPageScaffold::fill(this, BiText("User Management"), column, {.embedded = m_options.inConsole});
+  AppPageScaffold::fill(this, m_container, BiText("User Management"), column, {.embedded = m_options.inConsole});
 }
 
 void UserManagementPage::_build() {
@@ -175,7 +175,7 @@ void UserManagementPage::_build() {
   m_list->setSpacing(AppSpace::m);
   m_column->addStretch(1);
 
-  AppPageScaffold::fill(this, BiText("User Management", "उपयोगकर्ता"), m_column,
+  AppPageScaffold::fill(this, m_container, BiText("User Management", "उपयोगकर्ता"), m_column,
                         {.embedded = m_options.inConsole, .actions = actions});
   // A provider read inside the render may make the value again and report it: renders are queued.
   m_container.listen(usersStreamProvider, this, [this] {

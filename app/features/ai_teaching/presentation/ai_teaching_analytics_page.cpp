@@ -107,7 +107,8 @@ QWidget* shareList(const QList<AiTeachingAnalyticsService::Share>& entries, QRgb
 
 }  // namespace
 
-AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(QWidget* parent) : QWidget(parent) {
+AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(kit::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("AiTeachingAnalyticsPage"));
   const AiTeachingAnalyticsService service;
   const QList<ChapterTeachingLog> records = service.records();
@@ -137,11 +138,11 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(QWidget* parent) : QWidget(pare
       new AnalyticsFigureCard(AppIcons::menuBook, AppColors::primary, QString::number(today.size()),
                               BiText(QStringLiteral("Today's Chapters"), QStringLiteral("आज के चैप्टर")),
                               QStringLiteral("todayChapters")));
-  first->addWidget(new AnalyticsFigureCard(AppIcons::timer, AppColors::teal, QString::number(todayMinutes),
+  first->addWidget(new AnalyticsFigureCard(AppIcons::timer, AppColors::analyticsTodayMinutes, QString::number(todayMinutes),
                                            BiText(QStringLiteral("Today (min)"), QStringLiteral("आज (मिनट)")),
                                            QStringLiteral("todayMinutes")));
   first->addWidget(new AnalyticsFigureCard(
-      AppIcons::schedule, AppColors::accentPurple, kit::fixed(static_cast<double>(totalMinutes) / 60.0, 1),
+      AppIcons::schedule, AppColors::analyticsTotalHours, kit::fixed(static_cast<double>(totalMinutes) / 60.0, 1),
       BiText(QStringLiteral("Total Hours"), QStringLiteral("कुल घंटे")), QStringLiteral("totalHours")));
 
   const std::optional<double> accuracy = service.overallQuizAccuracy();
@@ -151,7 +152,7 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(QWidget* parent) : QWidget(pare
       BiText(QStringLiteral("Quiz Accuracy"), QStringLiteral("क्विज़ सटीकता")),
       QStringLiteral("quizAccuracy")));
   second->addWidget(new AnalyticsFigureCard(
-      AppIcons::timer, AppColors::saffron,
+      AppIcons::timer, AppColors::analyticsAverageTime,
       records.isEmpty() ? notAvailable()
                         : minutesText(kit::roundToInt(static_cast<double>(totalMinutes) / records.size())),
       BiText(QStringLiteral("Avg Time/Chapter"), QStringLiteral("औसत समय/चैप्टर")),
@@ -164,7 +165,7 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(QWidget* parent) : QWidget(pare
       BiText(QStringLiteral("Chapters Completed"), QStringLiteral("पूर्ण चैप्टर")),
       QStringLiteral("chaptersCompleted")));
   third->addWidget(new AnalyticsFigureCard(
-      AppIcons::autoStories, AppColors::skyBlue,
+      AppIcons::autoStories, AppColors::analyticsReadingPace,
       pace ? BiText(kit::fixed(*pace, 1) + QStringLiteral(" min/page"),
                     kit::fixed(*pace, 1) + QStringLiteral(" मिनट/पेज"))
            : notAvailable(),
@@ -207,9 +208,9 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(QWidget* parent) : QWidget(pare
   }
   column->addStretch(1);
 
-  AppPageScaffold::fill(this,
+  AppPageScaffold::fill(this, container,
                         BiText(QStringLiteral("AI Teaching Analytics"), QStringLiteral("AI शिक्षण विश्लेषण")),
-                        column, {.backgroundColor = AppColors::color(AppColors::pageNavy)});
+                        column, {.backgroundColor = AppColors::color(AppColors::darkPage)});
 }
 
 AnalyticsFigureCard* AiTeachingAnalyticsPage::figure(const QString& name) const {

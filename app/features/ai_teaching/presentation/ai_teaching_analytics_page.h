@@ -3,6 +3,10 @@
 #include <QList>
 #include <QWidget>
 
+namespace kit {
+class ProviderContainer;
+}
+
 class AnalyticsFigureCard;
 class AppText;
 class SectionCard;
@@ -13,7 +17,7 @@ class SectionCard;
 class AiTeachingAnalyticsPage : public QWidget {
   Q_OBJECT
  public:
-  explicit AiTeachingAnalyticsPage(QWidget* parent = nullptr);
+  explicit AiTeachingAnalyticsPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   // The figure card named `name` ("todayChapters", "todayMinutes", "totalHours", "quizAccuracy",
   // "averageTime", "chaptersCompleted", "readingPace"), or null.

@@ -122,7 +122,7 @@ void LoginPage::_build() {
                                                       .border = AppColors::onDarkChipBorder,
                                                       .hoverFill = AppColors::onDarkChipHover,
                                                       .weight = 700},
-                                             .selected = {.fill = AppColors::surface, .text = AppColors::darkNavy, .weight = 700},
+                                             .selected = {.fill = AppColors::surface, .text = AppColors::chipSelectedInk, .weight = 700},
                                              .font = AppTypeRole{14, 700, AppTypeScaling::textOnly},
                                              .radius = AppRadius::m,
                                              .height = 46,

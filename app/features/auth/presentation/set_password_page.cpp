@@ -53,7 +53,7 @@ SetPasswordPage::SetPasswordPage(kit::ProviderContainer& container, QWidget* par
   // Signing out is the only other way off this page; it asks first, as every logout does.
   m_logout = new AppButton(
       BiText("Logout", "लॉगआउट"),
-      [this] { kit::detached(LogoutAction::confirmAndLogout(this), kSetPasswordTag); },
+      [this] { kit::detached(LogoutAction::confirmAndLogout(m_container, this), kSetPasswordTag); },
       {.icon = AppIcons::logout, .tone = ButtonTone::danger, .variant = AppButtonVariant::outlined});
   m_logout->setObjectName(QStringLiteral("setPasswordLogout"));
   logoutRow->addWidget(m_logout);
@@ -65,7 +65,7 @@ SetPasswordPage::SetPasswordPage(kit::ProviderContainer& container, QWidget* par
                               content));
   column->addStretch(1);
   // No drawer and no way back: this page is the only place until the password is set or the user logs out.
-  AppPageScaffold::fill(this, BiText("Set your password", "पासवर्ड बनाएँ"), column,
+  AppPageScaffold::fill(this, container, BiText("Set your password", "पासवर्ड बनाएँ"), column,
                         {.showBackButton = false, .showDrawer = false});
 
   connect(m_form->passwordField(), &QLineEdit::returnPressed, this, [this] { submit(); });

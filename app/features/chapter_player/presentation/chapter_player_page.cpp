@@ -116,7 +116,7 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
       AppIcons::bugReport, [this] { setDebugShown(!m_debugShown); }, BiText("Debug panel", "डीबग पैनल"));
   debugToggle->setObjectName(QStringLiteral("chapterDebugToggle"));
   m_scaffold =
-      AppPageScaffold::fill(this, BiText("Chapter Player", "चैप्टर प्लेयर"), body, {.actions = {debugToggle}});
+      AppPageScaffold::fill(this, container, BiText("Chapter Player", "चैप्टर प्लेयर"), body, {.actions = {debugToggle}});
 
   kit::subscribe(this, &container.read(packageStateProvider), [this] { rebuild(); });
   kit::subscribe(this, &container.read(playbackStateProvider), [this] { rebuild(); });

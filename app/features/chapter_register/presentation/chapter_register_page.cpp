@@ -8,5 +8,5 @@
 ChapterRegisterPage::ChapterRegisterPage(kit::ProviderContainer& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("chapterRegisterPage"));
   m_tab = new VideoRegisterTab(container);
-  AppPageScaffold::fill(this, BiText("Class Register", "कक्षा रजिस्टर"), m_tab);
+  AppPageScaffold::fill(this, container, BiText("Class Register", "कक्षा रजिस्टर"), m_tab);
 }

@@ -51,7 +51,7 @@ RegisterVideoPlayPage::RegisterVideoPlayPage(kit::ProviderContainer& container, 
   setObjectName(QStringLiteral("registerVideoPlayPage"));
   auto* holder = new QWidget;
   m_stack = new QStackedLayout(holder);
-  m_scaffold = AppPageScaffold::fill(this, BiText("Class Register", "कक्षा रजिस्टर"), holder,
+  m_scaffold = AppPageScaffold::fill(this, container, BiText("Class Register", "कक्षा रजिस्टर"), holder,
                                      {.showDrawer = false, .showLogout = false});
   _rebuild();
 }

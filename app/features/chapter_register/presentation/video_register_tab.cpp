@@ -150,7 +150,7 @@ QWidget* VideoRegisterTab::_sectionHeader(const BiText& title, AppIcon icon) {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, AppSpace::s, 0, 0);
   row->setSpacing(AppSpace::s);
-  row->addWidget(new AppIconView(icon, {.size = 22, .color = AppColors::accentPurple}, header));
+  row->addWidget(new AppIconView(icon, {.size = 22, .color = AppColors::classRegister}, header));
   row->addWidget(new AppText(title, {.role = AppType::sectionTitle}, header), 1);
   return header;
 }

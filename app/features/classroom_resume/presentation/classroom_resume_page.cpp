@@ -167,7 +167,7 @@ void ClassroomResumePage::_build() {
   rows->addStretch(1);
   m_bodies->addWidget(m_readyBody);
 
-  m_frame = AppPageScaffold::fill(this, BiText("Welcome Back", "वापस स्वागत है"), body);
+  m_frame = AppPageScaffold::fill(this, *m_container, BiText("Welcome Back", "वापस स्वागत है"), body);
   m_frame->installEventFilter(this);
 }
 

@@ -118,7 +118,7 @@ ContentLibraryPage::ContentLibraryPage(kit::ProviderContainer& container, Option
     m_pickFile = pickFile;
     frame.floatingActionButton = pickFile;
   }
-  AppPageScaffold::fill(this, BiText("Content Library", "कंटेंट लाइब्रेरी"), body, frame);
+  AppPageScaffold::fill(this, container, BiText("Content Library", "कंटेंट लाइब्रेरी"), body, frame);
 
   kit::subscribe(this, &m_library, [this] { _rebuild(); });
   _rebuild();

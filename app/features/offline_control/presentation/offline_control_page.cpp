@@ -189,7 +189,7 @@ void OfflineControlPage::_build() {
 
   column->add(_buildPackSection());
   column->addStretch();
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Offline & Sync"), QStringLiteral("ऑफ़लाइन और सिंक")), column);
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("Offline & Sync"), QStringLiteral("ऑफ़लाइन और सिंक")), column);
 }
 
 QWidget* OfflineControlPage::_buildStatusCard() {
@@ -202,20 +202,20 @@ QWidget* OfflineControlPage::_buildStatusCard() {
                                                        {QStringLiteral("🟡 Pending"), AppColors::warning},
                                                        {QStringLiteral("🔴 Failed"), AppColors::danger},
                                                        {QStringLiteral("🔵 Running"), AppColors::primary},
-                                                       {QStringLiteral("🟣 Needs Approval"), AppColors::accentPurple}}));
+                                                       {QStringLiteral("🟣 Needs Approval"), AppColors::review}}));
 
   m_reviewBox = new AppCard({.elevation = AppCard::Elevation::flat,
                              .radius = AppRadius::s,
-                             .fill = AppColors::accentPurpleFill,
-                             .borderColor = AppColors::accentPurpleFill,
+                             .fill = AppColors::reviewFill,
+                             .borderColor = AppColors::reviewFill,
                              .padding = {AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s},
                              .name = QStringLiteral("needsReviewBox")});
   auto* review = new QWidget;
   auto* reviewRow = new QHBoxLayout(review);
   reviewRow->setContentsMargins(0, 0, 0, 0);
   reviewRow->setSpacing(AppSpace::s);
-  reviewRow->addWidget(new AppIconView(AppIcons::flag, {.size = 20, .color = AppColors::accentPurple}));
-  m_reviewText = new AppText({}, {.color = AppColors::accentPurple});
+  reviewRow->addWidget(new AppIconView(AppIcons::flag, {.size = 20, .color = AppColors::review}));
+  m_reviewText = new AppText({}, {.color = AppColors::review});
   reviewRow->addWidget(m_reviewText, 1);
   static_cast<AppCard*>(m_reviewBox)->add(review);
   card->add(m_reviewBox);
@@ -237,8 +237,8 @@ QWidget* OfflineControlPage::_buildAnalyticsCard() {
   card->add(new AppText(BiText(QStringLiteral("Sync Analytics (24h)"), QStringLiteral("सिंक विश्लेषण (24 घंटे)")),
                         {.role = AppType::title}));
   m_summarySpinner = card->add(new CircularProgress(AppColors::color(AppColors::primary), 28, 3), 0, Qt::AlignLeft);
-  m_summaryChipRow = card->add(chipRow(m_summaryCounts, {{QStringLiteral("🔁 Retries"), AppColors::amber},
-                                                         {QStringLiteral("⚠️ Conflicts"), AppColors::deepOrange},
+  m_summaryChipRow = card->add(chipRow(m_summaryCounts, {{QStringLiteral("🔁 Retries"), AppColors::retrying},
+                                                         {QStringLiteral("⚠️ Conflicts"), AppColors::conflict},
                                                          {QStringLiteral("🔴 Failures"), AppColors::danger}}));
   return card;
 }

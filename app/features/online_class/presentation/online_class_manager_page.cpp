@@ -124,7 +124,7 @@ OnlineClassManagerPage::OnlineClassManagerPage(kit::ProviderContainer& container
 
   m_column->add(new AppDivider);
   m_heading = m_column->add(new AppText({}, {.role = AppType::sectionTitle,
-                                             .color = AppColors::deepBlue,
+                                             .color = AppColors::primaryInk,
                                              .name = QStringLiteral("onlineLinksHeading")}));
   m_saved = m_column->add(new QWidget);
   m_savedLayout = new QVBoxLayout(m_saved);
@@ -132,7 +132,7 @@ OnlineClassManagerPage::OnlineClassManagerPage(kit::ProviderContainer& container
   m_savedLayout->setSpacing(AppSpace::m);
   m_column->addStretch(1);
 
-  AppPageScaffold::fill(this, BiText("Online Class Links", "ऑनलाइन क्लास लिंक"), m_column);
+  AppPageScaffold::fill(this, container, BiText("Online Class Links", "ऑनलाइन क्लास लिंक"), m_column);
   // The rows' tooltips are plain texts: the list is made again in the other language.
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _rebuildSaved(); });
   _rebuildSaved();
@@ -261,7 +261,7 @@ QWidget* OnlineClassManagerPage::_groupCard(const OnlineLinkGroup& group) {
     auto* line = new QHBoxLayout;
     line->setSpacing(AppSpace::m);
     auto* play = new IconButton(AppIcons::playArrow, ::tr("Play", "चलाएँ"), [this, row] { playRow(row); },
-                                      {.selectedColor = AppColors::videoSiteRed, .color = AppColors::videoSiteRed});
+                                      {.selectedColor = AppColors::videoSite, .color = AppColors::videoSite});
     play->setObjectName(QStringLiteral("onlineLinkPlay"));
     line->addWidget(play);
     auto* texts = new QVBoxLayout;

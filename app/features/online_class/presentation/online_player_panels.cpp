@@ -249,7 +249,7 @@ QWidget* onlineBadLinkPanel(const OnlinePanelActions& actions) {
 QWidget* onlineNoLinkState(const ChapterContent& chapter, const OnlinePanelActions& actions) {
   QWidget* column = panelColumn();
   column->setObjectName(QStringLiteral("onlineNoLink"));
-  addCentred(column, new AppIconView(AppIcons::sparkle, {.size = 56, .color = AppColors::saffronOnDark}, column));
+  addCentred(column, new AppIconView(AppIcons::sparkle, {.size = 56, .color = AppColors::highlightOnDark}, column));
   addCentred(column, panelTitle(BiText("What you can teach from this chapter", "इस अध्याय में यह उपलब्ध है"), column));
   bool offered = false;
   if (chapter.hasAiPack()) {

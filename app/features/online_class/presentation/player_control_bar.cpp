@@ -61,8 +61,8 @@ PlayerControlBar::PlayerControlBar(Actions actions, State state, QWidget* parent
   m_slider->setObjectName(QStringLiteral("playerSeekSlider"));
   m_slider->setFocusPolicy(Qt::NoFocus);
   QPalette palette = m_slider->palette();
-  palette.setColor(QPalette::Highlight, AppColors::color(AppColors::videoSiteRed));
-  palette.setColor(QPalette::Button, AppColors::color(AppColors::videoSiteRed));
+  palette.setColor(QPalette::Highlight, AppColors::color(AppColors::videoSite));
+  palette.setColor(QPalette::Button, AppColors::color(AppColors::videoSite));
   m_slider->setPalette(palette);
   connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
     if (m_actions.onSeekPreview) m_actions.onSeekPreview(value);

@@ -22,7 +22,7 @@ ProfileAvatar::ProfileAvatar(std::function<void()> onCamera, QWidget* parent)
                                 if (onCamera) onCamera();
                               },
                               {.color = AppColors::onDark,
-                               .fill = AppColors::saffron,
+                               .fill = AppColors::brandAccent,
                                .outline = AppColors::onDark,
                                .outlineWidth = 2.5,
                                .focusRing = AppColors::primary,

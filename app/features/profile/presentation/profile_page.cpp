@@ -94,7 +94,7 @@ void ProfilePage::_build() {
              "प्रगति इसी डिवाइस की पढ़ाई गिनती है (offline-first)। पाठ चलते समय मिनट अपने-आप बढ़ते हैं।"),
       {.role = AppType::label.weighted(400), .color = AppColors::secondaryText}));
 
-  AppPageScaffold::fill(this, BiText("My Profile", "मेरी प्रोफ़ाइल"), column);
+  AppPageScaffold::fill(this, m_container, BiText("My Profile", "मेरी प्रोफ़ाइल"), column);
 }
 
 void ProfilePage::_refreshUser() {

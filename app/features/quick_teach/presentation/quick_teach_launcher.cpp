@@ -38,9 +38,9 @@ ChoiceChip* pickChip(BiText label, bool selected, std::optional<AppIcon> icon, Q
                               {.idle = {.fill = AppColors::surface,
                                         .text = AppColors::onSurface,
                                         .border = AppColors::outlineVariant,
-                                        .icon = AppColors::teal,
+                                        .icon = AppColors::quickTeach,
                                         .weight = 500},
-                               .selected = {.fill = AppColors::teal, .text = AppColors::onDark, .border = AppColors::teal},
+                               .selected = {.fill = AppColors::quickTeach, .text = AppColors::onDark, .border = AppColors::quickTeach},
                                .icon = icon,
                                .iconSlot = 18,
                                .font = AppTypeRole{14, 500, AppTypeScaling::textOnly},
@@ -72,16 +72,16 @@ class ChapterCard final : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
-    p.setBrush(AppColors::color(AppColors::tealFill));
+    p.setBrush(AppColors::color(AppColors::quickTeachFill));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const QRectF badge(12, 10, 30, 30);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::teal));
+    p.setBrush(AppColors::color(AppColors::quickTeach));
     p.drawEllipse(badge);
     p.setPen(AppColors::color(AppColors::onDark));
     p.setFont(AppFonts::font(this, AppTypeRole{14, 700, AppTypeScaling::textOnly}));
     p.drawText(badge, Qt::AlignCenter, m_badge);
-    AppIcons::playArrow.paint(p, QRectF(width() - 40, 10, 28, 30), 26, AppColors::color(AppColors::teal));
+    AppIcons::playArrow.paint(p, QRectF(width() - 40, 10, 28, 30), 26, AppColors::color(AppColors::quickTeach));
   }
 
  private:
@@ -99,7 +99,7 @@ class PlayBadge final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::teal));
+    p.setBrush(AppColors::color(AppColors::quickTeach));
     p.drawEllipse(QRectF(rect()));
     AppIcons::playArrow.paint(p, QRectF(rect()), 26, AppColors::color(AppColors::onDark));
   }
@@ -149,7 +149,7 @@ void QuickTeachLauncher::paintEvent(QPaintEvent*) {
   p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
   p.drawPath(card);
   p.setClipPath(card);
-  p.fillRect(QRectF(0, 0, width(), 4), AppColors::color(AppColors::teal));
+  p.fillRect(QRectF(0, 0, width(), 4), AppColors::color(AppColors::quickTeach));
 }
 
 void QuickTeachLauncher::setOnlineMode(bool online) {

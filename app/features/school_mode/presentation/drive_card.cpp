@@ -35,7 +35,7 @@ DriveCard::DriveCard(std::function<void()> onInstall, std::function<void()> onDe
               new CountBadge(QStringLiteral("Updates"), QStringLiteral("अपडेट"), 0, AppColors::warning),
               new CountBadge(QStringLiteral("Already Installed"), QStringLiteral("पहले से इंस्टॉल"), 0, AppColors::success),
               new CountBadge(QStringLiteral("Corrupted"), QStringLiteral("खराब"), 0, AppColors::danger),
-              new CountBadge(QStringLiteral("Older (Ignored)"), QStringLiteral("पुराना (नज़रअंदाज़)"), 0, AppColors::blueGreyLight)};
+              new CountBadge(QStringLiteral("Older (Ignored)"), QStringLiteral("पुराना (नज़रअंदाज़)"), 0, AppColors::ignoredImport)};
   for (CountBadge* badge : m_badges) flow->addWidget(badge);
   add(badgeRow);
 

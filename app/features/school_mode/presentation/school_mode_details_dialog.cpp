@@ -23,7 +23,7 @@ DetailsActionSymbol detailsSymbolOf(PlannedAction action) {
     case PlannedAction::installNew: return {AppIcons::fiberNew, AppColors::primary};
     case PlannedAction::update: return {AppIcons::upgrade, AppColors::warning};
     case PlannedAction::skipSame: return {AppIcons::checkCircle, AppColors::success};
-    case PlannedAction::ignoreOlder: return {AppIcons::history, AppColors::blueGreyLight};
+    case PlannedAction::ignoreOlder: return {AppIcons::history, AppColors::ignoredImport};
     case PlannedAction::rejectCorrupted: break;
   }
   return {AppIcons::error, AppColors::danger};

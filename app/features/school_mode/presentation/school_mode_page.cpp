@@ -77,7 +77,7 @@ void SchoolModePage::_build() {
   m_refresh = AppBarActions::icon(AppIcons::refresh, [this] { scan(); },
                                   BiText(QStringLiteral("Scan Again"), QStringLiteral("फिर से स्कैन करें")));
   m_refresh->setObjectName(QStringLiteral("scanAgain"));
-  AppPageScaffold::fill(this, BiText(QStringLiteral("School Mode — Content Import"), QStringLiteral("स्कूल मोड — सामग्री इम्पोर्ट")),
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("School Mode — Content Import"), QStringLiteral("स्कूल मोड — सामग्री इम्पोर्ट")),
                         body, {.actions = {m_refresh}});
 }
 

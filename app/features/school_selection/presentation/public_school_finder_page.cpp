@@ -102,7 +102,7 @@ PublicSchoolFinderPage::PublicSchoolFinderPage(kit::ProviderContainer& container
   body->addStretch(1);
 
   AppPageScaffold::fill(
-      this, BiText(QStringLiteral("School Finder"), QStringLiteral("स्कूल खोजें")), body,
+      this, container, BiText(QStringLiteral("School Finder"), QStringLiteral("स्कूल खोजें")), body,
       {.showDrawer = false,
        .showLogout = false,
        .actions = {AppBarActions::icon(

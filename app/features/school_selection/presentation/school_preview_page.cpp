@@ -60,7 +60,7 @@ SchoolPreviewPage::SchoolPreviewPage(kit::ProviderContainer& container, const QV
         new PageMessage(BiText(QStringLiteral("School not found"), QStringLiteral("स्कूल नहीं मिला")), body);
     missing->setObjectName(QStringLiteral("schoolNotFound"));
     column->addWidget(missing, 0, Qt::AlignCenter);
-    AppPageScaffold::fill(this, QStringLiteral("School Preview"), body, frame);
+    AppPageScaffold::fill(this, container, QStringLiteral("School Preview"), body, frame);
     return;
   }
 
@@ -118,7 +118,7 @@ SchoolPreviewPage::SchoolPreviewPage(kit::ProviderContainer& container, const QV
   centred->addStretch(1);
   column->addLayout(centred);
 
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Confirm School"), QStringLiteral("स्कूल पुष्टि")), body,
+  AppPageScaffold::fill(this, container, BiText(QStringLiteral("Confirm School"), QStringLiteral("स्कूल पुष्टि")), body,
                         frame);
 }
 

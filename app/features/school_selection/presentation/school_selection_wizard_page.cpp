@@ -160,7 +160,7 @@ SchoolSelectionWizardPage::SchoolSelectionWizardPage(kit::ProviderContainer& con
   body->add(m_places);
   body->addStretch(1);
 
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Select School"), QStringLiteral("स्कूल चुनें")), body,
+  AppPageScaffold::fill(this, container, BiText(QStringLiteral("Select School"), QStringLiteral("स्कूल चुनें")), body,
                         {.showDrawer = false,
                          .showLogout = false,
                          .actions = {AppBarActions::icon(
@@ -272,7 +272,7 @@ void SchoolSelectionWizardPage::_pickSchool(const School& school) {
 }
 
 void SchoolSelectionWizardPage::_goHome() {
-  goToSignedInHome(this, {.container = &m_container, .signedOut = QStringLiteral("/login")});
+  goToSignedInHome(this, m_container, {.signedOut = QStringLiteral("/login")});
 }
 
 void SchoolSelectionWizardPage::_continue() {

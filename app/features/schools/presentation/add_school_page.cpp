@@ -172,7 +172,7 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
   buttons->addWidget(m_back);
   buttons->addStretch(1);
   controls->addLayout(buttons);
-  m_savingText = new AppText(m_savingMessage, {.role = AppType::body, .color = AppColors::blueGrey,
+  m_savingText = new AppText(m_savingMessage, {.role = AppType::body, .color = AppColors::busyText,
                                                .name = QStringLiteral("savingMessage")},
                              m_controls);
   controls->addWidget(m_savingText);
@@ -183,7 +183,7 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
   m_refusal->setObjectName(QStringLiteral("superAdminOnly"));
   m_views->addWidget(m_refusal);
 
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Add School"), QStringLiteral("स्कूल जोड़ें")), body);
+  AppPageScaffold::fill(this, container, BiText(QStringLiteral("Add School"), QStringLiteral("स्कूल जोड़ें")), body);
 
   m_container.listen(currentUserProvider, this, [this] { _refreshRole(); });
   _refreshRole();

@@ -76,7 +76,7 @@ EditSchoolPage::EditSchoolPage(kit::ProviderContainer& container, QString school
   m_messageBox = states.messageBox;
   m_form = _buildForm();
   m_views->addWidget(m_form);
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Edit School"), QStringLiteral("स्कूल संपादित करें")), body);
+  AppPageScaffold::fill(this, container, BiText(QStringLiteral("Edit School"), QStringLiteral("स्कूल संपादित करें")), body);
 
   container.listen(currentUserProvider, this, [this] { _refreshRole(); });
   kit::subscribe(this, &container.read(editSchoolProvider, m_schoolId), [this] { _render(); });

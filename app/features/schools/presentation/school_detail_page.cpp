@@ -176,7 +176,7 @@ SchoolDetailPage::SchoolDetailPage(kit::ProviderContainer& container, QString sc
       },
       BiText(QStringLiteral("Edit"), QStringLiteral("संपादित")));
   edit->setObjectName(QStringLiteral("editSchoolAction"));
-  AppPageScaffold::fill(this, BiText(QStringLiteral("School Details"), QStringLiteral("स्कूल विवरण")), body,
+  AppPageScaffold::fill(this, container, BiText(QStringLiteral("School Details"), QStringLiteral("स्कूल विवरण")), body,
                         {.actions = {edit}});
 
   container.listen(currentUserProvider, this, [this] { _render(); });

@@ -136,7 +136,7 @@ SchoolManagementPage::SchoolManagementPage(kit::ProviderContainer& container, Op
 void SchoolManagementPage::_buildDenied() {
   auto* message = new PageMessage(BiText(QStringLiteral("Permission denied"), QStringLiteral("अनुमति नहीं")));
   message->setObjectName(QStringLiteral("permissionDenied"));
-  AppPageScaffold::fill(this, BiText(QStringLiteral("School Management"), QStringLiteral("स्कूल प्रबंधन")),
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("School Management"), QStringLiteral("स्कूल प्रबंधन")),
                         pageCentredBox(message), {.embedded = m_options.inConsole});
 }
 
@@ -174,7 +174,7 @@ void SchoolManagementPage::_build() {
   column->addStretch(1);
   m_views->addWidget(column);
 
-  AppPageScaffold::fill(this, BiText(QStringLiteral("School Management"), QStringLiteral("स्कूल प्रबंधन")), body,
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("School Management"), QStringLiteral("स्कूल प्रबंधन")), body,
                         {.embedded = m_options.inConsole, .actions = actions});
 
   container.listen(schoolsStreamProvider, this, [this] { _queueRender(); });

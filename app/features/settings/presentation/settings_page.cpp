@@ -67,7 +67,7 @@ SettingsPage::SettingsPage(kit::ProviderContainer& container, QWidget* parent)
   m_keyField->hide();
 
   m_column = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("settingsScroll")});
-  AppPageScaffold::fill(this, BiText("Settings", "सेटिंग्स"), m_column);
+  AppPageScaffold::fill(this, container, BiText("Settings", "सेटिंग्स"), m_column);
 
   _rebuild();
   kit::subscribe(this, &m_container.read(authSessionProvider), [this] { _rebuild(); });
@@ -295,5 +295,5 @@ QCoro::Task<> SettingsPage::_sync(QPointer<SettingsPage> page) {
 }
 
 void SettingsPage::logout() {
-  kit::detached(LogoutAction::confirmAndLogout(this, QStringLiteral("Logout?")), kTag);
+  kit::detached(LogoutAction::confirmAndLogout(m_container, this, QStringLiteral("Logout?")), kTag);
 }

@@ -108,7 +108,7 @@ void BookIndexManagerPage::_build() {
   m_column->add(cards);
   m_column->addStretch();
 
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Smart E-Book"), QStringLiteral("स्मार्ट e-बुक")), m_column);
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("Smart E-Book"), QStringLiteral("स्मार्ट e-बुक")), m_column);
 }
 
 QString BookIndexManagerPage::bookName() const {

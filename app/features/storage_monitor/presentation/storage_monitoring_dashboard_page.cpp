@@ -131,7 +131,7 @@ void StorageMonitoringDashboardPage::_build() {
   m_syncButton = AppBarActions::icon(AppIcons::sync, [this] { syncNow(); },
                                      BiText(QStringLiteral("Upload & Sync"), QStringLiteral("अपलोड और सिंक")));
   m_syncButton->setObjectName(QStringLiteral("storageSync"));
-  AppPageScaffold::fill(this, BiText(QStringLiteral("Storage Monitor"), QStringLiteral("स्टोरेज")), body,
+  AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("Storage Monitor"), QStringLiteral("स्टोरेज")), body,
                         {.actions = {m_syncButton}});
 }
 
@@ -231,7 +231,7 @@ void StorageMonitoringDashboardPage::_fillList(const StorageMonitorSnapshot& sna
     QRgb color;
   } parts[] = {{"CCTV", usage.cctvBytes, AppColors::primary},
                {"Chapters", usage.chapterContentBytes, AppColors::success},
-               {"Face", usage.faceEmbeddingsBytes, AppColors::accentPurple},
+               {"Face", usage.faceEmbeddingsBytes, AppColors::storageFaces},
                {"Docs", usage.documentsBytes, AppColors::warning}};
   QList<PieChartSlice> slices;
   for (const auto& part : parts) {

@@ -58,7 +58,7 @@ InAppWebPage::InAppWebPage(kit::ProviderContainer& container, QString url, BiTex
   barLayout->addWidget(back);
   barLayout->addWidget(titleLabel, 1);
 
-  m_progressBar = new ProgressLine(AppColors::pageNavy, AppColors::warning, 3, this);
+  m_progressBar = new ProgressLine(AppColors::darkPage, AppColors::warning, 3, this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

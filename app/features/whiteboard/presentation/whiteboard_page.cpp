@@ -28,7 +28,7 @@ WhiteboardPage::WhiteboardPage(kit::ProviderContainer& container, std::optional<
     : QWidget(parent) {
   setObjectName(QStringLiteral("whiteboardPage"));
   m_whiteboard = new DigitalWhiteboard(container, {.snapshot = std::move(snapshot)});
-  AppPageScaffold::fill(this, BiText("Digital Whiteboard", "डिजिटल व्हाइटबोर्ड"), m_whiteboard);
+  AppPageScaffold::fill(this, container, BiText("Digital Whiteboard", "डिजिटल व्हाइटबोर्ड"), m_whiteboard);
 }
 
 WhiteboardPage* WhiteboardPage::fromRoute(kit::ProviderContainer& container, const kit::RouterState& state) {

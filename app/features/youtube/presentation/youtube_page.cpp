@@ -81,7 +81,7 @@ YouTubePage::YouTubePage(kit::ProviderContainer& container, QWidget* parent)
   m_pages = new QStackedLayout(body);
   m_normal = _buildNormal();
   m_pages->addWidget(m_normal);
-  m_frame = AppPageScaffold::fill(this, BiText("YouTube", "यूट्यूब"), body,
+  m_frame = AppPageScaffold::fill(this, container, BiText("YouTube", "यूट्यूब"), body,
                                   {.embedded = true, .backgroundColor = AppColors::color(AppColors::surface)});
   // Back requests of the mouse reach the frame before this page; in full screen they are taken here.
   m_frame->installEventFilter(this);
@@ -106,7 +106,7 @@ QWidget* YouTubePage::_buildNormal() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  m_bar = new PlainSurface({.fill = AppColors::videoSiteRed}, page);
+  m_bar = new PlainSurface({.fill = AppColors::videoSite}, page);
   m_bar->setObjectName(QStringLiteral("youtubeBar"));
   auto* row = new QHBoxLayout(m_bar);
   row->setContentsMargins(AppSpace::s, AppSpace::s, AppSpace::s, AppSpace::s);
@@ -150,7 +150,7 @@ QWidget* YouTubePage::_buildNormal() {
   auto* viewColumn = new QVBoxLayout(m_viewArea);
   viewColumn->setContentsMargins(0, 0, 0, 0);
   viewColumn->setSpacing(0);
-  m_progress = new ProgressLine(AppColors::surface, AppColors::videoSiteRed, 3, m_viewArea);
+  m_progress = new ProgressLine(AppColors::surface, AppColors::videoSite, 3, m_viewArea);
   m_progress->setObjectName(QStringLiteral("youtubeProgress"));
   viewColumn->addWidget(m_progress);
   column->addWidget(m_viewArea, 1);
@@ -175,7 +175,7 @@ QWidget* YouTubePage::_buildFallback() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new PlainSurface({.fill = AppColors::videoSiteRed}, page);
+  auto* bar = new PlainSurface({.fill = AppColors::videoSite}, page);
   bar->setFixedHeight(56);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(AppSpace::s, 0, AppSpace::l, 0);
@@ -187,7 +187,7 @@ QWidget* YouTubePage::_buildFallback() {
   content->setContentsMargins(AppSpace::xxxl, AppSpace::xxxl, AppSpace::xxxl, AppSpace::xxxl);
   content->setSpacing(AppSpace::l);
   content->addStretch(1);
-  content->addWidget(new AppIconView(AppIcons::error, {.size = 64, .color = AppColors::videoSiteRed}), 0,
+  content->addWidget(new AppIconView(AppIcons::error, {.size = 64, .color = AppColors::videoSite}), 0,
                      Qt::AlignHCenter);
   content->addWidget(new AppText(
       BiText("Embedded YouTube could not load on this PC (WebView2 may be missing). Opening in your browser instead.",

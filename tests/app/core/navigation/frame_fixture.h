@@ -93,10 +93,10 @@ class FrameFixture : public AppTestDevice {
       body->setObjectName(QStringLiteral("testBody"));
       body->setAlignment(Qt::AlignCenter);
       const auto it = optionsFor.find(state.path);
-      AppPageScaffold::fill(page,
+      AppPageScaffold::fill(page, *container,
                             BiText(QStringLiteral("Page ") + state.path, QStringLiteral("पृष्ठ ") + state.path),
                             body, it == optionsFor.end() ? AppPageScaffoldOptions{} : it->second());
-      return new AppChromeHost(page);
+      return new AppChromeHost(*container, page);
     };
   }
 

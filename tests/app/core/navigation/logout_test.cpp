@@ -1,4 +1,5 @@
 #include "core/navigation/common_logout_button.h"
+#include "core/navigation/app_bar_actions.h"
 #include "core/navigation/common_app_bar.h"
 #include "core/navigation/logout_action.h"
 #include "core/ui/ui_scale.h"
@@ -35,7 +36,7 @@ class LogoutTest : public FrameFixture {
   }
 
   QDialog* tapLogout() {
-    auto* button = inBar<CommonLogoutButton>("logoutButton");
+    auto* button = inBar<AppBarIconButton>("logoutButton");
     if (!button) return nullptr;
     QTest::mouseClick(button, Qt::LeftButton);
     spinUntil([this] { return window->findChild<QDialog*>("logoutDialog") != nullptr; }, 2000);
@@ -116,15 +117,18 @@ TEST_F(LogoutTest, HindiDialogKeepsItsButtonsInEnglish) {
   dialog->reject();
   drainEvents();
 
-  CommonLogoutButton wide(false);
+  CommonLogoutButton wide(*container);
   EXPECT_EQ(CommonLogoutButton::wideLabel(), "Logout");
   EXPECT_EQ(wide.accessibleName(), "लॉगआउट");
-  CommonLogoutButton icon(true);
-  EXPECT_EQ(icon.foreground(), QColor(Qt::white));
-  EXPECT_EQ(icon.toolTip(), "लॉगआउट");
+  const std::unique_ptr<AppBarIconButton> icon(CommonLogoutButton::icon(*container));
+  EXPECT_EQ(icon->objectName(), "logoutButton");
+  EXPECT_EQ(icon->foreground(), QColor(Qt::white));
+  EXPECT_EQ(icon->toolTip(), "लॉगआउट");
+  EXPECT_EQ(icon->accessibleName(), "लॉगआउट");
   AppLocale::setHindi(false);
-  EXPECT_EQ(icon.toolTip(), "Logout");
-  EXPECT_EQ(CommonLogoutButton(true, QColor(Qt::yellow)).foreground(), QColor(Qt::yellow));
+  EXPECT_EQ(icon->toolTip(), "Logout");
+  const std::unique_ptr<AppBarIconButton> yellow(CommonLogoutButton::icon(*container, QColor(Qt::yellow)));
+  EXPECT_EQ(yellow->foreground(), QColor(Qt::yellow));
 }
 
 TEST_F(LogoutTest, WideButtonHeightFollowsTheDisplayMode) {
@@ -133,7 +137,7 @@ TEST_F(LogoutTest, WideButtonHeightFollowsTheDisplayMode) {
                                                  {UiDisplayMode::largeAccessibility, 56}};
   for (const auto& [mode, height] : cases) {
     await(UiScale::setMode(mode));
-    CommonLogoutButton wide(false);
+    CommonLogoutButton wide(*container);
     EXPECT_EQ(wide.sizeHint().height(), height) << uiDisplayModeName(mode).toStdString();
     EXPECT_GE(wide.sizeHint().width(), 120);
   }

@@ -239,7 +239,8 @@ TEST_F(DrawerWidgetTest, ShowsTheGuardsLeavesThatHaveAPage) {
     EXPECT_EQ(drawer->findChild<QLabel*>("drawerAvatar")->text(), UserRoleX::emoji(expected.role));
     EXPECT_EQ(drawer->findChild<QLabel*>("drawerAccountLine")->text(), UserRoleX::label(expected.role));
     ASSERT_NE(drawer->findChild<CommonLogoutButton*>(), nullptr);
-    EXPECT_FALSE(drawer->findChild<CommonLogoutButton*>()->isCompact());
+    // The wide form, across the drawer.
+    EXPECT_EQ(drawer->findChild<CommonLogoutButton*>()->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     frame()->closeDrawer();
   }
 }

@@ -1,4 +1,5 @@
 #include "core/navigation/app_bar_actions.h"
+#include "core/navigation/app_navigation_drawer.h"
 #include "core/navigation/back_request.h"
 #include "core/navigation/common_app_bar.h"
 #include "core/navigation/common_back_button.h"
@@ -45,7 +46,7 @@ TEST(PageScaffoldRules, ChromeAndHomeRoutesAreExactMatches) {
 TEST_F(PageScaffoldTest, WithoutARouterThereIsNoChrome) {
   signIn(UserRole::teacher);
   QWidget page;
-  auto* frame = AppPageScaffold::fill(&page, BiText("Alone"), new QLabel("x"));
+  auto* frame = AppPageScaffold::fill(&page, *container, BiText("Alone"), new QLabel("x"));
   page.resize(1000, 600);
   page.show();
   drainEvents();
@@ -399,3 +400,32 @@ TEST(AppBarActionsTest, DisabledWithoutActionAndWhiteByDefault) {
 }
 
 }  // namespace
+
+// The frame and its chrome read the container the page handed them; no global one stands in.
+TEST_F(PageScaffoldTest, ChromeFollowsTheContainerItWasGiven) {
+  kit::ProviderContainer::setCurrent(nullptr);
+  showWindow();
+  go("/students");
+  EXPECT_FALSE(frame()->hasDrawer());
+
+  signIn(UserRole::principal, "Meera Rao");
+  ASSERT_TRUE(frame()->hasDrawer());
+  frame()->openDrawer();
+  drainEvents();
+  ASSERT_NE(frame()->drawer(), nullptr);
+  EXPECT_EQ(frame()->drawer()->role(), UserRole::principal);
+  frame()->closeDrawer();
+  auto* profile = inBar<ProfileMenuButton>("profileMenuButton");
+  ASSERT_NE(profile, nullptr);
+  std::unique_ptr<QMenu> menu(profile->buildMenu());
+  EXPECT_EQ(menu->actions().first()->text(), "Meera Rao");
+
+  connectivity->setState(kit::AsyncValue<bool>::data(false));
+  drainEvents();
+  EXPECT_FALSE(inBar<ConnectivityDot>("connectivityDot")->isOnline());
+
+  profile->choose("logout");
+  drainEvents();
+  EXPECT_FALSE(container->read(authSessionProvider).state().user.has_value());
+  EXPECT_FALSE(frame()->hasDrawer());
+}

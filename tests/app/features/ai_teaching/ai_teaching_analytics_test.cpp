@@ -216,7 +216,7 @@ TEST_F(AiTeachingAnalyticsPageTest, AnUnreadableLogShowsTheEmptyFormAndNoSection
        {QString(), logOf({R"({"subject":"Science","minutesSpent":30})", R"({"subject":5})"})}) {
     if (!stored.isNull()) store(stored);
     AppLocale::setHindi(false);
-    auto* page = new AiTeachingAnalyticsPage;
+    auto* page = new AiTeachingAnalyticsPage(*container);
     auto window = show(page);
     ASSERT_TRUE(page->emptyText());
     EXPECT_EQ(page->emptyText()->text(),
@@ -248,7 +248,7 @@ TEST_F(AiTeachingAnalyticsPageTest, FiguresBarsAndListsOfAFullLog) {
       << R"({"subject":"English","chapterTitle":"Poem","completedAt":"2025-03-04T09:00:00","minutesSpent":5,"quizCorrect":4,"quizTotal":5})"
       << R"({"subject":"English","chapterTitle":"Letter","completedAt":"2025-03-05T09:00:00","minutesSpent":0,"quizCorrect":2,"quizTotal":5})";
   store(QLatin1Char('[') + records.join(',') + QLatin1Char(']'));
-  auto* page = new AiTeachingAnalyticsPage;
+  auto* page = new AiTeachingAnalyticsPage(*container);
   auto window = show(page);
   EXPECT_EQ(page->emptyText(), nullptr);
   EXPECT_EQ(valueOf(page, "todayChapters"), "2");
@@ -288,7 +288,7 @@ TEST_F(AiTeachingAnalyticsPageTest, FiguresBarsAndListsOfAFullLog) {
 
 TEST_F(AiTeachingAnalyticsPageTest, AllSubjectsAtZeroMinutesGiveEmptyBars) {
   store(logOf({R"({"subject":"Science","minutesSpent":0})", R"({"subject":"Maths","minutesSpent":0})"}));
-  auto* page = new AiTeachingAnalyticsPage;
+  auto* page = new AiTeachingAnalyticsPage(*container);
   auto window = show(page);
   QList<qreal> fills;
   for (ProgressLine* bar : page->findChildren<ProgressLine*>("subjectBar")) fills << bar->fraction();

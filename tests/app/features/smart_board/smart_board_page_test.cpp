@@ -307,13 +307,13 @@ TEST_F(SmartBoardPageTest, TheRegisterChipFlipsTheSwitchAndItsColour) {
   setScanned({folderChapter("Light")});
   SmartBoardPage* page = openBoard({1920, 1080});
   ChoiceChip* registerChip = chip(page, "registerChip");
-  EXPECT_EQ(appBarChipColor(registerChip), AppColors::accentPurple);
+  EXPECT_EQ(appBarChipColor(registerChip), AppColors::classRegister);
   QTest::mouseClick(registerChip, Qt::LeftButton);
   EXPECT_TRUE(read(sbRegisterShownProvider).state());
-  EXPECT_EQ(appBarChipColor(registerChip), AppColors::accentLightPurple);
+  EXPECT_EQ(appBarChipColor(registerChip), AppColors::classRegisterOpen);
   QTest::mouseClick(registerChip, Qt::LeftButton);
   EXPECT_FALSE(read(sbRegisterShownProvider).state());
-  EXPECT_EQ(appBarChipColor(registerChip), AppColors::accentPurple);
+  EXPECT_EQ(appBarChipColor(registerChip), AppColors::classRegister);
 }
 
 TEST_F(SmartBoardPageTest, TheKioskChipFollowsTheFlag) {

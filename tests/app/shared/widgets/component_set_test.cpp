@@ -8,6 +8,7 @@
 #include "shared/widgets/plain_surface.h"
 #include "support/test_util.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QStackedLayout>
@@ -91,7 +92,7 @@ TEST_F(ComponentSetTest, ChoiceChipClicksTogglesItsColoursAndFollowsTheLanguage)
   AppLocale::setHindi(false);
   ChoiceChip chip(BiText("Online", "ऑनलाइन"),
                   {.idle = {.fill = AppColors::surface, .text = AppColors::onSurface},
-                   .selected = {.fill = AppColors::teal, .text = AppColors::onDark}});
+                   .selected = {.fill = AppColors::quickTeach, .text = AppColors::onDark}});
   chip.resize(chip.sizeHint());
   int clicks = 0;
   QObject::connect(&chip, &QAbstractButton::clicked, [&] { ++clicks; });
@@ -99,12 +100,45 @@ TEST_F(ComponentSetTest, ChoiceChipClicksTogglesItsColoursAndFollowsTheLanguage)
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(chip.colors().fill, AppColors::surface);
   chip.setSelected(true);
-  EXPECT_EQ(chip.colors().fill, AppColors::teal);
+  EXPECT_EQ(chip.colors().fill, AppColors::quickTeach);
   EXPECT_EQ(chip.colors().text, AppColors::onDark);
   EXPECT_EQ(chip.label(), "Online");
   AppLocale::setHindi(true);
   EXPECT_EQ(chip.label(), "ऑनलाइन");
   EXPECT_EQ(chip.accessibleName(), "ऑनलाइन");
+}
+
+// The ring marks where the keyboard is; a window that opens on a chip, or a click, shows none.
+TEST_F(ComponentSetTest, ChoiceChipShowsItsFocusRingOnlyForKeyboardFocus) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* first = new ChoiceChip(BiText("Dashboard"), {.focusRing = true});
+  auto* second = new ChoiceChip(BiText("Scan"), {.focusRing = true});
+  auto* plain = new ChoiceChip(BiText("Library"));
+  for (ChoiceChip* chip : {first, second, plain}) row->addWidget(chip);
+  window.show();
+  window.activateWindow();
+  lumora::test::drainEvents();
+
+  first->setFocus(Qt::ActiveWindowFocusReason);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_FALSE(first->showsFocusRing());
+
+  QTest::keyClick(first, Qt::Key_Tab);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(second->hasFocus());
+  EXPECT_TRUE(second->showsFocusRing());
+
+  QTest::keyClick(second, Qt::Key_Tab);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(plain->hasFocus());
+  EXPECT_FALSE(plain->showsFocusRing());  // a chip without the ring option never shows it
+
+  QTest::mouseClick(first, Qt::LeftButton);
+  lumora::test::drainEvents();
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_FALSE(first->showsFocusRing());
 }
 
 TEST_F(ComponentSetTest, ChoiceChipWithoutLabelKeepsTheTextSetOnIt) {

@@ -168,7 +168,7 @@ void QuizEngineWidget::_buildQuestion(const LearningFlowState& state) {
   badgeRow->setSpacing(AppSpace::s + 2);
   const bool trueFalse = item.type == QuizItemType::trueFalse;
   m_type = new AppChip(trueFalse ? QStringLiteral("True / False") : QStringLiteral("MCQ"),
-                       {.accent = trueFalse ? AppColors::accentPurple : AppColors::primary});
+                       {.accent = trueFalse ? AppColors::trueFalseQuestion : AppColors::primary});
   badgeRow->addWidget(m_type);
   badgeRow->addWidget(
       new AppText(QStringLiteral("Question %1 of %2").arg(state.currentQuizIndex + 1).arg(count),

@@ -137,7 +137,7 @@ NgoDashboardPage::NgoDashboardPage(kit::ProviderContainer& container, QWidget* p
   auto* admin = AppBarActions::icon(AppIcons::adminPanelSettings, [this] { _push(QStringLiteral("/admin")); },
                                     BiText("Admin Panel"));
   admin->setObjectName(QStringLiteral("adminPanelButton"));
-  AppPageScaffold::fill(this, BiText("NGO Dashboard", "एनजीओ"), column, {.showBackButton = false, .actions = {admin}});
+  AppPageScaffold::fill(this, container, BiText("NGO Dashboard", "एनजीओ"), column, {.showBackButton = false, .actions = {admin}});
 
   _showUser();
   m_container.listen(currentUserProvider, this, [this] { _showUser(); });

@@ -112,7 +112,7 @@ const QList<RouteTileSection>& PrincipalDashboardPage::tileSections() {
       {"academic",
        BiText("Academic Intelligence", "शैक्षणिक बुद्धिमत्ता"),
        AppIcons::insights,
-       AppColors::color(AppColors::accentDeepPurple),
+       AppColors::color(AppColors::principalAcademic),
        {{BiText("Academic Year", "शैक्षणिक सत्र"), AppIcons::calendarMonth, "/academic_year"},
         {BiText("Subject Completion", "विषय पूर्णता"), AppIcons::factCheck, "/subject_completion"},
         {BiText("Alerts", "चेतावनियाँ"), AppIcons::warning, "/academic_alerts"},
@@ -122,7 +122,7 @@ const QList<RouteTileSection>& PrincipalDashboardPage::tileSections() {
       {"people",
        BiText("Students & Staff", "छात्र व कर्मचारी"),
        AppIcons::groups,
-       AppColors::color(AppColors::teal),
+       AppColors::color(AppColors::principalPeople),
        {{BiText("Students", "छात्र"), AppIcons::people, "/students"},
         {BiText("Attendance", "उपस्थिति"), AppIcons::personCheck, "/attendance"},
         {BiText("Staff", "कर्मचारी"), AppIcons::badge, "/staff"},
@@ -135,7 +135,7 @@ const QList<RouteTileSection>& PrincipalDashboardPage::tileSections() {
       {"finance",
        BiText("Finance & Administration", "धन व प्रशासन"),
        AppIcons::accountBalance,
-       AppColors::color(AppColors::deepOrange),
+       AppColors::color(AppColors::principalFinance),
        {{BiText("Fees", "शुल्क"), AppIcons::payments, "/fees"},
         {BiText("Payment", "भुगतान"), AppIcons::qrCode, "/school_payment"},
         {BiText("Accounts", "लेखा"), AppIcons::accountBalance, "/accounts"},
@@ -227,9 +227,9 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   m_column->add(figureGrid(
       {{"presentToday", AppIcons::personCheck, BiText("Present Today", "आज उपस्थित"), AppColors::success},
        {"syllabusDone", AppIcons::menuBook, BiText("Syllabus Done", "पाठ्यक्रम पूर्ण"), AppColors::primary},
-       {"chaptersDone", AppIcons::checkCircle, BiText("Chapters Done", "अध्याय पूर्ण"), AppColors::accentDeepPurple},
+       {"chaptersDone", AppIcons::checkCircle, BiText("Chapters Done", "अध्याय पूर्ण"), AppColors::principalChaptersDone},
        {"daysLeft", AppIcons::calendarMonth, BiText("Days left in session", "सत्र के शेष दिन"),
-        AppColors::deepOrange}},
+        AppColors::principalDaysLeft}},
       m_figures, QStringLiteral("figureGrid")));
 
   auto* weekly = new AppButton(BiText("Weekly report", "साप्ताहिक रिपोर्ट"), [this] { openWeeklyReport(); },
@@ -239,9 +239,9 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
       BiText("Today's Teaching Proof", "आज की पढ़ाई का सबूत"), AppIcons::verified,
       figureGrid({{"aiTaughtToday", AppIcons::smartToy, BiText("AI taught today", "आज AI ने पढ़ाया"),
                    AppColors::primary},
-                  {"chaptersToday", AppIcons::menuBook, BiText("Chapters today", "आज के अध्याय"), AppColors::teal},
+                  {"chaptersToday", AppIcons::menuBook, BiText("Chapters today", "आज के अध्याय"), AppColors::principalChaptersToday},
                   {"quizCorrect", AppIcons::quiz, BiText("Quiz correct", "क्विज़ सही"), AppColors::success},
-                  {"classStars", AppIcons::star, BiText("Class stars", "कक्षा के सितारे"), AppColors::saffron}},
+                  {"classStars", AppIcons::star, BiText("Class stars", "कक्षा के सितारे"), AppColors::principalClassStars}},
                  m_figures, QStringLiteral("proofGrid")),
       weekly);
   proof->setObjectName(QStringLiteral("todayProof"));
@@ -314,7 +314,7 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   m_column->add(footer);
   m_column->addStretch(1);
 
-  AppPageScaffold::fill(this, BiText("Principal Dashboard", "प्रधानाचार्य"), m_column, {.showBackButton = false});
+  AppPageScaffold::fill(this, container, BiText("Principal Dashboard", "प्रधानाचार्य"), m_column, {.showBackButton = false});
 
   _refresh();
   // Attendance is followed through its provider: the attendance screens build it anew.

@@ -57,7 +57,7 @@ SchoolLoginCodeCard::SchoolLoginCodeCard(kit::ProviderContainer& container, QWid
   row->setSpacing(AppSpace::s);
   m_codeText = new AppText(BiText(),
                            {.role = AppType::display.sized(32).weighted(800),
-                            .color = AppColors::deepBlue,
+                            .color = AppColors::primaryInk,
                             .wrap = false,
                             .selectable = true,
                             .letterSpacing = 4,

@@ -45,7 +45,7 @@ UdiseSearchField::UdiseSearchField(Search search, std::function<void(const Udise
   heading->setSpacing(AppSpace::s);
   heading->addWidget(new AppIconView(AppIcons::search, {.color = AppColors::primary}, box));
   heading->addWidget(new AppText(BiText(QStringLiteral("DISE code"), QStringLiteral("नाम से खोजें — auto-fill")),
-                                 {.role = AppType::label, .color = AppColors::deepBlue,
+                                 {.role = AppType::label, .color = AppColors::primaryInk,
                                   .name = QStringLiteral("udiseSearchTitle")},
                                  box),
                      1);

@@ -91,9 +91,11 @@ class NewSchoolRoadTest : public SchoolsFixture {
   }
   // Signs out as a user does: the app bar's logout and its confirmation.
   void logOutByTheButton() {
-    CommonLogoutButton* button = nullptr;
-    for (CommonLogoutButton* b : window->findChildren<CommonLogoutButton*>()) {
-      if (b->isVisible()) button = b;
+    // The wide button of a drawer or sidebar, or the app bar's icon form.
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+      const bool logout = qobject_cast<CommonLogoutButton*>(b) || b->objectName() == QStringLiteral("logoutButton");
+      if (logout && b->isVisible()) button = b;
     }
     ASSERT_TRUE(button) << "no logout on " << location().toStdString();
     click(button);

@@ -50,7 +50,7 @@ ManualVideoPage::ManualVideoPage(kit::ProviderContainer& container, QWidget* par
   m_openAction = AppBarActions::text(BiText("Open Video", "वीडियो खोलें"), [this] { pick(); }, AppIcons::folderOpen);
   m_openAction->setObjectName(QStringLiteral("manualVideoOpenAction"));
   AppPageScaffold* frame =
-      AppPageScaffold::fill(this, BiText("Play any video", "कोई भी वीडियो चलाएँ"), body,
+      AppPageScaffold::fill(this, container, BiText("Play any video", "कोई भी वीडियो चलाएँ"), body,
                             {.backgroundColor = AppColors::color(AppColors::videoBlack), .actions = {m_openAction}});
   // The dialog comes over the page's first picture, not before it.
   runAfterFirstPaint(frame, [this] { pick(); });

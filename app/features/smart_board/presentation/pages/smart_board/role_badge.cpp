@@ -4,16 +4,16 @@
 
 QRgb roleBadgeColor(UserRole role) {
   switch (role) {
-    case UserRole::superAdmin: return AppColors::accentRoyalPurple;
-    case UserRole::ngoAdmin: return AppColors::accentIndigo;
-    case UserRole::principal: return AppColors::successDark;
-    case UserRole::teacherAdmin: return AppColors::accentDeepTeal;
-    case UserRole::teacher: return AppColors::deepBlue;
-    case UserRole::parent: return AppColors::warningDark;
-    case UserRole::student: return AppColors::accentDeepCyan;
-    case UserRole::publicUser: return AppColors::blueGreyLight;
+    case UserRole::superAdmin: return AppColors::roleSuperAdmin;
+    case UserRole::ngoAdmin: return AppColors::roleNgoAdmin;
+    case UserRole::principal: return AppColors::rolePrincipal;
+    case UserRole::teacherAdmin: return AppColors::roleTeacherAdmin;
+    case UserRole::teacher: return AppColors::roleTeacher;
+    case UserRole::parent: return AppColors::roleParent;
+    case UserRole::student: return AppColors::roleStudent;
+    case UserRole::publicUser: return AppColors::rolePublic;
   }
-  return AppColors::blueGreyLight;
+  return AppColors::rolePublic;
 }
 
 // The label is English in both languages.

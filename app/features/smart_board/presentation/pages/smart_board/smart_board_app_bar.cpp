@@ -112,29 +112,29 @@ void SmartBoardAppBar::_build() {
   m_chips->setContentsMargins(0, 0, 0, 0);
   row->addWidget(m_chipRow, 0, Qt::AlignVCenter);
 
-  _addChip(appBarChip(AppIcons::home, BiText("Dashboard", "डैशबोर्ड"), AppColors::blueGrey,
+  _addChip(appBarChip(AppIcons::home, BiText("Dashboard", "डैशबोर्ड"), AppColors::boardDashboard,
                           [this] { _goHome(); }, QStringLiteral("dashboardChip")));
   _addChip(appBarChip(
-      AppIcons::folderOpen, BiText("Scan", "स्कैन"), AppColors::accentTeal,
+      AppIcons::folderOpen, BiText("Scan", "स्कैन"), AppColors::boardScan,
       [this] { m_container.read(contentScanProvider).startScan(); }, QStringLiteral("scanChip")));
-  m_scanSpinner = new CircularProgress(AppColors::color(AppColors::accentTeal), kSpinnerSize, 2);
+  m_scanSpinner = new CircularProgress(AppColors::color(AppColors::boardScan), kSpinnerSize, 2);
   m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
   m_chips->addWidget(m_scanSpinner);
   _addChip(appBarChip(AppIcons::drawingPen, BiText("Whiteboard", "व्हाइटबोर्ड"), AppColors::primary,
                           [this] { _open(QStringLiteral("/whiteboard")); }, QStringLiteral("whiteboardChip")));
-  _addChip(appBarChip(AppIcons::videoLibrary, BiText("Library", "लाइब्रेरी"), AppColors::accentPurple,
+  _addChip(appBarChip(AppIcons::videoLibrary, BiText("Library", "लाइब्रेरी"), AppColors::boardLibrary,
                           [this] { _open(QStringLiteral("/content_library")); }, QStringLiteral("libraryChip")));
   _addChip(appBarChip(AppIcons::movie, BiText("Video", "वीडियो"), AppColors::secondary,
                           [this] { _open(QStringLiteral("/manual_video")); }, QStringLiteral("videoChip")));
-  _addChip(appBarChip(AppIcons::smartDisplay, BiText("YouTube", "यूट्यूब"), AppColors::videoSiteRed,
+  _addChip(appBarChip(AppIcons::smartDisplay, BiText("YouTube", "यूट्यूब"), AppColors::videoSite,
                           [this] { _open(QStringLiteral("/youtube")); }, QStringLiteral("youtubeChip")));
   _addChip(appBarChip(AppIcons::gridView, BiText("Class Register", "कक्षा रजिस्टर"),
-                          AppColors::accentPurple,
+                          AppColors::classRegister,
                           [this] {
                             auto& shown = m_container.read(sbRegisterShownProvider);
                             shown.setState(!shown.state());
                           }, QStringLiteral("registerChip")));
-  _addChip(appBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppColors::accentPink,
+  _addChip(appBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppColors::boardAttendance,
                           [this] { _open(QStringLiteral("/face_attendance")); }, QStringLiteral("attendanceChip")));
   // The icon set has no voice glyph: the speaker stands in.
   _addChip(appBarChip(AppIcons::volumeUp, BiText("Voice", "आवाज़"), AppColors::success,
@@ -145,7 +145,7 @@ void SmartBoardAppBar::_build() {
                             kiosk.startSetEnabled(!kiosk.isEnabled());
                           }, QStringLiteral("kioskChip")));
   _addChip(periodChip());
-  _addChip(appBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::saffron,
+  _addChip(appBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::boardAdmin,
                           [this] { _open(QStringLiteral("/admin")); }, QStringLiteral("adminChip")));
 
   m_settings = AppBarActions::icon(
@@ -153,8 +153,7 @@ void SmartBoardAppBar::_build() {
   m_settings->setObjectName(QStringLiteral("settingsButton"));
   m_settings->setForeground(AppColors::color(AppColors::onSurface));
   row->addWidget(m_settings, 0, Qt::AlignVCenter);
-  m_logout = new CommonLogoutButton(true, AppColors::color(AppColors::onSurface), this);
-  m_logout->setObjectName(QStringLiteral("logoutButton"));
+  m_logout = CommonLogoutButton::icon(m_container, AppColors::color(AppColors::onSurface), this);
   row->addWidget(m_logout, 0, Qt::AlignVCenter);
 }
 
@@ -197,7 +196,7 @@ void SmartBoardAppBar::_refresh() {
     chip(QString::fromLatin1(name))->setVisible(sbHasRoute(QString::fromLatin1(path)));
   }
   setAppBarChipColor(chip(QStringLiteral("registerChip")),
-                     registerShown ? AppColors::accentLightPurple : AppColors::accentPurple);
+                     registerShown ? AppColors::classRegisterOpen : AppColors::classRegister);
   ChoiceChip* kioskChip = chip(QStringLiteral("kioskChip"));
   kioskChip->setLabel(kiosk ? BiText("Exit", "बाहर") : BiText("Kiosk", "कियोस्क"));
   setAppBarChipIcon(kioskChip, kiosk ? AppIcons::fullscreenExit : AppIcons::fullscreen);

@@ -15,7 +15,6 @@ class AppBarIconButton;
 class BrandText;
 class CircularProgress;
 class ChoiceChip;
-class CommonLogoutButton;
 class FlowLayout;
 class QHBoxLayout;
 class RoleBadge;
@@ -63,6 +62,6 @@ class SmartBoardAppBar : public QWidget {
   FlowLayout* m_chips = nullptr;
   CircularProgress* m_scanSpinner = nullptr;
   AppBarIconButton* m_settings = nullptr;
-  CommonLogoutButton* m_logout = nullptr;
+  AppBarIconButton* m_logout = nullptr;
   QList<QPointer<ChoiceChip>> m_allChips;
 };

@@ -142,7 +142,7 @@ void SmartBoardPage::_build() {
   // Back requests from the mouse reach the frame through the shell; kiosk mode stops them there.
   shell->installEventFilter(this);
   m_frame = AppPageScaffold::fill(
-      this, BiText("Smart Board", "स्मार्ट बोर्ड"), shell,
+      this, *m_container, BiText("Smart Board", "स्मार्ट बोर्ड"), shell,
       {.embedded = true, .backgroundColor = AppColors::color(AppColors::pageBackground)});
   m_frame->installEventFilter(this);
 }

@@ -137,9 +137,9 @@ void ControlPanel::_rebuildChoice() {
 
   if (m_view.showsModeRow) {
     const QList<ModeButtonSpec> specs{
-        {ContentKind::video, AppIcons::smartDisplay, BiText("Offline Class", "ऑफलाइन क्लास"), AppColors::teal},
+        {ContentKind::video, AppIcons::smartDisplay, BiText("Offline Class", "ऑफलाइन क्लास"), AppColors::boardOfflineClass},
         {ContentKind::online, AppIcons::language, BiText("Online Class", "ऑनलाइन क्लास"), AppColors::danger},
-        {ContentKind::ebook, AppIcons::menuBook, BiText("e Book", "e बुक"), AppColors::accentPurple}};
+        {ContentKind::ebook, AppIcons::menuBook, BiText("e Book", "e बुक"), AppColors::boardEbook}};
     // Three equal buttons side by side; where a label would not fit its third (Hindi on a laptop, the
     // larger type of the accessibility mode) they stand one under another at full width.
     auto* rowBox = new QWidget;

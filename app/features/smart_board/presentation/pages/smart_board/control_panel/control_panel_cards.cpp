@@ -208,10 +208,10 @@ LearningPhaseLook learningPhaseLook(LearningPhase phase) {
       return {AppIcons::playArrow, QStringLiteral("Video Playing"), AppColors::primary, active, none, none, false, false,
               PhaseCardAction::skipToNotebook};
     case LearningPhase::notebookMode:
-      return {AppIcons::menuBook, QStringLiteral("Notebook Mode"), AppColors::skyBlue, done, active, none, true, false,
+      return {AppIcons::menuBook, QStringLiteral("Notebook Mode"), AppColors::phaseNotebook, done, active, none, true, false,
               PhaseCardAction::skipToQuiz};
     case LearningPhase::quizMode:
-      return {AppIcons::quiz, QStringLiteral("Quiz in Progress"), AppColors::accentDeepPurple, done, done, active, true,
+      return {AppIcons::quiz, QStringLiteral("Quiz in Progress"), AppColors::phaseQuiz, done, done, active, true,
               true, PhaseCardAction::none};
     case LearningPhase::quizResult: break;
   }
@@ -221,16 +221,16 @@ LearningPhaseLook learningPhaseLook(LearningPhase phase) {
 
 QList<QuickAction> quickActionsFor(UserRole role) {
   QList<QuickAction> actions{
-      {AppIcons::edit, BiText("Whiteboard", "व्हाइटबोर्ड"), QStringLiteral("/whiteboard"), AppColors::accentPurple},
+      {AppIcons::edit, BiText("Whiteboard", "व्हाइटबोर्ड"), QStringLiteral("/whiteboard"), AppColors::boardWhiteboard},
       {AppIcons::personCheck, BiText("Attendance", "उपस्थिति"), QStringLiteral("/attendance"), AppColors::success},
       {AppIcons::assignment, BiText("Homework", "होमवर्क"), QStringLiteral("/homework"), AppColors::warning},
-      {AppIcons::timer, BiText("Free Period", "खाली कालांश"), QStringLiteral("/empty_period"), AppColors::teal},
-      {AppIcons::speakingHead, BiText("English Lab", "इंग्लिश लैब"), QStringLiteral("/english_lab"), AppColors::accentPink},
-      {AppIcons::star, BiText("Assembly", "प्रार्थना सभा"), QStringLiteral("/assembly"), AppColors::saffron},
+      {AppIcons::timer, BiText("Free Period", "खाली कालांश"), QStringLiteral("/empty_period"), AppColors::boardFreePeriod},
+      {AppIcons::speakingHead, BiText("English Lab", "इंग्लिश लैब"), QStringLiteral("/english_lab"), AppColors::boardEnglishLab},
+      {AppIcons::star, BiText("Assembly", "प्रार्थना सभा"), QStringLiteral("/assembly"), AppColors::boardAssembly},
       {AppIcons::schedule, BiText("Today's Timeline", "आज का टाइमलाइन"), QStringLiteral("/today_timeline"), AppColors::primary},
-      {AppIcons::groups, BiText("Students", "छात्र"), QStringLiteral("/students"), AppColors::accentIndigo}};
+      {AppIcons::groups, BiText("Students", "छात्र"), QStringLiteral("/students"), AppColors::boardStudents}};
   if (role == UserRole::principal || role == UserRole::teacherAdmin || role == UserRole::ngoAdmin)
-    actions.append({AppIcons::dashboard, BiText("Dashboard", "डैशबोर्ड"), QStringLiteral("/principal"), AppColors::blueGrey});
+    actions.append({AppIcons::dashboard, BiText("Dashboard", "डैशबोर्ड"), QStringLiteral("/principal"), AppColors::boardDashboard});
   return actions;
 }
 
@@ -339,11 +339,11 @@ void ControlPanelCards::_buildPhase() {
     case PhaseCardAction::none: break;
     case PhaseCardAction::skipToNotebook:
       m_phaseButton = new IconButton(AppIcons::arrowForward, BiText("Skip to Notebook", "नोटबुक पर जाएं"),
-                                  [container, chapter] { container->read(learningFlowProvider).videoCompleted(chapter()); }, phaseButtonOptions(AppColors::skyBlue), card);
+                                  [container, chapter] { container->read(learningFlowProvider).videoCompleted(chapter()); }, phaseButtonOptions(AppColors::phaseNotebook), card);
       break;
     case PhaseCardAction::skipToQuiz:
       m_phaseButton = new IconButton(AppIcons::quiz, BiText("Skip to Quiz", "क्विज़ पर जाएं"),
-                                  [container, chapter] { container->read(learningFlowProvider).skipToQuiz(chapter()); }, phaseButtonOptions(AppColors::accentDeepPurple), card);
+                                  [container, chapter] { container->read(learningFlowProvider).skipToQuiz(chapter()); }, phaseButtonOptions(AppColors::phaseQuiz), card);
       break;
     case PhaseCardAction::restart:
       m_phaseButton = new IconButton(AppIcons::replay, BiText("Restart Lesson", "पाठ फिर शुरू करें"),
@@ -358,7 +358,7 @@ void ControlPanelCards::_buildAutoClass() {
   m_autoButtons.clear();
   AppCard* card = panelCard(nullptr);
   cardTitleRow(card, AppIcons::sparkle, BiText("Auto Class (Teacher Absent)", "ऑटो क्लास (शिक्षक अनुपस्थित)"),
-               AppColors::accentDeepPurple);
+               AppColors::boardAutoClass);
   card->add(new AppText(BiText("If teacher is absent, auto-play educational content during their period.",
                                "शिक्षक अनुपस्थित हो तो उनके कालांश में शैक्षिक सामग्री अपने आप चलेगी।"),
                         {.role = AppType::caption, .color = AppColors::secondaryText}, card));
@@ -381,7 +381,7 @@ void ControlPanelCards::_buildAutoClass() {
       const QString emoji = QString::fromUtf8(topic.emoji) + QLatin1Char(' ');
       auto* button = panelTile(std::nullopt,
                                    BiText(emoji + QString::fromUtf8(topic.english), emoji + QString::fromUtf8(topic.hindi)),
-                                   AppColors::accentDeepPurple, [this] { _open(QStringLiteral("/empty_period")); }, wrap);
+                                   AppColors::boardAutoClass, [this] { _open(QStringLiteral("/empty_period")); }, wrap);
       flow->addWidget(button);
       m_autoButtons.append(button);
     }

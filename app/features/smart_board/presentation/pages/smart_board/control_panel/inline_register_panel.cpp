@@ -42,7 +42,7 @@ InlineRegisterPanel::InlineRegisterPanel(kit::ProviderContainer& container, QWid
 
   auto* header = new QHBoxLayout;
   header->setSpacing(AppSpace::s);
-  header->addWidget(new AppIconView(AppIcons::gridView, {.size = 22, .color = AppColors::accentPurple}, this));
+  header->addWidget(new AppIconView(AppIcons::gridView, {.size = 22, .color = AppColors::classRegister}, this));
   header->addWidget(new AppText(BiText("Class Register", "कक्षा रजिस्टर"), {.role = AppType::title}, this), 1);
   auto* close = new IconButton(
       AppIcons::close, ::tr("Close", "बंद करें"),
