@@ -3,6 +3,7 @@
 #include "core/l10n/app_locale.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/timetable/domain/academic_year_notifier.h"
+#include "kit/box_store.h"
 #include "kit/clock.h"
 
 #include "support/app_fixture.h"
@@ -217,6 +218,15 @@ TEST_F(SyllabusNotifierTest, MarkingReloadsAndARegeneratedPlanKeepsTheMark) {
   const SyllabusState before = notifier().state();
   notifier().markCompleted("C:/elsewhere");
   EXPECT_EQ(notifier().state(), before);
+}
+
+TEST_F(SyllabusNotifierTest, APlanThatCannotBeStoredIsStillShown) {
+  scan(2);
+  notifier();
+  kit::BoxStore::instance().closeAll();
+  EXPECT_FALSE(notifier().generateSchedule());
+  EXPECT_EQ(notifier().state().totalChapters(), 2);
+  EXPECT_TRUE(notifier().state().loaded);
 }
 
 }  // namespace
