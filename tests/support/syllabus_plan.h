@@ -18,13 +18,14 @@ struct PlannedSubject {
 // The subjects' chapters in the order given ("<subject> 1", ...), each planned on `day`, the first
 // `completed` of a subject completed at that day's noon.
 inline QList<ChapterSchedule> plannedChapters(const QList<PlannedSubject>& subjects,
-                                              const kit::LocalDateTime& day = kit::LocalDateTime(2026, 3, 2)) {
+                                              const kit::LocalDateTime& day = kit::LocalDateTime(2026, 3,
+                                                                                                 2)) {
   QList<ChapterSchedule> chapters;
   for (const PlannedSubject& s : subjects) {
     for (int i = 1; i <= s.total; ++i) {
       const QString name = s.subject + QLatin1Char(' ') + QString::number(i);
-      ChapterSchedule entry{.chapterPath = QStringLiteral("C:/content/") + s.className + QLatin1Char('/') + s.subject +
-                                           QLatin1Char('/') + name,
+      ChapterSchedule entry{.chapterPath = QStringLiteral("C:/content/") + s.className + QLatin1Char('/') +
+                                           s.subject + QLatin1Char('/') + name,
                             .className = s.className,
                             .subject = s.subject,
                             .chapterName = name,

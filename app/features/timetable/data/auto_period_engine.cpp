@@ -63,8 +63,8 @@ void AutoPeriodEngine::markCompleted(const ChapterContent& chapter) const {
 }
 
 std::optional<ChapterContent> AutoPeriodEngine::nextChapterToTeach(const QList<ChapterContent>& chapters,
-                                                                  const QString& className,
-                                                                  const QString& subject) const {
+                                                                   const QString& className,
+                                                                   const QString& subject) const {
   QList<ChapterContent> taught;
   for (const ChapterContent& c : chapters) {
     if (c.className == className && c.subject.compare(subject, Qt::CaseInsensitive) == 0 && c.hasVideo()) {
@@ -80,17 +80,20 @@ std::optional<ChapterContent> AutoPeriodEngine::nextChapterToTeach(const QList<C
   return taught.last();
 }
 
-LiveClassResolution AutoPeriodEngine::resolve(const QList<ChapterContent>& chapters, const QString& liveClassName,
-                                              bool manualAiOverride, const kit::LocalDateTime& now,
+LiveClassResolution AutoPeriodEngine::resolve(const QList<ChapterContent>& chapters,
+                                              const QString& liveClassName, bool manualAiOverride,
+                                              const kit::LocalDateTime& now,
                                               const std::optional<WeeklyTimetable>& week) const {
-  if (!week) return {.mode = LiveClassMode::idle, .message = QStringLiteral("No timetable set for this class")};
+  if (!week)
+    return {.mode = LiveClassMode::idle, .message = QStringLiteral("No timetable set for this class")};
   const std::optional<Period> period = week->currentPeriod(now);
   if (!period) return {.mode = LiveClassMode::idle, .message = QStringLiteral("No class period right now")};
   // Seconds take no part: at 09:45:59 a period ending 09:50 has 5 minutes left.
   const int minutesLeft = (period->endHour * 60 + period->endMinute) - (now.hour() * 60 + now.minute());
 
   if (period->isTaughtByAiTeacher() || manualAiOverride) {
-    const std::optional<ChapterContent> chapter = nextChapterToTeach(chapters, liveClassName, period->subject);
+    const std::optional<ChapterContent> chapter =
+        nextChapterToTeach(chapters, liveClassName, period->subject);
     if (!chapter) {
       return {.mode = LiveClassMode::noContent,
               .period = period,
@@ -99,7 +102,8 @@ LiveClassResolution AutoPeriodEngine::resolve(const QList<ChapterContent>& chapt
                          liveClassName};
     }
     if (minutesLeft <= 5 && chapter->hasQuestions()) {
-      return {.mode = LiveClassMode::testing, .period = period, .chapter = chapter, .minutesLeft = minutesLeft};
+      return {
+          .mode = LiveClassMode::testing, .period = period, .chapter = chapter, .minutesLeft = minutesLeft};
     }
     return {.mode = LiveClassMode::teaching,
             .period = period,
@@ -111,10 +115,12 @@ LiveClassResolution AutoPeriodEngine::resolve(const QList<ChapterContent>& chapt
   const QString teacher = period->teacherName;
   const QString message =
       teacher.trimmed().isEmpty()
-          ? QStringLiteral("This period has no teacher assigned yet — mark it \"AI Teacher\" in the timetable to "
-                           "let AI teach it")
+          ? QStringLiteral(
+                "This period has no teacher assigned yet — mark it \"AI Teacher\" in the timetable to "
+                "let AI teach it")
           : period->subject + QStringLiteral(" is taught by ") + teacher + QStringLiteral(" this period");
-  return {.mode = LiveClassMode::humanTeacher, .period = period, .minutesLeft = minutesLeft, .message = message};
+  return {
+      .mode = LiveClassMode::humanTeacher, .period = period, .minutesLeft = minutesLeft, .message = message};
 }
 
 const kit::Provider<AutoPeriodEngine> autoPeriodEngineProvider{

@@ -38,8 +38,8 @@ class AutoPeriodEngine {
   // The chapter the class should be taught next in the subject: of its chapters with a video (class
   // name exact, subject without regard to case), the first unfinished one by chapter order, or the
   // last one when all are finished; none when there is no such chapter.
-  std::optional<ChapterContent> nextChapterToTeach(const QList<ChapterContent>& chapters, const QString& className,
-                                                   const QString& subject) const;
+  std::optional<ChapterContent> nextChapterToTeach(const QList<ChapterContent>& chapters,
+                                                   const QString& className, const QString& subject) const;
   // What the live class shows at `now`: idle without a week or a running period; the AI teaching (or
   // in the last five minutes testing, when the chapter has questions) when the period's teacher is the
   // AI teacher or `manualAiOverride` is set; otherwise the human teacher's period. `week` is the live

@@ -19,7 +19,8 @@ class ClassClock : public kit::Notifier<kit::LocalDateTime> {
  public:
   ClassClock()
       : kit::Notifier<kit::LocalDateTime>(kit::LocalDateTime::now()),
-        m_tick(kit::Clock::instance().periodic(kClassClockTick, [this] { setState(kit::LocalDateTime::now()); })) {}
+        m_tick(kit::Clock::instance().periodic(kClassClockTick,
+                                               [this] { setState(kit::LocalDateTime::now()); })) {}
 
  private:
   kit::TimerHandle m_tick;
@@ -36,7 +37,8 @@ const kit::Provider<kit::Notifier<QString>> liveClassNameProvider{
     }};
 
 const kit::Provider<kit::Notifier<bool>> manualAiOverrideProvider{
-    QStringLiteral("manualAiOverrideProvider"), [](kit::Ref&) { return std::make_shared<kit::Notifier<bool>>(false); }};
+    QStringLiteral("manualAiOverrideProvider"),
+    [](kit::Ref&) { return std::make_shared<kit::Notifier<bool>>(false); }};
 
 const kit::Provider<LiveClassResolution> liveClassResolutionProvider{
     QStringLiteral("liveClassResolutionProvider"), [](kit::Ref& ref) {
@@ -49,5 +51,6 @@ const kit::Provider<LiveClassResolution> liveClassResolutionProvider{
       // A week of another class than the one shown is no week of this class.
       const std::optional<WeeklyTimetable> liveWeek =
           week.className == className ? std::optional<WeeklyTimetable>(week) : std::nullopt;
-      return std::make_shared<LiveClassResolution>(engine.resolve(chapters, className, aiOverride, now, liveWeek));
+      return std::make_shared<LiveClassResolution>(
+          engine.resolve(chapters, className, aiOverride, now, liveWeek));
     }};

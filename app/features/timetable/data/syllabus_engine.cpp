@@ -43,23 +43,22 @@ QList<ChapterSchedule> SyllabusEngine::loadSchedule() const {
 AcademicYear SyllabusEngine::defaultAcademicYear() {
   const kit::LocalDateTime now = kit::LocalDateTime::now();
   const int y = now.month() >= 4 ? now.year() : now.year() - 1;
-  return AcademicYear{
-      .start = kit::LocalDateTime(y, 4, 1),
-      .end = kit::LocalDateTime(y + 1, 3, 31),
-      .holidays = _defaultHolidays(y),
-      .examPeriods = {ExamPeriod{.name = QStringLiteral("Half Yearly Exams"),
-                                 .start = kit::LocalDateTime(y, 9, 20),
-                                 .end = kit::LocalDateTime(y, 10, 5)},
-                      ExamPeriod{.name = QStringLiteral("Annual Exams"),
-                                 .start = kit::LocalDateTime(y + 1, 2, 20),
-                                 .end = kit::LocalDateTime(y + 1, 3, 15)}}};
+  return AcademicYear{.start = kit::LocalDateTime(y, 4, 1),
+                      .end = kit::LocalDateTime(y + 1, 3, 31),
+                      .holidays = _defaultHolidays(y),
+                      .examPeriods = {ExamPeriod{.name = QStringLiteral("Half Yearly Exams"),
+                                                 .start = kit::LocalDateTime(y, 9, 20),
+                                                 .end = kit::LocalDateTime(y, 10, 5)},
+                                      ExamPeriod{.name = QStringLiteral("Annual Exams"),
+                                                 .start = kit::LocalDateTime(y + 1, 2, 20),
+                                                 .end = kit::LocalDateTime(y + 1, 3, 15)}}};
 }
 
 QList<kit::LocalDateTime> SyllabusEngine::_defaultHolidays(int startYear) {
   const int y = startYear;
-  return {kit::LocalDateTime(y, 4, 14),     kit::LocalDateTime(y, 5, 1),   kit::LocalDateTime(y, 8, 15),
-          kit::LocalDateTime(y, 10, 2),     kit::LocalDateTime(y, 10, 12), kit::LocalDateTime(y, 11, 1),
-          kit::LocalDateTime(y, 11, 14),    kit::LocalDateTime(y, 12, 25), kit::LocalDateTime(y + 1, 1, 26),
+  return {kit::LocalDateTime(y, 4, 14),   kit::LocalDateTime(y, 5, 1),   kit::LocalDateTime(y, 8, 15),
+          kit::LocalDateTime(y, 10, 2),   kit::LocalDateTime(y, 10, 12), kit::LocalDateTime(y, 11, 1),
+          kit::LocalDateTime(y, 11, 14),  kit::LocalDateTime(y, 12, 25), kit::LocalDateTime(y + 1, 1, 26),
           kit::LocalDateTime(y + 1, 3, 8)};
 }
 
@@ -75,13 +74,14 @@ QList<ChapterSchedule> SyllabusEngine::generateSchedule(const AcademicYear& year
                                                         const QList<ChapterContent>& chapters) const {
   const QList<kit::LocalDateTime> days = _getWorkingDays(year);
   if (chapters.isEmpty() || days.isEmpty()) return {};
-  const qint64 step = static_cast<qint64>(
-      std::ceil(static_cast<double>(days.size()) / static_cast<double>(chapters.size())));
+  const qint64 step =
+      static_cast<qint64>(std::ceil(static_cast<double>(days.size()) / static_cast<double>(chapters.size())));
 
   // Work already recorded survives a new plan: the first completed entry of each path keeps its mark.
   QHash<QString, std::optional<kit::LocalDateTime>> done;
   for (const ChapterSchedule& entry : loadSchedule()) {
-    if (entry.isCompleted && !done.contains(entry.chapterPath)) done.insert(entry.chapterPath, entry.completedAt);
+    if (entry.isCompleted && !done.contains(entry.chapterPath))
+      done.insert(entry.chapterPath, entry.completedAt);
   }
 
   QList<ChapterSchedule> schedule;

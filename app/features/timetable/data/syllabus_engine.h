@@ -26,7 +26,8 @@ class SyllabusEngine {
   // chapters beyond the last day all on the last day), two periods each, and stores it. A chapter
   // whose path was completed in the stored plan stays completed with its time. Nothing is stored, and
   // the plan is empty, without chapters or without a planning day.
-  QList<ChapterSchedule> generateSchedule(const AcademicYear& year, const QList<ChapterContent>& chapters) const;
+  QList<ChapterSchedule> generateSchedule(const AcademicYear& year,
+                                          const QList<ChapterContent>& chapters) const;
   // Marks the first entry with `chapterPath` completed now (again: its time moves to now) and stores
   // the plan; nothing when no entry has that path or the stored plan is unreadable.
   void markChapterCompleted(const QString& chapterPath) const;

@@ -41,11 +41,12 @@ class AcademicYearTest : public lumora::test::BoxesFixture {
   void setToday(const LocalDateTime& moment) { fake.clock.setNowMicros(moment.toUtcMicros()); }
   AcademicYearNotifier& notifier() { return container->read(academicYearProvider); }
   static AcademicYear defaultYear2025() {
-    return AcademicYear{.start = LocalDateTime(2025, 4, 1),
-                        .end = LocalDateTime(2026, 3, 31),
-                        .holidays = SyllabusEngine::_defaultHolidays(2025),
-                        .examPeriods = {{"Half Yearly Exams", LocalDateTime(2025, 9, 20), LocalDateTime(2025, 10, 5)},
-                                        {"Annual Exams", LocalDateTime(2026, 2, 20), LocalDateTime(2026, 3, 15)}}};
+    return AcademicYear{
+        .start = LocalDateTime(2025, 4, 1),
+        .end = LocalDateTime(2026, 3, 31),
+        .holidays = SyllabusEngine::_defaultHolidays(2025),
+        .examPeriods = {{"Half Yearly Exams", LocalDateTime(2025, 9, 20), LocalDateTime(2025, 10, 5)},
+                        {"Annual Exams", LocalDateTime(2026, 2, 20), LocalDateTime(2026, 3, 15)}}};
   }
 
   kit::ScopedFakeClock fake;
@@ -77,7 +78,8 @@ TEST_F(AcademicYearTest, TheDefaultYearIsTheSessionHoldingTodayWithItsHolidaysAn
     ASSERT_EQ(year.examPeriods.size(), 2);
     EXPECT_EQ(year.examPeriods[0],
               (ExamPeriod{"Half Yearly Exams", LocalDateTime(y, 9, 20), LocalDateTime(y, 10, 5)}));
-    EXPECT_EQ(year.examPeriods[1], (ExamPeriod{"Annual Exams", LocalDateTime(y + 1, 2, 20), LocalDateTime(y + 1, 3, 15)}));
+    EXPECT_EQ(year.examPeriods[1],
+              (ExamPeriod{"Annual Exams", LocalDateTime(y + 1, 2, 20), LocalDateTime(y + 1, 3, 15)}));
     // Nothing stored: a fresh provider gives the day's default.
     kit::ProviderContainer fresh;
     EXPECT_EQ(fresh.read(academicYearProvider).state(), year);
@@ -99,10 +101,11 @@ TEST_F(AcademicYearTest, WorkingDaysCountTheEndDayAndThePlanStopsBeforeIt) {
     int workingDays;
   };
   const Case cases[] = {
-      {"no holidays on Sundays or in exams", {LocalDateTime(2025, 4, 14), LocalDateTime(2025, 5, 1),
-                                              LocalDateTime(2025, 8, 15), LocalDateTime(2025, 11, 1),
-                                              LocalDateTime(2025, 11, 14), LocalDateTime(2025, 12, 25),
-                                              LocalDateTime(2026, 1, 26)}, 273},
+      {"no holidays on Sundays or in exams",
+       {LocalDateTime(2025, 4, 14), LocalDateTime(2025, 5, 1), LocalDateTime(2025, 8, 15),
+        LocalDateTime(2025, 11, 1), LocalDateTime(2025, 11, 14), LocalDateTime(2025, 12, 25),
+        LocalDateTime(2026, 1, 26)},
+       273},
       {"no holidays at all", {}, 280},
       {"only the time of a holiday differs", {LocalDateTime(2025, 4, 2, 15, 30)}, 279},
       {"the same day twice", {LocalDateTime(2025, 4, 2), LocalDateTime(2025, 4, 2, 9)}, 279},
@@ -117,7 +120,8 @@ TEST_F(AcademicYearTest, WorkingDaysCountTheEndDayAndThePlanStopsBeforeIt) {
   EXPECT_EQ((AcademicYear{LocalDateTime(2025, 4, 6), LocalDateTime(2025, 4, 6)}.workingDays()), 0);
   EXPECT_EQ((AcademicYear{LocalDateTime(2025, 4, 7), LocalDateTime(2025, 4, 6)}.workingDays()), 0);
   EXPECT_EQ((AcademicYear{LocalDateTime(2025, 4, 7), LocalDateTime(2025, 4, 7)}.workingDays()), 1);
-  EXPECT_TRUE(SyllabusEngine::_getWorkingDays({LocalDateTime(2025, 4, 7), LocalDateTime(2025, 4, 7)}).isEmpty());
+  EXPECT_TRUE(
+      SyllabusEngine::_getWorkingDays({LocalDateTime(2025, 4, 7), LocalDateTime(2025, 4, 7)}).isEmpty());
 }
 
 TEST_F(AcademicYearTest, AnExamWindowHoldsBothOfItsEnds) {
@@ -127,16 +131,21 @@ TEST_F(AcademicYearTest, AnExamWindowHoldsBothOfItsEnds) {
     LocalDateTime moment;
     bool inside;
   };
-  const Case cases[] = {{exams.start, true},        {exams.end, true},         {exams.start - tick, false},
-                        {exams.end + tick, false},  {LocalDateTime(2025, 9, 28, 12), true}};
-  for (const Case& c : cases) EXPECT_EQ(exams.contains(c.moment), c.inside) << c.moment.toIso8601().toStdString();
+  const Case cases[] = {{exams.start, true},
+                        {exams.end, true},
+                        {exams.start - tick, false},
+                        {exams.end + tick, false},
+                        {LocalDateTime(2025, 9, 28, 12), true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(exams.contains(c.moment), c.inside) << c.moment.toIso8601().toStdString();
 }
 
 TEST_F(AcademicYearTest, TheStoredFormAndWhatReadsAsTheDefaultYear) {
-  const AcademicYear year{.start = LocalDateTime(2025, 4, 1),
-                          .end = LocalDateTime(2026, 3, 31),
-                          .holidays = {LocalDateTime(2025, 4, 14)},
-                          .examPeriods = {{"Half Yearly Exams", LocalDateTime(2025, 9, 20), LocalDateTime(2025, 10, 5)}}};
+  const AcademicYear year{
+      .start = LocalDateTime(2025, 4, 1),
+      .end = LocalDateTime(2026, 3, 31),
+      .holidays = {LocalDateTime(2025, 4, 14)},
+      .examPeriods = {{"Half Yearly Exams", LocalDateTime(2025, 9, 20), LocalDateTime(2025, 10, 5)}}};
   const QString text = kit::encodeJson(QVariant::fromValue(year.toJson()));
   EXPECT_EQ(text, R"({"start":"2025-04-01T00:00:00.000","end":"2026-03-31T00:00:00.000",)"
                   R"("holidays":["2025-04-14T00:00:00.000"],"examPeriods":[{"name":"Half Yearly Exams",)"
@@ -158,8 +167,10 @@ TEST_F(AcademicYearTest, TheStoredFormAndWhatReadsAsTheDefaultYear) {
       {"{" + start + R"(,"end":"soon"})", std::nullopt},
       {"{" + start + "," + end + R"(,"holidays":["2025-13-01"]})", std::nullopt},
       {"{" + start + "," + end + R"(,"holidays":"2025-04-14"})", std::nullopt},
-      {"{" + start + "," + end + R"(,"examPeriods":[{"start":"2024-09-20","end":"2024-10-05"}]})", std::nullopt},
-      {"{" + start + "," + end + R"(,"examPeriods":[{"name":"X","start":"2024-09-20","end":3}]})", std::nullopt},
+      {"{" + start + "," + end + R"(,"examPeriods":[{"start":"2024-09-20","end":"2024-10-05"}]})",
+       std::nullopt},
+      {"{" + start + "," + end + R"(,"examPeriods":[{"name":"X","start":"2024-09-20","end":3}]})",
+       std::nullopt},
       {"[1,2]", std::nullopt},
       {"not json", std::nullopt},
   };
@@ -178,9 +189,8 @@ TEST_F(AcademicYearTest, SaveWritesFirstAndOnlyForStaff) {
   ASSERT_EQ(notifier().state(), defaultYear2025());
   QString storedWhenChanged;
   QObject context;
-  QObject::connect(&notifier(), &kit::NotifierBase::changed, &context, [&] {
-    storedWhenChanged = settings().get(AcademicYearNotifier::kKey).toString();
-  });
+  QObject::connect(&notifier(), &kit::NotifierBase::changed, &context,
+                   [&] { storedWhenChanged = settings().get(AcademicYearNotifier::kKey).toString(); });
   await(notifier().save(next));
   EXPECT_EQ(notifier().state(), next);
   EXPECT_EQ(storedWhenChanged, kit::encodeJson(QVariant::fromValue(next.toJson())));

@@ -32,12 +32,11 @@ class AutoPeriodEngineTest : public lumora::test::BoxesFixture {
 };
 
 TEST_F(AutoPeriodEngineTest, OrdersByTheNumberInTheNameThenByName) {
-  const QList<ChapterContent> given{periodChapter("Ch 10 Sound"), periodChapter("Light"),
-                                    periodChapter("Introduction"), periodChapter("Chapter 12"),
-                                    periodChapter("Ch-03 Light"),
-                                    periodChapter("Ch 2 Force"),  periodChapter("Appendix"),
-                                    periodChapter("2 Ants"),      periodChapter("99999999999999999999 Big"),
-                                    periodChapter("Ch 1 Cells")};
+  const QList<ChapterContent> given{
+      periodChapter("Ch 10 Sound"), periodChapter("Light"),       periodChapter("Introduction"),
+      periodChapter("Chapter 12"),  periodChapter("Ch-03 Light"), periodChapter("Ch 2 Force"),
+      periodChapter("Appendix"),    periodChapter("2 Ants"),      periodChapter("99999999999999999999 Big"),
+      periodChapter("Ch 1 Cells")};
   const QList<ChapterContent> ordered = engine.orderedChapters(given);
   EXPECT_EQ(periodNames(ordered),
             (QStringList{"Ch 1 Cells", "2 Ants", "Ch 2 Force", "Ch-03 Light", "Ch 10 Sound", "Chapter 12",
@@ -142,7 +141,8 @@ TEST_F(AutoPeriodEngineTest, TheNextChapterIsTheFirstOpenOneWithAVideoOrTheLast)
     SCOPED_TRACE(c.done.join(", ").toStdString());
     for (const QString& key : settings().keys()) settings().remove(key);
     for (const QString& name : c.done) {
-      for (const char* subject : {"Maths", "maths"}) settings().put("chapter_done_Class_8/" + QString(subject) + "/" + name, true);
+      for (const char* subject : {"Maths", "maths"})
+        settings().put("chapter_done_Class_8/" + QString(subject) + "/" + name, true);
     }
     const std::optional<ChapterContent> next = engine.nextChapterToTeach(liveChapters(), "Class_8", "MATHS");
     ASSERT_TRUE(next);
@@ -165,7 +165,8 @@ class LiveClassResolveTest : public AutoPeriodEngineTest {
     return week;
   }
   LiveClassResolution resolveAt(int hour, int minute, int second, const std::optional<WeeklyTimetable>& week,
-                                bool aiOverride = false, const QList<ChapterContent>& chapters = liveChapters()) {
+                                bool aiOverride = false,
+                                const QList<ChapterContent>& chapters = liveChapters()) {
     const kit::LocalDateTime now(2026, 3, 5, hour, minute, second);
     fake.clock.setNowMicros(now.toUtcMicros());
     return engine.resolve(chapters, "Class_8", aiOverride, now, week);
@@ -191,21 +192,114 @@ TEST_F(LiveClassResolveTest, WhoTeachesThePeriodAndWhatItShows) {
     QString message;  // empty: none
   };
   const Case cases[] = {
-      {"the AI teacher, blanks around", " AI Teacher ", false, {}, 9, 20, 0, LiveClassMode::teaching, "Ch 1 Numbers", 125, 30, {}},
-      {"another letter case is a person", "ai teacher", false, {}, 9, 20, 0, LiveClassMode::humanTeacher, {}, 0, 30,
+      {"the AI teacher, blanks around",
+       " AI Teacher ",
+       false,
+       {},
+       9,
+       20,
+       0,
+       LiveClassMode::teaching,
+       "Ch 1 Numbers",
+       125,
+       30,
+       {}},
+      {"another letter case is a person",
+       "ai teacher",
+       false,
+       {},
+       9,
+       20,
+       0,
+       LiveClassMode::humanTeacher,
+       {},
+       0,
+       30,
        "Maths is taught by ai teacher this period"},
-      {"a person, by the name as stored", " Mrs Rao", false, {}, 9, 20, 0, LiveClassMode::humanTeacher, {}, 0, 30,
+      {"a person, by the name as stored",
+       " Mrs Rao",
+       false,
+       {},
+       9,
+       20,
+       0,
+       LiveClassMode::humanTeacher,
+       {},
+       0,
+       30,
        "Maths is taught by  Mrs Rao this period"},
       {"nobody", "  ", false, {}, 9, 20, 0, LiveClassMode::humanTeacher, {}, 0, 30, unassigned},
-      {"a person, the AI let in", "Mrs Rao", true, {}, 9, 20, 0, LiveClassMode::teaching, "Ch 1 Numbers", 125, 30, {}},
-      {"5 minutes left, with questions", "AI Teacher", false, {"Ch 1 Numbers"}, 9, 45, 59, LiveClassMode::testing,
-       "Ch 2 Fractions", 0, 5, {}},
-      {"6 minutes left", "AI Teacher", false, {"Ch 1 Numbers"}, 9, 44, 0, LiveClassMode::teaching, "Ch 2 Fractions", 40,
-       6, {}},
-      {"3 minutes left, no questions", "AI Teacher", false, {}, 9, 47, 0, LiveClassMode::teaching, "Ch 1 Numbers", 125, 3,
+      {"a person, the AI let in",
+       "Mrs Rao",
+       true,
+       {},
+       9,
+       20,
+       0,
+       LiveClassMode::teaching,
+       "Ch 1 Numbers",
+       125,
+       30,
        {}},
-      {"in the assembly, before the period", "AI Teacher", false, {}, 9, 0, 0, LiveClassMode::idle, {}, 0, 0, "No class period right now"},
-      {"the first second of the period", "AI Teacher", false, {}, 9, 5, 0, LiveClassMode::idle, {}, 0, 0,
+      {"5 minutes left, with questions",
+       "AI Teacher",
+       false,
+       {"Ch 1 Numbers"},
+       9,
+       45,
+       59,
+       LiveClassMode::testing,
+       "Ch 2 Fractions",
+       0,
+       5,
+       {}},
+      {"6 minutes left",
+       "AI Teacher",
+       false,
+       {"Ch 1 Numbers"},
+       9,
+       44,
+       0,
+       LiveClassMode::teaching,
+       "Ch 2 Fractions",
+       40,
+       6,
+       {}},
+      {"3 minutes left, no questions",
+       "AI Teacher",
+       false,
+       {},
+       9,
+       47,
+       0,
+       LiveClassMode::teaching,
+       "Ch 1 Numbers",
+       125,
+       3,
+       {}},
+      {"in the assembly, before the period",
+       "AI Teacher",
+       false,
+       {},
+       9,
+       0,
+       0,
+       LiveClassMode::idle,
+       {},
+       0,
+       0,
+       "No class period right now"},
+      {"the first second of the period",
+       "AI Teacher",
+       false,
+       {},
+       9,
+       5,
+       0,
+       LiveClassMode::idle,
+       {},
+       0,
+       0,
        "No class period right now"},
   };
   for (const Case& c : cases) {

@@ -53,7 +53,8 @@ class LiveClassProvidersTest : public lumora::test::BoxesFixture {
     maths.teacherName = teacher;
     WeeklyTimetable week{.className = "Class_8"};
     week.schedule.set(3, {maths});
-    settings().put(TimetableNotifier::storageKey("school_001", "Class_8"), QString::fromUtf8(kit::compactJson(week.toJson())));
+    settings().put(TimetableNotifier::storageKey("school_001", "Class_8"),
+                   QString::fromUtf8(kit::compactJson(week.toJson())));
   }
   const LiveClassResolution& resolution() { return container->read(liveClassResolutionProvider); }
   void scan(const QList<ChapterContent>& chapters) {

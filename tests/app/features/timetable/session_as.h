@@ -17,7 +17,8 @@ inline AppUser timetableUser(UserRole role) {
 }
 
 inline void signInAs(kit::ProviderContainer& container, UserRole role) {
-  container.read(authSessionProvider).setState(AuthSessionState{AuthPhase::authenticated, timetableUser(role), false});
+  container.read(authSessionProvider)
+      .setState(AuthSessionState{AuthPhase::authenticated, timetableUser(role), false});
 }
 
 }  // namespace lumora::test

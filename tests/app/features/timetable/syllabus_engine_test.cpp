@@ -106,8 +106,10 @@ QList<ChapterContent> planChapters(int count) {
   QList<ChapterContent> chapters;
   for (int i = 1; i <= count; ++i) {
     const QString name = QStringLiteral("Ch %1").arg(i);
-    chapters << ChapterContent{
-        .className = "Class_8", .subject = "Science", .chapterName = name, .chapterPath = "/c/Class_8/Science/" + name};
+    chapters << ChapterContent{.className = "Class_8",
+                               .subject = "Science",
+                               .chapterName = name,
+                               .chapterPath = "/c/Class_8/Science/" + name};
   }
   return chapters;
 }
@@ -132,10 +134,20 @@ TEST_F(SyllabusEngineTest, GeneratingSpreadsTheChaptersEvenlyAndPilesTheRestOnTh
     QList<std::pair<int, int>> chapterOnDay;  // chapter number (from 1), working day index
   };
   const Case cases[] = {
-      {"5 days, 12 chapters: step 1", fiveDayPlanYear, fiveDays, 12,
+      {"5 days, 12 chapters: step 1",
+       fiveDayPlanYear,
+       fiveDays,
+       12,
        {{1, 0}, {2, 1}, {5, 4}, {6, 4}, {9, 4}, {12, 4}}},
-      {"272 days, 272 chapters: one a day", fullYear, fullDays, 272, {{1, 0}, {2, 1}, {136, 135}, {272, 271}}},
-      {"272 days, 100 chapters: step 3", fullYear, fullDays, 100,
+      {"272 days, 272 chapters: one a day",
+       fullYear,
+       fullDays,
+       272,
+       {{1, 0}, {2, 1}, {136, 135}, {272, 271}}},
+      {"272 days, 100 chapters: step 3",
+       fullYear,
+       fullDays,
+       100,
        {{1, 0}, {2, 3}, {91, 270}, {92, 271}, {100, 271}}},
       {"272 days, 1 chapter", fullYear, fullDays, 1, {{1, 0}}},
       {"5 days, 2 chapters: step 3", fiveDayPlanYear, fiveDays, 2, {{1, 0}, {2, 3}}},
@@ -162,7 +174,8 @@ TEST_F(SyllabusEngineTest, NoChaptersOrNoPlanningDayLeavesTheStoredPlan) {
   const AcademicYear fiveDayPlanYear = fiveDayYear();
   engine.generateSchedule(fiveDayPlanYear, planChapters(3));
   const QString before = settings().get("chapter_schedule").toString();
-  const AcademicYear sundayOnly{.start = kit::LocalDateTime(2025, 4, 6), .end = kit::LocalDateTime(2025, 4, 7)};
+  const AcademicYear sundayOnly{.start = kit::LocalDateTime(2025, 4, 6),
+                                .end = kit::LocalDateTime(2025, 4, 7)};
   EXPECT_TRUE(engine.generateSchedule(fiveDayPlanYear, {}).isEmpty());
   EXPECT_TRUE(engine.generateSchedule(sundayOnly, planChapters(3)).isEmpty());
   EXPECT_EQ(settings().get("chapter_schedule").toString(), before);

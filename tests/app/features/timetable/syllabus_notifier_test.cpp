@@ -65,10 +65,10 @@ TEST_F(SyllabusStateTest, TheFiguresOfAPlan) {
 
 TEST_F(SyllabusStateTest, AChapterOfTodayRunsOnceMidnightHasPassed) {
   const LocalDateTime today(2026, 3, 5);
-  const SyllabusState plan{.chapters = {openEntry("Class_8", "Science", today),
-                                        openEntry("Class_8", "Science", today.addDays(-2)),
-                                        openEntry("Class_8", "Science", today.addDays(1))},
-                           .loaded = true};
+  const SyllabusState plan{
+      .chapters = {openEntry("Class_8", "Science", today), openEntry("Class_8", "Science", today.addDays(-2)),
+                   openEntry("Class_8", "Science", today.addDays(1))},
+      .loaded = true};
   struct Case {
     LocalDateTime now;
     QString line;
@@ -89,14 +89,13 @@ TEST_F(SyllabusStateTest, AChapterOfTodayRunsOnceMidnightHasPassed) {
 
 TEST_F(SyllabusStateTest, ClassesByTheirNumberSubjectsByText) {
   at(LocalDateTime(2026, 3, 5, 10));
-  const SyllabusState plan =
-      lumora::test::loadedPlan({{"Nursery", "Rhymes", 0, 1},
-                                {"Class_10", "Science", 1, 2},
-                                {"Class_8", "Science", 2, 2},
-                                {"Class_99999999999999999999", "Art", 0, 1},
-                                {"Class_8", "English", 0, 1},
-                                {"Class_10", "Hindi", 0, 1},
-                                {"Class_8", "Maths", 1, 3}});
+  const SyllabusState plan = lumora::test::loadedPlan({{"Nursery", "Rhymes", 0, 1},
+                                                       {"Class_10", "Science", 1, 2},
+                                                       {"Class_8", "Science", 2, 2},
+                                                       {"Class_99999999999999999999", "Art", 0, 1},
+                                                       {"Class_8", "English", 0, 1},
+                                                       {"Class_10", "Hindi", 0, 1},
+                                                       {"Class_8", "Maths", 1, 3}});
   EXPECT_EQ(progressLines(plan.bySubject()),
             (QStringList{"Class_8/English 1 0 1 0", "Class_8/Maths 3 1 2 0", "Class_8/Science 2 2 0 0",
                          "Class_10/Hindi 1 0 1 0", "Class_10/Science 2 1 1 0",
@@ -161,7 +160,8 @@ TEST_F(SyllabusNotifierTest, StartsFromTheStoredPlanWhenItHasEntries) {
     for (const ChapterSchedule& e : c.stored) list << QVariant::fromValue(e.toJson());
     settings().put(SyllabusEngine::kKey, kit::encodeJson(list));
     kit::ProviderContainer fresh;
-    EXPECT_EQ(fresh.read(syllabusProvider).state(), (SyllabusState{.chapters = c.stored, .loaded = c.loaded}));
+    EXPECT_EQ(fresh.read(syllabusProvider).state(),
+              (SyllabusState{.chapters = c.stored, .loaded = c.loaded}));
   }
   settings().remove(SyllabusEngine::kKey);
   EXPECT_EQ(notifier().state(), SyllabusState{});

@@ -165,10 +165,14 @@ TEST_F(TimetableNotifierTest, OnlyStaffChangeAWeek) {
   };
   const Case cases[] = {
       {"signed out (the demo profile)", AuthSessionState::signedOut()},
-      {"still restoring", AuthSessionState{AuthPhase::loading, lumora::test::timetableUser(UserRole::teacher), false}},
-      {"student", AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::student), false}},
-      {"parent", AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::parent), false}},
-      {"public user", AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::publicUser), false}},
+      {"still restoring",
+       AuthSessionState{AuthPhase::loading, lumora::test::timetableUser(UserRole::teacher), false}},
+      {"student",
+       AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::student), false}},
+      {"parent",
+       AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::parent), false}},
+      {"public user",
+       AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::publicUser), false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
