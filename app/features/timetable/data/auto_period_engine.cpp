@@ -40,8 +40,12 @@ bool AutoPeriodEngine::isCompleted(const QString& chapterId) const {
 }
 
 qint64 AutoPeriodEngine::positionFor(const QString& chapterId) const {
-  // The offline video player keeps the same entry; one reader of it.
+  // The offline video player keeps the same entry; one reader and one writer of it.
   return ResumeStore::videoPos(chapterId);
+}
+
+void AutoPeriodEngine::savePosition(const QString& chapterId, int seconds) const {
+  ResumeStore::saveVideoPos(chapterId, seconds);
 }
 
 void AutoPeriodEngine::markCompleted(const ChapterContent& chapter) const {
@@ -56,6 +60,67 @@ void AutoPeriodEngine::markCompleted(const ChapterContent& chapter) const {
                        kAutoPeriodTag);
   }
   m_syllabus.markChapterCompleted(chapter.chapterPath);
+}
+
+std::optional<ChapterContent> AutoPeriodEngine::nextChapterToTeach(const QList<ChapterContent>& chapters,
+                                                                   const QString& className,
+                                                                   const QString& subject) const {
+  QList<ChapterContent> taught;
+  for (const ChapterContent& c : chapters) {
+    if (c.className == className && c.subject.compare(subject, Qt::CaseInsensitive) == 0 && c.hasVideo()) {
+      taught << c;
+    }
+  }
+  if (taught.isEmpty()) return std::nullopt;
+  taught = orderedChapters(taught);
+  for (const ChapterContent& c : taught) {
+    if (!isCompleted(c.id())) return c;
+  }
+  // A finished subject keeps showing its last chapter.
+  return taught.last();
+}
+
+LiveClassResolution AutoPeriodEngine::resolve(const QList<ChapterContent>& chapters,
+                                              const QString& liveClassName, bool manualAiOverride,
+                                              const kit::LocalDateTime& now,
+                                              const std::optional<WeeklyTimetable>& week) const {
+  if (!week)
+    return {.mode = LiveClassMode::idle, .message = QStringLiteral("No timetable set for this class")};
+  const std::optional<Period> period = week->currentPeriod(now);
+  if (!period) return {.mode = LiveClassMode::idle, .message = QStringLiteral("No class period right now")};
+  // Seconds take no part: at 09:45:59 a period ending 09:50 has 5 minutes left.
+  const int minutesLeft = (period->endHour * 60 + period->endMinute) - (now.hour() * 60 + now.minute());
+
+  if (period->isTaughtByAiTeacher() || manualAiOverride) {
+    const std::optional<ChapterContent> chapter =
+        nextChapterToTeach(chapters, liveClassName, period->subject);
+    if (!chapter) {
+      return {.mode = LiveClassMode::noContent,
+              .period = period,
+              .minutesLeft = minutesLeft,
+              .message = QStringLiteral("No ") + period->subject + QStringLiteral(" video found for ") +
+                         liveClassName};
+    }
+    if (minutesLeft <= 5 && chapter->hasQuestions()) {
+      return {
+          .mode = LiveClassMode::testing, .period = period, .chapter = chapter, .minutesLeft = minutesLeft};
+    }
+    return {.mode = LiveClassMode::teaching,
+            .period = period,
+            .chapter = chapter,
+            .startPosition = positionFor(chapter->id()),
+            .minutesLeft = minutesLeft};
+  }
+
+  const QString teacher = period->teacherName;
+  const QString message =
+      teacher.trimmed().isEmpty()
+          ? QStringLiteral(
+                "This period has no teacher assigned yet — mark it \"AI Teacher\" in the timetable to "
+                "let AI teach it")
+          : period->subject + QStringLiteral(" is taught by ") + teacher + QStringLiteral(" this period");
+  return {
+      .mode = LiveClassMode::humanTeacher, .period = period, .minutesLeft = minutesLeft, .message = message};
 }
 
 const kit::Provider<AutoPeriodEngine> autoPeriodEngineProvider{

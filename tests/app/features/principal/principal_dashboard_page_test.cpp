@@ -1,13 +1,14 @@
 #include "features/principal/presentation/pages/principal_dashboard_page.h"
 
 #include "core/attendance/attendance_provider.h"
+#include "features/content/presentation/providers/content_scan_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/route_guard.h"
 #include "core/school_context/domain/school.h"
 #include "core/school_context/presentation/selected_school_banner.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "features/timetable/domain/academic_year_provider.h"
-#include "features/timetable/domain/syllabus_provider.h"
+#include "features/timetable/domain/academic_year_notifier.h"
+#include "features/timetable/domain/syllabus_notifier.h"
 #include "kit/box_store.h"
 #include "kit/format.h"
 #include "shared/widgets/action_button.h"
@@ -21,6 +22,8 @@
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/split_row.h"
+
+#include "support/syllabus_plan.h"
 
 #include "home_fixture.h"
 
@@ -48,9 +51,6 @@ class PrincipalDashboardPageTest : public HomeFixture {
   static bool shownIn(const QWidget* page, const QString& name) {
     const QWidget* w = part(page, name);
     return w && w->isVisibleTo(page);
-  }
-  static SubjectProgress subject(const QString& name, int completed, int total) {
-    return {.className = "Class_8", .subject = name, .total = total, .completed = completed};
   }
 };
 
@@ -96,12 +96,11 @@ TEST_F(PrincipalDashboardPageTest, TheFiguresOfAnEmptyDayAndOfAPlan) {
   EXPECT_EQ(hint->text(), "Generate syllabus schedule to see subject-wise progress.");
 
   // The figures follow their providers: a plan, marks, a rebuilt attendance and another year.
-  read(syllabusProvider).setState(SyllabusState{
-      .totalChapters = 20,
-      .completedChapters = 7,
-      .overallProgress = 7.0 / 20,
-      .byClass = {{"Class_8", {subject("Science", 3, 4), subject("Maths", 4, 5), subject("Hindi", 2, 5)}},
-                  {"Class_10", {subject("English", 0, 0)}}}});
+  read(syllabusProvider)
+      .setState(lumora::test::loadedPlan({{"Class_10", "English", 0, 6},
+                                          {"Class_8", "Science", 1, 4},
+                                          {"Class_8", "Maths", 4, 5},
+                                          {"Class_8", "Hindi", 2, 5}}));
   read(attendanceProvider).update([](DailyAttendanceState& s) {
     s.statusMap = {{"s1", AttendanceStatus::present}, {"s2", AttendanceStatus::absent}, {"s3", AttendanceStatus::late}};
   });
@@ -116,19 +115,19 @@ TEST_F(PrincipalDashboardPageTest, TheFiguresOfAnEmptyDayAndOfAPlan) {
   drainEvents();
   EXPECT_EQ(page->figure("presentToday"), "0/0");
 
-  // Classes read with blanks for "_", subjects with their counts and bars.
+  // Classes by their number, read with blanks for "_"; subjects in text order with their counts and bars.
   QStringList classes;
   for (auto* t : page->findChildren<AppText*>("progressClass")) classes << t->text();
   EXPECT_EQ(classes, (QStringList{"Class 8", "Class 10"}));
   QStringList counts;
   for (auto* t : page->findChildren<AppText*>("subjectCount")) counts << t->text();
-  EXPECT_EQ(counts, (QStringList{"3 / 4 chapters", "4 / 5 chapters", "2 / 5 chapters", "0 / 0 chapters"}));
+  EXPECT_EQ(counts, (QStringList{"2 / 5 chapters", "4 / 5 chapters", "1 / 4 chapters", "0 / 6 chapters"}));
   const QList<ProgressLine*> bars = page->findChildren<ProgressLine*>("subjectBar");
   ASSERT_EQ(bars.size(), 4);
   EXPECT_DOUBLE_EQ(bars[3]->fraction(), 0);
   EXPECT_FALSE(part(page, "progressHint"));
   AppLocale::setHindi(true);
-  EXPECT_EQ(page->findChildren<AppText*>("subjectCount").value(0)->text(), "3 / 4 अध्याय");
+  EXPECT_EQ(page->findChildren<AppText*>("subjectCount").value(0)->text(), "2 / 5 अध्याय");
 }
 
 TEST_F(PrincipalDashboardPageTest, BarsAreGreenAboveThreeQuartersBlueAboveTwoFifthsElseOrange) {
@@ -368,6 +367,46 @@ TEST_F(PrincipalDashboardPageTest, TilesAndControlsOfUnbuiltScreensAreLeftOut) {
     if (s->objectName().startsWith("section_")) sections << s->objectName();
   }
   EXPECT_EQ(sections, QStringList{"section_finance"});
-  EXPECT_FALSE(shownIn(page, "principalControls"));
+  // The plan's regeneration needs no screen: it is the one control left.
+  EXPECT_TRUE(shownIn(page, "principalControls"));
+  QStringList controls;
+  for (auto* row : page->findChildren<AppListTile*>()) {
+    if (row->objectName().startsWith("control:")) controls << row->objectName();
+  }
+  EXPECT_EQ(controls, QStringList{"control:regenerateSyllabus"});
   EXPECT_TRUE(shownIn(page, "subjectProgress"));
+}
+
+TEST_F(PrincipalDashboardPageTest, RegenerateSyllabusPlansTheScannedChaptersAndKeepsTheirMarks) {
+  QList<ChapterContent> scanned;
+  for (const char* name : {"Ch 1 Cells", "Ch 2 Force", "Ch 3 Light"}) {
+    scanned << ChapterContent{.className = "Class_8",
+                              .subject = "Science",
+                              .chapterName = name,
+                              .chapterPath = QStringLiteral("C:/content/Class_8/Science/") + name};
+  }
+  read(contentScanProvider).setState(ScanState{ScanStatus::done, scanned});
+  PrincipalDashboardPage* page = openAs("principal");
+  ASSERT_TRUE(page);
+  auto* row = part<AppListTile>(page, "control:regenerateSyllabus");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->titleText(), "Regenerate Syllabus");
+  EXPECT_EQ(row->lineText(0), "Recalculate chapter distribution");
+
+  click(row);
+  EXPECT_EQ(page->figure("chaptersDone"), "0/3");
+  EXPECT_FALSE(AppSnackBar::current(page));  // at once, without a word
+  EXPECT_EQ(page->findChildren<AppText*>("subjectCount").value(0)->text(), "0 / 3 chapters");
+
+  at(kit::LocalDateTime(2026, 3, 5, 11, 30));
+  read(syllabusProvider).markCompleted("C:/content/Class_8/Science/Ch 2 Force");
+  drainEvents();
+  EXPECT_EQ(page->figure("chaptersDone"), "1/3");
+  at(kit::LocalDateTime(2026, 3, 6, 9, 0));
+  click(part(page, "control:regenerateSyllabus"));
+  EXPECT_EQ(page->figure("chaptersDone"), "1/3");
+  EXPECT_EQ(page->figure("syllabusDone"), "33%");
+  const ChapterSchedule kept = read(syllabusProvider).state().chapters.value(1);
+  EXPECT_TRUE(kept.isCompleted);
+  EXPECT_EQ(kept.completedAt, kit::LocalDateTime(2026, 3, 5, 11, 30));
 }

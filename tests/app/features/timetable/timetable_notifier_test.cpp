@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "support/test_util.h"
 
+#include "session_as.h"
 #include "timed_period.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +35,6 @@ Period lesson(int number, const char* subject, int sh, int sm, int eh, int em) {
   return p;
 }
 
-AppUser userAs(UserRole role) {
-  AppUser u;
-  u.uid = QStringLiteral("u1");
-  u.name = QStringLiteral("Asha Verma");
-  u.role = role;
-  u.schoolId = QStringLiteral("school_001");
-  u.status = UserAccountStatus::approved;
-  return u;
-}
-
 class TimetableNotifierTest : public lumora::test::BoxesFixture {
  protected:
   void SetUp() override {
@@ -60,10 +51,7 @@ class TimetableNotifierTest : public lumora::test::BoxesFixture {
     BoxesFixture::TearDown();
   }
 
-  void signIn(UserRole role) {
-    container->read(authSessionProvider)
-        .setState(AuthSessionState{AuthPhase::authenticated, userAs(role), false});
-  }
+  void signIn(UserRole role) { lumora::test::signInAs(*container, role); }
   TimetableNotifier& live() { return container->read(timetableProvider); }
   TimetableNotifier& builder() { return container->read(timetableBuilderProvider); }
   void store(const QString& key, const WeeklyTimetable& week) {
@@ -177,10 +165,14 @@ TEST_F(TimetableNotifierTest, OnlyStaffChangeAWeek) {
   };
   const Case cases[] = {
       {"signed out (the demo profile)", AuthSessionState::signedOut()},
-      {"still restoring", AuthSessionState{AuthPhase::loading, userAs(UserRole::teacher), false}},
-      {"student", AuthSessionState{AuthPhase::authenticated, userAs(UserRole::student), false}},
-      {"parent", AuthSessionState{AuthPhase::authenticated, userAs(UserRole::parent), false}},
-      {"public user", AuthSessionState{AuthPhase::authenticated, userAs(UserRole::publicUser), false}},
+      {"still restoring",
+       AuthSessionState{AuthPhase::loading, lumora::test::timetableUser(UserRole::teacher), false}},
+      {"student",
+       AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::student), false}},
+      {"parent",
+       AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::parent), false}},
+      {"public user",
+       AuthSessionState{AuthPhase::authenticated, lumora::test::timetableUser(UserRole::publicUser), false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);

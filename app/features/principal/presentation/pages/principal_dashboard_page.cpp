@@ -9,8 +9,8 @@
 #include "core/theme/app_tokens.h"
 #include "features/quick_teach/presentation/quick_teach_launcher.h"
 #include "features/schools/presentation/widgets/school_login_code_card.h"
-#include "features/timetable/domain/academic_year_provider.h"
-#include "features/timetable/domain/syllabus_provider.h"
+#include "features/timetable/domain/academic_year_notifier.h"
+#include "features/timetable/domain/syllabus_notifier.h"
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -40,6 +40,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -268,25 +270,33 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
     BiText title;
     BiText subtitle;
     AppIcon icon;
-    QString route;
+    QString route;  // empty: the row runs `action` where it stands
+    QString name{};
+    std::function<void()> action{};
   };
-  // "Add Holiday" and "Regenerate Syllabus" join these once the academic year page and the plan's
-  // generation exist.
+  // "Add Holiday" joins these once the academic year page exists.
   const ControlSpec controls[] = {
       {BiText("Edit Timetable", "समय-सारणी संपादित करें"), BiText("Modify period schedule", "कालांश समय बदलें"),
        AppIcons::schedule, "/timetable"},
       {BiText("AI Teaching Report", "AI शिक्षण रिपोर्ट"),
        BiText("Chapters, hours, quiz accuracy", "चैप्टर, घंटे, क्विज़ सटीकता"), AppIcons::insights,
        "/ai_teaching_analytics"},
+      {BiText("Regenerate Syllabus", "पाठ्यक्रम पुनः बनाएं"),
+       BiText("Recalculate chapter distribution", "अध्याय वितरण पुनः गणना करें"), AppIcons::refresh, {},
+       QStringLiteral("regenerateSyllabus"), [this] { _regenerateSyllabus(); }},
   };
   auto* controlsBody = new QWidget;
   auto* controlsLayout = new QVBoxLayout(controlsBody);
   controlsLayout->setContentsMargins(0, 0, 0, 0);
   controlsLayout->setSpacing(AppSpace::s);
   for (const ControlSpec& c : controls) {
-    if (!ScreenEntries::shows(c.route)) continue;
-    auto* row = new AppListTile(c.title, [this, route = c.route] { _push(route); },
-                                {.icon = c.icon, .lines = {c.subtitle}, .name = QStringLiteral("control:") + c.route});
+    if (!c.route.isEmpty() && !ScreenEntries::shows(c.route)) continue;
+    std::function<void()> onTap = c.action;
+    if (!c.route.isEmpty()) onTap = [this, route = c.route] { _push(route); };
+    auto* row = new AppListTile(c.title, std::move(onTap),
+                                {.icon = c.icon,
+                                 .lines = {c.subtitle},
+                                 .name = QStringLiteral("control:") + (c.route.isEmpty() ? c.name : c.route)});
     controlsLayout->addWidget(row);
   }
   m_anyControl = controlsLayout->count() > 0;
@@ -324,6 +334,13 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   m_container.listen(academicYearProvider, this, [this] { _refresh(); });
 }
 
+void PrincipalDashboardPage::_regenerateSyllabus() {
+  // At once and without a word; the figures follow the plan through its provider. Only a refusal is told.
+  if (const std::optional<QString> refused = m_container.read(syllabusProvider).generateSchedule()) {
+    AppSnackBar::show(this, *refused);
+  }
+}
+
 void PrincipalDashboardPage::_push(const QString& route) {
   if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(route);
 }
@@ -353,8 +370,8 @@ void PrincipalDashboardPage::_refresh() {
   setFigure(m_figures, "presentToday", number(present) + "/" + number(total));
 
   const SyllabusState& plan = m_container.read(syllabusProvider).state();
-  setFigure(m_figures, "syllabusDone", number(static_cast<qint64>(plan.overallProgress * 100)) + "%");
-  setFigure(m_figures, "chaptersDone", number(plan.completedChapters) + "/" + number(plan.totalChapters));
+  setFigure(m_figures, "syllabusDone", number(static_cast<qint64>(plan.overallProgress() * 100)) + "%");
+  setFigure(m_figures, "chaptersDone", number(plan.completedChapters()) + "/" + number(plan.totalChapters()));
   const AcademicYear& year = m_container.read(academicYearProvider).state();
   setFigure(m_figures, "daysLeft", number(daysLeft(kit::LocalDateTime::now(), year.end)));
 
@@ -376,13 +393,13 @@ void PrincipalDashboardPage::_refreshProgress() {
   LayoutTools::clearLater(m_progressBody);
   auto* layout = static_cast<QVBoxLayout*>(m_progressBody->layout());
   const SyllabusState& plan = m_container.read(syllabusProvider).state();
-  if (plan.totalChapters == 0) {
+  if (plan.totalChapters() == 0) {
     layout->addWidget(new AppText(BiText("Generate syllabus schedule to see subject-wise progress.",
                                          "विषयवार प्रगति देखने के लिए पाठ्यक्रम शेड्यूल बनाएं।"),
                                   {.color = AppColors::secondaryText, .name = QStringLiteral("progressHint")}));
     return;
   }
-  for (const auto& [className, subjects] : plan.byClass) {
+  for (const auto& [className, subjects] : plan.byClass()) {
     QString shownClass = className;
     shownClass.replace('_', ' ');
     layout->addWidget(new AppText(BiText(shownClass), {.role = AppType::label, .name = QStringLiteral("progressClass")}));

@@ -49,6 +49,7 @@ class PrincipalDashboardPage : public QWidget {
   void _refresh();
   void _refreshTeachingProof();
   void _refreshProgress();
+  void _regenerateSyllabus();
   void _push(const QString& route);
 
   kit::ProviderContainer& m_container;

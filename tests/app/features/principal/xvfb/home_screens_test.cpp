@@ -15,7 +15,7 @@
 #include "features/school_selection/presentation/widgets/step_dropdown.h"
 #include "features/schools/presentation/add_school_page.h"
 #include "features/schools/presentation/widgets/school_login_code_card.h"
-#include "features/timetable/domain/syllabus_provider.h"
+#include "features/timetable/domain/syllabus_notifier.h"
 #include "kit/box_store.h"
 #include "kit/router.h"
 #include "shared/widgets/app_dialog.h"
@@ -25,6 +25,7 @@
 
 #include "support/app_test_device.h"
 #include "support/screen_shots.h"
+#include "support/syllabus_plan.h"
 #include "support/window_util.h"
 
 #include <QAbstractButton>
@@ -221,13 +222,11 @@ TEST_F(HomeScreensTest, PicturesOfTheHomesAndTheWeeklyReport) {
   log.put("day_quiz_right_" + today, 9);
   log.put("day_quiz_total_" + today, 12);
   log.put("stars_total", 128);
-  read(syllabusProvider).setState(SyllabusState{
-      .totalChapters = 20,
-      .completedChapters = 7,
-      .overallProgress = 0.35,
-      .byClass = {{"Class_8",
-                   {{"Class_8", "Science", 4, 3}, {"Class_8", "Mathematics", 5, 4}, {"Class_8", "Hindi", 5, 2}}},
-                  {"Class_9", {{"Class_9", "English", 6, 0}}}}});
+  read(syllabusProvider)
+      .setState(lumora::test::loadedPlan({{"Class_8", "Science", 3, 4},
+                                          {"Class_8", "Mathematics", 4, 5},
+                                          {"Class_8", "Hindi", 2, 5},
+                                          {"Class_9", "English", 0, 6}}));
 
   signInAs("principal", "asha@school.in");
   forEachScreenShot([&](const ScreenShot& shot) {

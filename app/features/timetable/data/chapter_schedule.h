@@ -27,4 +27,6 @@ struct ChapterSchedule {
   // present is of the wrong kind. A missing "periodsAllocated" reads as 2, a missing "isCompleted"
   // as false, a missing or null "completedAt" as none.
   static std::optional<ChapterSchedule> fromJson(const QVariant& value);
+
+  bool operator==(const ChapterSchedule&) const = default;
 };

@@ -1,4 +1,4 @@
-#include "core/syllabus/chapter_schedule.h"
+#include "features/timetable/data/chapter_schedule.h"
 
 #include "kit/whole_number.h"
 
