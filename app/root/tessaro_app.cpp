@@ -12,6 +12,7 @@
 #include "core/sync/presentation/sync_status_banner.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/ui_scale_wrapper.h"
+#include "features/school_bell/data/announcement_engine.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -25,6 +26,8 @@ TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
   container.read(localeProvider);  // loads the stored language before the first page is built
   // Held by the container for the application's lifetime: the local store's start-up runs once.
   container.read(offlineBootstrapProvider);
+  // The school bell, likewise: switched off, its first look reads the settings box and nothing else.
+  container.read(announcementEngineProvider);
 
   auto* backdrop = new QWidget;
   backdrop->setObjectName(QStringLiteral("rootBackdrop"));

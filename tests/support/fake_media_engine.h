@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace lumora::test {
 
@@ -102,6 +103,8 @@ class FakeMediaEngine final : public engine::MediaEngine {
   QSet<QString> stalledOpens;
   std::optional<QString> seekError;
   QList<QPointer<FakeMediaPlayer>> players;
+  // Every open of any player, also of players deleted since: the path and the volume set then.
+  QList<std::pair<QString, int>> opens;
 };
 
 inline FakeMediaPlayer::FakeMediaPlayer(FakeMediaEngine& engine, QObject* parent)
@@ -111,6 +114,7 @@ inline FakeMediaPlayer::~FakeMediaPlayer() = default;
 inline std::optional<QString> FakeMediaPlayer::open(const QString& path, bool play) {
   opened.append(path);
   openedPlaying.append(play);
+  m_engine.opens.append({path, m_volume});
   if (m_engine.openErrors.contains(path)) return m_engine.openErrors.value(path);
   pause();
   const bool wasCompleted = m_completed;
