@@ -173,4 +173,15 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 
+# moc runs without include paths (CMakeLists.txt, LUMORA_MOC_INCLUDES): a file it reads must not
+# hold a preprocessor condition, which moc would decide without the macros the includes define.
+bad=$(cd "$ROOT" && grep -rlE --include='*.h' --include='*.cpp' '\bQ_(OBJECT|GADGET|NAMESPACE)\b' kit cloud engine plugins app host tests bench 2>/dev/null |
+  xargs -r grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)\b' || true)
+if [ -n "$bad" ]; then
+  echo "lint: preprocessor condition in a file that moc reads (moc runs without the include paths, so it"
+  echo "cannot see the macros such a condition tests; move the condition out of the file):"
+  echo "$bad"
+  exit 1
+fi
+
 echo "lint: ok"

@@ -62,14 +62,23 @@ ConnectivityPlugin::ConnectivityPlugin() {
   m_last = checkConnectivity();
 }
 
+QList<engine::ConnectionKind> ConnectionKindsFromBackend(QNetworkInformation::Reachability reachability,
+                                                        QNetworkInformation::TransportMedium medium,
+                                                        const std::function<QList<engine::ConnectionKind>()>& interfaces) {
+  if (reachability == QNetworkInformation::Reachability::Unknown) return interfaces();
+  if (reachability == QNetworkInformation::Reachability::Disconnected) return {engine::ConnectionKind::none};
+  if (medium != QNetworkInformation::TransportMedium::Unknown) return {kindOfMedium(medium)};
+  // Some backends (GLib's network monitor) know that the network is reachable but never which
+  // medium carries it: the interfaces tell. Without that a connected machine would be graded as
+  // having no transport, and the offline page would say offline while the app bar says online.
+  QList<engine::ConnectionKind> kinds = interfaces();
+  if (kinds == QList<engine::ConnectionKind>{engine::ConnectionKind::none}) return {engine::ConnectionKind::other};
+  return kinds;
+}
+
 QList<engine::ConnectionKind> ConnectivityPlugin::checkConnectivity() {
-  if (!m_info || m_info->reachability() == QNetworkInformation::Reachability::Unknown) {
-    return ConnectionKindsFromInterfaces();
-  }
-  if (m_info->reachability() == QNetworkInformation::Reachability::Disconnected) {
-    return {engine::ConnectionKind::none};
-  }
-  return {kindOfMedium(m_info->transportMedium())};
+  if (!m_info) return ConnectionKindsFromInterfaces();
+  return ConnectionKindsFromBackend(m_info->reachability(), m_info->transportMedium(), ConnectionKindsFromInterfaces);
 }
 
 void ConnectivityPlugin::_recheck() {

@@ -4,9 +4,10 @@
 #include "engine/plugins/connectivity_status.h"
 
 #include <QList>
-#include <QTimer>
+#include <QNetworkInformation>
 
-class QNetworkInformation;
+#include <functional>
+#include <QTimer>
 
 namespace plugins {
 
@@ -30,6 +31,13 @@ class ConnectivityPlugin final : public engine::ConnectivityStatus {
 
 // Kinds of the interfaces that are up, running and not loopback; [none] when there is none.
 QList<engine::ConnectionKind> ConnectionKindsFromInterfaces();
+
+// What a network information backend's answers mean: an unknown reachability asks the interfaces;
+// a reachable network whose medium the backend does not know takes the interfaces' kinds (or
+// "other" when no interface shows).
+QList<engine::ConnectionKind> ConnectionKindsFromBackend(QNetworkInformation::Reachability reachability,
+                                                        QNetworkInformation::TransportMedium medium,
+                                                        const std::function<QList<engine::ConnectionKind>()>& interfaces);
 
 }  // namespace plugins
 
