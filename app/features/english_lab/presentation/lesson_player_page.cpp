@@ -90,7 +90,7 @@ QWidget* LessonPlayerPage::_cardView() {
                           {.role = AppType::title, .color = AppColors::secondary, .align = centred, .name = "cardHint"}));
   }
   face->add(new AppText(card.hindi,
-                        {.role = AppType::bodyLarge, .color = AppColors::secondaryText, .align = centred,
+                        {.role = AppType::title.weighted(500), .color = AppColors::secondaryText, .align = centred,
                          .name = "cardHindi"}));
   auto* listen = new AppButton(BiText("Listen again", "फिर से सुनें"), [this] { _speakCard(); },
                                {.icon = AppIcons::volumeUp, .variant = AppButtonVariant::outlined});
