@@ -117,7 +117,11 @@ void AppRouter::replace(const QString& location, const QVariant& extra) {
 }
 
 void AppRouter::pushPage(std::function<QWidget*()> build, Transition transition) {
-  _enqueue({.kind = Request::PushPage, .build = std::move(build), .transition = transition});
+  _enqueue({.kind = Request::PushPage,
+            .location = {},
+            .extra = {},
+            .build = std::move(build),
+            .transition = transition});
 }
 
 void AppRouter::pop() {

@@ -5,7 +5,8 @@
 
 std::vector<AppScreen> englishLabScreens() {
   using R = UserRole;
-  const RoleSet learners = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser});
+  const RoleSet learners =
+      RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser});
   return {
       {.path = "/english_course",
        .name = "englishCourse",

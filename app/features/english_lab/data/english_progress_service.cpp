@@ -42,7 +42,8 @@ std::optional<QString> writeProgress(const QVariantMap& entries) {
     kit::BoxStore::instance().box(kProgressBox).putAll(entries);
     return std::nullopt;
   } catch (const kit::StoreError& e) {
-    AppLogger::error(QStringLiteral("progress not saved"), QStringLiteral("EnglishProgressService"), e.message());
+    AppLogger::error(QStringLiteral("progress not saved"), QStringLiteral("EnglishProgressService"),
+                     e.message());
     return ::tr("Your progress could not be saved. Please try again.",
                 "आपकी प्रगति सहेजी नहीं जा सकी। कृपया दोबारा कोशिश करें।");
   }

@@ -310,9 +310,10 @@ std::vector<EnglishCourseLevel> buildCourse() {
                            .titleHindi = QString::fromUtf8(lessonRow.titleHindi),
                            .cards = {}};
       for (const CardRow& card : lessonRow.cards) {
-        lesson.cards.push_back({.english = QString::fromUtf8(card.english),
-                                .hindi = QString::fromUtf8(card.hindi),
-                                .hint = card.hint ? std::optional(QString::fromUtf8(card.hint)) : std::nullopt});
+        lesson.cards.push_back(
+            {.english = QString::fromUtf8(card.english),
+             .hindi = QString::fromUtf8(card.hindi),
+             .hint = card.hint ? std::optional(QString::fromUtf8(card.hint)) : std::nullopt});
       }
       level.lessons.push_back(std::move(lesson));
     }

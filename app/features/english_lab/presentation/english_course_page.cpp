@@ -37,7 +37,8 @@ BiText levelSectionTitle(const EnglishCourseLevel& level, bool isStudentsLevel) 
 
 EnglishCoursePage::EnglishCoursePage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
-  m_column = new PageColumn({.width = PageColumn::Width::extraWide, .spacing = AppSpace::l, .name = "englishCourse"});
+  m_column = new PageColumn(
+      {.width = PageColumn::Width::extraWide, .spacing = AppSpace::l, .name = "englishCourse"});
   AppPageScaffold::fill(this, BiText("English Course", "English कोर्स"), m_column);
   rebuild();
 }
@@ -48,27 +49,28 @@ void EnglishCoursePage::rebuild() {
 
   const int streak = m_progress.streakCount();
   const QString days = QString::number(streak);
-  m_streakCard = new AppListTile(BiText(QStringLiteral("🔥 ") + days + QStringLiteral(" day streak"),
-                                        QStringLiteral("🔥 ") + days + QStringLiteral(" दिन की लगन")),
-                                 nullptr,
-                                 {.iconColor = AppColors::warning,
-                                  .lines = {m_progress.activeToday()
-                                                ? BiText("Done for today ✓", "आज हो गया ✓")
-                                                : BiText("Finish 1 lesson today", "आज 1 पाठ पूरा करें")},
-                                  .chevron = false,
-                                  .name = "englishStreakCard"});
+  m_streakCard = new AppListTile(
+      BiText(QStringLiteral("🔥 ") + days + QStringLiteral(" day streak"),
+             QStringLiteral("🔥 ") + days + QStringLiteral(" दिन की लगन")),
+      nullptr,
+      {.iconColor = AppColors::warning,
+       .lines = {m_progress.activeToday() ? BiText("Done for today ✓", "आज हो गया ✓")
+                                          : BiText("Finish 1 lesson today", "आज 1 पाठ पूरा करें")},
+       .chevron = false,
+       .name = "englishStreakCard"});
   m_streakCard->setCursor(Qt::ArrowCursor);
   m_streakCard->setFocusPolicy(Qt::NoFocus);
 
   const std::optional<EnglishStudentLevel> level = m_progress.level();
-  m_levelCard = new AppListTile(level ? EnglishStudentLevels::label(*level) : BiText("No level yet", "लेवल तय नहीं"),
-                                [this] {
-                                  if (auto* router = kit::AppRouter::of(this)) router->push("/english_level_test");
-                                },
-                                {.icon = AppIcons::school,
-                                 .lines = {level ? BiText("Retake level test", "टेस्ट दोबारा दें")
-                                                 : BiText("Take the level test", "लेवल टेस्ट दें")},
-                                 .name = "englishLevelCard"});
+  m_levelCard =
+      new AppListTile(level ? EnglishStudentLevels::label(*level) : BiText("No level yet", "लेवल तय नहीं"),
+                      [this] {
+                        if (auto* router = kit::AppRouter::of(this)) router->push("/english_level_test");
+                      },
+                      {.icon = AppIcons::school,
+                       .lines = {level ? BiText("Retake level test", "टेस्ट दोबारा दें")
+                                       : BiText("Take the level test", "लेवल टेस्ट दें")},
+                       .name = "englishLevelCard"});
   auto* cards = new QWidget;
   auto* cardRow = new QHBoxLayout(cards);
   cardRow->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +102,9 @@ BrandSection* EnglishCoursePage::_levelSection(const EnglishCourseLevel& level,
   bar->setFraction(lessons > 0 ? static_cast<qreal>(done) / lessons : 0);
   progressRow->addWidget(bar, 1, Qt::AlignVCenter);
   progressRow->addWidget(new AppText(QString::number(done) + QLatin1Char('/') + QString::number(lessons),
-                                     {.role = AppType::label, .color = AppColors::secondaryText, .wrap = false,
+                                     {.role = AppType::label,
+                                      .color = AppColors::secondaryText,
+                                      .wrap = false,
                                       .name = levelProgressName(level.number)}));
   column->addLayout(progressRow);
 
@@ -135,10 +139,9 @@ void EnglishCoursePage::_openLesson(int levelNumber, int lessonPosition) {
   const EnglishLesson lesson =
       englishCourse().at(static_cast<size_t>(levelNumber)).lessons.at(static_cast<size_t>(lessonPosition));
   kit::ProviderContainer* container = &m_container;
-  router->pushPage(
-      [container, levelNumber, lessonPosition, lesson] {
-        return new LessonPlayerPage(*container, levelNumber, lessonPosition, lesson);
-      });
+  router->pushPage([container, levelNumber, lessonPosition, lesson] {
+    return new LessonPlayerPage(*container, levelNumber, lessonPosition, lesson);
+  });
 }
 
 void EnglishCoursePage::showEvent(QShowEvent* event) {

@@ -14,7 +14,7 @@ class PageColumn;
 namespace kit {
 class AppRouter;
 class ProviderContainer;
-}
+}  // namespace kit
 
 // The English course: the streak and level cards over the six levels with their lessons. Nothing is
 // locked; every lesson opens its player whatever level is stored. Everything shown is read from the

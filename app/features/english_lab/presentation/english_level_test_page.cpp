@@ -30,7 +30,8 @@ constexpr int kPassMark = 2;
 
 int questionsBefore(int stage) {
   int count = 0;
-  for (int s = 0; s < stage; ++s) count += static_cast<int>(levelTestStages().at(static_cast<size_t>(s)).size());
+  for (int s = 0; s < stage; ++s)
+    count += static_cast<int>(levelTestStages().at(static_cast<size_t>(s)).size());
   return count;
 }
 
@@ -44,7 +45,8 @@ EnglishLevelTestPage::EnglishLevelTestPage(kit::ProviderContainer& container, QW
     : QWidget(parent),
       m_speech(container, this, kSpeechRate),
       m_random(container.read(englishRandomSourceProvider).generator()) {
-  m_column = new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "englishLevelTest"});
+  m_column =
+      new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "englishLevelTest"});
   AppPageScaffold::fill(this, BiText("English Level Test", "English लेवल टेस्ट"), m_column);
   m_leave = new PageLeaveWatch(this, [this] {
     m_pause.cancel();
@@ -83,9 +85,10 @@ QWidget* EnglishLevelTestPage::_questionView() {
   column->addWidget(m_bar);
   const QString place = QString::number(k + 1);
   const QString count = QString::number(total);
-  column->addWidget(new AppText(BiText(QStringLiteral("Question ") + place + QStringLiteral(" of ") + count,
-                                       QStringLiteral("प्रश्न ") + place + QStringLiteral(" / ") + count),
-                                {.role = AppType::label, .color = AppColors::secondaryText, .name = "testPlace"}));
+  column->addWidget(
+      new AppText(BiText(QStringLiteral("Question ") + place + QStringLiteral(" of ") + count,
+                         QStringLiteral("प्रश्न ") + place + QStringLiteral(" / ") + count),
+                  {.role = AppType::label, .color = AppColors::secondaryText, .name = "testPlace"}));
   column->addSpacing(AppSpace::s);
 
   auto* content = new QWidget;
@@ -99,15 +102,16 @@ QWidget* EnglishLevelTestPage::_questionView() {
     row->setSpacing(AppSpace::s);
     auto* choice = new AnswerChoice(option);
     choice->setAction([this, position] { _answer(position); });
-    auto* speaker = new IconButton(AppIcons::volumeUp, BiText("Listen", "सुनें"), [this, option] { _speak(option); },
-                                   {.color = AppColors::primary});
+    auto* speaker = new IconButton(AppIcons::volumeUp, BiText("Listen", "सुनें"),
+                                   [this, option] { _speak(option); }, {.color = AppColors::primary});
     row->addWidget(choice, 1);
     row->addWidget(speaker, 0, Qt::AlignVCenter);
     rows->addLayout(row);
     m_optionButtons.append(choice);
     m_speakerButtons.append(speaker);
   }
-  column->addWidget(new BrandSection(BiText("Tap the right answer", "सही जवाब पर टैप करें"), AppIcons::quiz, content));
+  column->addWidget(
+      new BrandSection(BiText("Tap the right answer", "सही जवाब पर टैप करें"), AppIcons::quiz, content));
   _markOptions();
   return view;
 }
@@ -119,12 +123,13 @@ QWidget* EnglishLevelTestPage::_resultView() {
   column->setSpacing(AppSpace::m);
   const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
   column->addWidget(new AppText(QStringLiteral("🏆"), {.role = AppType::display.sized(48), .align = centred}));
-  column->addWidget(new AppText(EnglishStudentLevels::label(m_result),
-                                {.role = AppType::headline, .color = AppColors::primary, .align = centred,
-                                 .name = "testResultLevel"}));
-  column->addWidget(new AppText(BiText("Your course will start from this level. You can retake this test anytime.",
-                                       "आपकी पढ़ाई इसी लेवल से शुरू होगी। यह टेस्ट आप कभी भी दोबारा दे सकते हैं।"),
-                                {.role = AppType::bodyLarge, .color = AppColors::secondaryText, .align = centred}));
+  column->addWidget(new AppText(
+      EnglishStudentLevels::label(m_result),
+      {.role = AppType::headline, .color = AppColors::primary, .align = centred, .name = "testResultLevel"}));
+  column->addWidget(
+      new AppText(BiText("Your course will start from this level. You can retake this test anytime.",
+                         "आपकी पढ़ाई इसी लेवल से शुरू होगी। यह टेस्ट आप कभी भी दोबारा दे सकते हैं।"),
+                  {.role = AppType::bodyLarge, .color = AppColors::secondaryText, .align = centred}));
   auto* start = new AppButton(BiText("Start learning", "पढ़ाई शुरू करें"), [this] { _startLearning(); },
                               {.icon = AppIcons::menuBook});
   start->setObjectName("startLearning");
@@ -138,7 +143,8 @@ void EnglishLevelTestPage::_shuffleOptions() {
 }
 
 void EnglishLevelTestPage::_markOptions() {
-  const int right = levelTestStages().at(static_cast<size_t>(m_stage)).at(static_cast<size_t>(m_question)).right;
+  const int right =
+      levelTestStages().at(static_cast<size_t>(m_stage)).at(static_cast<size_t>(m_question)).right;
   for (int row = 0; row < m_optionButtons.size(); ++row) {
     const int position = m_optionOrder.at(static_cast<size_t>(row));
     AnswerMark mark = AnswerMark::none;
@@ -160,11 +166,13 @@ void EnglishLevelTestPage::_speak(const QString& text) {
 void EnglishLevelTestPage::_answer(int optionPosition) {
   if (m_finished || m_chosen || m_leave->hasLeft()) return;
   m_chosen = optionPosition;
-  if (optionPosition == levelTestStages().at(static_cast<size_t>(m_stage)).at(static_cast<size_t>(m_question)).right) {
+  if (optionPosition ==
+      levelTestStages().at(static_cast<size_t>(m_stage)).at(static_cast<size_t>(m_question)).right) {
     ++m_stageScore;
   }
   _markOptions();
-  m_pause = kit::Clock::instance().singleShot(std::chrono::milliseconds(kAnswerPauseMs), [this] { _afterAnswer(); });
+  m_pause = kit::Clock::instance().singleShot(std::chrono::milliseconds(kAnswerPauseMs),
+                                              [this] { _afterAnswer(); });
 }
 
 void EnglishLevelTestPage::_afterAnswer() {

@@ -5,7 +5,8 @@
 #include "kit/provider.h"
 
 EnglishSpeech::EnglishSpeech(kit::ProviderContainer& container, QObject* owner, double rate) : m_rate(rate) {
-  if (auto* tts = container.read(appPluginsProvider).find<engine::TextToSpeech>()) m_engine = tts->createEngine(owner);
+  if (auto* tts = container.read(appPluginsProvider).find<engine::TextToSpeech>())
+    m_engine = tts->createEngine(owner);
 }
 
 void EnglishSpeech::speak(const QString& text, bool interrupt) {

@@ -45,7 +45,8 @@ LessonPlayerPage::LessonPlayerPage(kit::ProviderContainer& container, int levelN
       m_lesson(std::move(lesson)),
       m_speech(container, this, kSpeechRate),
       m_random(container.read(englishRandomSourceProvider).generator()) {
-  m_column = new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "lessonPlayer"});
+  m_column =
+      new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "lessonPlayer"});
   AppPageScaffold::fill(this, m_lesson.title(), m_column);
   m_leave = new PageLeaveWatch(this, [this] { _stopOnLeaving(); });
   _render();
@@ -75,23 +76,27 @@ QWidget* LessonPlayerPage::_cardView() {
 
   const QString place = QString::number(i + 1);
   const QString count = QString::number(n);
-  column->addWidget(new AppText(
-      BiText(QStringLiteral("Card ") + place + QStringLiteral(" of ") + count +
-                 QStringLiteral(" — listen and repeat aloud"),
-             QStringLiteral("कार्ड ") + place + QStringLiteral(" / ") + count + QStringLiteral(" — सुनें और ज़ोर से दोहराएँ")),
-      {.role = AppType::label, .color = AppColors::secondaryText, .name = "cardPlace"}));
+  column->addWidget(
+      new AppText(BiText(QStringLiteral("Card ") + place + QStringLiteral(" of ") + count +
+                             QStringLiteral(" — listen and repeat aloud"),
+                         QStringLiteral("कार्ड ") + place + QStringLiteral(" / ") + count +
+                             QStringLiteral(" — सुनें और ज़ोर से दोहराएँ")),
+                  {.role = AppType::label, .color = AppColors::secondaryText, .name = "cardPlace"}));
 
   auto* face = new AppCard({.padding = {AppSpace::xxl, AppSpace::xxxl, AppSpace::xxl, AppSpace::xxl}});
   face->column()->setSpacing(AppSpace::m);
   const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-  face->add(new AppText(card.english, {.role = AppType::display.sized(34), .align = centred, .name = "cardEnglish"}));
+  face->add(new AppText(card.english,
+                        {.role = AppType::display.sized(34), .align = centred, .name = "cardEnglish"}));
   if (card.hint) {
-    face->add(new AppText(QStringLiteral("🗣 ") + *card.hint,
-                          {.role = AppType::title, .color = AppColors::secondary, .align = centred, .name = "cardHint"}));
+    face->add(new AppText(
+        QStringLiteral("🗣 ") + *card.hint,
+        {.role = AppType::title, .color = AppColors::secondary, .align = centred, .name = "cardHint"}));
   }
-  face->add(new AppText(card.hindi,
-                        {.role = AppType::title.weighted(500), .color = AppColors::secondaryText, .align = centred,
-                         .name = "cardHindi"}));
+  face->add(new AppText(card.hindi, {.role = AppType::title.weighted(500),
+                                     .color = AppColors::secondaryText,
+                                     .align = centred,
+                                     .name = "cardHindi"}));
   auto* listen = new AppButton(BiText("Listen again", "फिर से सुनें"), [this] { _speakCard(); },
                                {.icon = AppIcons::volumeUp, .variant = AppButtonVariant::outlined});
   listen->setObjectName("listenAgain");
@@ -125,9 +130,10 @@ QWidget* LessonPlayerPage::_quizView() {
   column->setSpacing(AppSpace::l);
   const QString place = QString::number(m_quizPosition + 1);
   const QString count = QString::number(m_quizItems.size());
-  column->addWidget(new AppText(BiText(QStringLiteral("Quiz ") + place + QStringLiteral(" of ") + count,
-                                       QStringLiteral("क्विज़ ") + place + QStringLiteral(" / ") + count),
-                                {.role = AppType::label, .color = AppColors::secondaryText, .name = "quizPlace"}));
+  column->addWidget(
+      new AppText(BiText(QStringLiteral("Quiz ") + place + QStringLiteral(" of ") + count,
+                         QStringLiteral("क्विज़ ") + place + QStringLiteral(" / ") + count),
+                  {.role = AppType::label, .color = AppColors::secondaryText, .name = "quizPlace"}));
 
   auto* content = new QWidget;
   auto* options = new QVBoxLayout(content);
@@ -140,8 +146,8 @@ QWidget* LessonPlayerPage::_quizView() {
     m_optionButtons.append(choice);
     options->addWidget(choice);
   }
-  column->addWidget(new BrandSection(BiText("Tap the correct English", "सही English पर टैप करें"), AppIcons::quiz,
-                                     content));
+  column->addWidget(
+      new BrandSection(BiText("Tap the correct English", "सही English पर टैप करें"), AppIcons::quiz, content));
   _markOptions();
   return view;
 }
@@ -161,7 +167,9 @@ QWidget* LessonPlayerPage::_completedView() {
   const QString s = QString::number(m_progress.streakCount());
   column->addWidget(new AppText(BiText(QStringLiteral("🔥 Streak: ") + s + QStringLiteral(" days"),
                                        QStringLiteral("🔥 लगन: ") + s + QStringLiteral(" दिन")),
-                                {.role = AppType::bodyLarge, .color = AppColors::warningInk, .align = centred,
+                                {.role = AppType::bodyLarge,
+                                 .color = AppColors::warningInk,
+                                 .align = centred,
                                  .name = "lessonStreak"}));
   auto* done = new AppButton(BiText("Continue", "आगे बढ़ें"), [this] { _close(); }, {.icon = AppIcons::check});
   done->setObjectName("lessonContinue");
@@ -235,7 +243,8 @@ void LessonPlayerPage::_answerQuiz(int optionPosition) {
     ++m_correctCount;
   }
   _markOptions();
-  m_pause = kit::Clock::instance().singleShot(std::chrono::milliseconds(kAnswerPauseMs), [this] { _afterAnswer(); });
+  m_pause = kit::Clock::instance().singleShot(std::chrono::milliseconds(kAnswerPauseMs),
+                                              [this] { _afterAnswer(); });
 }
 
 void LessonPlayerPage::_afterAnswer() {

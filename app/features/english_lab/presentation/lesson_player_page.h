@@ -30,8 +30,8 @@ class LessonPlayerPage : public QWidget {
 
   enum class View { card, quiz, completed };
 
-  LessonPlayerPage(kit::ProviderContainer& container, int levelNumber, int lessonPosition, EnglishLesson lesson,
-                   QWidget* parent = nullptr);
+  LessonPlayerPage(kit::ProviderContainer& container, int levelNumber, int lessonPosition,
+                   EnglishLesson lesson, QWidget* parent = nullptr);
   ~LessonPlayerPage() override;
 
   View view() const { return m_completed ? View::completed : m_inQuiz ? View::quiz : View::card; }

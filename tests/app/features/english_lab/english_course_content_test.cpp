@@ -19,23 +19,35 @@ TEST(EnglishCourseContent, LevelsAndLessonsHaveTheirTitlesAndCardCounts) {
     int cards;
   };
   const std::vector<LessonRow> lessons = {
-      {0, "Letters A–F", "अक्षर A से F", 6},           {0, "Letters G–L", "अक्षर G से L", 6},
-      {0, "Letters M–R", "अक्षर M से R", 6},           {0, "Letters S–Z", "अक्षर S से Z", 8},
-      {0, "Small letters", "छोटे अक्षर (a b c…)", 8},   {1, "Numbers 1–10", "गिनती 1–10", 10},
-      {1, "Family", "परिवार", 8},                     {1, "Body", "शरीर के अंग", 8},
-      {1, "Animals", "जानवर", 8},                     {1, "Food & drink", "खाना-पीना", 8},
-      {1, "School things", "स्कूल की चीज़ें", 8},         {2, "I am…", "मैं … हूँ (I am…)", 6},
-      {2, "This is…", "यह … है (This is…)", 5},         {2, "I like…", "मुझे पसंद है (I like…)", 5},
-      {2, "I have…", "मेरे पास है (I have…)", 4},        {2, "Asking questions", "सवाल पूछना", 5},
-      {3, "Daily routine", "रोज़ के काम", 6},           {3, "In the classroom", "कक्षा की बातें", 6},
-      {3, "He / She sentences", "He/She के वाक्य", 5},  {4, "Starting a conversation", "बातचीत शुरू करना", 5},
-      {4, "At the market", "बाज़ार में", 5},             {4, "Asking for help", "मदद माँगना", 5},
-      {5, "Introducing yourself", "अपने बारे में बोलना", 5}, {5, "Giving your opinion", "अपनी राय देना", 5},
+      {0, "Letters A–F", "अक्षर A से F", 6},
+      {0, "Letters G–L", "अक्षर G से L", 6},
+      {0, "Letters M–R", "अक्षर M से R", 6},
+      {0, "Letters S–Z", "अक्षर S से Z", 8},
+      {0, "Small letters", "छोटे अक्षर (a b c…)", 8},
+      {1, "Numbers 1–10", "गिनती 1–10", 10},
+      {1, "Family", "परिवार", 8},
+      {1, "Body", "शरीर के अंग", 8},
+      {1, "Animals", "जानवर", 8},
+      {1, "Food & drink", "खाना-पीना", 8},
+      {1, "School things", "स्कूल की चीज़ें", 8},
+      {2, "I am…", "मैं … हूँ (I am…)", 6},
+      {2, "This is…", "यह … है (This is…)", 5},
+      {2, "I like…", "मुझे पसंद है (I like…)", 5},
+      {2, "I have…", "मेरे पास है (I have…)", 4},
+      {2, "Asking questions", "सवाल पूछना", 5},
+      {3, "Daily routine", "रोज़ के काम", 6},
+      {3, "In the classroom", "कक्षा की बातें", 6},
+      {3, "He / She sentences", "He/She के वाक्य", 5},
+      {4, "Starting a conversation", "बातचीत शुरू करना", 5},
+      {4, "At the market", "बाज़ार में", 5},
+      {4, "Asking for help", "मदद माँगना", 5},
+      {5, "Introducing yourself", "अपने बारे में बोलना", 5},
+      {5, "Giving your opinion", "अपनी राय देना", 5},
   };
   const std::vector<std::pair<const char*, const char*>> levels = {
       {"ABC — Letters", "अक्षर ज्ञान (ABCD)"}, {"First Words", "पहले शब्द"},
-      {"First Sentences", "पहले वाक्य"},      {"School English", "स्कूल English"},
-      {"Spoken English", "बोलचाल"},         {"Fluent English", "फ़र्राटेदार English"},
+      {"First Sentences", "पहले वाक्य"},       {"School English", "स्कूल English"},
+      {"Spoken English", "बोलचाल"},          {"Fluent English", "फ़र्राटेदार English"},
   };
   const auto& course = englishCourse();
   ASSERT_EQ(course.size(), levels.size());
@@ -113,9 +125,9 @@ TEST(EnglishCourseContent, TellingCardsReadExactly) {
 
 TEST(EnglishCourseContent, LevelLabelsReadInBothLanguages) {
   const std::vector<std::pair<const char*, const char*>> labels = {
-      {"Level 0 · ABC", "लेवल 0 · अक्षर ज्ञान"},        {"Level 1 · Words", "लेवल 1 · शब्द"},
-      {"Level 2 · Sentences", "लेवल 2 · वाक्य"},        {"Level 3 · School English", "लेवल 3 · स्कूल English"},
-      {"Level 4 · Spoken", "लेवल 4 · बोलचाल"},          {"Level 5 · Fluent", "लेवल 5 · फ़र्राटेदार"},
+      {"Level 0 · ABC", "लेवल 0 · अक्षर ज्ञान"},  {"Level 1 · Words", "लेवल 1 · शब्द"},
+      {"Level 2 · Sentences", "लेवल 2 · वाक्य"}, {"Level 3 · School English", "लेवल 3 · स्कूल English"},
+      {"Level 4 · Spoken", "लेवल 4 · बोलचाल"},  {"Level 5 · Fluent", "लेवल 5 · फ़र्राटेदार"},
   };
   for (int position = 0; position < EnglishStudentLevels::kCount; ++position) {
     const auto level = EnglishStudentLevels::atPosition(position);

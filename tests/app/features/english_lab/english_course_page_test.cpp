@@ -26,7 +26,8 @@ TEST_F(EnglishCoursePageTest, WithoutALevelNothingIsMarkedAndEveryLessonOpens) {
   for (int l = 0; l < 6; ++l) {
     BrandSection* section = course->levelSections()[l];
     EXPECT_FALSE(section->titleText()->text().contains("(your level)")) << l;
-    EXPECT_EQ(course->progressText(l), "0/" + QString::number(englishCourse()[static_cast<size_t>(l)].lessons.size()));
+    EXPECT_EQ(course->progressText(l),
+              "0/" + QString::number(englishCourse()[static_cast<size_t>(l)].lessons.size()));
   }
   EXPECT_EQ(course->levelSections()[0]->titleText()->text(), "Level 0 · ABC — Letters");
   for (int l = 0; l < 6; ++l) {

@@ -113,7 +113,9 @@ class EnglishLabTest : public AppTestDevice {
 
   // The cards of a lesson of the course.
   static const EnglishLesson& lesson(int levelNumber, int lessonPosition) {
-    return englishCourse().at(static_cast<size_t>(levelNumber)).lessons.at(static_cast<size_t>(lessonPosition));
+    return englishCourse()
+        .at(static_cast<size_t>(levelNumber))
+        .lessons.at(static_cast<size_t>(lessonPosition));
   }
 
   kit::ScopedFakeClock clock;

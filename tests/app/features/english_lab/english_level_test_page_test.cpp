@@ -144,8 +144,8 @@ TEST_F(EnglishLevelTestPageTest, SpeakersSayTheirOptionAtTheTestsRateAndPromptsA
   page->speakerButtons()[1]->click();
   const QString first = levelTestStages()[0][0].options[static_cast<size_t>(page->optionOrder()[0])];
   const QString second = levelTestStages()[0][0].options[static_cast<size_t>(page->optionOrder()[1])];
-  EXPECT_EQ(tts->calls, QStringList({"setLanguage en-IN", "setSpeechRate 0.45", "speak " + first, "setLanguage en-IN",
-                                     "setSpeechRate 0.45", "speak " + second}));
+  EXPECT_EQ(tts->calls, QStringList({"setLanguage en-IN", "setSpeechRate 0.45", "speak " + first,
+                                     "setLanguage en-IN", "setSpeechRate 0.45", "speak " + second}));
   EXPECT_EQ(page->findChild<AppText*>("testPrompt") != nullptr, true);
   AppLocale::setHindi(false);
   EXPECT_EQ(page->speakerButtons()[0]->label(), "Listen");

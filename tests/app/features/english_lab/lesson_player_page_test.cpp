@@ -47,7 +47,8 @@ TEST_F(EnglishLessonPlayerTest, CardsOfferBackOnlyAfterTheFirstAndTheQuizAfterTh
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(player->cardPosition(), i);
-    EXPECT_EQ(player->findChild<AppText*>("cardEnglish")->text(), cards.cards[static_cast<size_t>(i)].english);
+    EXPECT_EQ(player->findChild<AppText*>("cardEnglish")->text(),
+              cards.cards[static_cast<size_t>(i)].english);
     EXPECT_EQ(player->findChild<AppText*>("cardPlace")->text(),
               QString("Card %1 of 4 — listen and repeat aloud").arg(i + 1));
     EXPECT_EQ(button(player, "cardBack") != nullptr, i > 0);
@@ -69,9 +70,11 @@ TEST_F(EnglishLessonPlayerTest, TheEngineSpeaksOnlyTheEnglishOfEachCardInTheSlow
   press(button(player, "cardNext"));
   press(button(player, "listenAgain"));
   press(button(player, "cardBack"));
-  EXPECT_EQ(tts->callsOf("speak"), QStringList({"speak Mother", "speak Father", "speak Father", "speak Mother"}));
+  EXPECT_EQ(tts->callsOf("speak"),
+            QStringList({"speak Mother", "speak Father", "speak Father", "speak Mother"}));
   // Each card: stop what is still said, then language and rate, then the text.
-  EXPECT_EQ(tts->calls.mid(0, 4), QStringList({"stop", "setLanguage en-IN", "setSpeechRate 0.42", "speak Mother"}));
+  EXPECT_EQ(tts->calls.mid(0, 4),
+            QStringList({"stop", "setLanguage en-IN", "setSpeechRate 0.42", "speak Mother"}));
   toQuiz(player);
   answer(player, true);
   const QStringList spoken = tts->callsOf("speak");
@@ -203,8 +206,8 @@ TEST_F(EnglishLessonPlayerTest, ClosingDuringTheLastPauseLeavesTheLessonUndone) 
   answer(player, true);
   player->optionButtons()[0]->click();  // the last answer; its pause has begun
   tts->calls.clear();
-  ASSERT_TRUE(requestBack(player));      // the frame's back control
-  EXPECT_TRUE(alive);                    // still alive until its deferred delete
+  ASSERT_TRUE(requestBack(player));  // the frame's back control
+  EXPECT_TRUE(alive);                // still alive until its deferred delete
   EXPECT_TRUE(tts->calls.contains("stop"));
   pause();
   EXPECT_FALSE(progress.isLessonDone(2, 0));

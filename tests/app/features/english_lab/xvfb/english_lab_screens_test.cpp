@@ -20,7 +20,8 @@ class EnglishLabScreens : public EnglishLabTest {
  protected:
   void SetUp() override {
     EnglishLabTest::SetUp();
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
+    if (QGuiApplication::platformName() == "offscreen")
+      GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
   }
 
   void picture(const QString& name, const ScreenShot& shot) {
@@ -73,7 +74,8 @@ TEST_F(EnglishLabScreens, CourseCardQuizTestAndResult) {
     auto* test = shown<EnglishLevelTestPage>();
     ASSERT_TRUE(test);
     for (int q = 0; q < 6; ++q) {  // into stage 2, whose prompts and options are sentences
-      const int correct = levelTestStages()[static_cast<size_t>(test->stage())][static_cast<size_t>(test->question())].right;
+      const int correct =
+          levelTestStages()[static_cast<size_t>(test->stage())][static_cast<size_t>(test->question())].right;
       for (int row = 0; row < 4; ++row) {
         if (test->optionOrder()[static_cast<size_t>(row)] == correct) test->optionButtons()[row]->click();
       }
