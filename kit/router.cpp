@@ -59,9 +59,11 @@ struct AppRouter::Node {
 };
 
 struct AppRouter::Request {
-  enum Kind { Go, Push, Replace, Pop, Refresh } kind = Go;
+  enum Kind { Go, Push, Replace, Pop, Refresh, PushPage } kind = Go;
   QString location;
   QVariant extra;
+  std::function<QWidget*()> build{};  // PushPage
+  Transition transition{};            // PushPage
 };
 
 struct AppRouter::Resolution {
@@ -114,6 +116,14 @@ void AppRouter::replace(const QString& location, const QVariant& extra) {
   _enqueue({Request::Replace, location, extra});
 }
 
+void AppRouter::pushPage(std::function<QWidget*()> build, Transition transition) {
+  _enqueue({.kind = Request::PushPage,
+            .location = {},
+            .extra = {},
+            .build = std::move(build),
+            .transition = transition});
+}
+
 void AppRouter::pop() {
   _enqueue({Request::Pop, {}, {}});
 }
@@ -139,6 +149,21 @@ RouterState AppRouter::currentState() const {
 QWidget* AppRouter::currentPage() const {
   const auto chain = _topChain();
   return chain.empty() ? nullptr : chain.back().node->widget.data();
+}
+
+bool AppRouter::holds(const QWidget* widget) const {
+  if (!widget) return false;
+  const std::function<bool(const Nodes&)> search = [&](const Nodes& level) {
+    for (const auto& node : level) {
+      if (node->isShell) {
+        if (search(node->children)) return true;
+      } else if (node->widget && (node->widget == widget || node->widget->isAncestorOf(widget))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return search(m_roots);
 }
 
 QList<RouterState> AppRouter::stack() const {
@@ -197,6 +222,7 @@ void AppRouter::_process(const Request& request) {
       _applyPush(_resolve(request.location, request.extra).pages.back(), request.kind == Request::Replace);
       break;
     case Request::Pop: _applyPop(); break;
+    case Request::PushPage: _applyPushPage(request.build, request.transition); break;
     case Request::Refresh: {
       const auto chain = _topChain();
       if (chain.empty()) return;
@@ -499,6 +525,34 @@ void AppRouter::_applyPop() {
   // The popped page may have been the last one of its shell (and that shell the last of its own).
   _pruneEmptyShells(m_roots, garbage);
   _commit(before, locationBefore, std::move(garbage));
+}
+
+void AppRouter::_applyPushPage(const std::function<QWidget*()>& build, Transition transition) {
+  const auto before = _topChain();
+  if (before.empty() || before.back().node->isShell || !before.back().host) return;
+  const QString locationBefore = currentLocation();
+  const Node* top = before.back().node;
+  auto node = std::make_unique<Node>();
+  node->route = top->route;
+  node->state = top->state;
+  node->state.pageKey = QStringLiteral("%1#%2").arg(top->state.pageKey).arg(++m_pushCount);
+  node->location = top->location;
+  node->transition = transition;
+  node->fresh = true;
+  QString failure;
+  QWidget* page = build ? guarded([&] { return build(); }, failure) : nullptr;
+  if (!page) {
+    node->state.error = failure.isEmpty() ? QStringLiteral("the page builder returned no page")
+                                          : QStringLiteral("the page failed to build: %1").arg(failure);
+    page = _buildError(node->state);
+  }
+  before.back().host->addWidget(page);
+  node->widget = page;
+  // The top page's level: the innermost shell's pages, or the roots.
+  Nodes* level = &m_roots;
+  while (level->back()->isShell && !level->back()->children.empty()) level = &level->back()->children;
+  level->push_back(std::move(node));
+  _commit(before, locationBefore, {});
 }
 
 void AppRouter::_pruneEmptyShells(Nodes& nodes, Nodes& garbage) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,10 @@ class AppRouter : public QObject {
   void push(const QString& location, const QVariant& extra = {});
   // Like push, but the new page takes the place of the top page.
   void replace(const QString& location, const QVariant& extra = {});
+  // Puts a page without a route of its own on top (a lesson opened from its list): `build` makes it
+  // now, the router owns it, it shares the location and state of the page beneath, and pop() returns
+  // to that page.
+  void pushPage(std::function<QWidget*()> build, Transition transition = Transition::slide());
   bool canPop() const;  // more than one page on the stack
   void pop();           // removes the top page; nothing when canPop() is false
 
@@ -70,6 +75,9 @@ class AppRouter : public QObject {
   RouterState currentState() const;  // the top page's state
   QList<RouterState> stack() const;  // every page's state, bottom first
   QWidget* currentPage() const;
+  // Whether `widget` is a page on the stack or lies inside one: false once its page has been popped
+  // or replaced, also while its leaving transition still shows it.
+  bool holds(const QWidget* widget) const;
 
   // Animations only change what is painted during a transition, never the stack; tests turn them off.
   void setAnimationsEnabled(bool enabled);
@@ -106,6 +114,7 @@ class AppRouter : public QObject {
   void _applyGo(const std::vector<PageSpec>& pages);
   void _applyPush(PageSpec page, bool replaceTop);
   void _applyPop();
+  void _applyPushPage(const std::function<QWidget*()>& build, Transition transition);
   void _build(Nodes& level, Nodes& old, const std::vector<PageSpec>& pages, size_t from, size_t to,
               size_t depth, bool& reusing, QStackedWidget* host, Nodes& garbage);
   std::unique_ptr<Node> _newPage(const PageSpec& spec, QStackedWidget* host);

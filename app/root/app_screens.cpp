@@ -8,6 +8,7 @@
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
+#include "features/english_lab/english_lab_screens.h"
 #include "features/content_library/content_library_screens.h"
 #include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
@@ -53,6 +54,7 @@ std::vector<AppScreen> appScreens() {
            storageMonitorScreens,
            offlineControlScreens,
            classroomResumeScreens,
+           englishLabScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -55,7 +55,8 @@ void AppListTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-  p.setPen(QPen(AppColors::color(hasFocus() ? AppColors::primary : AppColors::outlineVariant), 1));
+  p.setPen(
+      QPen(AppColors::color(hasFocus() ? AppColors::primary : m_options.outline), m_options.outlineWidth));
   p.setBrush(AppColors::color(underMouse() ? AppColors::hoverFill : AppColors::surface));
   p.drawRoundedRect(box, AppRadius::m, AppRadius::m);
   if (m_options.icon) {

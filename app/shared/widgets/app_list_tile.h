@@ -21,6 +21,9 @@ struct AppListTileOptions {
   bool chevron = true;
   // Drawn at the end in place of the chevron (a download, an open-in).
   std::optional<AppIcon> trailingIcon = std::nullopt;
+  // The frame while the tile has no focus (a finished item's green).
+  QRgb outline = AppColors::outlineVariant;
+  qreal outlineWidth = 1;
   QString name = {};
 };
 
@@ -36,6 +39,7 @@ class AppListTile : public QAbstractButton {
   QString titleText() const { return m_title.text(); }
   // The line at `index` in the language of the moment, empty when there is none.
   QString lineText(int index) const;
+  const Options& options() const { return m_options; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -557,6 +557,46 @@ TEST_F(AppRouterTest, ReplaceKeepsTheShellItStaysIn) {
   EXPECT_EQ(qobject_cast<QStackedWidget*>(router->view())->count(), 2);
 }
 
+TEST_F(AppRouterTest, PlainPagesStackOverTheTopPageAndShareItsLocation) {
+  for (const QString& from : {QStringLiteral("/settings"), QStringLiteral("/admin/finance")}) {
+    SCOPED_TRACE(from.toStdString());
+    start(from);
+    const QList<RouterState> before = router->stack();
+    QPointer<QWidget> beneath = router->currentPage();
+    QPointer<QWidget> plain;
+    router->pushPage([&] {
+      plain = new QWidget;
+      return plain.data();
+    });
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(router->currentPage(), plain.data());
+    EXPECT_EQ(router->currentLocation(), from);
+    ASSERT_EQ(router->stack().size(), before.size() + 1);
+    EXPECT_EQ(router->stack().back().name, before.back().name);
+    EXPECT_NE(router->stack().back().pageKey, before.back().pageKey);
+    auto* inside = new QWidget(plain);
+    EXPECT_TRUE(router->holds(plain));
+    EXPECT_TRUE(router->holds(inside));
+    EXPECT_TRUE(router->holds(beneath));
+
+    router->pop();
+    // Popped: no longer held, even before the deferred delete ends it.
+    EXPECT_FALSE(plain.isNull());
+    EXPECT_FALSE(router->holds(plain));
+    EXPECT_EQ(router->currentPage(), beneath.data());
+    flushDeletes();
+    EXPECT_TRUE(plain.isNull());
+  }
+
+  // A builder that fails leaves an error page one can go back from.
+  start("/settings");
+  router->pushPage([]() -> QWidget* { throw std::runtime_error("no lesson"); });
+  EXPECT_EQ(names(), QStringList({"settings", "error"}));
+  router->pop();
+  EXPECT_EQ(router->currentLocation(), "/settings");
+  EXPECT_FALSE(router->holds(nullptr));
+}
+
 TEST_F(AppRouterTest, NavigationFromInsideABuildOrAClickRunsAfterIt) {
   start();
   router->go("/bounce");

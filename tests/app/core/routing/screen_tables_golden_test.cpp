@@ -451,7 +451,8 @@ const QStringList& routes() {
       "/admin/security  slide", "/admin/school-admins  ->/admin/principal-admins", "/admin/ngo-admins  ->/admin/ngo",
       // Built since the tables were recorded.
       "/principal principal slide", "/ngo ngoDashboard slide", "/set_password setPassword fade",
-      "/admin/schools/list  slide"};
+      "/admin/schools/list  slide", "/english_course englishCourse slide",
+      "/english_level_test englishLevelTest slide"};
   return rows;
 }
 

@@ -1,0 +1,24 @@
+#include "features/english_lab/english_lab_screens.h"
+
+#include "features/english_lab/presentation/english_course_page.h"
+#include "features/english_lab/presentation/english_level_test_page.h"
+
+std::vector<AppScreen> englishLabScreens() {
+  using R = UserRole;
+  const RoleSet learners =
+      RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser});
+  return {
+      {.path = "/english_course",
+       .name = "englishCourse",
+       .title = {"English Course", "English कोर्स"},
+       .icon = AppIcons::menuBook,
+       .access = {.roles = learners},
+       .build = pageOf<EnglishCoursePage>()},
+      {.path = "/english_level_test",
+       .name = "englishLevelTest",
+       .title = {"English Level Test", "English लेवल टेस्ट"},
+       .icon = AppIcons::quiz,
+       .access = {.roles = learners},
+       .build = pageOf<EnglishLevelTestPage>()},
+  };
+}
