@@ -39,7 +39,7 @@ EnglishCoursePage::EnglishCoursePage(kit::ProviderContainer& container, QWidget*
     : QWidget(parent), m_container(container) {
   m_column = new PageColumn(
       {.width = PageColumn::Width::extraWide, .spacing = AppSpace::l, .name = "englishCourse"});
-  AppPageScaffold::fill(this, BiText("English Course", "English कोर्स"), m_column);
+  AppPageScaffold::fill(this, m_container, BiText("English Course", "English कोर्स"), m_column);
   rebuild();
 }
 

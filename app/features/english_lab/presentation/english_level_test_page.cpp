@@ -47,7 +47,7 @@ EnglishLevelTestPage::EnglishLevelTestPage(kit::ProviderContainer& container, QW
       m_random(container.read(englishRandomSourceProvider).generator()) {
   m_column =
       new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "englishLevelTest"});
-  AppPageScaffold::fill(this, BiText("English Level Test", "English लेवल टेस्ट"), m_column);
+  AppPageScaffold::fill(this, container, BiText("English Level Test", "English लेवल टेस्ट"), m_column);
   m_leave = new PageLeaveWatch(this, [this] {
     m_pause.cancel();
     m_speech.stop();

@@ -47,7 +47,7 @@ LessonPlayerPage::LessonPlayerPage(kit::ProviderContainer& container, int levelN
       m_random(container.read(englishRandomSourceProvider).generator()) {
   m_column =
       new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "lessonPlayer"});
-  AppPageScaffold::fill(this, m_lesson.title(), m_column);
+  AppPageScaffold::fill(this, container, m_lesson.title(), m_column);
   m_leave = new PageLeaveWatch(this, [this] { _stopOnLeaving(); });
   _render();
   _speakCard();
