@@ -4,6 +4,7 @@
 #include "kit/clock.h"
 #include "kit/json.h"
 
+#include "interface_language.h"
 #include "support/http_test_server.h"
 #include "support/model_api_replies.h"
 #include "support/started_task.h"
@@ -23,11 +24,6 @@ using lumora::test::modelError;
 using lumora::test::modelStream;
 
 namespace {
-
-struct GeminiTestLanguage {
-  explicit GeminiTestLanguage(bool hindi) { AppLocale::setHindi(hindi); }
-  ~GeminiTestLanguage() { AppLocale::setHindi(true); }
-};
 
 const QString kTestKey = QStringLiteral("AIzaTestKey0123456789");
 
@@ -81,7 +77,7 @@ QString textOf(const kit::OrderedJson& value) {
 }  // namespace
 
 TEST(GeminiServiceStream, PartsFiveSecondsApartCompleteAndAStallAfterTwoPartsEndsWithTheTimeOut) {
-  const GeminiTestLanguage english(false);
+  const InterfaceLanguage english(false);
   kit::ScopedFakeClock time;
   HttpTestServer server([](const auto&) { return modelStream({"Leaves ", "make ", "food."}); });
   GeminiService service(server.baseUrl());
@@ -137,7 +133,7 @@ TEST(GeminiServiceStream, AnUnknownModelFallsBackAndTheFirstCandidateThatAnswers
 }
 
 TEST(GeminiServiceStream, CandidatesStartWithTheConfiguredNameOnceAndAllFailingGivesTheUnavailableText) {
-  const GeminiTestLanguage english(false);
+  const InterfaceLanguage english(false);
   HttpTestServer server([](const auto&) { return modelError(404, "NOT_FOUND", "model is not supported"); });
   GeminiService service(server.baseUrl());
   EXPECT_EQ(service._modelCandidates(), QStringList({"gemini-2.5-flash", "gemini-2.0-flash",
@@ -154,7 +150,7 @@ TEST(GeminiServiceStream, CandidatesStartWithTheConfiguredNameOnceAndAllFailingG
 }
 
 TEST(GeminiServiceErrors, ServiceErrorsAndTransportFailuresBecomeTheirTexts) {
-  const GeminiTestLanguage english(false);
+  const InterfaceLanguage english(false);
   const quint16 closedPort = [] {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
@@ -202,7 +198,7 @@ TEST(GeminiServiceErrors, ServiceErrorsAndTransportFailuresBecomeTheirTexts) {
 }
 
 TEST(GeminiServiceErrors, MappingLooksForItsFragmentsInTheLowerCasedMessage) {
-  const GeminiTestLanguage english(false);
+  const InterfaceLanguage english(false);
   const QList<std::pair<QString, QString>> cases{
       {"API key not valid. Please pass a valid API key.", GeminiService::invalidKeyMessage()},
       {"Quota exceeded and permission denied", GeminiService::invalidKeyMessage()},
@@ -222,7 +218,7 @@ TEST(GeminiServiceErrors, MappingLooksForItsFragmentsInTheLowerCasedMessage) {
   EXPECT_FALSE(GeminiService::isErrorResponse("No response received."));
   EXPECT_FALSE(GeminiService::isErrorResponse("Leaves make food. Request timed out. Please try again."));
   // Decided in the display language of the moment.
-  const GeminiTestLanguage hindi(true);
+  const InterfaceLanguage hindi(true);
   EXPECT_FALSE(GeminiService::isErrorResponse("Request timed out. Please try again."));
   EXPECT_TRUE(GeminiService::isErrorResponse("अनुरोध समय समाप्त। कृपया दोबारा कोशिश करें।"));
 }

@@ -12,6 +12,7 @@
 #include "kit/task_scope.h"
 
 #include "support/app_fixture.h"
+#include "interface_language.h"
 #include "support/http_test_server.h"
 #include "support/model_api_replies.h"
 #include "support/started_task.h"
@@ -39,11 +40,6 @@ ChapterContent photosynthesisLesson() {
       .questions = {
           QuizQuestion{.question = "What is photosynthesis?", .options = {"Making food", "Breathing"}}}};
 }
-
-struct ChainTestLanguage {
-  explicit ChainTestLanguage(bool hindi) { AppLocale::setHindi(hindi); }
-  ~ChainTestLanguage() { AppLocale::setHindi(true); }
-};
 
 const QString kVeryGoodQuestion =
     QStringLiteral("बहुत अच्छा सवाल! 📚 हम इस पर कक्षा में चर्चा करेंगे। कृपया विषय का नाम बताएं।");
@@ -154,7 +150,7 @@ TEST_F(HybridAiTeacherServiceTest,
 }
 
 TEST_F(HybridAiTeacherServiceTest, AStreamCutShortIsShownWithItsErrorButAskedAgainGoesToTheModel) {
-  const ChainTestLanguage english(false);
+  const InterfaceLanguage english(false);
   server.setHandler([](const auto&) {
     return modelStream({"Leaves ", "make food. "},
                        {R"(data: {"error":{"code":500,"message":"Internal","status":"INTERNAL"}})"
