@@ -97,10 +97,9 @@ class GenerativeModel {
 
   ChatSession startChat(QList<Content> history = {}) const;
 
+ private:
   // The request body of `contents` with this model's instruction and settings.
   QByteArray _requestBody(const QList<Content>& contents) const;
-
- private:
   QUrl _methodUrl(const QString& method, bool serverSentEvents) const;
 
   GenerativeModelOptions m_options;
