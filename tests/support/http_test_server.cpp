@@ -49,8 +49,9 @@ void HttpTestServer::onConnection() {
           return;
         }
         if (reply.streamed) {
-          guard->write("HTTP/1.1 " + QByteArray::number(reply.status) +
-                       " X\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n\r\n");
+          // Chunked, as the services stream: the end of the body is told apart from a broken connection.
+          guard->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " +
+                       reply.contentType + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
           guard->flush();
           m_streams.push_back(OpenStream{guard, reply.parts});
           return;
@@ -82,18 +83,19 @@ bool HttpTestServer::releasePart() {
   _dropClosedStreams();
   if (m_streams.empty()) return false;
   OpenStream& stream = m_streams.front();
+  const bool released = !stream.parts.isEmpty();
+  if (released) {
+    const QByteArray part = stream.parts.takeFirst();
+    if (!part.isEmpty()) stream.socket->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
+  }
   if (stream.parts.isEmpty()) {
+    stream.socket->write("0\r\n\r\n");
     stream.socket->disconnectFromHost();
     m_streams.pop_front();
-    return false;
+  } else {
+    stream.socket->flush();
   }
-  stream.socket->write(stream.parts.takeFirst());
-  stream.socket->flush();
-  if (stream.parts.isEmpty()) {
-    stream.socket->disconnectFromHost();
-    m_streams.pop_front();
-  }
-  return true;
+  return released;
 }
 
 int HttpTestServer::openStreams() {

@@ -30,8 +30,8 @@ struct HttpReply {
   QByteArray body;
   int delayMs = 0;      // answer late (time-out tests)
   bool hangUp = false;  // close without answering
-  // A streamed answer: the head goes out at once without a length, then each part only when the test
-  // calls releasePart(), so the test decides the gaps; the connection closes after the last part.
+  // A streamed answer: the head goes out at once (chunked), then each part only when the test calls
+  // releasePart(), so the test decides the gaps; the body ends and the connection closes after the last part.
   bool streamed = false;
   QList<QByteArray> parts;
 };
