@@ -70,7 +70,39 @@ void Client::close() {
   }
 }
 
+void Interrupt::timeOut() {
+  m_timedOut = true;
+  if (m_abort) m_abort();
+}
+
 QCoro::Task<Response> Client::send(Request request) {
+  return _send(std::move(request), {}, {});
+}
+
+QCoro::Task<Response> Client::sendStreamed(Request request, BodyChunks chunks,
+                                           std::shared_ptr<Interrupt> interrupt) {
+  return _send(std::move(request), std::move(chunks), std::move(interrupt));
+}
+
+namespace {
+
+bool successStatus(const QNetworkReply* reply) {
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  return status >= 200 && status < 300;
+}
+
+Response interruptedResponse() {
+  Response out;
+  out.transportError = true;
+  out.timedOut = true;
+  out.error = QStringLiteral("timed out");
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<Response> Client::_send(Request request, BodyChunks chunks,
+                                    std::shared_ptr<Interrupt> interrupt) {
   const std::shared_ptr<bool> alive = m_alive;
   if (m_beforeSend) {
     const BeforeSend hook = m_beforeSend;
@@ -78,6 +110,7 @@ QCoro::Task<Response> Client::send(Request request) {
     if (!*alive) co_return closingResponse();
   }
   if (m_closed) co_return closingResponse();
+  if (interrupt && interrupt->m_timedOut) co_return interruptedResponse();
 
   QNetworkRequest req(request.url);
   for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
@@ -107,16 +140,32 @@ QCoro::Task<Response> Client::send(Request request) {
   QObject::connect(raw, &QNetworkReply::metaDataChanged, &receiveTimer, restartReceive);
   QObject::connect(raw, &QNetworkReply::downloadProgress, &receiveTimer, restartReceive);
   QObject::connect(raw, &QNetworkReply::uploadProgress, &receiveTimer, restartReceive);
+  if (chunks) {
+    // An error answer's body is read whole at the end: its caller wants the error, not pieces of it.
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, chunks] {
+      if (successStatus(raw)) {
+        const QByteArray piece = raw->readAll();
+        if (!piece.isEmpty()) chunks(piece);
+      }
+    });
+  }
+  if (interrupt) interrupt->m_abort = expire;
 
   m_inFlight.insert(raw);
   if (!raw->isFinished()) co_await raw;
   if (*alive) m_inFlight.erase(raw);
+  if (interrupt) interrupt->m_abort = nullptr;
   connectTimer.stop();
   receiveTimer.stop();
 
   Response out;
   out.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  out.body = raw->readAll();
+  // An aborted reply is closed: there is nothing left to read.
+  if (raw->isOpen()) out.body = raw->readAll();
+  if (chunks && successStatus(raw)) {
+    if (!out.body.isEmpty() && !*timedOut) chunks(out.body);
+    out.body.clear();
+  }
   out.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
   const auto err = raw->error();
   // An HTTP error status still carries an answer; only failures below HTTP are transport errors.
@@ -145,6 +194,10 @@ Client& defaultClient() {
 
 QCoro::Task<Response> send(Request request) {
   return defaultClient().send(std::move(request));
+}
+
+QCoro::Task<Response> sendStreamed(Request request, BodyChunks chunks, std::shared_ptr<Interrupt> interrupt) {
+  return defaultClient().sendStreamed(std::move(request), std::move(chunks), std::move(interrupt));
 }
 
 QCoro::Task<Response> postJson(QUrl url, QVariantMap body, std::chrono::milliseconds connectTimeout,

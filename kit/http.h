@@ -53,6 +53,22 @@ struct Response {
   bool isJsonContent() const;
 };
 
+// Ends one streamed request on its caller's word, for a limit the caller keeps on its own clock. The
+// request then ends as a time-out; what was handed on before stays handed on.
+class Interrupt {
+ public:
+  void timeOut();
+  bool timedOut() const { return m_timedOut; }
+
+ private:
+  friend class Client;
+  std::function<void()> m_abort;
+  bool m_timedOut = false;
+};
+
+// Receives the body of a successful (2xx) answer in pieces, in order, as the bytes arrive.
+using BodyChunks = std::function<void(const QByteArray&)>;
+
 // An HTTP client: the time limits of each request, a hook before every request, and the requests in flight,
 // so that closing the client ends them instead of leaving their callers waiting.
 class Client {
@@ -74,8 +90,14 @@ class Client {
   bool isClosed() const { return m_closed; }
 
   QCoro::Task<Response> send(Request request);
+  // As send(), but the body of a successful answer goes to `chunks` as it arrives and the response's body
+  // stays empty; any other status keeps its whole body in the response, as send() does.
+  QCoro::Task<Response> sendStreamed(Request request, BodyChunks chunks,
+                                     std::shared_ptr<Interrupt> interrupt = {});
 
  private:
+  QCoro::Task<Response> _send(Request request, BodyChunks chunks, std::shared_ptr<Interrupt> interrupt);
+
   QNetworkAccessManager* m_network;
   BeforeSend m_beforeSend;
   bool m_closed = false;
@@ -86,6 +108,9 @@ class Client {
 
 // The process's default client (the calling thread's manager, no hook).
 QCoro::Task<Response> send(Request request);
+
+QCoro::Task<Response> sendStreamed(Request request, BodyChunks chunks,
+                                   std::shared_ptr<Interrupt> interrupt = {});
 
 // Convenience: a JSON POST of `body` (compact kit JSON) with the given limits, through the default client.
 QCoro::Task<Response> postJson(QUrl url, QVariantMap body, std::chrono::milliseconds connectTimeout,

@@ -42,10 +42,18 @@ void HttpTestServer::onConnection() {
       m_requests.append(rec);
       const HttpReply reply = m_handler ? m_handler(rec) : HttpReply{404, "text/plain", "no handler"};
       QPointer<QTcpSocket> guard(socket);
-      auto answer = [guard, reply] {
+      auto answer = [this, guard, reply] {
         if (!guard) return;
         if (reply.hangUp) {
           guard->abort();
+          return;
+        }
+        if (reply.streamed) {
+          // Chunked, as the services stream: the end of the body is told apart from a broken connection.
+          guard->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " +
+                       reply.contentType + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+          guard->flush();
+          m_streams.push_back(OpenStream{guard, reply.parts});
           return;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) +
@@ -63,6 +71,36 @@ void HttpTestServer::onConnection() {
       }
     });
   }
+}
+
+void HttpTestServer::_dropClosedStreams() {
+  std::erase_if(m_streams, [](const OpenStream& s) {
+    return !s.socket || s.socket->state() != QAbstractSocket::ConnectedState;
+  });
+}
+
+bool HttpTestServer::releasePart() {
+  _dropClosedStreams();
+  if (m_streams.empty()) return false;
+  OpenStream& stream = m_streams.front();
+  const bool released = !stream.parts.isEmpty();
+  if (released) {
+    const QByteArray part = stream.parts.takeFirst();
+    if (!part.isEmpty()) stream.socket->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
+  }
+  if (stream.parts.isEmpty()) {
+    stream.socket->write("0\r\n\r\n");
+    stream.socket->disconnectFromHost();
+    m_streams.pop_front();
+  } else {
+    stream.socket->flush();
+  }
+  return released;
+}
+
+int HttpTestServer::openStreams() {
+  _dropClosedStreams();
+  return static_cast<int>(m_streams.size());
 }
 
 }  // namespace lumora::test

@@ -81,6 +81,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("region", s.region);
   text("apiServer", s.apiServer);
   text("publicWebsite", s.publicWebsite);
+  text("generativeAiEndpoint", s.generativeAiEndpoint);
   text("videoSiteShortLinkHost", s.videoSiteShortLinkHost);
   text("videoSiteHost", s.videoSiteHost);
   text("videoSiteEmbedHost", s.videoSiteEmbedHost);

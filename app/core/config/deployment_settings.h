@@ -31,6 +31,9 @@ struct DeploymentSettings {
   QString region = QStringLiteral("us-central1");
   QString apiServer;  // the program's own API server, base path "/v3"
   QString publicWebsite;
+  // The generative model API (its REST methods "generateContent" and "streamGenerateContent" under
+  // "/v1beta/models/").
+  QString generativeAiEndpoint = QStringLiteral("https://generativelanguage.googleapis.com");
 
   // The video site of online lessons: its short-link host and main host (what saved links are read
   // by) and the host its embedded player is loaded from. The embed host may also be a whole origin

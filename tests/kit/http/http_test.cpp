@@ -1,6 +1,7 @@
 #include "kit/http.h"
 
 #include "support/http_test_server.h"
+#include "support/started_task.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,8 @@ TEST(HttpClient, ClosingEndsRequestsInFlightAndRefusesNewOnes) {
   HttpTestServer server([](const auto&) { return HttpReply{200, "application/json", "{}", 3000}; });
   kit::http::Client client;
   std::optional<kit::http::Response> late;
-  auto waiting = [](kit::http::Client& c, QUrl url, std::optional<kit::http::Response>& out) -> QCoro::Task<> {
+  auto waiting = [](kit::http::Client& c, QUrl url,
+                    std::optional<kit::http::Response>& out) -> QCoro::Task<> {
     out = co_await c.send({"GET", std::move(url)});
   };
   QCoro::Task<> pending = waiting(client, QUrl(server.baseUrl() + "/slow"), late);
@@ -102,4 +104,59 @@ TEST(HttpClient, TheReceiveLimitAlsoBoundsTheWaitForTheFirstAnswer) {
   auto late = lumora::test::await(kit::http::send(slow));
   EXPECT_TRUE(late.timedOut);
   EXPECT_FALSE(late.answered());
+}
+
+TEST(HttpStreamed, ASuccessfulBodyIsHandedOnPieceByPieceAndAnErrorBodyComesWhole) {
+  HttpTestServer server([](const lumora::test::HttpRequestRecord& req) {
+    if (req.path == "/stream")
+      return HttpReply{.contentType = "text/event-stream", .streamed = true, .parts = {"one,", "two"}};
+    return HttpReply{429, "application/json", R"({"error":{"code":429}})"};
+  });
+  QList<QByteArray> pieces;
+  const auto collect = [&pieces](const QByteArray& bytes) { pieces.append(bytes); };
+  lumora::test::StartedTask<kit::http::Response> streamed(
+      kit::http::sendStreamed({"POST", QUrl(server.baseUrl() + "/stream")}, collect));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return server.openStreams() == 1; }));
+  ASSERT_TRUE(server.releasePart());
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return pieces.join() == "one,"; }))
+      << "the first part arrives before the answer ends";
+  EXPECT_FALSE(streamed.done());
+  ASSERT_TRUE(server.releasePart());
+  ASSERT_TRUE(streamed.finish());
+  EXPECT_EQ(pieces.join(), "one,two");
+  EXPECT_EQ(streamed.result().status, 200);
+  EXPECT_TRUE(streamed.result().body.isEmpty());
+
+  pieces.clear();
+  const kit::http::Response refused =
+      lumora::test::await(kit::http::sendStreamed({"POST", QUrl(server.baseUrl() + "/quota")}, collect));
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.body, R"({"error":{"code":429}})");
+  EXPECT_TRUE(pieces.isEmpty());
+}
+
+TEST(HttpStreamed, AnInterruptEndsTheRequestAsTimedOutAndKeepsWhatWasHandedOn) {
+  HttpTestServer server([](const auto&) {
+    return HttpReply{.contentType = "text/event-stream", .streamed = true, .parts = {"first", "never"}};
+  });
+  QByteArray received;
+  auto interrupt = std::make_shared<kit::http::Interrupt>();
+  lumora::test::StartedTask<kit::http::Response> streamed(kit::http::sendStreamed(
+      {"GET", QUrl(server.baseUrl() + "/")}, [&received](const QByteArray& b) { received += b; }, interrupt));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return server.openStreams() == 1; }));
+  ASSERT_TRUE(server.releasePart());
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !received.isEmpty(); }));
+  interrupt->timeOut();
+  ASSERT_TRUE(streamed.finish());
+  EXPECT_TRUE(streamed.result().timedOut);
+  EXPECT_FALSE(streamed.result().answered());
+  EXPECT_EQ(received, "first");
+
+  // Interrupted before it is sent, a request is not sent at all.
+  auto early = std::make_shared<kit::http::Interrupt>();
+  early->timeOut();
+  const kit::http::Response none =
+      lumora::test::await(kit::http::sendStreamed({"GET", QUrl(server.baseUrl() + "/")}, {}, early));
+  EXPECT_TRUE(none.timedOut);
+  EXPECT_EQ(server.requests().size(), 1);
 }

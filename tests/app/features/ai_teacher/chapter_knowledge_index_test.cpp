@@ -1,18 +1,12 @@
 #include "features/ai_teacher/data/chapter_knowledge_index.h"
 
-#include "core/l10n/app_locale.h"
+#include "interface_language.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
-
-// Sets the interface language for one test and puts Hindi, the default, back.
-struct InterfaceLanguage {
-  explicit InterfaceLanguage(bool hindi) { AppLocale::setHindi(hindi); }
-  ~InterfaceLanguage() { AppLocale::setHindi(true); }
-};
 
 QuizQuestion quiz(const QString& question, const QStringList& options, int correct) {
   return QuizQuestion{.question = question, .options = options, .correctIndex = correct};
