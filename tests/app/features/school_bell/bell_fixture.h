@@ -18,6 +18,7 @@
 #include "support/fake_text_to_speech.h"
 #include "support/test_util.h"
 
+#include "../timetable/session_as.h"
 #include "../timetable/timed_period.h"
 
 #include <QDir>
@@ -129,15 +130,7 @@ class BellFixture : public BoxesFixture {
     if (state->failure) std::rethrow_exception(state->failure);
   }
 
-  void signInAs(UserRole role) {
-    AppUser user;
-    user.uid = QStringLiteral("u1");
-    user.name = QStringLiteral("Asha Verma");
-    user.role = role;
-    user.schoolId = QStringLiteral("school_001");
-    user.status = UserAccountStatus::approved;
-    container->read(authSessionProvider).setState(AuthSessionState{AuthPhase::authenticated, user, false});
-  }
+  void signInAs(UserRole role) { lumora::test::signInAs(*container, role); }
 
   // The texts spoken so far, in order.
   QStringList spoken() const {
