@@ -18,6 +18,7 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "features/timetable/data/auto_period_engine.h"
+#include "kit/box_store.h"
 #include "kit/clock.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "support/fake_media_engine.h"
@@ -149,6 +150,34 @@ TEST_F(TeachingAreaTest, LearningFlowPhasesTakeTheWholeArea) {
   read(learningFlowProvider).confirmNotebook();
   drainEvents();
   EXPECT_EQ(a->teachingCase(), TeachingCase::quiz);
+}
+
+// A lesson on the board must not restart because something it does not show changed: a taught mark,
+// the same scan once more, a whole reload of the settings box.
+TEST_F(TeachingAreaTest, APlayingVideoStaysThroughChangesThatLeaveItsChapterAsItWas) {
+  const QList<ChapterContent> book{folderChapter("Chapter_1"), folderChapter("Chapter_2")};
+  setScanned(book);
+  read(selectedChapterProvider).select(book[0]);
+  TeachingArea* a = area();
+  ASSERT_EQ(a->teachingCase(), TeachingCase::offlineVideo);
+  const QPointer<OfflineVideoPlayer> player = a->playerSlot()->findChild<OfflineVideoPlayer*>();
+  ASSERT_TRUE(player);
+  EXPECT_EQ(a->header()->shareText(), "0%");
+
+  settings().put("chapter_done_" + book[1].id(), true);
+  setScanned(book);
+  emit kit::BoxStore::instance().box(QStringLiteral("settings")).changed(QString());
+  drainEvents();
+  ASSERT_TRUE(player);
+  EXPECT_TRUE(a->playerSlot()->isAncestorOf(player));
+  EXPECT_EQ(a->header()->shareText(), "50%");
+
+  // Another chapter is another lesson.
+  read(selectedChapterProvider).select(book[1]);
+  drainEvents();
+  auto* next = a->playerSlot()->findChild<OfflineVideoPlayer*>();
+  ASSERT_TRUE(next);
+  EXPECT_NE(next, player.data());
 }
 
 TEST_F(TeachingAreaTest, DoneMarksTheChapterTaughtAndMovesTheHeadersShare) {

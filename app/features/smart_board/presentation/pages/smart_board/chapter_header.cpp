@@ -66,15 +66,13 @@ ChapterHeader::ChapterHeader(kit::ProviderContainer& container, std::optional<Ch
   row->addLayout(column, 1);
 
   if (chapter) {
-    const int percent = static_cast<int>(std::lround(qBound(0.0, taughtShare, 1.0) * 100));
-    m_share = new AppText(QString::number(percent) + QLatin1Char('%'),
-                          {.role = AppType::sectionTitle, .color = AppColors::primary}, this);
-    auto* bar = new ProgressLine(AppColors::chipFill, AppColors::primary, 6, this);
-    bar->setFixedWidth(80);
-    bar->setFraction(taughtShare);
+    m_share = new AppText(QString(), {.role = AppType::sectionTitle, .color = AppColors::primary}, this);
+    m_shareBar = new ProgressLine(AppColors::chipFill, AppColors::primary, 6, this);
+    m_shareBar->setFixedWidth(80);
+    setTaughtShare(taughtShare);
     row->addWidget(m_share);
     row->addSpacing(3);
-    row->addWidget(bar);
+    row->addWidget(m_shareBar);
     row->addSpacing(2);
     row->addWidget(
         new AppText(BiText("Syllabus"), {.role = AppType::caption, .color = AppColors::outline}, this));
@@ -89,6 +87,13 @@ QStringList ChapterHeader::badges() const {
   QStringList texts;
   for (const AppChip* badge : m_badges) texts << badge->text();
   return texts;
+}
+
+void ChapterHeader::setTaughtShare(qreal taughtShare) {
+  if (!m_share) return;
+  const int percent = static_cast<int>(std::lround(qBound(0.0, taughtShare, 1.0) * 100));
+  m_share->setText(BiText(QString::number(percent) + QLatin1Char('%')));
+  m_shareBar->setFraction(taughtShare);
 }
 
 QString ChapterHeader::shareText() const {

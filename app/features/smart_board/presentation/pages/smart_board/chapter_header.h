@@ -28,6 +28,8 @@ class ChapterHeader : public QWidget {
   QStringList badges() const;
   // "25%"; empty without a chapter.
   QString shareText() const;
+  // Follows a taught mark without building the header again (nothing without a chapter).
+  void setTaughtShare(qreal taughtShare);
 
  private:
   void _back();
@@ -37,4 +39,5 @@ class ChapterHeader : public QWidget {
   AppText* m_title = nullptr;
   QList<AppChip*> m_badges;
   AppText* m_share = nullptr;
+  ProgressLine* m_shareBar = nullptr;
 };

@@ -35,6 +35,12 @@ bool teachingAreaWatches(const QString& key) {
          key.startsWith(QString::fromLatin1(AutoPeriodEngine::kDonePrefix));
 }
 
+// Everything of a chapter that the offline player, its header and its tabs show.
+bool sameLesson(const ChapterContent& a, const ChapterContent& b) {
+  return a.id() == b.id() && a.chapterPath == b.chapterPath && a.videoParts == b.videoParts && a.pdf == b.pdf &&
+         a.transcript == b.transcript && a.summary == b.summary && a.questions == b.questions;
+}
+
 QWidget* emptyPlayerSlot(const QString& name) {
   auto* slot = new QWidget;
   slot->setObjectName(name);
@@ -98,6 +104,14 @@ void TeachingArea::_rebuild() {
       (next == TeachingCase::quiz || next == TeachingCase::notebook)) {
     return;
   }
+  // A video that is playing stays through changes that leave its chapter as it was (a scan that
+  // finds the same files, a taught mark, a saved link): only the header's share follows them.
+  if (m_content && m_header && next == m_case && next == TeachingCase::offlineVideo && chapter && m_videoChapter &&
+      sameLesson(*chapter, *m_videoChapter)) {
+    m_header->setTaughtShare(taughtShare(*chapter));
+    return;
+  }
+  m_videoChapter.reset();
   m_case = next;
   m_chapterId = chapterId;
   // The e-book view is keyed by the chapter's folder: it lives on, lesson and all, through every other
@@ -162,6 +176,7 @@ void TeachingArea::_rebuild() {
       break;
     case TeachingCase::offlineVideo:
       content = _playerColumn(chapter, QStringLiteral("offlineVideoSlot"), QMargins(12, 10, 12, 0), true);
+      m_videoChapter = chapter;
       break;
   }
   m_content = content;

@@ -70,4 +70,5 @@ class TeachingArea : public QWidget {
   QString m_chapterId;  // of the view shown
   QPointer<EbookAiTeachWidget> m_ebookView;
   QString m_ebookPath;  // the chapter folder the e-book view teaches
+  std::optional<ChapterContent> m_videoChapter;  // the chapter the offline player shows, as it was built
 };
