@@ -9,25 +9,19 @@
 #include "kit/paths.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QUnhandledException>
 #include <QtConcurrent>
 
-#include <chrono>
 #include <stdexcept>
 
 namespace {
 
 const QString kScannerTag = QStringLiteral("ContentScanner");
 const QString kOverrideKey = QStringLiteral("content_root_override");
-// Turning records into chapters yields to the event loop this often, so a large drive's thousands
-// of chapters never hold the UI thread for long.
-constexpr qint64 kChapterSliceMs = 8;
 
 QString separatorText() {
   return QString(QDir::separator());
@@ -59,9 +53,15 @@ std::optional<QString> optionalText(const QVariant& value) {
   return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
+// The walk and the chapters made of its records, both off the UI thread: thousands of chapters made
+// (and their records freed) there would hold it. Each record is let go as it becomes a chapter.
 ContentScannerService::WalkOutcome walkOrFailure(const QStringList& roots, const QString& separator) {
   try {
-    return {content_walk::scanRoots(roots, separator), nullptr};
+    QVariantList records = content_walk::scanRoots(roots, separator);
+    QList<ChapterContent> chapters;
+    chapters.reserve(records.size());
+    while (!records.isEmpty()) chapters << ContentScannerService::chapterFromRecord(records.takeFirst().toMap());
+    return {std::move(chapters), nullptr};
   } catch (...) {
     return {{}, std::current_exception()};
   }
@@ -178,10 +178,13 @@ QCoro::Task<QList<ChapterContent>> ContentScannerService::scan() const {
   try {
     QFuture<WalkOutcome> worker =
         m_startWorker([roots, separator] { return walkOrFailure(roots, separator); });
-    QFuture<void> finished(worker);
-    co_await finished;  // rethrows what escaped the worker
+    {
+      QFuture<void> finished(worker);
+      co_await finished;  // rethrows what escaped the worker
+    }
     if (!worker.isCanceled() && worker.resultCount() > 0) {
-      outcome = worker.result();
+      // Taken, not copied: a copy would leave the future holding every chapter until the scan ends.
+      outcome = worker.takeResult();
     } else {
       AppLogger::error(QStringLiteral("Background scan did not run; scanning inline instead"), kScannerTag);
     }
@@ -194,22 +197,7 @@ QCoro::Task<QList<ChapterContent>> ContentScannerService::scan() const {
   // Inline, the walk holds the UI thread until it ends; its failure reaches the caller all the same.
   if (!outcome) outcome = walkOrFailure(roots, separator);
   if (outcome->failure) std::rethrow_exception(outcome->failure);
-
-  // Records are let go as they become chapters: freeing thousands at the end would hold the UI too.
-  QVariantList records = std::move(outcome->records);
-  outcome.reset();
-  QList<ChapterContent> chapters;
-  chapters.reserve(records.size());
-  QElapsedTimer slice;
-  slice.start();
-  while (!records.isEmpty()) {
-    chapters << chapterFromRecord(records.takeFirst().toMap());
-    if (slice.elapsed() >= kChapterSliceMs) {
-      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-      slice.restart();
-    }
-  }
-  co_return chapters;
+  co_return std::move(outcome->chapters);
 }
 
 ChapterContent ContentScannerService::chapterFromRecord(const QVariantMap& record) {

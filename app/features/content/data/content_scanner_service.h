@@ -21,9 +21,9 @@ class ContentScannerService {
  public:
   static constexpr const char* kRootName = "TESSARO_CONTENT";
 
-  // What the worker hands back: the walk's records, or the failure that ended the walk.
+  // What the worker hands back: the walk's chapters, or the failure that ended the walk.
   struct WalkOutcome {
-    QVariantList records;
+    QList<ChapterContent> chapters;
     std::exception_ptr failure;
   };
   using WalkJob = std::function<WalkOutcome()>;

@@ -200,8 +200,17 @@ QVariant readText(const std::optional<QString>& path) {
     AppLogger::error(QStringLiteral("Failed to read text file ") + *path, kWalkTag);
     return {};
   }
+  // Read in pieces up to the end rather than with readAll, which asks the file system for the size
+  // first: a call per file that thousands of chapters add up.
+  QByteArray bytes;
+  char piece[16384];
+  for (qint64 got; (got = file.read(piece, sizeof piece)) > 0;) bytes.append(piece, got);
+  if (file.error() != QFileDevice::NoError) {
+    AppLogger::error(QStringLiteral("Failed to read text file ") + *path, kWalkTag);
+    return {};
+  }
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(file.readAll());
+  QString text = utf8.decode(bytes);
   if (utf8.hasError()) {
     AppLogger::error(QStringLiteral("Failed to read text file ") + *path, kWalkTag);
     return {};
