@@ -69,10 +69,11 @@ void refreshZoneWhenTzChanges() {
   static bool first = true;
   const std::lock_guard lock(guard);
   const char* tz = std::getenv("TZ");
-  std::optional<std::string> current = tz ? std::optional<std::string>(tz) : std::nullopt;
-  if (first || current != seen) {
+  // Compared in place: this runs twice per parsed date, so it allocates nothing when TZ is as it was.
+  const bool same = !first && (tz ? seen && *seen == tz : !seen);
+  if (!same) {
     tzset();
-    seen = std::move(current);
+    seen = tz ? std::optional<std::string>(tz) : std::nullopt;
     first = false;
   }
 }
