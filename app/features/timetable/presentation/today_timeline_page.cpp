@@ -22,12 +22,10 @@
 
 namespace {
 
-using namespace FeatureInks;
-
-constexpr int kTimeColumnWidth = 56;
-constexpr int kDotSize = 12;
-constexpr int kRailWidth = 2;
-constexpr qreal kEndOpacity = 0.6;
+constexpr int kTimelineTimeWidth = 56;
+constexpr int kTimelineDotSize = 12;
+constexpr int kTimelineRailWidth = 2;
+constexpr qreal kTimelineEndOpacity = 0.6;
 
 QColor timelineInk(QRgb rgb, qreal opacity = 1.0) {
   QColor c = QColor::fromRgba(rgb);
@@ -35,35 +33,41 @@ QColor timelineInk(QRgb rgb, qreal opacity = 1.0) {
   return c;
 }
 
-struct PeriodKind {
+struct TimelineKind {
   QString english;
   QString hindi;
   AppIcon icon;
   QRgb color;
 };
 
-PeriodKind kindOf(const Period& period) {
+TimelineKind timelineKindOf(const Period& period) {
   const bool ai = period.isTaughtByAiTeacher();
-  if (period.isAssembly) return {QStringLiteral("Assembly"), QStringLiteral("सभा"), AppIcons::groups, TimelineInk::breakOrAssembly};
-  if (period.isBreak) return {QStringLiteral("Break"), QStringLiteral("अवकाश"), AppIcons::localCafe, TimelineInk::breakOrAssembly};
+  if (period.isAssembly)
+    return {QStringLiteral("Assembly"), QStringLiteral("सभा"), AppIcons::groups,
+            FeatureInks::TimelineInk::breakOrAssembly};
+  if (period.isBreak)
+    return {QStringLiteral("Break"), QStringLiteral("अवकाश"), AppIcons::localCafe,
+            FeatureInks::TimelineInk::breakOrAssembly};
   return {period.subject, period.subject, ai ? AppIcons::smartToy : AppIcons::person,
-          ai ? AppColors::primary : TimelineInk::teacher};
+          ai ? AppColors::primary : FeatureInks::TimelineInk::teacher};
 }
 
-BiText teacherLabel(const Period& period) {
+BiText timelineTeacherLabel(const Period& period) {
   const QString trimmed = period.teacherName.trimmed();
-  if (trimmed == QLatin1String(kAiTeacherName)) return BiText(QStringLiteral("AI Teacher"), QStringLiteral("AI टीचर"));
+  if (trimmed == QLatin1String(kAiTeacherName))
+    return BiText(QStringLiteral("AI Teacher"), QStringLiteral("AI टीचर"));
   if (trimmed.isEmpty()) return BiText(QStringLiteral("No teacher assigned"), QStringLiteral("कोई टीचर नहीं"));
   return BiText(period.teacherName);
 }
 
-BiText finishedChapterSubtitle(const ChapterTeachingLog& record) {
-  const QString head = record.chapterTitle + QStringLiteral(" · ") + QString::number(record.minutesSpent) + QLatin1Char(' ');
+BiText timelineChapterSubtitle(const ChapterTeachingLog& record) {
+  const QString head =
+      record.chapterTitle + QStringLiteral(" · ") + QString::number(record.minutesSpent) + QLatin1Char(' ');
   QString english = head + QStringLiteral("min");
   QString hindi = head + QStringLiteral("मिनट");
   if (record.quizTotal >= 1) {
-    const QString score =
-        QLatin1Char(' ') + QString::number(record.quizCorrect) + QLatin1Char('/') + QString::number(record.quizTotal);
+    const QString score = QLatin1Char(' ') + QString::number(record.quizCorrect) + QLatin1Char('/') +
+                          QString::number(record.quizTotal);
     english += QStringLiteral(" · Quiz") + score;
     hindi += QStringLiteral(" · क्विज़") + score;
   }
@@ -73,28 +77,34 @@ BiText finishedChapterSubtitle(const ChapterTeachingLog& record) {
 // One row: the time, the dot with the line down to the next row, the icon and title, the subtitle.
 class TimelineRow : public QWidget {
  public:
-  TimelineRow(const TimelineEntry& entry, bool last, std::function<void()> onTap) : m_onTap(std::move(onTap)) {
+  TimelineRow(const TimelineEntry& entry, bool last, std::function<void()> onTap)
+      : m_onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpace::m);
 
     auto* time = new AppText(BiText(TodayTimelinePage::clockText(entry.time)),
-                             {.role = AppType::label, .color = TimelineInk::timeText, .wrap = false,
+                             {.role = AppType::label,
+                              .color = FeatureInks::TimelineInk::timeText,
+                              .wrap = false,
                               .name = QStringLiteral("timelineTime")});
-    time->setFixedWidth(kTimeColumnWidth);
+    time->setFixedWidth(kTimelineTimeWidth);
     time->setAlignment(Qt::AlignRight | Qt::AlignTop);
     row->addWidget(time, 0, Qt::AlignTop);
 
     auto* rail = new QVBoxLayout;
     rail->setContentsMargins(0, AppSpace::xs, 0, 0);
     rail->setSpacing(AppSpace::xs);
-    auto* dot = new PlainSurface({.fill = entry.color.rgba(), .radius = kDotSize / 2.0, .name = QStringLiteral("timelineDot")});
-    dot->setFixedSize(kDotSize, kDotSize);
+    auto* dot = new PlainSurface({.fill = entry.color.rgba(),
+                                  .radius = kTimelineDotSize / 2.0,
+                                  .name = QStringLiteral("timelineDot")});
+    dot->setFixedSize(kTimelineDotSize, kTimelineDotSize);
     rail->addWidget(dot, 0, Qt::AlignHCenter);
     if (!last) {
-      auto* line = new PlainSurface({.fill = TimelineInk::rail, .name = QStringLiteral("timelineLine")});
-      line->setFixedWidth(kRailWidth);
+      auto* line =
+          new PlainSurface({.fill = FeatureInks::TimelineInk::rail, .name = QStringLiteral("timelineLine")});
+      line->setFixedWidth(kTimelineRailWidth);
       line->setMinimumHeight(AppSpace::xl);
       rail->addWidget(line, 1, Qt::AlignHCenter);
     } else {
@@ -109,11 +119,13 @@ class TimelineRow : public QWidget {
     head->setSpacing(AppSpace::s);
     head->addWidget(new AppIconView(entry.icon, entry.color, {.size = 20}));
     // Subjects, teachers and chapters are as they were typed: plain text.
-    head->addWidget(new AppText(entry.title, {.role = AppType::bodyLarge.weighted(700), .color = entry.color.rgba(),
+    head->addWidget(new AppText(entry.title, {.role = AppType::bodyLarge.weighted(700),
+                                              .color = entry.color.rgba(),
                                               .name = QStringLiteral("timelineTitle")}),
                     1);
     text->addLayout(head);
-    text->addWidget(new AppText(entry.subtitle, {.role = AppType::body, .color = TimelineInk::timeText,
+    text->addWidget(new AppText(entry.subtitle, {.role = AppType::body,
+                                                 .color = FeatureInks::TimelineInk::timeText,
                                                  .name = QStringLiteral("timelineSubtitle")}));
     text->addStretch(1);
     row->addLayout(text, 1);
@@ -149,26 +161,31 @@ QList<TimelineEntry> TodayTimelinePage::entriesFor(const QList<Period>& periods,
                                                    const QList<ChapterTeachingLog>& finished,
                                                    const kit::LocalDateTime& now) {
   QList<TimelineEntry> entries;
-  const auto at = [&now](int hour, int minute) { return kit::LocalDateTime(now.year(), now.month(), now.day(), hour, minute); };
+  const auto at = [&now](int hour, int minute) {
+    return kit::LocalDateTime(now.year(), now.month(), now.day(), hour, minute);
+  };
   for (const Period& period : periods) {
-    const PeriodKind kind = kindOf(period);
-    entries.append({.time = at(period.startHour, period.startMinute),
-                    .title = BiText(kind.english + QStringLiteral(" Started"), kind.hindi + QStringLiteral(" शुरू")),
-                    .subtitle = teacherLabel(period),
-                    .icon = kind.icon,
-                    .color = timelineInk(kind.color)});
-    entries.append({.time = at(period.endHour, period.endMinute),
-                    .title = BiText(kind.english + QStringLiteral(" Completed"), kind.hindi + QStringLiteral(" ख़त्म")),
-                    .subtitle = BiText(period.startTime() + QStringLiteral(" – ") + period.endTime()),
-                    .icon = kind.icon,
-                    .color = timelineInk(kind.color, kEndOpacity)});
+    const TimelineKind kind = timelineKindOf(period);
+    entries.append(
+        {.time = at(period.startHour, period.startMinute),
+         .title = BiText(kind.english + QStringLiteral(" Started"), kind.hindi + QStringLiteral(" शुरू")),
+         .subtitle = timelineTeacherLabel(period),
+         .icon = kind.icon,
+         .color = timelineInk(kind.color)});
+    entries.append(
+        {.time = at(period.endHour, period.endMinute),
+         .title = BiText(kind.english + QStringLiteral(" Completed"), kind.hindi + QStringLiteral(" ख़त्म")),
+         .subtitle = BiText(period.startTime() + QStringLiteral(" – ") + period.endTime()),
+         .icon = kind.icon,
+         .color = timelineInk(kind.color, kTimelineEndOpacity)});
   }
   for (const ChapterTeachingLog& record : finished) {
     entries.append({.time = record.completedAt,
-                    .title = BiText(record.subject + QStringLiteral(" chapter finished"), record.subject + QStringLiteral(" चैप्टर पूरा हुआ")),
-                    .subtitle = finishedChapterSubtitle(record),
+                    .title = BiText(record.subject + QStringLiteral(" chapter finished"),
+                                    record.subject + QStringLiteral(" चैप्टर पूरा हुआ")),
+                    .subtitle = timelineChapterSubtitle(record),
                     .icon = AppIcons::menuBook,
-                    .color = timelineInk(TimelineInk::chapterFinished)});
+                    .color = timelineInk(FeatureInks::TimelineInk::chapterFinished)});
   }
   std::stable_sort(entries.begin(), entries.end(), [](const TimelineEntry& a, const TimelineEntry& b) {
     return a.time.toUtcMicros() < b.time.toUtcMicros();
@@ -194,7 +211,8 @@ void TodayTimelinePage::_rebuild() {
     m_holder->addWidget(empty, 1, Qt::AlignCenter);
     return;
   }
-  auto* column = new PageColumn({.width = PageColumn::Width::extraWide, .spacing = 0, .name = QStringLiteral("timelineList")});
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::extraWide, .spacing = 0, .name = QStringLiteral("timelineList")});
   for (int i = 0; i < m_entries.size(); ++i) {
     auto* row = new TimelineRow(m_entries.at(i), i == m_entries.size() - 1, [this, i] { showDetail(i); });
     row->setObjectName(QStringLiteral("timelineRow"));
@@ -215,9 +233,11 @@ void TodayTimelinePage::showDetail(int index) {
   lines->setSpacing(AppSpace::xs);
   lines->addWidget(new AppText(BiText(QStringLiteral("Time: ") + time, QStringLiteral("समय: ") + time),
                                {.name = QStringLiteral("timelineDetailTime")}));
-  lines->addWidget(new AppText(entry.subtitle, {.color = AppColors::secondaryText, .name = QStringLiteral("timelineDetailSubtitle")}));
-  AppDialog::open(this, {.title = entry.title,
-                         .content = content,
-                         .buttons = {{.label = BiText("Close", "बंद करें"), .name = QStringLiteral("timelineDetailClose")}},
-                         .name = QStringLiteral("timelineDetail")});
+  lines->addWidget(new AppText(
+      entry.subtitle, {.color = AppColors::secondaryText, .name = QStringLiteral("timelineDetailSubtitle")}));
+  AppDialog::open(
+      this, {.title = entry.title,
+             .content = content,
+             .buttons = {{.label = BiText("Close", "बंद करें"), .name = QStringLiteral("timelineDetailClose")}},
+             .name = QStringLiteral("timelineDetail")});
 }

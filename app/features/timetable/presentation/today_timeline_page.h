@@ -34,7 +34,8 @@ class TodayTimelinePage : public QWidget {
   // The entries of the day of `now`: each period's start and end (in day order, the start first), then
   // each finished chapter, sorted by time with that order kept for equal times. Periods not begun yet
   // are listed too.
-  static QList<TimelineEntry> entriesFor(const QList<Period>& periods, const QList<ChapterTeachingLog>& finished,
+  static QList<TimelineEntry> entriesFor(const QList<Period>& periods,
+                                         const QList<ChapterTeachingLog>& finished,
                                          const kit::LocalDateTime& now);
   // "08:20".
   static QString clockText(const kit::LocalDateTime& time);

@@ -39,7 +39,8 @@ using FeatureInks::LiveClassInk::bannerCalm;
 using FeatureInks::LiveClassInk::bannerEnding;
 
 QuizQuestion liveQuestion(const char* text, int correct) {
-  return QuizQuestion{.question = QString::fromUtf8(text), .options = {"A1", "B1", "C1"}, .correctIndex = correct};
+  return QuizQuestion{
+      .question = QString::fromUtf8(text), .options = {"A1", "B1", "C1"}, .correctIndex = correct};
 }
 
 class LiveClassPageTest : public lumora::test::ContentPagesDevice {
@@ -74,7 +75,8 @@ class LiveClassPageTest : public lumora::test::ContentPagesDevice {
     settings().put(TimetableNotifier::storageKey("school_001", "Class_8"),
                    QString::fromUtf8(kit::compactJson(week.toJson())));
   }
-  ChapterContent chapter(const QString& subject, const QString& name, int parts = 1, QList<QuizQuestion> questions = {}) {
+  ChapterContent chapter(const QString& subject, const QString& name, int parts = 1,
+                         QList<QuizQuestion> questions = {}) {
     const QString folder = lumora::test::freshDir("content/Class_8/" + subject + "/" + name);
     ChapterContent c{"Class_8", subject, name, folder, {}};
     for (int i = 1; i <= parts; ++i) c.videoParts << writeFile(folder + QStringLiteral("/part%1.mp4").arg(i));
@@ -185,8 +187,9 @@ TEST_F(LiveClassPageTest, ANewChapterHandsItsPositionToItsPlayerAndRecordsTheLes
 
 TEST_F(LiveClassPageTest, PositionsAreKeptOnlyWhileTeachingAndAboveZero) {
   storeWeek("AI Teacher", "Mrs Rao");
-  const ChapterContent light = chapter("Maths", "Chapter_2_Shapes", 1,
-                                       {liveQuestion("One?", 0), liveQuestion("Two?", 1), liveQuestion("Three?", 2)});
+  const ChapterContent light =
+      chapter("Maths", "Chapter_2_Shapes", 1,
+              {liveQuestion("One?", 0), liveQuestion("Two?", 1), liveQuestion("Three?", 2)});
   setScanned({light});
   const QString key = "playback_pos_" + light.id();
   LiveClassPage* page = open();
@@ -233,7 +236,8 @@ TEST_F(LiveClassPageTest, TheBannerTurnsRedInTheLastSevenMinutesAndAChapterWitho
     QString minutes;
     QRgb fill;
   };
-  const Step steps[] = {{42, "8 min left", bannerCalm}, {43, "7 min left", bannerEnding}, {47, "3 min left", bannerEnding}};
+  const Step steps[] = {
+      {42, "8 min left", bannerCalm}, {43, "7 min left", bannerEnding}, {47, "3 min left", bannerEnding}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.minute);
     advanceTo(9, s.minute);
@@ -248,8 +252,9 @@ TEST_F(LiveClassPageTest, TheBannerTurnsRedInTheLastSevenMinutesAndAChapterWitho
 
 TEST_F(LiveClassPageTest, AThreeQuestionTestCountsEachFirstAnswerAndShowsTheScore) {
   storeWeek("AI Teacher");
-  const ChapterContent shapes = chapter("Maths", "Chapter_2_Shapes", 1,
-                                        {liveQuestion("One?", 0), liveQuestion("Two?", 1), liveQuestion("Three?", 2)});
+  const ChapterContent shapes =
+      chapter("Maths", "Chapter_2_Shapes", 1,
+              {liveQuestion("One?", 0), liveQuestion("Two?", 1), liveQuestion("Three?", 2)});
   setScanned({shapes});
   setTime(9, 40);
   LiveClassPage* page = open();
@@ -283,7 +288,9 @@ TEST_F(LiveClassPageTest, AThreeQuestionTestCountsEachFirstAnswerAndShowsTheScor
     EXPECT_EQ(test->advanceButton()->button()->label(), a.button);
     const int correct = shapes.questions.at(test->questionIndex()).correctIndex;
     for (int i = 0; i < 3; ++i) {
-      const AnswerMark want = i == correct ? AnswerMark::right : i == a.choose ? AnswerMark::wrong : AnswerMark::none;
+      const AnswerMark want = i == correct    ? AnswerMark::right
+                              : i == a.choose ? AnswerMark::wrong
+                                              : AnswerMark::none;
       EXPECT_EQ(test->options().at(i)->mark(), want) << i;
     }
     // The clock's ticks keep the test where it is.
@@ -371,13 +378,15 @@ TEST_F(LiveClassPageTest, WithoutALessonToPlayItSaysWhy) {
     QString message;
   };
   const QList<Case> cases{
-      {"between periods", "AI Teacher", 8, 30, true, "Class_8", "idle", "No class right now", "No class period right now"},
+      {"between periods", "AI Teacher", 8, 30, true, "Class_8", "idle", "No class right now",
+       "No class period right now"},
       {"another class's week", "AI Teacher", 9, 20, true, "Class_9", "idle", "No class right now",
        "No timetable set for this class"},
       {"no video", "AI Teacher", 9, 20, false, "Class_8", "noContent", "No video for this period",
        "No Maths video found for Class_8"},
       {"nobody assigned", "  ", 9, 20, true, "Class_8", "humanTeacher", "A teacher has this period",
-       "This period has no teacher assigned yet — mark it \"AI Teacher\" in the timetable to let AI teach it"},
+       "This period has no teacher assigned yet — mark it \"AI Teacher\" in the timetable to let AI teach "
+       "it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,7 +395,8 @@ TEST_F(LiveClassPageTest, WithoutALessonToPlayItSaysWhy) {
     AppLocale::setHindi(false);
     storeWeek(c.mathsTeacher);
     setTime(c.hour, c.minute);
-    setScanned(c.withChapters ? QList<ChapterContent>{chapter("Maths", "Chapter_1_Numbers")} : QList<ChapterContent>{});
+    setScanned(c.withChapters ? QList<ChapterContent>{chapter("Maths", "Chapter_1_Numbers")}
+                              : QList<ChapterContent>{});
     read(liveClassNameProvider).setState(c.className);
     LiveClassPage* page = open();
     EXPECT_EQ(page->shownView(), c.view);

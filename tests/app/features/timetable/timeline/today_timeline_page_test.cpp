@@ -1,6 +1,7 @@
 // Today's timeline over a stored week and the AI teaching log, on a fixed clock: the entries of a day
 // in their order, colours and texts, the empty day, the finished chapters, the language switch and the
 // detail dialog.
+#include "core/theme/app_fonts.h"
 #include "core/theme/feature_inks.h"
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/timetable/data/timetable_notifier.h"
@@ -15,6 +16,7 @@
 #include "../timed_period.h"
 
 #include <QApplication>
+#include <QRawFont>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,8 +30,8 @@ using FeatureInks::TimelineInk::breakOrAssembly;
 using FeatureInks::TimelineInk::chapterFinished;
 using FeatureInks::TimelineInk::teacher;
 
-Period timelinePeriod(int number, const char* subject, int sh, int sm, int eh, int em, const QString& who = {},
-                      bool isBreak = false, bool isAssembly = false) {
+Period timelinePeriod(int number, const char* subject, int sh, int sm, int eh, int em,
+                      const QString& who = {}, bool isBreak = false, bool isAssembly = false) {
   Period p = lumora::test::timedPeriod(number, subject, sh, sm, eh, em);
   p.teacherName = who;
   p.isBreak = isBreak;
@@ -45,8 +47,13 @@ QList<Period> morning() {
 }
 
 ChapterTeachingLog finishedAt(const kit::LocalDateTime& at, int correct, int total) {
-  return ChapterTeachingLog{.className = "Class_8", .subject = "Science", .chapterTitle = "Light",
-                            .completedAt = at, .minutesSpent = 25, .quizCorrect = correct, .quizTotal = total};
+  return ChapterTeachingLog{.className = "Class_8",
+                            .subject = "Science",
+                            .chapterTitle = "Light",
+                            .completedAt = at,
+                            .minutesSpent = 25,
+                            .quizCorrect = correct,
+                            .quizTotal = total};
 }
 
 QColor timelineColour(QRgb rgb, qreal alpha = 1.0) {
@@ -113,11 +120,14 @@ TEST_F(TodayTimelinePageTest, ADayOfAssemblyMathsAndABreakGivesSixEntriesInOrder
   };
   const Row want[] = {
       {"08:00", "Assembly Started", "No teacher assigned", timelineColour(breakOrAssembly), AppIcons::groups},
-      {"08:20", "Assembly Completed", "08:00 – 08:20", timelineColour(breakOrAssembly, 0.6), AppIcons::groups},
+      {"08:20", "Assembly Completed", "08:00 – 08:20", timelineColour(breakOrAssembly, 0.6),
+       AppIcons::groups},
       {"08:20", "Maths Started", "AI Teacher", timelineColour(AppColors::primary), AppIcons::smartToy},
-      {"09:05", "Maths Completed", "08:20 – 09:05", timelineColour(AppColors::primary, 0.6), AppIcons::smartToy},
+      {"09:05", "Maths Completed", "08:20 – 09:05", timelineColour(AppColors::primary, 0.6),
+       AppIcons::smartToy},
       {"09:05", "Break Started", "No teacher assigned", timelineColour(breakOrAssembly), AppIcons::localCafe},
-      {"09:25", "Break Completed", "09:05 – 09:25", timelineColour(breakOrAssembly, 0.6), AppIcons::localCafe},
+      {"09:25", "Break Completed", "09:05 – 09:25", timelineColour(breakOrAssembly, 0.6),
+       AppIcons::localCafe},
   };
   ASSERT_EQ(page->entries().size(), 6);
   ASSERT_EQ(page->rows().size(), 6);
@@ -138,6 +148,13 @@ TEST_F(TodayTimelinePageTest, ADayOfAssemblyMathsAndABreakGivesSixEntriesInOrder
     EXPECT_EQ(row->findChild<QWidget*>("timelineLine") != nullptr, i < 5);
   }
   EXPECT_EQ(page->entries().at(2).color, QColor(0x15, 0x65, 0xC0));
+  AppFonts::ensureLoaded();
+  const QRawFont font = QRawFont::fromFont(AppFonts::iconFont(24));
+  for (const AppIcon icon :
+       {AppIcons::groups, AppIcons::localCafe, AppIcons::smartToy, AppIcons::person, AppIcons::menuBook}) {
+    EXPECT_TRUE(font.supportsCharacter(static_cast<uint>(icon.codepoint)))
+        << static_cast<uint>(icon.codepoint);
+  }
 
   // The rows follow the language switch.
   AppLocale::setHindi(true);
@@ -189,7 +206,8 @@ TEST_F(TodayTimelinePageTest, ADayWithNothingScheduledOrTaughtShowsOnlyTheEmptyT
     SCOPED_TRACE(c.name);
     setDay(c.day);
     // A chapter finished on another day is not today's.
-    ASSERT_TRUE(AiTeachingAnalyticsService().append(finishedAt(kit::LocalDateTime(2026, 3, c.day - 1, 11, 0), 1, 2)));
+    ASSERT_TRUE(
+        AiTeachingAnalyticsService().append(finishedAt(kit::LocalDateTime(2026, 3, c.day - 1, 11, 0), 1, 2)));
     TodayTimelinePage* page = open();
     EXPECT_TRUE(page->entries().isEmpty());
     EXPECT_TRUE(page->rows().isEmpty());
@@ -211,10 +229,12 @@ TEST_F(TodayTimelinePageTest, ChaptersFinishedTodayJoinThePeriodsByTime) {
   ASSERT_TRUE(log.append(finishedAt(kit::LocalDateTime(2026, 3, 5, 9, 30), 0, 0)));
   TodayTimelinePage* page = open();
   QStringList titles;
-  for (const TimelineEntry& e : page->entries()) titles << TodayTimelinePage::clockText(e.time) + " " + e.title.text();
-  EXPECT_EQ(titles, (QStringList{"08:00 Assembly Started", "08:20 Assembly Completed", "08:20 Maths Started",
-                                 "08:50 Science chapter finished", "09:05 Maths Completed", "09:05 Break Started",
-                                 "09:25 Break Completed", "09:30 Science chapter finished"}));
+  for (const TimelineEntry& e : page->entries())
+    titles << TodayTimelinePage::clockText(e.time) + " " + e.title.text();
+  EXPECT_EQ(titles,
+            (QStringList{"08:00 Assembly Started", "08:20 Assembly Completed", "08:20 Maths Started",
+                         "08:50 Science chapter finished", "09:05 Maths Completed", "09:05 Break Started",
+                         "09:25 Break Completed", "09:30 Science chapter finished"}));
   const TimelineEntry& quizzed = page->entries().at(3);
   EXPECT_EQ(quizzed.subtitle.text(), "Light · 25 min · Quiz 2/3");
   EXPECT_EQ(quizzed.color, timelineColour(chapterFinished));

@@ -31,13 +31,12 @@
 
 namespace {
 
-using FeatureInks::LiveClassInk::bannerCalm;
-using FeatureInks::LiveClassInk::bannerEnding;
+namespace LiveInk = FeatureInks::LiveClassInk;
 
 // The banner turns red from this many minutes left.
-constexpr int kEndingMinutes = 7;
-const QString kAutoMode = QStringLiteral("auto");
-const QString kOralExamPath = QStringLiteral("/oral_exam");
+constexpr int kLiveEndingMinutes = 7;
+const QString kLiveAutoMode = QStringLiteral("auto");
+const QString kLiveOralExamPath = QStringLiteral("/oral_exam");
 
 QString liveWithBlanks(QString name) {
   return name.replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -46,29 +45,36 @@ QString liveWithBlanks(QString name) {
 // The current period and chapter over the video: the banner's colour says how much of the period is left.
 class LivePeriodBanner : public PlainSurface {
  public:
-  LivePeriodBanner() : PlainSurface({.fill = bannerCalm, .radius = AppRadius::m, .name = QStringLiteral("periodBanner")}) {
+  LivePeriodBanner()
+      : PlainSurface(
+            {.fill = LiveInk::bannerCalm, .radius = AppRadius::m, .name = QStringLiteral("periodBanner")}) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m);
     row->setSpacing(AppSpace::m);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(AppSpace::xxs);
     // Subjects, chapters and classes as they were named on disk and in the timetable: plain text.
-    m_heading = new AppText({}, {.role = AppType::title, .color = AppColors::onDark, .name = QStringLiteral("periodBannerTitle")});
-    m_times = new AppText({}, {.role = AppType::body, .color = AppColors::onDarkMuted, .name = QStringLiteral("periodBannerTimes")});
+    m_heading = new AppText(
+        {},
+        {.role = AppType::title, .color = AppColors::onDark, .name = QStringLiteral("periodBannerTitle")});
+    m_times = new AppText({}, {.role = AppType::body,
+                               .color = AppColors::onDarkMuted,
+                               .name = QStringLiteral("periodBannerTimes")});
     lines->addWidget(m_heading);
     lines->addWidget(m_times);
     row->addLayout(lines, 1);
-    m_minutes = new AppChip({}, {.accent = AppColors::onDark, .icon = AppIcons::timer, .name = QStringLiteral("periodBannerMinutes")});
+    m_minutes = new AppChip({}, {.icon = AppIcons::timer, .name = QStringLiteral("periodBannerMinutes")});
     row->addWidget(m_minutes, 0, Qt::AlignVCenter);
   }
 
   void show(const Period& period, const ChapterContent& chapter, int minutesLeft) {
-    m_heading->setText(BiText(period.subject + QStringLiteral("  •  ") + liveWithBlanks(chapter.chapterName)));
-    m_times->setText(BiText(period.startTime() + QStringLiteral("–") + period.endTime() + QStringLiteral("  •  ") +
-                            liveWithBlanks(chapter.className)));
+    m_heading->setText(
+        BiText(period.subject + QStringLiteral("  •  ") + liveWithBlanks(chapter.chapterName)));
+    m_times->setText(BiText(period.startTime() + QStringLiteral("–") + period.endTime() +
+                            QStringLiteral("  •  ") + liveWithBlanks(chapter.className)));
     const QString n = QString::number(minutesLeft);
     m_minutes->setText(BiText(n + QStringLiteral(" min left"), n + QStringLiteral(" मिनट बाकी")));
-    setFill(minutesLeft <= kEndingMinutes ? bannerEnding : bannerCalm);
+    setFill(minutesLeft <= kLiveEndingMinutes ? LiveInk::bannerEnding : LiveInk::bannerCalm);
   }
 
  private:
@@ -85,17 +91,21 @@ QWidget* liveSubjectFooter(const ChapterContent& chapter, QWidget* page) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(AppSpace::m);
   const bool questions = chapter.hasQuestions();
-  row->addWidget(new AppIconView(questions ? AppIcons::quiz : AppIcons::smartToy, {.size = 22, .color = AppColors::primary}));
+  row->addWidget(new AppIconView(questions ? AppIcons::quiz : AppIcons::smartToy,
+                                 {.size = 22, .color = AppColors::primary}));
   row->addWidget(new AppText(questions ? BiText("A short test will start in the last 5 minutes.",
                                                 "आखिरी 5 मिनट में छोटा टेस्ट अपने आप शुरू होगा।")
                                        : BiText("Auto-teaching in progress.", "स्वतः शिक्षण जारी है।"),
                              {.role = AppType::bodyLarge, .name = QStringLiteral("subjectFooterNote")}),
                  1);
   // The examiner is offered once its screen exists.
-  if (questions && ScreenEntries::shows(kOralExamPath)) {
-    auto* examiner = new AppButton(BiText("AI Examiner", "AI परीक्षक"), [page] {
-      if (kit::AppRouter* router = kit::AppRouter::of(page)) router->push(kOralExamPath);
-    }, {.icon = AppIcons::hearing});
+  if (questions && ScreenEntries::shows(kLiveOralExamPath)) {
+    auto* examiner = new AppButton(BiText("AI Examiner", "AI परीक्षक"),
+                                   [page] {
+                                     if (kit::AppRouter* router = kit::AppRouter::of(page))
+                                       router->push(kLiveOralExamPath);
+                                   },
+                                   {.icon = AppIcons::hearing});
     examiner->setObjectName(QStringLiteral("aiExaminerButton"));
     row->addWidget(examiner);
   }
@@ -112,7 +122,8 @@ class LiveTeachingView : public QWidget {
     m_column->setSpacing(AppSpace::m);
     m_banner = new LivePeriodBanner;
     m_column->addWidget(m_banner);
-    m_slot = new PlainSurface({.fill = VideoPlayerInk::panel, .radius = AppRadius::m, .name = QStringLiteral("livePlayerSlot")});
+    m_slot = new PlainSurface(
+        {.fill = VideoPlayerInk::panel, .radius = AppRadius::m, .name = QStringLiteral("livePlayerSlot")});
     m_slotLayout = new QVBoxLayout(m_slot);
     m_slotLayout->setContentsMargins(0, 0, 0, 0);
     m_column->addWidget(m_slot, 1);
@@ -134,39 +145,44 @@ class LiveTeachingView : public QWidget {
 
 // A human teacher's period, with the hand-over to the AI for the teacher present in class.
 QWidget* liveHumanTeacherView(const QString& message, kit::ProviderContainer& container) {
-  auto* column = new PageColumn({.width = PageColumn::Width::card, .spacing = AppSpace::m, .centreVertically = true,
+  auto* column = new PageColumn({.width = PageColumn::Width::card,
+                                 .spacing = AppSpace::m,
+                                 .centreVertically = true,
                                  .name = QStringLiteral("humanTeacherView")});
-  column->add(new AppIconView(AppIcons::person, {.size = 72, .color = AppColors::secondaryText}), 0, Qt::AlignHCenter);
-  column->add(new AppText(BiText("A teacher has this period", "यह पीरियड टीचर का है"),
-                          {.role = AppType::headline, .align = Qt::AlignCenter, .name = QStringLiteral("humanTeacherTitle")}));
-  column->add(new AppText(BiText(message), {.role = AppType::bodyLarge, .color = AppColors::secondaryText,
-                                            .align = Qt::AlignCenter, .name = QStringLiteral("humanTeacherMessage")}));
+  column->add(new AppIconView(AppIcons::person, {.size = 72, .color = AppColors::secondaryText}), 0,
+              Qt::AlignHCenter);
+  column->add(new AppText(
+      BiText("A teacher has this period", "यह पीरियड टीचर का है"),
+      {.role = AppType::headline, .align = Qt::AlignCenter, .name = QStringLiteral("humanTeacherTitle")}));
+  column->add(new AppText(BiText(message), {.role = AppType::bodyLarge,
+                                            .color = AppColors::secondaryText,
+                                            .align = Qt::AlignCenter,
+                                            .name = QStringLiteral("humanTeacherMessage")}));
   column->addSpacing(AppSpace::s);
   // Open to whoever is at the board: it stores nothing, changes only this screen and ends with the period.
-  auto* handOver = new AppButton(BiText("Teacher: let AI teach this period anyway", "टीचर: फिर भी इस पीरियड AI से पढ़वाएँ"),
-                                 [&container] { container.read(manualAiOverrideProvider).setState(true); },
-                                 {.fullWidth = true, .icon = AppIcons::smartToy});
+  auto* handOver =
+      new AppButton(BiText("Teacher: let AI teach this period anyway", "टीचर: फिर भी इस पीरियड AI से पढ़वाएँ"),
+                    [&container] { container.read(manualAiOverrideProvider).setState(true); },
+                    {.fullWidth = true, .icon = AppIcons::smartToy});
   handOver->setObjectName(QStringLiteral("letAiTeachButton"));
   column->add(handOver);
-  column->add(new AppText(BiText("For the teacher present in class — resets automatically when this period ends.",
-                                 "क्लास में मौजूद टीचर के लिए — यह पीरियड ख़त्म होते ही अपने-आप पहले जैसा हो जाएगा।"),
-                          {.role = AppType::caption, .color = AppColors::secondaryText, .align = Qt::AlignCenter,
-                           .name = QStringLiteral("humanTeacherNote")}));
+  column->add(
+      new AppText(BiText("For the teacher present in class — resets automatically when this period ends.",
+                         "क्लास में मौजूद टीचर के लिए — यह पीरियड ख़त्म होते ही अपने-आप पहले जैसा हो जाएगा।"),
+                  {.role = AppType::caption,
+                   .color = AppColors::secondaryText,
+                   .align = Qt::AlignCenter,
+                   .name = QStringLiteral("humanTeacherNote")}));
   return column;
 }
 
 QString liveViewKey(const LiveClassResolution& r) {
   switch (r.mode) {
-    case LiveClassMode::teaching:
-      return QStringLiteral("live_") + r.chapter->id();
-    case LiveClassMode::testing:
-      return QStringLiteral("test_") + r.chapter->id();
-    case LiveClassMode::noContent:
-      return QStringLiteral("noContent");
-    case LiveClassMode::humanTeacher:
-      return QStringLiteral("humanTeacher");
-    case LiveClassMode::idle:
-      break;
+    case LiveClassMode::teaching: return QStringLiteral("live_") + r.chapter->id();
+    case LiveClassMode::testing: return QStringLiteral("test_") + r.chapter->id();
+    case LiveClassMode::noContent: return QStringLiteral("noContent");
+    case LiveClassMode::humanTeacher: return QStringLiteral("humanTeacher");
+    case LiveClassMode::idle: break;
   }
   return QStringLiteral("idle");
 }
@@ -187,8 +203,8 @@ LiveClassPage::LiveClassPage(kit::ProviderContainer& container, QWidget* parent)
 }
 
 QString LiveClassPage::periodKey(const Period& period) {
-  return QString::number(period.number) + QLatin1Char('_') + QString::number(period.startHour) + QLatin1Char(':') +
-         QString::number(period.startMinute);
+  return QString::number(period.number) + QLatin1Char('_') + QString::number(period.startHour) +
+         QLatin1Char(':') + QString::number(period.startMinute);
 }
 
 OfflineVideoPlayer* LiveClassPage::player() const {
@@ -199,7 +215,8 @@ void LiveClassPage::_rebuild() {
   m_resolution = m_container.read(liveClassResolutionProvider);
   m_classChip->setText(BiText(liveWithBlanks(m_container.read(liveClassNameProvider).state())));
 
-  const std::optional<QString> key = m_resolution.period ? std::optional<QString>(periodKey(*m_resolution.period)) : std::nullopt;
+  const std::optional<QString> key =
+      m_resolution.period ? std::optional<QString>(periodKey(*m_resolution.period)) : std::nullopt;
   if (key != m_lastPeriodKey) {
     m_lastPeriodKey = key;
     // An override left from an earlier period (or an earlier visit) ends with it.
@@ -220,7 +237,8 @@ void LiveClassPage::_rebuild() {
       teaching->showResolution(m_resolution);
     } else if (auto* note = qobject_cast<LiveMessageView*>(m_view.data())) {
       note->setMessage(BiText(message));
-    } else if (m_resolution.mode == LiveClassMode::humanTeacher && m_view->property("message").toString() != message) {
+    } else if (m_resolution.mode == LiveClassMode::humanTeacher &&
+               m_view->property("message").toString() != message) {
       _showView(viewKey, _makeView());
     }
     return;
@@ -235,22 +253,21 @@ void LiveClassPage::_rebuild() {
 QWidget* LiveClassPage::_makeView() {
   const QString message = m_resolution.message.value_or(QString());
   switch (m_resolution.mode) {
-    case LiveClassMode::teaching:
-      return new LiveTeachingView(m_resolution, this);
-    case LiveClassMode::testing:
-      return new PeriodTestView(*m_resolution.chapter);
+    case LiveClassMode::teaching: return new LiveTeachingView(m_resolution, this);
+    case LiveClassMode::testing: return new PeriodTestView(*m_resolution.chapter);
     case LiveClassMode::humanTeacher: {
       QWidget* view = liveHumanTeacherView(message, m_container);
       view->setProperty("message", message);
       return view;
     }
     case LiveClassMode::noContent:
-      return new LiveMessageView(AppIcons::videoCamera, BiText("No video for this period", "इस पीरियड का वीडियो नहीं मिला"),
+      return new LiveMessageView(AppIcons::videoCamera,
+                                 BiText("No video for this period", "इस पीरियड का वीडियो नहीं मिला"),
                                  BiText(message));
-    case LiveClassMode::idle:
-      break;
+    case LiveClassMode::idle: break;
   }
-  return new LiveMessageView(AppIcons::schedule, BiText("No class right now", "अभी कोई कक्षा नहीं"), BiText(message));
+  return new LiveMessageView(AppIcons::schedule, BiText("No class right now", "अभी कोई कक्षा नहीं"),
+                             BiText(message));
 }
 
 void LiveClassPage::_showView(const QString& key, QWidget* view) {
@@ -284,7 +301,8 @@ OfflineVideoPlayer* LiveClassPage::_makePlayer(const ChapterContent& chapter) {
 void LiveClassPage::_startChapter(const QString& chapterId) {
   if (m_pendingChapterId != chapterId) return;  // another chapter came first
   m_pendingChapterId.reset();
-  if (m_resolution.mode != LiveClassMode::teaching || !m_resolution.chapter || m_resolution.chapter->id() != chapterId) {
+  if (m_resolution.mode != LiveClassMode::teaching || !m_resolution.chapter ||
+      m_resolution.chapter->id() != chapterId) {
     // Gone before it was shown (an override cleared in the same turn): nothing is handed to a player
     // that will not come, and the chapter starts afresh when it is taught again.
     m_lastChapterId.reset();
@@ -293,7 +311,7 @@ void LiveClassPage::_startChapter(const QString& chapterId) {
   const ChapterContent chapter = *m_resolution.chapter;
   m_container.read(videoInitialPositionProvider).setState(m_resolution.startPosition);
   m_container.read(unifiedLessonProvider)
-      .setLesson(chapter.className, chapter.subject, lessonClassNo(chapter.chapterName), kAutoMode);
+      .setLesson(chapter.className, chapter.subject, lessonClassNo(chapter.chapterName), kLiveAutoMode);
   // Made only now, so that it takes up the start position (and clears it).
   if (auto* teaching = dynamic_cast<LiveTeachingView*>(m_view.data()); teaching && !m_player) {
     teaching->place(m_player = _makePlayer(chapter));
@@ -303,14 +321,16 @@ void LiveClassPage::_startChapter(const QString& chapterId) {
 void LiveClassPage::_onResumePosition() {
   const qint64 seconds = m_container.read(videoResumePositionProvider).state();
   if (m_resolution.mode != LiveClassMode::teaching || !m_resolution.chapter || seconds <= 0) return;
-  m_container.read(autoPeriodEngineProvider).savePosition(m_resolution.chapter->id(), static_cast<int>(seconds));
+  m_container.read(autoPeriodEngineProvider)
+      .savePosition(m_resolution.chapter->id(), static_cast<int>(seconds));
 }
 
 void LiveClassPage::_chapterFinished(const ChapterContent& chapter, bool sayIt) {
   m_container.read(autoPeriodEngineProvider).markCompleted(chapter);
   if (sayIt) {
-    AppSnackBar::show(this, ::tr("✅ Chapter complete — next chapter ready tomorrow", "✅ अध्याय पूरा — कल अगला अध्याय अपने आप"),
-                      {.background = AppColors::color(AppColors::success)});
+    AppSnackBar::show(
+        this, ::tr("✅ Chapter complete — next chapter ready tomorrow", "✅ अध्याय पूरा — कल अगला अध्याय अपने आप"),
+        {.background = AppColors::color(AppColors::success)});
   }
   // The subject's next unfinished chapter starts at once when the period has time left.
   m_container.invalidate(liveClassResolutionProvider);

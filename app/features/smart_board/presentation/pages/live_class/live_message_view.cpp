@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMessageIconSize = 72;
+constexpr int kLiveMessageIconSize = 72;
 
 }  // namespace
 
@@ -18,14 +18,17 @@ LiveMessageView::LiveMessageView(AppIcon icon, BiText title, BiText text, QWidge
   column->setContentsMargins(AppSpace::xxl, AppSpace::xxl, AppSpace::xxl, AppSpace::xxl);
   column->setSpacing(AppSpace::m);
   column->addStretch(1);
-  column->addWidget(new AppIconView(icon, {.size = kMessageIconSize, .color = AppColors::secondaryText}), 0,
-                    Qt::AlignHCenter);
-  m_title = new AppText(std::move(title), {.role = AppType::headline, .align = Qt::AlignCenter,
-                                           .name = QStringLiteral("liveMessageTitle")});
+  column->addWidget(new AppIconView(icon, {.size = kLiveMessageIconSize, .color = AppColors::secondaryText}),
+                    0, Qt::AlignHCenter);
+  m_title = new AppText(
+      std::move(title),
+      {.role = AppType::headline, .align = Qt::AlignCenter, .name = QStringLiteral("liveMessageTitle")});
   column->addWidget(m_title);
   // The resolver's messages name subjects, classes and teachers as they were typed: plain text.
-  m_text = new AppText(std::move(text), {.role = AppType::bodyLarge, .color = AppColors::secondaryText,
-                                         .align = Qt::AlignCenter, .name = QStringLiteral("liveMessageText")});
+  m_text = new AppText(std::move(text), {.role = AppType::bodyLarge,
+                                         .color = AppColors::secondaryText,
+                                         .align = Qt::AlignCenter,
+                                         .name = QStringLiteral("liveMessageText")});
   column->addWidget(m_text);
   column->addStretch(1);
 }

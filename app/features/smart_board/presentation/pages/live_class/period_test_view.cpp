@@ -18,7 +18,8 @@ PeriodTestView::PeriodTestView(ChapterContent chapter, QWidget* parent)
   setObjectName(QStringLiteral("periodTestView"));
   m_stack = new QStackedLayout(this);
 
-  auto* column = new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = QStringLiteral("periodTestColumn")});
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = QStringLiteral("periodTestColumn")});
   m_questionView = column;
   m_progress = column->add(new AppChip({}, {.tone = ChipTone::danger,
                                             .accent = FeatureInks::LiveClassInk::quickTest,
@@ -27,7 +28,8 @@ PeriodTestView::PeriodTestView(ChapterContent chapter, QWidget* parent)
                                             .name = QStringLiteral("periodTestProgress")}),
                            0, Qt::AlignLeft);
   // Questions and options come from the chapter's files: plain text.
-  m_question = column->add(new AppText({}, {.role = AppType::title, .name = QStringLiteral("periodTestQuestion")}));
+  m_question =
+      column->add(new AppText({}, {.role = AppType::title, .name = QStringLiteral("periodTestQuestion")}));
   m_optionColumn = new QVBoxLayout;
   m_optionColumn->setSpacing(AppSpace::s);
   column->addLayout(m_optionColumn);
@@ -50,8 +52,8 @@ QString PeriodTestView::progressText() const {
 
 void PeriodTestView::_showQuestion() {
   const QuizQuestion& q = m_chapter.questions.at(m_index);
-  const QString position =
-      QStringLiteral("  •  ") + QString::number(m_index + 1) + QLatin1Char('/') + QString::number(m_chapter.questions.size());
+  const QString position = QStringLiteral("  •  ") + QString::number(m_index + 1) + QLatin1Char('/') +
+                           QString::number(m_chapter.questions.size());
   m_progress->setText(BiText(QStringLiteral("Quick Test") + position, QStringLiteral("झटपट टेस्ट") + position));
   m_question->setText(BiText(q.question));
   for (AnswerChoice* old : m_options) {
