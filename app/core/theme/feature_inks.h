@@ -74,6 +74,18 @@ inline constexpr QRgb seekDone = 0xFFFFFFFF;
 inline constexpr QRgb tabDot = 0xFF43A047;          // a content tab that has content
 inline constexpr QRgb overlayNone = 0x00000000;
 }  // namespace VideoPlayerInk
+namespace LiveClassInk {
+inline constexpr QRgb bannerCalm = 0xFF0D47A1;    // the period banner with more than 7 minutes left
+inline constexpr QRgb bannerEnding = 0xFFC62828;  // the period banner in its last 7 minutes
+inline constexpr QRgb quickTest = 0xFFC62828;     // the quick test's chip
+}  // namespace LiveClassInk
+namespace TimelineInk {
+inline constexpr QRgb breakOrAssembly = 0xFF9E9E9E;  // grey
+inline constexpr QRgb teacher = 0xFF2E7D32;          // green
+inline constexpr QRgb chapterFinished = 0xFF6A1B9A;  // purple
+inline constexpr QRgb timeText = 0xFF757575;         // the time column and the subtitles, grey
+inline constexpr QRgb rail = 0xFFE0E0E0;             // the thin line down to the next entry
+}  // namespace TimelineInk
 }  // namespace FeatureInks
 
 // Glyphs of those features that the common icon set lacks.
@@ -91,4 +103,5 @@ inline constexpr AppIcon calculate{0xea5f};
 inline constexpr AppIcon checklist{0xe6b1};
 inline constexpr AppIcon firstPage{0xe5dc};
 inline constexpr AppIcon equalizer{0xe01d};
+inline constexpr AppIcon localCafe{0xe541};
 }  // namespace AppIcons

@@ -1,5 +1,6 @@
 #include "features/smart_board/smart_board_screens.h"
 
+#include "features/smart_board/presentation/pages/live_class/live_class_page.h"
 #include "features/smart_board/presentation/pages/manual_video/manual_video_page.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
 
@@ -21,5 +22,12 @@ std::vector<AppScreen> smartBoardScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
        .transition = kit::Transition::fade(),
        .build = pageOf<ManualVideoPage>()},
+      {.path = "/live_class",
+       .name = "liveClass",
+       .title = {"Live Class", "लाइव कक्षा"},
+       .icon = AppIcons::smartDisplay,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
+       .transition = kit::Transition::fade(),
+       .build = pageOf<LiveClassPage>()},
   };
 }

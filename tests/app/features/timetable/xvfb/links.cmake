@@ -1,0 +1,3 @@
+# The timetable's screens pictured under a real X server: these tests run once more under their own Xvfb
+# (they skip themselves on the offscreen platform).
+lumora_xvfb_run()
