@@ -7,12 +7,15 @@
 #include "core/people/student_id_generator.h"
 #include "kit/async.h"
 
+#include <QHash>
 #include <QUrl>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,57 @@ QList<StudentProfile> studentsOf(const cloud::QuerySnapshot& snapshot, const QSt
     students << std::move(p);
   }
   return students;
+}
+
+// A student to write with a code drawn in the same transaction: its fields without the code, its class
+// code and year, and nextSequence over the codes its writer read.
+struct StudentWithoutCode {
+  cloud::DocumentReference target;
+  cloud::Map data;
+  QString classCode;
+  int year = 0;
+  int listNext = 1;
+  bool withQrPayload = false;  // "qrPayload" carries the code too
+};
+
+// Writes the students in one transaction, each with the next code of its class and year: the larger of
+// its listNext and its counter plus one. The counters it advanced are written in the same commit. Answers
+// each student's sequence; nothing is written when anything fails.
+QCoro::Task<std::vector<int>> writeStudentsWithCodes(cloud::Firestore& db, QString schoolId, QString prefix,
+                                                     std::vector<StudentWithoutCode> pending) {
+  const cloud::CollectionReference counters =
+      db.collection(QStringLiteral("schools/") + schoolId + QLatin1Char('/') +
+                    QLatin1String(StudentFirestoreService::kCounterCollection));
+  std::vector<int> sequences;
+  // Built before the await: GCC 12 cannot await an expression that holds a braced list.
+  std::function<QCoro::Task<>(cloud::Transaction&)> draw = [&](cloud::Transaction& tx) -> QCoro::Task<> {
+    sequences.clear();
+    std::map<QString, qint64> last;
+    for (const StudentWithoutCode& p : pending) {
+      const QString id = studentCounterId(p.classCode, prefix, p.year);
+      if (last.count(id)) continue;
+      const cloud::DocumentSnapshot counter = co_await tx.get(counters.doc(id));
+      // A counter that is no whole number fails the creation: guessing would repeat codes.
+      last[id] = DocumentReader(counter.data()).integer(QStringLiteral("lastSequence")).value_or(0);
+    }
+    for (const StudentWithoutCode& p : pending) {
+      qint64& given = last[studentCounterId(p.classCode, prefix, p.year)];
+      const int sequence = static_cast<int>(std::max<qint64>(p.listNext, given + 1));
+      given = sequence;
+      const QString code = StudentIdGenerator::generate(p.classCode, prefix, sequence, p.year);
+      cloud::Map written = p.data;
+      written.insert(QStringLiteral("studentIdCode"), code);
+      if (p.withQrPayload) written.insert(QStringLiteral("qrPayload"), code);
+      tx.set(p.target, written);
+      sequences.push_back(sequence);
+    }
+    for (const auto& [id, sequence] : last) {
+      const cloud::Map counted{{"lastSequence", sequence}};
+      tx.set(counters.doc(id), counted);
+    }
+  };
+  co_await db.runTransaction(draw);
+  co_return sequences;
 }
 
 }  // namespace
@@ -116,47 +170,22 @@ kit::BroadcastStream<StudentListFeed> StudentFirestoreService::watchStudents(QSt
   return stream;
 }
 
-QCoro::Task<int> StudentFirestoreService::_writeWithCode(QString schoolId, cloud::DocumentReference target,
-                                                         cloud::Map data, QString classCode, QString prefix,
-                                                         int year, int listSequence, bool withQrPayload) {
-  const cloud::DocumentReference counter =
-      m_db.collection(QStringLiteral("schools/") + schoolId + QLatin1Char('/') +
-                      QLatin1String(kCounterCollection))
-          .doc(studentCounterId(classCode, prefix, year));
-  // Built before the await: GCC 12 cannot await an expression that holds a braced list.
-  std::function<QCoro::Task<int>(cloud::Transaction&)> draw =
-      [=](cloud::Transaction& tx) -> QCoro::Task<int> {
-    const cloud::DocumentSnapshot last = co_await tx.get(counter);
-    // A counter that is no whole number fails the creation: guessing would repeat codes.
-    const qint64 given = DocumentReader(last.data()).integer(QStringLiteral("lastSequence")).value_or(0);
-    const int sequence = static_cast<int>(std::max<qint64>(listSequence, given + 1));
-    const QString code = StudentIdGenerator::generate(classCode, prefix, sequence, year);
-    cloud::Map written = data;
-    written.insert(QStringLiteral("studentIdCode"), code);
-    if (withQrPayload) written.insert(QStringLiteral("qrPayload"), code);
-    const cloud::Map counted{{"lastSequence", sequence}};
-    tx.set(counter, counted);
-    tx.set(target, written);
-    co_return sequence;
-  };
-  co_return co_await m_db.runTransaction<int>(draw);
-}
-
 QCoro::Task<QString> StudentFirestoreService::createStudent(QString schoolCodePrefix,
                                                             StudentProfile profile) {
   const cloud::CollectionReference students = _students(profile.schoolId);
   if (!profile.id.isEmpty()) requireDocumentId(profile.id, "student id");
   const cloud::QuerySnapshot existing = co_await students.get();
-  const QString classCode = StudentIdGenerator::classCodeFromName(profile.className);
-  const int year = kit::LocalDateTime::now().year();
-  const int listSequence =
-      StudentIdGenerator::nextSequence(studentCodesOf(existing), classCode, schoolCodePrefix, year);
-  const cloud::DocumentReference target = profile.id.isEmpty() ? students.doc() : students.doc(profile.id);
-  cloud::Map data = profile.toFirestore();
-  data.insert(QStringLiteral("createdAt"), cloud::FieldValue::serverTimestamp());
-  co_await _writeWithCode(profile.schoolId, target, data, classCode, schoolCodePrefix, year, listSequence,
-                          false);
-  co_return target.id();
+  StudentWithoutCode pending;
+  pending.target = profile.id.isEmpty() ? students.doc() : students.doc(profile.id);
+  pending.data = profile.toFirestore();
+  pending.data.insert(QStringLiteral("createdAt"), cloud::FieldValue::serverTimestamp());
+  pending.classCode = StudentIdGenerator::classCodeFromName(profile.className);
+  pending.year = kit::LocalDateTime::now().year();
+  pending.listNext = StudentIdGenerator::nextSequence(studentCodesOf(existing), pending.classCode,
+                                                      schoolCodePrefix, pending.year);
+  std::vector<StudentWithoutCode> one{pending};
+  co_await writeStudentsWithCodes(m_db, profile.schoolId, schoolCodePrefix, std::move(one));
+  co_return pending.target.id();
 }
 
 void StudentFirestoreService::addUpdate(cloud::WriteBatch& batch, const StudentProfile& profile) {
@@ -213,31 +242,67 @@ QCoro::Task<BulkCreateResult> StudentFirestoreService::bulkCreateStudents(QStrin
                                                                           QString schoolId) {
   const cloud::CollectionReference students = _students(schoolId);
   const cloud::QuerySnapshot existing = co_await students.get();
-  // The running list: every code written by this batch joins the codes read.
+  // The running list: every code written by this batch joins the codes read. nextSequence over it is
+  // kept per class and year, advanced by each code written.
   QStringList codes = studentCodesOf(existing);
-  BulkCreateResult result;
-  for (const StudentImportRow& row : rows) {
-    std::optional<QString> failure;
-    try {
-      const QString classCode = StudentIdGenerator::classCodeFromName(row.className);
-      const int year = kit::LocalDateTime::now().year();
-      const int listSequence = StudentIdGenerator::nextSequence(codes, classCode, schoolCodePrefix, year);
-      const cloud::DocumentReference target = students.doc();
-      cloud::Map data = profileOfRow(row, schoolId, {}).toFirestore();
-      data.insert(QStringLiteral("createdAt"), cloud::FieldValue::serverTimestamp());
-      data.insert(QStringLiteral("importBatchId"), batchId);
-      data.insert(QStringLiteral("qrPayload"), QString());
-      const int sequence = co_await _writeWithCode(schoolId, target, data, classCode, schoolCodePrefix, year,
-                                                   listSequence, true);
-      const QString code = StudentIdGenerator::generate(classCode, schoolCodePrefix, sequence, year);
-      codes << code;
-      result.add(CreatedStudentRecord{target.id(), code, row});
-    } catch (...) {
-      failure = kit::describeException(std::current_exception());
+  QHash<QString, int> listNext;
+  auto pendingOf = [&](const StudentImportRow& row) {
+    StudentWithoutCode p;
+    p.target = students.doc();
+    p.data = profileOfRow(row, schoolId, {}).toFirestore();
+    p.data.insert(QStringLiteral("createdAt"), cloud::FieldValue::serverTimestamp());
+    p.data.insert(QStringLiteral("importBatchId"), batchId);
+    p.data.insert(QStringLiteral("qrPayload"), QString());
+    p.withQrPayload = true;
+    p.classCode = StudentIdGenerator::classCodeFromName(row.className);
+    p.year = kit::LocalDateTime::now().year();
+    const QString counter = studentCounterId(p.classCode, schoolCodePrefix, p.year);
+    if (!listNext.contains(counter)) {
+      listNext.insert(counter,
+                      StudentIdGenerator::nextSequence(codes, p.classCode, schoolCodePrefix, p.year));
     }
-    if (failure) {
-      result.fail(QStringLiteral("Row ") + QString::number(row.rowNumber) + QStringLiteral(" (") +
-                  row.rollNumber + QStringLiteral("): ") + *failure);
+    p.listNext = listNext.value(counter);
+    return p;
+  };
+  BulkCreateResult result;
+  auto written = [&](const StudentWithoutCode& p, int sequence, const StudentImportRow& row) {
+    const QString code = StudentIdGenerator::generate(p.classCode, schoolCodePrefix, sequence, p.year);
+    codes << code;
+    const QString counter = studentCounterId(p.classCode, schoolCodePrefix, p.year);
+    listNext.insert(counter, std::max(listNext.value(counter), sequence + 1));
+    result.add(CreatedStudentRecord{p.target.id(), code, row});
+  };
+
+  // Rows go up in groups, one transaction each (a commit per row would cost a school's import minutes);
+  // when a group fails, its rows go again one by one, so that only the failing rows fail.
+  for (qsizetype first = 0; first < rows.size(); first += kRowsPerCommit) {
+    const QList<StudentImportRow> group = rows.mid(first, kRowsPerCommit);
+    std::vector<StudentWithoutCode> pending;
+    for (const StudentImportRow& row : group) pending.push_back(pendingOf(row));
+    std::optional<std::vector<int>> sequences;
+    try {
+      sequences = co_await writeStudentsWithCodes(m_db, schoolId, schoolCodePrefix, pending);
+    } catch (...) {
+      // Each row is tried alone below.
+    }
+    if (sequences) {
+      for (qsizetype i = 0; i < group.size(); ++i) written(pending[i], (*sequences)[i], group[i]);
+      continue;
+    }
+    for (const StudentImportRow& row : group) {
+      std::optional<QString> failure;
+      try {
+        std::vector<StudentWithoutCode> one{pendingOf(row)};
+        const std::vector<int> sequence =
+            co_await writeStudentsWithCodes(m_db, schoolId, schoolCodePrefix, one);
+        written(one.front(), sequence.front(), row);
+      } catch (...) {
+        failure = kit::describeException(std::current_exception());
+      }
+      if (failure) {
+        result.fail(QStringLiteral("Row ") + QString::number(row.rowNumber) + QStringLiteral(" (") +
+                    row.rollNumber + QStringLiteral("): ") + *failure);
+      }
     }
   }
   co_return result;

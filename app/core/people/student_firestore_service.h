@@ -48,6 +48,9 @@ struct StudentListFeed {
 class StudentFirestoreService {
  public:
   static constexpr const char* kCounterCollection = "student_code_counters";
+  // Rows of a batch creation written in one commit (the service takes 500 writes at most in one, and each
+  // row may add its class's counter).
+  static constexpr int kRowsPerCommit = 200;
 
   explicit StudentFirestoreService(cloud::Firestore& db) : m_db(db) {}
 
@@ -86,11 +89,6 @@ class StudentFirestoreService {
 
  private:
   cloud::CollectionReference _students(const QString& schoolId) const;
-  // Writes `data` (a student's fields without its code) at `target` with the code drawn in the same
-  // transaction; `listSequence` is nextSequence over the codes the caller read. Answers the sequence.
-  QCoro::Task<int> _writeWithCode(QString schoolId, cloud::DocumentReference target, cloud::Map data,
-                                  QString classCode, QString prefix, int year, int listSequence,
-                                  bool withQrPayload);
 
   cloud::Firestore& m_db;
 };

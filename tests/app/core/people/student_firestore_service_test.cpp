@@ -184,6 +184,30 @@ TEST_F(StudentFirestoreServiceTest, ABatchGivesRowsTheNextCodesAndAFailedRowTake
   EXPECT_EQ(codeOf("st-9"), class8Code(3));
 }
 
+TEST_F(StudentFirestoreServiceTest, CodesRunOnPerClassAcrossTheCommitsOfALargeBatch) {
+  storeStudent("old", {{"studentIdCode", class8Code(5)}, {"className", "Class_8"}});
+  QList<StudentImportRow> rows;
+  const int count = StudentFirestoreService::kRowsPerCommit + 11;
+  for (int i = 0; i < count; ++i) {
+    StudentImportRow row = class8Row(i + 1, QString::number(i + 1));
+    if (i % 2) row.className = "Class_9";
+    rows << row;
+  }
+  const BulkCreateResult result = await(students().bulkCreateStudents("b", rows, "SCH", "s1"));
+  ASSERT_EQ(result.created, count);
+  int eighth = 5;
+  int ninth = 0;
+  const QString year = QString::number(kit::LocalDateTime::now().year());
+  for (const CreatedStudentRecord& record : result.records) {
+    const bool inEighth = record.row.className == "Class_8";
+    const QString expected = inEighth
+                                 ? class8Code(++eighth)
+                                 : "SCH" + year + "-09-" + QString::number(++ninth).rightJustified(4, '0');
+    ASSERT_EQ(record.studentIdCode, expected) << "row " << record.row.rowNumber;
+  }
+  EXPECT_EQ(documentsIn("students"), count + 1);
+}
+
 TEST_F(StudentFirestoreServiceTest, ABatchFailsWholeOnlyWhenItsFirstReadFails) {
   cloudApp->faults().failNext("permission-denied");
   EXPECT_THROW(await(students().bulkCreateStudents("b", {class8Row(1, "1")}, "SCH", "s1")),
