@@ -69,3 +69,5 @@ cloud::Array textArray(const QStringList& texts) {
   for (const QString& t : texts) out.emplace_back(t);
   return out;
 }
+
+cloud::Value nullableText(const std::optional<QString>& text) { return text ? cloud::Value(*text) : cloud::Value(); }

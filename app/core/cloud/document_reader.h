@@ -35,3 +35,5 @@ class DocumentReader {
 
 // The stored form of a list of texts, as textList reads it back.
 cloud::Array textArray(const QStringList& texts);
+// The stored form of an optional text: the text, or an explicit null (so that a merge clears the key).
+cloud::Value nullableText(const std::optional<QString>& text);

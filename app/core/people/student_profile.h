@@ -46,6 +46,23 @@ struct StudentProfile {
 
   bool operator==(const StudentProfile&) const = default;
 
+  // The seven fields a copy may replace; absent ones keep their value, every other field is copied.
+  struct Changes {
+    std::optional<QString> id = std::nullopt;
+    std::optional<QString> parentEmail = std::nullopt;
+    std::optional<QString> parentMobile = std::nullopt;
+    std::optional<QString> parentName = std::nullopt;
+    std::optional<QString> photoUrl = std::nullopt;
+    std::optional<UserAccountStatus> status = std::nullopt;
+    std::optional<QString> studentIdCode = std::nullopt;
+  };
+  StudentProfile copyWith(const Changes& changes) const;
+
+  // The record of a stored document. Absent and null keys take their defaults ("school_001", section
+  // "A", flags false, status pending); a value of another kind (a number for a text, a text for a
+  // flag) fails the whole read with std::invalid_argument naming the key.
+  static StudentProfile fromFirestore(const QString& documentId, const cloud::Map& data);
+
   // The fields of a cloud write, schoolId to linkedUserUid in field order (absent optional texts as
   // explicit nulls, so that a merge clears them; status by member name), then "updatedAt" as server
   // time. The id and "createdAt" are the writer's business.
