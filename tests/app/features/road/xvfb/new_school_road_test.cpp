@@ -196,11 +196,16 @@ TEST_F(NewSchoolRoadTest, AFirstAdministratorsSchoolReachesItsFirstLessonWithout
   player->startFromVeil();
   ASSERT_TRUE(spinUntil([&] { return player->mediaPlayer()->position() > 0.3; }, 20000));
   player->mediaPlayer()->pause();
+  // The pictures take a while: the clip must not run to its end meanwhile (the notes would replace
+  // the player).
+  ASSERT_TRUE(spinUntil([&] { return !player->mediaPlayer()->playing(); }, 10000));
+  QPointer<OfflineVideoPlayer> shown(player);
   // No sound device: the picture plays on and the teacher is told why it is silent.
-  auto* silent = player->findChild<Notice*>("videoNoSound");
+  QPointer<Notice> silent = player->findChild<Notice*>("videoNoSound");
   ASSERT_TRUE(silent);
   EXPECT_FALSE(player->mediaPlayer()->hasSound());
   pictures("board_no_sound");
+  ASSERT_TRUE(shown && silent) << "the player was replaced while its pictures were taken";
   EXPECT_TRUE(silent->isVisible());
 
   player->togglePlayPause();
