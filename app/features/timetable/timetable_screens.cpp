@@ -1,0 +1,15 @@
+#include "features/timetable/timetable_screens.h"
+
+#include "features/timetable/presentation/pages/timetable_builder/auto_timetable_builder_page.h"
+
+std::vector<AppScreen> timetableScreens() {
+  return {
+      {.path = "/timetable",
+       .name = "timetable",
+       .title = {"Timetable", "समय-सारणी"},
+       .icon = AppIcons::schedule,
+       .access = {.needsSchool = true, .schoolOperation = true},
+       .drawer = {{.group = DrawerGroupId::academics, .order = 70}},
+       .build = pageOf<AutoTimetableBuilderPage>()},
+  };
+}
