@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTest>
 
 #include <memory>
 
@@ -108,7 +109,8 @@ TEST_F(AddSlotSheetTest, EditingAPeriodOfANamedTeacher) {
     EXPECT_EQ(sheet->teacherField()->text(), "Mr. Das");
     EXPECT_EQ(sheet->duration(), 40);
     if (c.tick) {
-      sheet->aiTeacherBox()->setChecked(true);
+      QTest::mouseClick(sheet->aiTeacherText(), Qt::LeftButton);  // the box's text ticks it too
+      EXPECT_TRUE(sheet->aiTeacherBox()->isChecked());
       EXPECT_FALSE(sheet->showsTeacherField());
     }
     if (c.teacher) sheet->teacherField()->setText(c.teacher);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QGuiApplication>
 #include <QTabBar>
 
@@ -86,8 +87,18 @@ TEST_F(TimetableBuilderScreens, TabsSheetMagicBuildAndTimePicker) {
 
     page->slotList()->tiles()[2]->click();  // the named teacher's lesson
     drainEvents(10);
+    AddSlotSheet* sheet = nullptr;
+    for (AddSlotSheet* open : window->findChildren<AddSlotSheet*>()) {
+      if (open->isVisible()) sheet = open;
+    }
+    ASSERT_TRUE(sheet);
+    // Once it has slid into place: its slide is its own animation.
+    spinUntil([sheet] {
+      auto* slide = sheet->findChild<QAbstractAnimation*>();
+      return !slide || slide->state() != QAbstractAnimation::Running;
+    });
     picture(*window, "slot_sheet", shot);
-    for (AddSlotSheet* sheet : window->findChildren<AddSlotSheet*>()) sheet->dismiss();
+    sheet->dismiss();
     drainEvents(10);
 
     click(page->templateChips()[0]);

@@ -1,6 +1,5 @@
 #include "features/timetable/presentation/pages/timetable_builder/add_slot_sheet.h"
 
-#include "core/l10n/app_locale.h"
 #include "core/theme/app_tokens.h"
 #include "features/timetable/presentation/pages/timetable_builder/builder_day_rules.h"
 #include "shared/widgets/app_text.h"
@@ -11,16 +10,14 @@
 #include "shared/widgets/text_field.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qreal kSheetShare = 0.9;
-
-QString aiTeacherBoxText() {
-  return ::tr("No teacher assigned — AI Teacher will teach", "कोई टीचर नहीं — AI टीचर पढ़ाएगा");
-}
 
 }  // namespace
 
@@ -69,16 +66,24 @@ void AddSlotSheet::_build(const std::optional<SlotDraft>& initial) {
   body->add(chips);
 
   if (hasTeacherConcept()) {
-    m_aiBox = body->add(new QCheckBox(aiTeacherBoxText()));
+    // Box first, then its text as a label of the look system (it follows the language and the display
+    // mode); a tap on the text ticks the box too.
+    auto* aiRow = new QHBoxLayout;
+    aiRow->setSpacing(AppSpace::s);
+    m_aiBox = new QCheckBox;
     m_aiBox->setObjectName(QStringLiteral("slotAiTeacher"));
     m_aiBox->setChecked(m_aiTeacher);
     connect(m_aiBox, &QCheckBox::toggled, this, [this](bool on) {
       m_aiTeacher = on;
       _refresh();
     });
-    connect(&AppLocale::hindiListenable(), &AppLocale::changed, m_aiBox, [box = m_aiBox] {
-      box->setText(aiTeacherBoxText());
-    });
+    m_aiText = new AppText(BiText("No teacher assigned — AI Teacher will teach", "कोई टीचर नहीं — AI टीचर पढ़ाएगा"),
+                           {.role = AppType::body, .name = QStringLiteral("slotAiTeacherText")});
+    m_aiText->setCursor(Qt::PointingHandCursor);
+    m_aiText->installEventFilter(this);
+    aiRow->addWidget(m_aiBox, 0, Qt::AlignVCenter);
+    aiRow->addWidget(m_aiText, 1);
+    body->addLayout(aiRow);
     m_teacher = body->add(new TextField({.label = BiText("Teacher name", "टीचर का नाम"),
                                          .name = QStringLiteral("slotTeacher")}));
     m_teacher->setText(m_aiTeacher || !initial ? QString() : initial->teacher);
@@ -98,6 +103,15 @@ void AddSlotSheet::_build(const std::optional<SlotDraft>& initial) {
 void AddSlotSheet::_refresh() {
   for (ChoiceChip* chip : m_durationChips) chip->setSelected(chip->label() == QString::number(m_duration));
   if (m_teacher) m_teacher->setVisible(!m_aiTeacher);
+}
+
+bool AddSlotSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_aiText && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    m_aiBox->toggle();
+    return true;
+  }
+  return AppBottomSheet::eventFilter(watched, event);
 }
 
 bool AddSlotSheet::showsTeacherField() const {

@@ -33,6 +33,7 @@ class AddSlotSheet : public AppBottomSheet {
   TextField* teacherField() const { return m_teacher; }
   TextField* roomField() const { return m_room; }
   QCheckBox* aiTeacherBox() const { return m_aiBox; }
+  AppText* aiTeacherText() const { return m_aiText; }
   QList<ChoiceChip*> durationChips() const { return m_durationChips; }
   CommonPrimaryButton* submitButton() const { return m_submit; }
   // Whether the teacher field shows (a taught kind with the AI box unticked).
@@ -44,6 +45,9 @@ class AddSlotSheet : public AppBottomSheet {
 
  signals:
   void submitted(const SlotDraft& slot);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _build(const std::optional<SlotDraft>& initial);
@@ -58,6 +62,7 @@ class AddSlotSheet : public AppBottomSheet {
   TextField* m_teacher = nullptr;
   TextField* m_room = nullptr;
   QCheckBox* m_aiBox = nullptr;
+  AppText* m_aiText = nullptr;
   QList<ChoiceChip*> m_durationChips;
   CommonPrimaryButton* m_submit = nullptr;
 };
