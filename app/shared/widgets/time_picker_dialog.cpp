@@ -26,9 +26,11 @@ TimePickerFields::TimePickerFields(QTime initial, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(AppSpace::m);
-  m_hour = new SelectBox({.label = BiText("Hour", "घंटा"), .name = QStringLiteral("timePickerHour"),
+  m_hour = new SelectBox({.label = BiText("Hour", "घंटा"),
+                          .name = QStringLiteral("timePickerHour"),
                           .onChanged = [this](const QString&) { _picked(); }});
-  m_minute = new SelectBox({.label = BiText("Minute", "मिनट"), .name = QStringLiteral("timePickerMinute"),
+  m_minute = new SelectBox({.label = BiText("Minute", "मिनट"),
+                            .name = QStringLiteral("timePickerMinute"),
                             .onChanged = [this](const QString&) { _picked(); }});
   m_hour->setChoices(twoDigitChoices(24), QString::number(m_time.hour()));
   m_minute->setChoices(twoDigitChoices(60), QString::number(m_time.minute()));
@@ -54,11 +56,12 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, Time
   // The dialog and its fields are gone once it has closed: the choice is kept as it is made.
   auto chosen = std::make_shared<QTime>(fields->time());
   QObject::connect(fields, &TimePickerFields::timeChanged, fields, [chosen](QTime t) { *chosen = t; });
-  AppDialogOptions dialog{.title = options.title,
-                          .content = fields,
-                          .buttons = {{BiText("Cancel", "रद्द"), DialogTone::text, QStringLiteral("timePickerCancel")},
-                                      {BiText("OK", "ठीक है"), DialogTone::primary, QStringLiteral("timePickerOk")}},
-                          .name = options.name};
+  AppDialogOptions dialog{
+      .title = options.title,
+      .content = fields,
+      .buttons = {{BiText("Cancel", "रद्द"), DialogTone::text, QStringLiteral("timePickerCancel")},
+                  {BiText("OK", "ठीक है"), DialogTone::primary, QStringLiteral("timePickerOk")}},
+      .name = options.name};
   const std::optional<int> answer = co_await AppDialog::ask(context, std::move(dialog));
   if (answer != 1) co_return std::nullopt;
   co_return *chosen;

@@ -41,8 +41,8 @@ class AddSlotSheetTest : public ::testing::Test {
   // What the sheet hands out on its button, or none when it stays open.
   static std::optional<SlotDraft> press(AddSlotSheet* sheet) {
     std::optional<SlotDraft> handed;
-    const QMetaObject::Connection watch =
-        QObject::connect(sheet, &AddSlotSheet::submitted, sheet, [&handed](const SlotDraft& slot) { handed = slot; });
+    const QMetaObject::Connection watch = QObject::connect(
+        sheet, &AddSlotSheet::submitted, sheet, [&handed](const SlotDraft& slot) { handed = slot; });
     sheet->submit();
     QObject::disconnect(watch);
     return handed;
@@ -70,7 +70,9 @@ TEST_F(AddSlotSheetTest, ANewLessonNeedsASubject) {
   sheet->labelField()->setText(" Science ");
   sheet->durationChips()[8]->click();  // 45
   sheet->roomField()->setText(" Lab 2 ");
-  EXPECT_EQ(press(sheet), (SlotDraft{.type = SlotType::normal, .label = "Science", .durationMinutes = 45, .room = "Lab 2"}));
+  EXPECT_EQ(
+      press(sheet),
+      (SlotDraft{.type = SlotType::normal, .label = "Science", .durationMinutes = 45, .room = "Lab 2"}));
 }
 
 TEST_F(AddSlotSheetTest, ANewLunchHasItsLabelInTheLanguageShownAndNoTeacher) {
@@ -87,7 +89,11 @@ TEST_F(AddSlotSheetTest, ANewLunchHasItsLabelInTheLanguageShownAndNoTeacher) {
 }
 
 TEST_F(AddSlotSheetTest, EditingAPeriodOfANamedTeacher) {
-  const SlotDraft maths{.type = SlotType::normal, .label = "Maths", .durationMinutes = 40, .teacher = "Mr. Das", .room = "Room 4"};
+  const SlotDraft maths{.type = SlotType::normal,
+                        .label = "Maths",
+                        .durationMinutes = 40,
+                        .teacher = "Mr. Das",
+                        .room = "Room 4"};
   struct Case {
     const char* name;
     bool tick;             // tick the AI box
@@ -123,11 +129,15 @@ TEST_F(AddSlotSheetTest, EditingAPeriodOfANamedTeacher) {
 }
 
 TEST_F(AddSlotSheetTest, AnEditedBreakKeepsItsLabelAndCarriesNoTeacherOrRoom) {
-  AddSlotSheet* sheet = openSheet(
-      SlotType::breakShort, SlotDraft{.type = SlotType::breakShort, .label = "Short break", .durationMinutes = 15, .teacher = "x", .room = "y"});
+  AddSlotSheet* sheet = openSheet(SlotType::breakShort, SlotDraft{.type = SlotType::breakShort,
+                                                                  .label = "Short break",
+                                                                  .durationMinutes = 15,
+                                                                  .teacher = "x",
+                                                                  .room = "y"});
   EXPECT_EQ(sheet->labelField()->text(), "Short break");
   EXPECT_EQ(sheet->teacherField(), nullptr);
-  EXPECT_EQ(press(sheet), (SlotDraft{.type = SlotType::breakShort, .label = "Short break", .durationMinutes = 15}));
+  EXPECT_EQ(press(sheet),
+            (SlotDraft{.type = SlotType::breakShort, .label = "Short break", .durationMinutes = 15}));
 }
 
 }  // namespace

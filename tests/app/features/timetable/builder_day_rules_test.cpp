@@ -24,8 +24,10 @@ TEST_F(BuilderDayRules, TheHintForWhatIsLeft) {
       {85, "Try 5 + 80 minutes for the remaining time.", "बचे समय के लिए 5 + 80 मिनट आज़माएँ।"},
       {95, "Try 5 + 90 minutes for the remaining time.", "बचे समय के लिए 5 + 90 मिनट आज़माएँ।"},
       {170, "Try 80 + 90 minutes for the remaining time.", "बचे समय के लिए 80 + 90 मिनट आज़माएँ।"},
-      {3, "3 minutes remaining — not enough for a standard period.", "3 मिनट बचे — किसी मानक period के लिए काफ़ी नहीं।"},
-      {1, "1 minutes remaining — not enough for a standard period.", "1 मिनट बचे — किसी मानक period के लिए काफ़ी नहीं।"},
+      {3, "3 minutes remaining — not enough for a standard period.",
+       "3 मिनट बचे — किसी मानक period के लिए काफ़ी नहीं।"},
+      {1, "1 minutes remaining — not enough for a standard period.",
+       "1 मिनट बचे — किसी मानक period के लिए काफ़ी नहीं।"},
       // Neither a standard length nor the sum of two, and too long for the "not enough" line.
       {47, "", ""},
       {175, "", ""},
@@ -56,8 +58,8 @@ TEST_F(BuilderDayRules, PickedTimesSnapToFiveMinutesWithoutPassingMidnight) {
     TimeOfDay snapped;
   };
   const Case cases[] = {
-      {{7, 0}, {7, 0}},   {{7, 2}, {7, 0}},   {{7, 3}, {7, 5}},     {{7, 57}, {7, 55}},
-      {{10, 58}, {11, 0}}, {{10, 59}, {11, 0}}, {{23, 57}, {23, 55}}, {{23, 58}, {23, 55}},
+      {{7, 0}, {7, 0}},     {{7, 2}, {7, 0}},    {{7, 3}, {7, 5}},     {{7, 57}, {7, 55}},
+      {{10, 58}, {11, 0}},  {{10, 59}, {11, 0}}, {{23, 57}, {23, 55}}, {{23, 58}, {23, 55}},
       {{23, 59}, {23, 55}}, {{0, 1}, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -73,7 +75,7 @@ TEST_F(BuilderDayRules, TheProposedLunch) {
     TimeOfDay lunch;
   };
   const Case cases[] = {
-      {{7, 0}, {13, 0}, {10, 15}},   // 198 minutes after the start is 10:18
+      {{7, 0}, {13, 0}, {10, 15}},  // 198 minutes after the start is 10:18
       {{8, 0}, {14, 0}, {11, 15}},
       {{7, 30}, {12, 30}, {10, 15}},  // 165 minutes: 10:15 exactly
       {{8, 0}, {8, 10}, {8, 5}},      // 5.5 minutes rounds away from zero to 6

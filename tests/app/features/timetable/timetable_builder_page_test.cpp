@@ -56,13 +56,16 @@ class TimetableBuilderPage : public TimetableBuilderFixture {
     QWidget* handle = list->tiles()[from]->dragHandle();
     const QPoint grip = handle->rect().center();
     const QRect target = list->tiles()[over]->geometry();
-    const QPoint drop = list->mapToGlobal(QPoint(target.center().x(), target.center().y() + (below ? 4 : -4)));
-    QMouseEvent press(QEvent::MouseButtonPress, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, {});
+    const QPoint drop =
+        list->mapToGlobal(QPoint(target.center().x(), target.center().y() + (below ? 4 : -4)));
+    QMouseEvent press(QEvent::MouseButtonPress, grip, handle->mapToGlobal(grip), Qt::LeftButton,
+                      Qt::LeftButton, {});
     QApplication::sendEvent(handle, &press);
     QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(drop), drop, Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(handle, &move);
     EXPECT_EQ(list->findChild<QWidget*>("slotDropMarker")->isVisibleTo(list), page->canEdit());
-    QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(drop), drop, Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(drop), drop, Qt::LeftButton,
+                        Qt::NoButton, {});
     QApplication::sendEvent(handle, &release);
     drainEvents();
   }
@@ -123,8 +126,8 @@ TEST_F(TimetableBuilderPage, AClassWithoutAStoredWeekOpensOnTheDefaultMonday) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->start(), (TimeOfDay{8, 0}));
   EXPECT_EQ(page->end(), (TimeOfDay{13, 40}));
-  EXPECT_EQ(labels(page->slotDrafts()), QStringList({"Assembly", "Hindi", "Maths", "Break", "Science", "Social", "Break",
-                                                "English", "Computer"}));
+  EXPECT_EQ(labels(page->slotDrafts()), QStringList({"Assembly", "Hindi", "Maths", "Break", "Science",
+                                                     "Social", "Break", "English", "Computer"}));
   EXPECT_EQ(page->startButton()->button()->label(), "Start: 8:00 AM");
   EXPECT_EQ(page->endButton()->button()->label(), "End: 1:40 PM");
   EXPECT_EQ(page->summaryValue(2), "0 min");
@@ -183,7 +186,8 @@ TEST_F(TimetableBuilderPage, NothingIsSavedWithoutSlotsOrDays) {
   EXPECT_EQ(page->start(), (TimeOfDay{7, 0}));
   EXPECT_EQ(page->end(), (TimeOfDay{13, 0}));
   EXPECT_TRUE(page->emptyText()->isVisibleTo(page));
-  EXPECT_EQ(page->emptyText()->text(), "Add a period, break, lunch or assembly below —\nor pick a template above.");
+  EXPECT_EQ(page->emptyText()->text(),
+            "Add a period, break, lunch or assembly below —\nor pick a template above.");
   EXPECT_FALSE(saveEnabled(page));
   page->save();
   drainEvents();
@@ -208,7 +212,8 @@ TEST_F(TimetableBuilderPage, AFailedSaveSaysSoAndKeepsTheSlots) {
   page->save();
   drainEvents();
   ASSERT_TRUE(AppSnackBar::current(window.get()));
-  EXPECT_EQ(AppSnackBar::current(window.get())->text(), "Timetable not saved: Only staff can change the timetable.");
+  EXPECT_EQ(AppSnackBar::current(window.get())->text(),
+            "Timetable not saved: Only staff can change the timetable.");
   EXPECT_EQ(AppSnackBar::current(window.get())->background(), AppColors::color(AppColors::danger));
   EXPECT_EQ(router->currentLocation(), "/timetable");
   EXPECT_EQ(page->slotDrafts().size(), 2);
@@ -223,9 +228,9 @@ TEST_F(TimetableBuilderPage, DraggingMovesASlotAndEveryTimeFollows) {
   ASSERT_TRUE(page);
   drag(page, 0, 2);
   EXPECT_EQ(labels(page->slotDrafts()), QStringList({"Maths", "Science", "Hindi"}));
-  EXPECT_EQ(tileSubtitles(page), QStringList({"08:00 – 08:30  ·  30 min  ·  AI Teacher",
-                                              "08:30 – 08:50  ·  20 min  ·  AI Teacher",
-                                              "08:50 – 09:30  ·  40 min  ·  AI Teacher"}));
+  EXPECT_EQ(tileSubtitles(page),
+            QStringList({"08:00 – 08:30  ·  30 min  ·  AI Teacher", "08:30 – 08:50  ·  20 min  ·  AI Teacher",
+                         "08:50 – 09:30  ·  40 min  ·  AI Teacher"}));
   // A drop on its own place changes nothing; above the first tile's middle it comes first.
   drag(page, 1, 1);
   EXPECT_EQ(labels(page->slotDrafts()), QStringList({"Maths", "Science", "Hindi"}));
@@ -268,7 +273,8 @@ TEST_F(TimetableBuilderPage, AddingAndEditingGoThroughTheSheet) {
   sheet->submit();
   drainEvents();
   ASSERT_EQ(page->slotDrafts().size(), 2);
-  EXPECT_EQ(page->slotDrafts()[1], (SlotDraft{.type = SlotType::lunch, .label = "Lunch", .durationMinutes = 20}));
+  EXPECT_EQ(page->slotDrafts()[1],
+            (SlotDraft{.type = SlotType::lunch, .label = "Lunch", .durationMinutes = 20}));
 
   // A tap on a tile edits it in place, keeping its kind.
   click(page->slotList()->tiles()[0]);
@@ -284,9 +290,12 @@ TEST_F(TimetableBuilderPage, AddingAndEditingGoThroughTheSheet) {
   sheet->teacherField()->setText("  Mrs. Rao  ");
   sheet->submit();
   drainEvents();
-  EXPECT_EQ(page->slotDrafts()[0], (SlotDraft{.type = SlotType::normal, .label = "Hindi", .durationMinutes = 40, .teacher = "Mrs. Rao"}));
+  EXPECT_EQ(
+      page->slotDrafts()[0],
+      (SlotDraft{.type = SlotType::normal, .label = "Hindi", .durationMinutes = 40, .teacher = "Mrs. Rao"}));
   EXPECT_EQ(page->slotList()->tiles()[0]->subtitleText(), "08:00 – 08:40  ·  40 min  ·  Mrs. Rao");
-  EXPECT_EQ(page->slotList()->tiles()[0]->accent(), QColor(AppColors::primary)) << "a lesson with its teacher is blue";
+  EXPECT_EQ(page->slotList()->tiles()[0]->accent(), QColor(AppColors::primary))
+      << "a lesson with its teacher is blue";
 }
 
 TEST_F(TimetableBuilderPage, ChangingTheClassDropsUnsavedSlotsAndKeepsTheDays) {
@@ -422,8 +431,8 @@ TEST_F(TimetableBuilderPage, TheMagicBuildProposesALunchAndBuildsOnlyOnBuild) {
   answer(magic, 1);
   EXPECT_EQ(page->start(), (TimeOfDay{8, 0}));
   EXPECT_EQ(page->end(), (TimeOfDay{13, 0}));
-  EXPECT_EQ(labels(page->slotDrafts()), QStringList({"Assembly", "Period 1", "Period 2", "Period 3", "Break", "Period 4",
-                                                "Period 5", "Period 6", "Period 7"}));
+  EXPECT_EQ(labels(page->slotDrafts()), QStringList({"Assembly", "Period 1", "Period 2", "Period 3", "Break",
+                                                     "Period 4", "Period 5", "Period 6", "Period 7"}));
   for (const SlotDraft& slot : page->slotDrafts()) EXPECT_NE(slot.type, SlotType::lunch);
 
   // An end not after the start leaves no slots.
@@ -465,7 +474,8 @@ TEST_F(TimetableBuilderPage, ASessionThatIsNotStaffSeesTheMondayReadOnly) {
   EXPECT_EQ(*storedWeek("Class_8")->schedule.find(0), mondayLeaving(15));
   EXPECT_EQ(storedWeek("Class_8")->schedule.find(1), nullptr) << "a forced save writes nothing";
   ASSERT_TRUE(AppSnackBar::current(window.get()));
-  EXPECT_EQ(AppSnackBar::current(window.get())->text(), "Timetable not saved: Only staff can change the timetable.");
+  EXPECT_EQ(AppSnackBar::current(window.get())->text(),
+            "Timetable not saved: Only staff can change the timetable.");
 }
 
 TEST_F(TimetableBuilderPage, TheGeneratorActionOpensTheGeneratorOnceItsScreenIsBuilt) {

@@ -55,7 +55,8 @@ TEST_F(TimetableSyllabusTab, AnEmptyPlanShowsNothingDoneAndHowToMakeOne) {
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->percentText(), "0%");
   EXPECT_DOUBLE_EQ(panel->progressBar()->fraction(), 0.0);
-  EXPECT_EQ(figures(panel), QStringList({"Scanned chapters=1", "Scheduled=0", "Completed=0", "Periods needed=0"}));
+  EXPECT_EQ(figures(panel),
+            QStringList({"Scanned chapters=1", "Scheduled=0", "Completed=0", "Periods needed=0"}));
   ASSERT_TRUE(panel->emptyText());
   EXPECT_TRUE(panel->emptyText()->text().startsWith("Scan TESSARO_CONTENT"));
   EXPECT_TRUE(panel->generateButton()->button()->hasAction());
@@ -87,7 +88,8 @@ TEST_F(TimetableSyllabusTab, ThePlansFiguresAndTicks) {
   drainEvents();
   EXPECT_EQ(panel->percentText(), "30%");
   EXPECT_DOUBLE_EQ(panel->progressBar()->fraction(), 0.3);
-  EXPECT_EQ(figures(panel), QStringList({"Scanned chapters=10", "Scheduled=10", "Completed=3", "Periods needed=14"}));
+  EXPECT_EQ(figures(panel),
+            QStringList({"Scanned chapters=10", "Scheduled=10", "Completed=3", "Periods needed=14"}));
   EXPECT_EQ(panel->emptyText(), nullptr);
   const QList<QCheckBox*> boxes = panel->chapterBoxes();
   ASSERT_EQ(boxes.size(), 10);

@@ -47,12 +47,14 @@ TEST_F(TimetableBuilderScreens, TabsSheetMagicBuildAndTimePicker) {
                             .chapterName = QStringLiteral("Chapter %1").arg(i),
                             .chapterPath = QStringLiteral("C:/content/Class_8/Subject/Chapter %1").arg(i)};
   }
-  read(contentScanProvider).setState(ScanState{ScanStatus::done, found, std::nullopt, QStringLiteral("C:/TESSARO_CONTENT")});
+  read(contentScanProvider)
+      .setState(ScanState{ScanStatus::done, found, std::nullopt, QStringLiteral("C:/TESSARO_CONTENT")});
   // A day with a named teacher, a room, a games period and an exam beside the default week's kinds.
-  QList<Period> monday = {timedPeriod(1, "Assembly", 8, 0, 8, 20), timedPeriod(2, "Hindi", 8, 20, 9, 5),
-                          timedPeriod(3, "Maths", 9, 5, 9, 50),     timedPeriod(4, "Break", 9, 50, 10, 10),
-                          timedPeriod(5, "Games", 10, 10, 10, 55),  timedPeriod(6, "Unit Test", 10, 55, 11, 40),
-                          timedPeriod(7, "Lunch", 11, 40, 12, 10),  timedPeriod(8, "English", 12, 10, 12, 55)};
+  QList<Period> monday = {
+      timedPeriod(1, "Assembly", 8, 0, 8, 20), timedPeriod(2, "Hindi", 8, 20, 9, 5),
+      timedPeriod(3, "Maths", 9, 5, 9, 50),    timedPeriod(4, "Break", 9, 50, 10, 10),
+      timedPeriod(5, "Games", 10, 10, 10, 55), timedPeriod(6, "Unit Test", 10, 55, 11, 40),
+      timedPeriod(7, "Lunch", 11, 40, 12, 10), timedPeriod(8, "English", 12, 10, 12, 55)};
   monday[0].isAssembly = true;
   monday[2].teacherName = "Mrs. Sunita Sharma";
   monday[2].room = "Room 12";

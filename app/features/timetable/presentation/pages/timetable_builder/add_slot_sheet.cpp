@@ -22,7 +22,8 @@ constexpr qreal kSheetShare = 0.9;
 }  // namespace
 
 AddSlotSheet::AddSlotSheet(SlotType type, std::optional<SlotDraft> initial, QWidget* page)
-    : AppBottomSheet({.heightShare = kSheetShare, .name = QStringLiteral("addSlotSheet")}, page), m_type(type) {
+    : AppBottomSheet({.heightShare = kSheetShare, .name = QStringLiteral("addSlotSheet")}, page),
+      m_type(type) {
   m_editing = initial.has_value();
   if (initial) {
     m_duration = initial->durationMinutes;
@@ -42,23 +43,26 @@ void AddSlotSheet::_build(const std::optional<SlotDraft>& initial) {
 
   // The kind's label is read once, in the language shown as the sheet opens.
   const QString kind = slotTypeLabel(m_type);
-  m_title = body->add(new AppText(m_editing ? BiText(QStringLiteral("Edit ") + kind, QStringLiteral("बदलें ") + kind)
-                                            : BiText(QStringLiteral("Add ") + kind, QStringLiteral("जोड़ें ") + kind),
-                                  {.role = AppType::title, .name = QStringLiteral("addSlotTitle")}));
+  m_title =
+      body->add(new AppText(m_editing ? BiText(QStringLiteral("Edit ") + kind, QStringLiteral("बदलें ") + kind)
+                                      : BiText(QStringLiteral("Add ") + kind, QStringLiteral("जोड़ें ") + kind),
+                            {.role = AppType::title, .name = QStringLiteral("addSlotTitle")}));
 
-  m_label = body->add(new TextField({.label = m_type == SlotType::normal ? BiText("Subject", "विषय")
-                                                                         : BiText("Label", "नाम"),
-                                     .name = QStringLiteral("slotLabel")}));
+  m_label = body->add(
+      new TextField({.label = m_type == SlotType::normal ? BiText("Subject", "विषय") : BiText("Label", "नाम"),
+                     .name = QStringLiteral("slotLabel")}));
   m_label->setText(initial ? initial->label : (m_type == SlotType::normal ? QString() : kind));
   connect(m_label->edit(), &QLineEdit::textChanged, this, [this] { _refresh(); });
 
-  body->add(new AppText(BiText("Duration", "अवधि"), {.role = AppType::label, .color = AppColors::secondaryText}));
+  body->add(
+      new AppText(BiText("Duration", "अवधि"), {.role = AppType::label, .color = AppColors::secondaryText}));
   auto* chips = new QWidget;
   auto* flow = new FlowLayout(chips, AppSpace::s, AppSpace::s);
   flow->setContentsMargins(0, 0, 0, 0);
   for (int minutes : standardSlotLengths()) {
-    auto* chip = new ChoiceChip(BiText(QString::number(minutes)),
-                                {.minimumWidth = 44, .name = QStringLiteral("slotDuration_%1").arg(minutes)}, chips);
+    auto* chip =
+        new ChoiceChip(BiText(QString::number(minutes)),
+                       {.minimumWidth = 44, .name = QStringLiteral("slotDuration_%1").arg(minutes)}, chips);
     connect(chip, &QAbstractButton::clicked, this, [this, minutes] { chooseDuration(minutes); });
     flow->addWidget(chip);
     m_durationChips << chip;
@@ -77,15 +81,16 @@ void AddSlotSheet::_build(const std::optional<SlotDraft>& initial) {
       m_aiTeacher = on;
       _refresh();
     });
-    m_aiText = new AppText(BiText("No teacher assigned — AI Teacher will teach", "कोई टीचर नहीं — AI टीचर पढ़ाएगा"),
-                           {.role = AppType::body, .name = QStringLiteral("slotAiTeacherText")});
+    m_aiText =
+        new AppText(BiText("No teacher assigned — AI Teacher will teach", "कोई टीचर नहीं — AI टीचर पढ़ाएगा"),
+                    {.role = AppType::body, .name = QStringLiteral("slotAiTeacherText")});
     m_aiText->setCursor(Qt::PointingHandCursor);
     m_aiText->installEventFilter(this);
     aiRow->addWidget(m_aiBox, 0, Qt::AlignVCenter);
     aiRow->addWidget(m_aiText, 1);
     body->addLayout(aiRow);
-    m_teacher = body->add(new TextField({.label = BiText("Teacher name", "टीचर का नाम"),
-                                         .name = QStringLiteral("slotTeacher")}));
+    m_teacher = body->add(new TextField(
+        {.label = BiText("Teacher name", "टीचर का नाम"), .name = QStringLiteral("slotTeacher")}));
     m_teacher->setText(m_aiTeacher || !initial ? QString() : initial->teacher);
     m_room = body->add(new TextField({.label = BiText("Room / Lab (optional)", "कमरा / लैब (वैकल्पिक)"),
                                       .hint = BiText("e.g. Room 12, Physics Lab", "जैसे कमरा 12, फ़िज़िक्स लैब"),

@@ -68,4 +68,5 @@ class AddSlotSheet : public AppBottomSheet {
 };
 
 // Opens the sheet over the window of `context`, able to take most of its height; null without a window.
-AddSlotSheet* showAddSlotSheet(QWidget* context, SlotType type, std::optional<SlotDraft> initial = std::nullopt);
+AddSlotSheet* showAddSlotSheet(QWidget* context, SlotType type,
+                               std::optional<SlotDraft> initial = std::nullopt);

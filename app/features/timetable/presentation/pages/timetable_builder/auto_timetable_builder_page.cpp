@@ -100,7 +100,8 @@ AutoTimetableBuilderPage::AutoTimetableBuilderPage(kit::ProviderContainer& conta
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _retranslateTabs(); });
 
   m_stack = new QStackedWidget;
-  auto* day = new PageColumn({.width = PageColumn::Width::extraWide, .spacing = AppSpace::m,
+  auto* day = new PageColumn({.width = PageColumn::Width::extraWide,
+                              .spacing = AppSpace::m,
                               .name = QStringLiteral("timetableDay")});
   day->add(_classSelectorRow());
   day->add(_templatesRow());
@@ -110,20 +111,23 @@ AutoTimetableBuilderPage::AutoTimetableBuilderPage(kit::ProviderContainer& conta
   m_summaryHolder->layout()->setContentsMargins(0, 0, 0, 0);
   m_slotList = day->add(new SlotList);
   connect(m_slotList, &SlotList::reordered, this, [this](int from, int to) { _onReorder(from, to); });
-  m_empty = day->add(new AppText(BiText("Add a period, break, lunch or assembly below —\nor pick a template above.",
-                                        "नीचे period, break, lunch या assembly जोड़ें —\nया ऊपर कोई template चुनें।"),
-                                 {.role = AppType::body, .color = AppColors::secondaryText,
-                                  .align = Qt::AlignCenter, .name = QStringLiteral("timetableEmpty")}));
+  m_empty =
+      day->add(new AppText(BiText("Add a period, break, lunch or assembly below —\nor pick a template above.",
+                                  "नीचे period, break, lunch या assembly जोड़ें —\nया ऊपर कोई template चुनें।"),
+                           {.role = AppType::body,
+                            .color = AppColors::secondaryText,
+                            .align = Qt::AlignCenter,
+                            .name = QStringLiteral("timetableEmpty")}));
   day->add(_addButtonsRow());
   day->add(_applyDaysAndSaveBar());
   day->addStretch();
   m_stack->addWidget(day);
 
-  m_syllabus = new SyllabusPanel({.scan = [this] { _startScan(); },
-                                  .generate = [this] { _generatePlan(); },
-                                  .markComplete = [this](const QString& path) {
-                                    m_container.read(syllabusProvider).markCompleted(path);
-                                  }});
+  m_syllabus = new SyllabusPanel(
+      {.scan = [this] { _startScan(); },
+       .generate = [this] { _generatePlan(); },
+       .markComplete =
+           [this](const QString& path) { m_container.read(syllabusProvider).markCompleted(path); }});
   m_stack->addWidget(m_syllabus);
   connect(m_tabs, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
 
@@ -142,8 +146,8 @@ AutoTimetableBuilderPage::AutoTimetableBuilderPage(kit::ProviderContainer& conta
   auto* scan = new QWidget;
   auto* scanRow = new QHBoxLayout(scan);
   scanRow->setContentsMargins(0, 0, 0, 0);
-  m_scanButton = AppBarActions::icon(AppIcons::folderOpen, [this] { _startScan(); },
-                                     BiText("Scan content", "कंटेंट स्कैन करें"));
+  m_scanButton = AppBarActions::icon(
+      AppIcons::folderOpen, [this] { _startScan(); }, BiText("Scan content", "कंटेंट स्कैन करें"));
   m_scanButton->setObjectName(QStringLiteral("timetableScan"));
   m_scanSpinner = new CircularProgress(AppColors::color(AppColors::onDark), 20, 2);
   m_scanSpinner->setObjectName(QStringLiteral("timetableScanSpinner"));
@@ -221,7 +225,8 @@ void AutoTimetableBuilderPage::_onClassChosen(const QString& className) {
 }
 
 QWidget* AutoTimetableBuilderPage::_classSelectorRow() {
-  m_classBox = new SelectBox({.label = BiText("Class", "कक्षा"), .name = QStringLiteral("timetableClass"),
+  m_classBox = new SelectBox({.label = BiText("Class", "कक्षा"),
+                              .name = QStringLiteral("timetableClass"),
                               .onChanged = [this](const QString& value) { _onClassChosen(value); }});
   m_classBox->setChoices(classChoices(), m_container.read(selectedTimetableClassProvider).state());
   auto* box = new QWidget;
@@ -240,7 +245,8 @@ QWidget* AutoTimetableBuilderPage::_templatesRow() {
   connect(magic, &QAbstractButton::clicked, this, [this] { _openSmartBuild(); });
   m_templateChips << magic;
   for (const TimetableTemplate& day : kTimetableTemplates) {
-    auto* chip = new ChoiceChip(BiText(day.name), {.icon = AppIcons::sparkle, .name = QStringLiteral("timetableTemplate")});
+    auto* chip = new ChoiceChip(BiText(day.name),
+                                {.icon = AppIcons::sparkle, .name = QStringLiteral("timetableTemplate")});
     connect(chip, &QAbstractButton::clicked, this, [this, day] { _applyTemplate(day); });
     m_templateChips << chip;
   }
@@ -257,7 +263,8 @@ void AutoTimetableBuilderPage::_applyTemplate(const TimetableTemplate& day) {
 
 void AutoTimetableBuilderPage::_openSmartBuild() {
   if (!canEdit()) return;
-  kit::detached(_smartBuildTask(QPointer<AutoTimetableBuilderPage>(this)), QStringLiteral("AutoTimetableBuilderPage"));
+  kit::detached(_smartBuildTask(QPointer<AutoTimetableBuilderPage>(this)),
+                QStringLiteral("AutoTimetableBuilderPage"));
 }
 
 QCoro::Task<> AutoTimetableBuilderPage::_smartBuildTask(QPointer<AutoTimetableBuilderPage> page) {
@@ -291,7 +298,8 @@ QWidget* AutoTimetableBuilderPage::_schoolTimeRow() {
 
 void AutoTimetableBuilderPage::_pickTime(bool start) {
   if (!canEdit()) return;
-  kit::detached(_pickTimeTask(QPointer<AutoTimetableBuilderPage>(this), start), QStringLiteral("AutoTimetableBuilderPage"));
+  kit::detached(_pickTimeTask(QPointer<AutoTimetableBuilderPage>(this), start),
+                QStringLiteral("AutoTimetableBuilderPage"));
 }
 
 QCoro::Task<> AutoTimetableBuilderPage::_pickTimeTask(QPointer<AutoTimetableBuilderPage> page, bool start) {
@@ -330,7 +338,8 @@ void AutoTimetableBuilderPage::_editSlot(int index) {
 
 void AutoTimetableBuilderPage::_editDuration(int index) {
   if (!canEdit() || index < 0 || index >= m_slots.size()) return;
-  kit::detached(_durationTask(QPointer<AutoTimetableBuilderPage>(this), index), QStringLiteral("AutoTimetableBuilderPage"));
+  kit::detached(_durationTask(QPointer<AutoTimetableBuilderPage>(this), index),
+                QStringLiteral("AutoTimetableBuilderPage"));
 }
 
 QCoro::Task<> AutoTimetableBuilderPage::_durationTask(QPointer<AutoTimetableBuilderPage> page, int index) {
@@ -339,7 +348,9 @@ QCoro::Task<> AutoTimetableBuilderPage::_durationTask(QPointer<AutoTimetableBuil
   auto* content = new QWidget;
   QList<ChoiceChip*> chips;
   for (int minutes : standardSlotLengths()) {
-    auto* chip = new ChoiceChip(minutesFigure(minutes), {.minimumWidth = 72, .name = QStringLiteral("durationOption_%1").arg(minutes)});
+    auto* chip =
+        new ChoiceChip(minutesFigure(minutes),
+                       {.minimumWidth = 72, .name = QStringLiteral("durationOption_%1").arg(minutes)});
     chip->setSelected(minutes == current.durationMinutes);
     QObject::connect(chip, &QAbstractButton::clicked, chip, [chip, chosen, minutes] {
       *chosen = minutes;
@@ -350,11 +361,12 @@ QCoro::Task<> AutoTimetableBuilderPage::_durationTask(QPointer<AutoTimetableBuil
   auto* flow = new FlowLayout(content, AppSpace::s, AppSpace::s);
   flow->setContentsMargins(0, 0, 0, 0);
   for (ChoiceChip* chip : chips) flow->addWidget(chip);
-  AppDialogOptions dialog{.title = BiText("Change duration", "अवधि बदलें"),
-                          .content = content,
-                          .buttons = {{BiText("Cancel", "रद्द"), DialogTone::text, QStringLiteral("durationCancel")}},
-                          .name = QStringLiteral("duration"),
-                          .minWidth = 420};
+  AppDialogOptions dialog{
+      .title = BiText("Change duration", "अवधि बदलें"),
+      .content = content,
+      .buttons = {{BiText("Cancel", "रद्द"), DialogTone::text, QStringLiteral("durationCancel")}},
+      .name = QStringLiteral("duration"),
+      .minWidth = 420};
   co_await AppDialog::ask(page, std::move(dialog));
   if (!page || !chosen->has_value()) co_return;
   if (index >= page->m_slots.size() || !(page->m_slots[index] == current)) co_return;
@@ -369,7 +381,8 @@ void AutoTimetableBuilderPage::_removeSlot(int index) {
 }
 
 void AutoTimetableBuilderPage::_onReorder(int oldIndex, int newIndex) {
-  if (!canEdit() || oldIndex < 0 || oldIndex >= m_slots.size() || newIndex < 0 || newIndex > m_slots.size()) return;
+  if (!canEdit() || oldIndex < 0 || oldIndex >= m_slots.size() || newIndex < 0 || newIndex > m_slots.size())
+    return;
   if (oldIndex < newIndex) --newIndex;
   const SlotDraft moved = m_slots.takeAt(oldIndex);
   m_slots.insert(newIndex, moved);
@@ -377,13 +390,17 @@ void AutoTimetableBuilderPage::_onReorder(int oldIndex, int newIndex) {
 }
 
 QWidget* AutoTimetableBuilderPage::_addButtonsRow() {
-  const std::pair<SlotType, BiText> kinds[] = {
-      {SlotType::normal, BiText("+ Period", "+ कालांश")},       {SlotType::breakShort, BiText("+ Break", "+ ब्रेक")},
-      {SlotType::lunch, BiText("+ Lunch", "+ लंच")},            {SlotType::assembly, BiText("+ Assembly", "+ प्रार्थना सभा")},
-      {SlotType::game, BiText("+ Games", "+ खेल")},             {SlotType::exam, BiText("+ Exam", "+ परीक्षा")}};
+  const std::pair<SlotType, BiText> kinds[] = {{SlotType::normal, BiText("+ Period", "+ कालांश")},
+                                               {SlotType::breakShort, BiText("+ Break", "+ ब्रेक")},
+                                               {SlotType::lunch, BiText("+ Lunch", "+ लंच")},
+                                               {SlotType::assembly, BiText("+ Assembly", "+ प्रार्थना सभा")},
+                                               {SlotType::game, BiText("+ Games", "+ खेल")},
+                                               {SlotType::exam, BiText("+ Exam", "+ परीक्षा")}};
   for (const auto& [type, label] : kinds) {
-    const ChoiceChipColors look = ChoiceChipColors::tinted(addButtonInk(type), kAddTint, kAddHover, kAddRing, 700);
-    auto* chip = new ChoiceChip(label, {.idle = look, .selected = look, .height = 40, .name = QStringLiteral("timetableAdd")});
+    const ChoiceChipColors look =
+        ChoiceChipColors::tinted(addButtonInk(type), kAddTint, kAddHover, kAddRing, 700);
+    auto* chip = new ChoiceChip(
+        label, {.idle = look, .selected = look, .height = 40, .name = QStringLiteral("timetableAdd")});
     connect(chip, &QAbstractButton::clicked, this, [this, type] { _addSlot(type); });
     m_addButtons << chip;
   }
@@ -396,8 +413,9 @@ QWidget* AutoTimetableBuilderPage::_applyDaysAndSaveBar() {
   auto* card = new AppCard({.name = QStringLiteral("timetableApplyDays")});
   card->add(new SectionHeading(BiText("Apply to days", "किन दिनों पर लागू करें")));
   for (int day = 0; day < 6; ++day) {
-    auto* chip = new ChoiceChip(BiText(kDayNames[day]),
-                                {.minimumWidth = 64, .selectedMark = AppIcons::check, .name = QStringLiteral("timetableDay")});
+    auto* chip = new ChoiceChip(
+        BiText(kDayNames[day]),
+        {.minimumWidth = 64, .selectedMark = AppIcons::check, .name = QStringLiteral("timetableDay")});
     connect(chip, &QAbstractButton::clicked, this, [this, day] {
       if (!canEdit()) return;
       if (m_days.contains(day)) {
@@ -421,13 +439,15 @@ void AutoTimetableBuilderPage::save() {
   if (m_slots.isEmpty() || remainingMinutes() < 0 || m_saving) return;
   m_saving = true;
   _refresh();
-  kit::detached(_saveTask(QPointer<AutoTimetableBuilderPage>(this), &m_container.read(timetableBuilderProvider), m_days,
-                          computeAutoSchedule(m_start, m_slots)),
-                QStringLiteral("AutoTimetableBuilderPage"));
+  kit::detached(
+      _saveTask(QPointer<AutoTimetableBuilderPage>(this), &m_container.read(timetableBuilderProvider), m_days,
+                computeAutoSchedule(m_start, m_slots)),
+      QStringLiteral("AutoTimetableBuilderPage"));
 }
 
-QCoro::Task<> AutoTimetableBuilderPage::_saveTask(QPointer<AutoTimetableBuilderPage> page, TimetableNotifier* notifier,
-                                                  QList<int> days, QList<Period> periods) {
+QCoro::Task<> AutoTimetableBuilderPage::_saveTask(QPointer<AutoTimetableBuilderPage> page,
+                                                  TimetableNotifier* notifier, QList<int> days,
+                                                  QList<Period> periods) {
   std::optional<QString> failure;
   try {
     co_await notifier->applyToDays(std::move(days), std::move(periods));
@@ -438,8 +458,9 @@ QCoro::Task<> AutoTimetableBuilderPage::_saveTask(QPointer<AutoTimetableBuilderP
   page->m_saving = false;
   if (failure) {
     page->_refresh();
-    AppSnackBar::show(page, ::tr(QStringLiteral("Timetable not saved: ") + *failure,
-                                 QStringLiteral("समय-सारणी सेव नहीं हुई: ") + *failure),
+    AppSnackBar::show(page,
+                      ::tr(QStringLiteral("Timetable not saved: ") + *failure,
+                           QStringLiteral("समय-सारणी सेव नहीं हुई: ") + *failure),
                       {.background = AppColors::color(AppColors::danger)});
     co_return;
   }
@@ -510,12 +531,15 @@ void AutoTimetableBuilderPage::_summaryBar() {
   for (int i = 0; i < 3; ++i) {
     auto* figure = new QVBoxLayout;
     figure->setSpacing(0);
-    figure->addWidget(new AppText(values[i].first, {.role = AppType::caption, .color = AppColors::secondaryText,
-                                                    .align = Qt::AlignCenter}));
+    figure->addWidget(
+        new AppText(values[i].first,
+                    {.role = AppType::caption, .color = AppColors::secondaryText, .align = Qt::AlignCenter}));
     const bool red = i == 2 && values[i].second < 0;
-    auto* value = new AppText(minutesFigure(values[i].second),
-                              {.role = AppType::title, .color = red ? AppColors::danger : AppColors::onSurface,
-                               .align = Qt::AlignCenter, .name = QStringLiteral("timetableFigure")});
+    auto* value =
+        new AppText(minutesFigure(values[i].second), {.role = AppType::title,
+                                                      .color = red ? AppColors::danger : AppColors::onSurface,
+                                                      .align = Qt::AlignCenter,
+                                                      .name = QStringLiteral("timetableFigure")});
     figure->addWidget(value);
     m_figures << value;
     figures->addLayout(figure, 1);
@@ -523,13 +547,16 @@ void AutoTimetableBuilderPage::_summaryBar() {
   m_summary->column()->addLayout(figures);
   m_summaryLine = nullptr;
   if (over) {
-    m_summaryLine = m_summary->add(new AppText(
-        BiText("⚠️ School time is over — remove or shorten a period before saving.",
-               "⚠️ विद्यालय समय समाप्त हो चुका है — सेव करने से पहले कोई period हटाएँ या छोटा करें।"),
-        {.role = AppType::body.weighted(600), .color = AppColors::danger, .name = QStringLiteral("timetableSummaryLine")}));
+    m_summaryLine = m_summary->add(
+        new AppText(BiText("⚠️ School time is over — remove or shorten a period before saving.",
+                           "⚠️ विद्यालय समय समाप्त हो चुका है — सेव करने से पहले कोई period हटाएँ या छोटा "
+                           "करें।"),
+                    {.role = AppType::body.weighted(600),
+                     .color = AppColors::danger,
+                     .name = QStringLiteral("timetableSummaryLine")}));
   } else if (const std::optional<BiText> hint = smartSuggestion(remainingMinutes(), QStringLiteral("💡 "))) {
-    m_summaryLine =
-        m_summary->add(new AppText(*hint, {.role = AppType::body, .name = QStringLiteral("timetableSummaryLine")}));
+    m_summaryLine = m_summary->add(
+        new AppText(*hint, {.role = AppType::body, .name = QStringLiteral("timetableSummaryLine")}));
   }
   m_summaryHolder->layout()->addWidget(m_summary);
 }

@@ -39,8 +39,7 @@ TimeOfDay snapToFiveMinutes(TimeOfDay picked) {
 }
 
 TimeOfDay seededLunchTime(TimeOfDay start, TimeOfDay end) {
-  const int offset = static_cast<int>(
-      kit::roundToInt((end.minutesOfDay() - start.minutesOfDay()) * 0.55));
+  const int offset = static_cast<int>(kit::roundToInt((end.minutesOfDay() - start.minutesOfDay()) * 0.55));
   // Taken within the day: a day that ends before it starts proposes a lunch on the clock's own day.
   const int at = ((start.minutesOfDay() + offset) % (24 * 60) + 24 * 60) % (24 * 60);
   return TimeOfDay{at / 60, at % 60 / 5 * 5};

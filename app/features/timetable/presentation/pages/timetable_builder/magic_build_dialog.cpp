@@ -48,8 +48,9 @@ MagicBuildFields::MagicBuildFields(std::shared_ptr<MagicBuildValues> values, QWi
   column->setSpacing(AppSpace::m);
   const QPointer<MagicBuildFields> self(this);
   auto timeButton = [&](const char* name, Field field) {
-    auto* button = new AppButton({}, [self, field] { kit::detached(_pick(self, field), QStringLiteral("MagicBuild")); },
-                                 {.icon = AppIcons::schedule, .variant = AppButtonVariant::outlined});
+    auto* button =
+        new AppButton({}, [self, field] { kit::detached(_pick(self, field), QStringLiteral("MagicBuild")); },
+                      {.icon = AppIcons::schedule, .variant = AppButtonVariant::outlined});
     button->setObjectName(QString::fromLatin1(name));
     return button;
   };
@@ -65,7 +66,8 @@ MagicBuildFields::MagicBuildFields(std::shared_ptr<MagicBuildValues> values, QWi
                                 {.role = AppType::label, .color = AppColors::secondaryText}));
   auto* periods = magicChipRow();
   for (int minutes : {35, 40, 45}) {
-    auto* chip = new ChoiceChip(minutesText(minutes), {.name = QStringLiteral("magicPeriod_%1").arg(minutes)});
+    auto* chip =
+        new ChoiceChip(minutesText(minutes), {.name = QStringLiteral("magicPeriod_%1").arg(minutes)});
     connect(chip, &QAbstractButton::clicked, this, [this, minutes] { choosePeriodLength(minutes); });
     periods->addWidget(chip);
     m_periodChips << chip;
@@ -87,7 +89,8 @@ MagicBuildFields::MagicBuildFields(std::shared_ptr<MagicBuildValues> values, QWi
   m_lunchAt = timeButton("magicLunchAt", Field::lunchAt);
   lunch->addWidget(m_lunchAt);
   for (int minutes : {20, 30}) {
-    auto* chip = new ChoiceChip(minutesText(minutes), {.name = QStringLiteral("magicLunchLength_%1").arg(minutes)});
+    auto* chip =
+        new ChoiceChip(minutesText(minutes), {.name = QStringLiteral("magicLunchLength_%1").arg(minutes)});
     connect(chip, &QAbstractButton::clicked, this, [this, minutes] { chooseLunchLength(minutes); });
     lunch->addWidget(chip);
     m_lunchChips << chip;

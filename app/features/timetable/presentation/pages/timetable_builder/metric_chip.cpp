@@ -22,10 +22,11 @@ MetricChip::MetricChip(BiText label, BiText value, QWidget* parent)
                .fill = metricTint(),
                .padding = QMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s)},
               parent) {
-  m_value = add(new AppText(std::move(value), {.role = AppType::title, .name = QStringLiteral("metricValue")}));
-  m_label = add(new AppText(std::move(label), {.role = AppType::caption,
-                                               .color = AppColors::secondaryText,
-                                               .name = QStringLiteral("metricLabel")}));
+  m_value =
+      add(new AppText(std::move(value), {.role = AppType::title, .name = QStringLiteral("metricValue")}));
+  m_label = add(new AppText(
+      std::move(label),
+      {.role = AppType::caption, .color = AppColors::secondaryText, .name = QStringLiteral("metricLabel")}));
 }
 
 QString MetricChip::labelText() const {

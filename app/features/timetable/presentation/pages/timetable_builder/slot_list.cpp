@@ -60,7 +60,8 @@ bool SlotList::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < m_tiles.size(); ++i) {
     if (m_tiles[i]->dragHandle() == handle) index = i;
   }
-  if (index < 0 || !m_draggable) return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+  if (index < 0 || !m_draggable)
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
   const int y = mapFromGlobal(mouse->globalPosition().toPoint()).y();
   if (type == QEvent::MouseButtonPress) {
     if (mouse->button() != Qt::LeftButton) return true;

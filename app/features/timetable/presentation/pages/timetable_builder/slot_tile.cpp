@@ -17,7 +17,8 @@ constexpr qreal kTintShare = 0.08;
 
 BiText slotSubtitle(const SlotDraft& slot, const Period& period) {
   const QString d = QString::number(slot.durationMinutes);
-  const QString times = period.startTime() + QStringLiteral(" – ") + period.endTime() + QStringLiteral("  ·  ");
+  const QString times =
+      period.startTime() + QStringLiteral(" – ") + period.endTime() + QStringLiteral("  ·  ");
   QString english = times + d + QStringLiteral(" min");
   QString hindi = times + d + QStringLiteral(" मिनट");
   if (slot.type == SlotType::normal) {
@@ -51,18 +52,23 @@ SlotTile::SlotTile(const SlotDraft& slot, const Period& period, SlotTileActions 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(AppSpace::xxs);
   // Labels, subjects and teachers are typed by users: plain text only (AppText never reads markup).
-  m_title = new AppText(BiText(slot.label), {.role = AppType::bodyLarge.weighted(700), .name = QStringLiteral("slotTitle")});
-  m_subtitle = new AppText(slotSubtitle(slot, period), {.role = AppType::caption, .name = QStringLiteral("slotSubtitle")});
+  m_title = new AppText(BiText(slot.label),
+                        {.role = AppType::bodyLarge.weighted(700), .name = QStringLiteral("slotTitle")});
+  m_subtitle = new AppText(slotSubtitle(slot, period),
+                           {.role = AppType::caption, .name = QStringLiteral("slotSubtitle")});
   m_subtitle->setColor(m_accent.rgba());
   texts->addWidget(m_title);
   texts->addWidget(m_subtitle);
   row->addLayout(texts, 1);
 
-  m_duration = new IconButton(AppIcons::timer, BiText("Quick duration change", "सिर्फ़ अवधि बदलें"), actions.editDuration,
-                              {.color = AppColors::secondaryText, .disableWithoutAction = true,
-                               .name = QStringLiteral("slotDuration")});
-  m_remove = new IconButton(AppIcons::deleteIcon, BiText("Delete", "हटाएँ"), actions.remove,
-                            {.color = AppColors::danger, .disableWithoutAction = true, .name = QStringLiteral("slotRemove")});
+  m_duration =
+      new IconButton(AppIcons::timer, BiText("Quick duration change", "सिर्फ़ अवधि बदलें"), actions.editDuration,
+                     {.color = AppColors::secondaryText,
+                      .disableWithoutAction = true,
+                      .name = QStringLiteral("slotDuration")});
+  m_remove = new IconButton(
+      AppIcons::deleteIcon, BiText("Delete", "हटाएँ"), actions.remove,
+      {.color = AppColors::danger, .disableWithoutAction = true, .name = QStringLiteral("slotRemove")});
   row->addWidget(m_duration, 0, Qt::AlignVCenter);
   row->addWidget(m_remove, 0, Qt::AlignVCenter);
 }

@@ -27,7 +27,9 @@ QHBoxLayout* syllabusRow(int spacing = AppSpace::m) {
 }  // namespace
 
 SyllabusPanel::SyllabusPanel(SyllabusPanelActions actions, QWidget* parent)
-    : PageColumn({.width = PageColumn::Width::extraWide, .spacing = AppSpace::m, .name = QStringLiteral("syllabusPanel")},
+    : PageColumn({.width = PageColumn::Width::extraWide,
+                  .spacing = AppSpace::m,
+                  .name = QStringLiteral("syllabusPanel")},
                  parent),
       m_actions(std::move(actions)) {
   _rebuild();
@@ -53,9 +55,12 @@ void SyllabusPanel::_rebuild() {
   auto* heading = syllabusRow(AppSpace::s);
   heading->addWidget(new AppIconView(AppIcons::insights, {.size = 24, .color = AppColors::primary}));
   heading->addWidget(new AppText(BiText("Annual Syllabus Engine"), {.role = AppType::title}), 1);
-  m_percent = new AppText(BiText(QString::number(kit::roundToInt(plan.overallProgress() * 100)) + QLatin1Char('%')),
-                          {.role = AppType::title, .color = AppColors::primary, .wrap = false,
-                           .name = QStringLiteral("syllabusPercent")});
+  m_percent =
+      new AppText(BiText(QString::number(kit::roundToInt(plan.overallProgress() * 100)) + QLatin1Char('%')),
+                  {.role = AppType::title,
+                   .color = AppColors::primary,
+                   .wrap = false,
+                   .name = QStringLiteral("syllabusPercent")});
   heading->addWidget(m_percent);
   summary->column()->addLayout(heading);
   m_progress = new ProgressLine(AppColors::outlineVariant, AppColors::primary, AppSpace::s);
@@ -75,20 +80,22 @@ void SyllabusPanel::_rebuild() {
   summary->column()->addLayout(metrics);
   if (m_data.scannedPath) {
     summary->add(new AppText(BiText(*m_data.scannedPath), {.role = AppType::caption,
-                                                          .color = AppColors::secondaryText,
-                                                          .name = QStringLiteral("syllabusScannedPath")}));
+                                                           .color = AppColors::secondaryText,
+                                                           .name = QStringLiteral("syllabusScannedPath")}));
   }
   if (m_data.errorMessage) {
-    summary->add(new AppText(BiText(*m_data.errorMessage),
-                             {.role = AppType::body, .color = AppColors::danger, .name = QStringLiteral("syllabusError")}));
+    summary->add(new AppText(
+        BiText(*m_data.errorMessage),
+        {.role = AppType::body, .color = AppColors::danger, .name = QStringLiteral("syllabusError")}));
   }
   auto* buttons = syllabusRow();
   m_scan = new AppButton(BiText("Scan Content"), m_data.scanning ? std::function<void()>() : m_actions.scan,
                          {.icon = AppIcons::folderOpen, .variant = AppButtonVariant::outlined});
   m_scan->setObjectName(QStringLiteral("syllabusScan"));
   const bool canGenerate = m_data.editable && m_data.scannedChapters != 0;
-  m_generate = new AppButton(BiText("Generate Plan"), canGenerate ? m_actions.generate : std::function<void()>(),
-                             {.icon = AppIcons::sparkle});
+  m_generate =
+      new AppButton(BiText("Generate Plan"), canGenerate ? m_actions.generate : std::function<void()>(),
+                    {.icon = AppIcons::sparkle});
   m_generate->setObjectName(QStringLiteral("syllabusGenerate"));
   buttons->addWidget(m_scan);
   buttons->addWidget(m_generate);
@@ -98,10 +105,10 @@ void SyllabusPanel::_rebuild() {
 
   if (plan.chapters.isEmpty()) {
     auto* card = new AppCard({.name = QStringLiteral("syllabusEmptyCard")});
-    m_empty = card->add(new AppText(BiText("Scan TESSARO_CONTENT, then generate the annual plan. Chapters are "
-                                           "distributed across working days before annual exams."),
-                                    {.role = AppType::body, .color = AppColors::secondaryText,
-                                     .name = QStringLiteral("syllabusEmpty")}));
+    m_empty = card->add(new AppText(
+        BiText("Scan TESSARO_CONTENT, then generate the annual plan. Chapters are "
+               "distributed across working days before annual exams."),
+        {.role = AppType::body, .color = AppColors::secondaryText, .name = QStringLiteral("syllabusEmpty")}));
     add(card);
   }
   for (const ChapterSchedule& entry : plan.chapters) {
@@ -118,14 +125,18 @@ void SyllabusPanel::_rebuild() {
     row->addWidget(box, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(new AppText(BiText(entry.chapterName), {.role = AppType::bodyLarge, .name = QStringLiteral("syllabusChapter")}));
-    texts->addWidget(new AppText(BiText(entry.className + QStringLiteral(" • ") + entry.subject + QStringLiteral(" • ") +
-                                        kit::formatDate(entry.scheduledDate, u"dd MMM yyyy")),
-                                 {.role = AppType::caption, .color = AppColors::secondaryText}));
+    texts->addWidget(new AppText(BiText(entry.chapterName),
+                                 {.role = AppType::bodyLarge, .name = QStringLiteral("syllabusChapter")}));
+    texts->addWidget(
+        new AppText(BiText(entry.className + QStringLiteral(" • ") + entry.subject + QStringLiteral(" • ") +
+                           kit::formatDate(entry.scheduledDate, u"dd MMM yyyy")),
+                    {.role = AppType::caption, .color = AppColors::secondaryText}));
     row->addLayout(texts, 1);
-    row->addWidget(entry.isCompleted ? new AppIconView(AppIcons::checkCircle, {.size = 24, .color = AppColors::success})
-                                     : new AppIconView(AppIcons::radioUnchecked, {.size = 24, .color = AppColors::disabledText}),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        entry.isCompleted
+            ? new AppIconView(AppIcons::checkCircle, {.size = 24, .color = AppColors::success})
+            : new AppIconView(AppIcons::radioUnchecked, {.size = 24, .color = AppColors::disabledText}),
+        0, Qt::AlignVCenter);
     card->column()->addLayout(row);
     add(card);
     m_boxes << box;
