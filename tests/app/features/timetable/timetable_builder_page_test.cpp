@@ -2,6 +2,7 @@
 // its drag, saving to the chosen days, the time pickers, templates and the magic build, and what a
 // session that is not staff may do.
 #include "core/navigation/app_bar_actions.h"
+#include "core/navigation/signed_in_home.h"
 #include "features/timetable/domain/timetable_template.h"
 #include "features/timetable/presentation/pages/timetable_builder/add_slot_sheet.h"
 #include "features/timetable/presentation/pages/timetable_builder/magic_build_dialog.h"
@@ -176,6 +177,22 @@ TEST_F(TimetableBuilderPage, SavingLaysTheDayBackToBackOnTheTickedDaysOnly) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->summaryValue(2), "15 min") << "it reopens on Monday's old layout";
   EXPECT_EQ(page->days(), QList<int>({0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(TimetableBuilderPage, ASaveOnAPageAloneOnTheStackGoesToTheRolesHome) {
+  AutoTimetableBuilderPage* page = open();
+  ASSERT_TRUE(page);
+  router->go("/timetable");
+  drainEvents(10);
+  ASSERT_EQ(router->stack().size(), 1);
+  page = this->page();
+  ASSERT_TRUE(page);
+  pressSave(page);
+  drainEvents(10);
+  const std::optional<QString> home = signedInHome(&read(authSessionProvider).state());
+  ASSERT_TRUE(home);
+  EXPECT_EQ(router->currentLocation(), *home);
+  EXPECT_TRUE(storedWeek("Class_8"));
 }
 
 TEST_F(TimetableBuilderPage, NothingIsSavedWithoutSlotsOrDays) {
