@@ -1,9 +1,17 @@
 #include "features/timetable/timetable_screens.h"
 
+#include "features/timetable/presentation/pages/timetable_builder/auto_timetable_builder_page.h"
 #include "features/timetable/presentation/today_timeline_page.h"
 
 std::vector<AppScreen> timetableScreens() {
   return {
+      {.path = "/timetable",
+       .name = "timetable",
+       .title = {"Timetable", "समय-सारणी"},
+       .icon = AppIcons::schedule,
+       .access = {.needsSchool = true, .schoolOperation = true},
+       .drawer = {{.group = DrawerGroupId::academics, .order = 70}},
+       .build = pageOf<AutoTimetableBuilderPage>()},
       {.path = "/today_timeline",
        .name = "todayTimeline",
        .title = {"Today Timeline", "आज की समय-रेखा"},
