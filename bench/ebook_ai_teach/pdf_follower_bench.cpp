@@ -1,7 +1,8 @@
 // Page following for e-book lessons (Release). Budgets: 3,000 extracted legacy-font lines recognised and
 // converted under 300 ms on one core ("BM_ConvertLegacyLines", one iteration is all 3,000); a lookup that
 // finds no page of a 100-page chapter under 2 ms ("BM_FindMissOverHundredPages", one iteration is one
-// miss). Indexing the whole chapter on its worker is reported too ("BM_IndexHundredPages").
+// miss). Indexing the whole chapter on its worker is reported too ("BM_IndexHundredPages"), with the
+// longest time it held the UI thread (under 50 ms).
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
 #include "features/ebook_ai_teach/data/legacy_hindi_converter.h"
@@ -14,6 +15,10 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -92,13 +97,35 @@ struct HundredPageChapter {
 // The reader the app's PDF viewer module hands out.
 const plugins::PopplerPdfTextReader reader;
 
+// Also the UI thread's longest stretch of its own processor time between two ticks of a 5 ms timer while
+// the chapter is indexed ("ui_max_block_ms", budget 50 ms): on a loaded machine wall-clock gaps would
+// also hold the time the thread waited for a processor.
 void BM_IndexHundredPages(benchmark::State& state) {
   const QString path = HundredPageChapter::instance().path;
+  const auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  double longest = 0;
   for (auto _ : state) {
     PdfFollower follower(path, &reader);
+    double last = threadMs();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const double now = threadMs();
+      longest = std::max(longest, now - last);
+      last = now;
+    });
+    ticker.start();
     lumora::test::await(follower.open());
+    ticker.stop();
+    longest = std::max(longest, threadMs() - last);
     if (follower.pages().size() != 100) throw std::runtime_error("pages missing");
   }
+  state.counters["ui_max_block_ms"] = longest;
 }
 
 void BM_FindMissOverHundredPages(benchmark::State& state) {
