@@ -19,11 +19,13 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/brand_section.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/equal_columns_layout.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/text_area.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -32,6 +34,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 const QString BellAnnouncementPage::kSpeakerTestText = QStringLiteral(
@@ -43,7 +46,8 @@ namespace {
 constexpr int kVolumeStep = 5;
 constexpr int kVolumeSteps = 100 / kVolumeStep;
 constexpr int kVolumeValueWidth = 48;
-constexpr int kPresetChipWidth = 260;
+// A preset chip asks for a fifth more than half its text's width: the words seldom break at the middle.
+constexpr qreal kTwoLineSlack = 1.2;
 
 // An event flag the announcer has no getter for, read as the plan reads it.
 bool bellPageFlag(const char* key) {
@@ -84,14 +88,12 @@ class BellSoundRow final : public QAbstractButton {
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
     // Painted: a label inside a button would take the button's text colour.
     row->addWidget(new BrandText(bellStyleLabel(style), AppType::body, AppColors::color(AppColors::onSurface),
-                                 2, 0, this),
+                                 1, 0, this),
                    1);
   }
   void setMarked(bool marked) { m_mark->setChecked(marked); }
   bool isMarked() const { return m_mark->isChecked(); }
   QSize sizeHint() const override { return layout()->sizeHint(); }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -113,13 +115,13 @@ class PresetChip final : public QAbstractButton {
   PresetChip(const EmergencyPreset& preset, QWidget* parent) : QAbstractButton(parent) {
     setObjectName(QStringLiteral("emergencyChip"));
     setCursor(Qt::PointingHandCursor);
-    setFixedWidth(kPresetChipWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s);
     row->setSpacing(AppSpace::s);
-    row->addWidget(new BrandText(BiText(preset.symbolText()), AppType::title,
-                                 AppColors::color(AppColors::onSurface), 1, 0, this),
-                   0, Qt::AlignVCenter);
+    m_symbol = new BrandText(BiText(preset.symbolText()), AppType::title,
+                             AppColors::color(AppColors::onSurface), 1, 0, this);
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     m_text = new BrandText(BiText(preset.spokenText()), AppType::label,
                            AppColors::color(AppColors::sirenBorder), 2, 0, this);
     m_text->setObjectName(QStringLiteral("emergencyChipText"));
@@ -130,11 +132,16 @@ class PresetChip final : public QAbstractButton {
     setGraphicsEffect(m_dim);
   }
   QString spokenText() const { return m_text->text(); }
+  // Wide enough for the text in two lines, with room for where the words break.
   QSize sizeHint() const override {
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kPresetChipWidth)
-                                                     : layout()->sizeHint().height();
-    return {kPresetChipWidth, height};
+    const qreal oneLine = QFontMetricsF(m_text->currentFont()).horizontalAdvance(m_text->text());
+    const QMargins margins = layout()->contentsMargins();
+    const int width = margins.left() + margins.right() + m_symbol->sizeHint().width() + layout()->spacing() +
+                      static_cast<int>(std::ceil(oneLine / 2 * kTwoLineSlack));
+    return {width, heightForWidth(width)};
   }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -153,6 +160,7 @@ class PresetChip final : public QAbstractButton {
   }
 
  private:
+  BrandText* m_symbol = nullptr;
   BrandText* m_text = nullptr;
   QGraphicsOpacityEffect* m_dim = nullptr;
 };
@@ -425,7 +433,7 @@ QWidget* BellAnnouncementPage::_buildAnnounce() {
       {.role = AppType::label, .color = AppColors::sirenFill}));
   auto* chips = new QWidget;
   chips->setObjectName(QStringLiteral("emergencyChips"));
-  auto* flow = new FlowLayout(chips, AppSpace::s, AppSpace::s);
+  auto* flow = new EqualColumnsLayout(chips, AppSpace::s, AppSpace::s);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const EmergencyPreset& preset : kEmergencyPresets) {
     auto* chip = new PresetChip(preset, chips);

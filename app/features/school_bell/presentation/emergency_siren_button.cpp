@@ -98,7 +98,8 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
   setObjectName(QStringLiteral("emergencySirenButton"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // As high as it asks, or as its row when that is higher (beside the principal's smart-board card).
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
   const int pad = compact ? AppSpace::m : AppSpace::l;
   row->setContentsMargins(pad, pad, pad, pad);
@@ -114,6 +115,7 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
   row->addWidget(m_progress, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(AppSpace::xxs);
+  texts->addStretch(1);
   // Painted texts: a label inside a button would take the button's text colour.
   auto* title = new BrandText(BiText("EMERGENCY", "आपातकाल"),
                               (compact ? AppType::bodyLarge : AppType::title).weighted(800),
@@ -123,6 +125,7 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
   m_subtitle = new BrandText(BiText(), AppType::caption, AppColors::color(AppColors::onSiren), 1, 0, this);
   m_subtitle->setObjectName(QStringLiteral("sirenSubtitle"));
   texts->addWidget(m_subtitle);
+  texts->addStretch(1);
   row->addLayout(texts, 1);
   connect(this, &QAbstractButton::clicked, this, [this] { _openSheet(); });
   _setBusy(false);

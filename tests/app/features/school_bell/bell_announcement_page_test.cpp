@@ -1,5 +1,7 @@
 #include "features/school_bell/presentation/bell_announcement_page.h"
 
+#include "core/routing/presentation/app_screens.h"
+#include "core/routing/route_guard.h"
 #include "features/school_bell/presentation/emergency_presets.h"
 #include "features/timetable/data/timetable_notifier.h"
 #include "kit/box_store.h"
@@ -119,6 +121,22 @@ TEST_F(BellAnnouncementPageTest, AFreshInstallationWithTheEngineOffAndThenOn) {
   click(toggle(page, "breaksToggle"));
   EXPECT_EQ(settings().get("bell_breaks_enabled"), QVariant(false));
   EXPECT_FALSE(toggle(page, "breaksToggle")->isChecked());
+}
+
+TEST_F(BellAnnouncementPageTest, ThePageIsBuiltAtItsRouteForStaffOnly) {
+  EXPECT_TRUE(AppScreens::isBuilt("/bell_announcements"));
+  EXPECT_TRUE(ScreenEntries::shows("/bell_announcements"))
+      << "the drawer's leaf and the principal's tile show";
+  const struct {
+    UserRole role;
+    bool admitted;
+  } cases[] = {{UserRole::principal, true},  {UserRole::teacherAdmin, true}, {UserRole::teacher, true},
+               {UserRole::superAdmin, true}, {UserRole::ngoAdmin, true},     {UserRole::student, false},
+               {UserRole::parent, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role));
+    EXPECT_EQ(RouteGuard::canOpen(c.role, "/bell_announcements"), c.admitted);
+  }
 }
 
 TEST_F(BellAnnouncementPageTest, SlidersStoreWholeStepsOfFiveAtOnce) {

@@ -218,13 +218,13 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
                                            BiText("Open", "खोलें"), AppIcons::smartDisplay,
                                            [this] { _push(QStringLiteral("/smart_board")); });
   board->setObjectName(QStringLiteral("smartBoardCard"));
-  // The emergency siren beside the card, in its small form.
+  // The emergency siren beside the card, in its small form, as high as the card's box (inside its shadow).
   auto* siren = new QWidget;
   siren->setObjectName(QStringLiteral("sirenSlot"));
   auto* sirenColumn = new QVBoxLayout(siren);
-  sirenColumn->setContentsMargins(0, 0, 0, 0);
-  sirenColumn->addWidget(new EmergencySirenButton(m_container, true));
-  sirenColumn->addStretch(1);
+  const QRectF boardBox = board->cardRect();
+  sirenColumn->setContentsMargins(0, qRound(boardBox.top()), 0, qRound(board->height() - boardBox.bottom()));
+  sirenColumn->addWidget(new EmergencySirenButton(m_container, true), 1);
   auto* boardRow = new SplitRow(board, siren, {.sideBySideFrom = 620, .leadingShare = 3, .trailingShare = 2});
   boardRow->setObjectName(QStringLiteral("smartBoardRow"));
   m_column->add(boardRow);

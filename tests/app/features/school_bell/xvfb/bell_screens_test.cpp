@@ -2,7 +2,10 @@
 // laptop and on a smart board, for a person to look at; and no text of them cut.
 #include "features/school_bell/presentation/bell_announcement_page.h"
 
+#include "core/routing/presentation/app_router.h"
+#include "core/routing/presentation/app_screens.h"
 #include "kit/box_store.h"
+#include "kit/router.h"
 #include "shared/widgets/page_column.h"
 
 #include "support/cut_text.h"
@@ -27,8 +30,13 @@ class BellScreensTest : public BellScreenFixture {
     BellScreenFixture::SetUp();
   }
   void TearDown() override {
-    if (container) BellScreenFixture::TearDown();
+    if (!container) return;
+    window.reset();
+    router.reset();
+    BellScreenFixture::TearDown();
   }
+  std::shared_ptr<kit::AppRouter> router;
+
   static void picture(QWidget& shown, const QString& name) {
     drainEvents(10);
     EXPECT_FALSE(savePicture(shown, name).isEmpty()) << name.toStdString();
@@ -46,7 +54,14 @@ TEST_F(BellScreensTest, TheBellPageWithTheEngineOffAndOn) {
   for (const bool engineOn : {false, true}) {
     settings().put("bell_engine_enabled", engineOn);
     forEachScreenShot([&](const ScreenShot& shot) {
-      BellAnnouncementPage* page = openPage(shot.windowSize());
+      // On the program's own route table, in its page frame.
+      router = createAppRouter(*container, buildAppRoutes(*container));
+      router->setAnimationsEnabled(false);
+      window = showInWindow(router->view(), shot.windowSize().width(), shot.windowSize().height());
+      router->go(QStringLiteral("/bell_announcements"));
+      drainEvents();
+      auto* page = router->view()->findChild<BellAnnouncementPage*>();
+      ASSERT_TRUE(page);
       const QString name = QStringLiteral("bell_page_") + (engineOn ? "on_" : "off_") + shot.suffix();
       picture(*window, name);
       auto* column = page->findChild<PageColumn*>("bellPageColumn");
@@ -54,6 +69,7 @@ TEST_F(BellScreensTest, TheBellPageWithTheEngineOffAndOn) {
       picture(*column->widget(), name + "_whole");
       EXPECT_EQ(cutTexts(page), QStringList()) << name.toStdString();
       window.reset();
+      router.reset();
       drainEvents();
     });
   }
