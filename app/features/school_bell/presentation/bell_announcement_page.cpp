@@ -166,7 +166,7 @@ class PresetChip final : public QAbstractButton {
 };
 
 // One row of a setting: its label, its control and what it shows.
-QWidget* settingRow(const QString& name, QHBoxLayout** layout) {
+QWidget* bellSettingRow(const QString& name, QHBoxLayout** layout) {
   auto* row = new QWidget;
   row->setObjectName(name);
   *layout = new QHBoxLayout(row);
@@ -176,7 +176,7 @@ QWidget* settingRow(const QString& name, QHBoxLayout** layout) {
 }
 
 // A bare widget with a column of `spacing` for a section's content.
-QWidget* sectionBody(QVBoxLayout** column, int spacing, const QString& name = {}) {
+QWidget* bellSectionBody(QVBoxLayout** column, int spacing, const QString& name = {}) {
   auto* body = new QWidget;
   body->setObjectName(name);
   *column = new QVBoxLayout(body);
@@ -185,7 +185,7 @@ QWidget* sectionBody(QVBoxLayout** column, int spacing, const QString& name = {}
   return body;
 }
 
-void clearRows(QVBoxLayout* rows) {
+void clearBellRows(QVBoxLayout* rows) {
   while (QLayoutItem* item = rows->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -193,7 +193,7 @@ void clearRows(QVBoxLayout* rows) {
 }
 
 // A mark, a time and a text of at most two lines: one row of the plan or of the history.
-QWidget* timedRow(AppIconView* mark, const QString& time, const QString& text, const QString& name) {
+QWidget* bellTimedRow(AppIconView* mark, const QString& time, const QString& text, const QString& name) {
   auto* row = new QWidget;
   row->setObjectName(name);
   auto* layout = new QHBoxLayout(row);
@@ -233,11 +233,12 @@ void BellAnnouncementPage::_build() {
 
   m_scheduleSection =
       new BrandSection(BiText("Today's Schedule", "आज की घोषणा-सूची"), AppIcons::schedule,
-                       sectionBody(&m_scheduleRows, AppSpace::s, QStringLiteral("scheduleRows")));
+                       bellSectionBody(&m_scheduleRows, AppSpace::s, QStringLiteral("scheduleRows")));
   m_scheduleSection->setObjectName(QStringLiteral("bellScheduleSection"));
   column->add(m_scheduleSection);
-  auto* history = new BrandSection(BiText("Announcement History", "घोषणा इतिहास"), AppIcons::history,
-                                   sectionBody(&m_historyRows, AppSpace::s, QStringLiteral("historyRows")));
+  auto* history =
+      new BrandSection(BiText("Announcement History", "घोषणा इतिहास"), AppIcons::history,
+                       bellSectionBody(&m_historyRows, AppSpace::s, QStringLiteral("historyRows")));
   history->setObjectName(QStringLiteral("bellHistorySection"));
   column->add(history);
   column->addStretch();
@@ -247,7 +248,7 @@ void BellAnnouncementPage::_build() {
 QWidget* BellAnnouncementPage::_eventToggle(BiText label, bool value, std::function<void(bool)> setter,
                                             const QString& name, AppSwitch** toggle) {
   QHBoxLayout* layout = nullptr;
-  QWidget* row = settingRow(name, &layout);
+  QWidget* row = bellSettingRow(name, &layout);
   layout->addWidget(new AppText(std::move(label), {.role = AppType::body}), 1);
   auto* control = new AppSwitch(row);
   control->setObjectName(name + QStringLiteral("Switch"));
@@ -262,7 +263,7 @@ QWidget* BellAnnouncementPage::_eventToggle(BiText label, bool value, std::funct
 QWidget* BellAnnouncementPage::_volumeSlider(BiText label, int value, std::function<void(int)> onChange,
                                              const QString& name, VolumeControls& controls) {
   QHBoxLayout* layout = nullptr;
-  QWidget* row = settingRow(name, &layout);
+  QWidget* row = bellSettingRow(name, &layout);
   auto* title = new AppText(std::move(label), {.role = AppType::body, .wrap = false});
   layout->addWidget(title);
   auto* slider = new QSlider(Qt::Horizontal, row);
@@ -293,7 +294,7 @@ QWidget* BellAnnouncementPage::_volumeSlider(BiText label, int value, std::funct
 QWidget* BellAnnouncementPage::_buildAutomatic() {
   SchoolAnnouncementService& bell = m_container.read(schoolAnnouncementServiceProvider);
   QVBoxLayout* column = nullptr;
-  QWidget* body = sectionBody(&column, AppSpace::xs);
+  QWidget* body = bellSectionBody(&column, AppSpace::xs);
   column->addWidget(_eventToggle(
       BiText("Run the school on automatic announcements", "पूरा विद्यालय स्वचालित घोषणाओं पर चलाएँ"),
       bell.enabled(), [&bell](bool on) { bell.setEnabled(on); }, QStringLiteral("engineToggle"),
@@ -357,7 +358,7 @@ QWidget* BellAnnouncementPage::_buildAutomatic() {
 
 QWidget* BellAnnouncementPage::_buildSound() {
   QVBoxLayout* column = nullptr;
-  QWidget* body = sectionBody(&column, 0);
+  QWidget* body = bellSectionBody(&column, 0);
   for (BellStyle style : kChoosableBellStyles) {
     auto* row = new BellSoundRow(style, body);
     connect(row, &QAbstractButton::clicked, this, [this, style] {
@@ -374,7 +375,7 @@ QWidget* BellAnnouncementPage::_buildSound() {
 QWidget* BellAnnouncementPage::_buildVolume() {
   SchoolAnnouncementService& bell = m_container.read(schoolAnnouncementServiceProvider);
   QVBoxLayout* column = nullptr;
-  QWidget* body = sectionBody(&column, AppSpace::xs);
+  QWidget* body = bellSectionBody(&column, AppSpace::xs);
   column->addWidget(_volumeSlider(
       BiText("Bell volume", "घंटी की आवाज़"), bell.bellVolume(), [&bell](int v) { bell.setBellVolume(v); },
       QStringLiteral("bellVolume"), m_bellVolume));
@@ -427,7 +428,7 @@ QWidget* BellAnnouncementPage::_buildTests() {
 
 QWidget* BellAnnouncementPage::_buildAnnounce() {
   QVBoxLayout* column = nullptr;
-  QWidget* body = sectionBody(&column, AppSpace::s);
+  QWidget* body = bellSectionBody(&column, AppSpace::s);
   column->addWidget(new AppText(
       BiText("Emergency — one tap speaks across the school:", "आपातकाल — एक टैप में पूरे विद्यालय में घोषणा:"),
       {.role = AppType::label, .color = AppColors::sirenFill}));
@@ -510,7 +511,7 @@ void BellAnnouncementPage::refresh() {
 }
 
 void BellAnnouncementPage::_refreshSchedule() {
-  clearRows(m_scheduleRows);
+  clearBellRows(m_scheduleRows);
   SchoolAnnouncementService& bell = m_container.read(schoolAnnouncementServiceProvider);
   const kit::LocalDateTime now = kit::LocalDateTime::now();
   const QDate today(now.year(), now.month(), now.day());
@@ -533,13 +534,13 @@ void BellAnnouncementPage::_refreshSchedule() {
     mark->setObjectName(fired            ? QStringLiteral("markFired")
                         : event.withBell ? QStringLiteral("markBell")
                                          : QStringLiteral("markVoice"));
-    m_scheduleRows->addWidget(timedRow(mark, kit::formatDate(event.at, u"HH:mm"), event.text,
-                                       QStringLiteral("planRow_") + event.id));
+    m_scheduleRows->addWidget(bellTimedRow(mark, kit::formatDate(event.at, u"HH:mm"), event.text,
+                                           QStringLiteral("planRow_") + event.id));
   }
 }
 
 void BellAnnouncementPage::_refreshHistory() {
-  clearRows(m_historyRows);
+  clearBellRows(m_historyRows);
   const QList<QVariantMap> log = m_container.read(schoolAnnouncementServiceProvider).log();
   if (log.isEmpty()) {
     m_historyRows->addWidget(
@@ -549,9 +550,9 @@ void BellAnnouncementPage::_refreshHistory() {
   }
   for (qsizetype i = 0; i < log.size() && i < kHistoryShown; ++i) {
     const QVariantMap& entry = log[i];
-    m_historyRows->addWidget(timedRow(nullptr, historyTime(entry.value(QStringLiteral("at"))),
-                                      entry.value(QStringLiteral("text")).toString(),
-                                      QStringLiteral("historyRow")));
+    m_historyRows->addWidget(bellTimedRow(nullptr, historyTime(entry.value(QStringLiteral("at"))),
+                                          entry.value(QStringLiteral("text")).toString(),
+                                          QStringLiteral("historyRow")));
   }
 }
 

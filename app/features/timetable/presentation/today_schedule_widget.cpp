@@ -16,27 +16,27 @@
 
 namespace {
 
-constexpr int kAccentBarWidth = 4;
-constexpr int kAccentBarHeight = 34;
-constexpr int kLookChangeMs = 200;
-constexpr qreal kCurrentTint = 0.08;
+constexpr int kTodayBarWidth = 4;
+constexpr int kTodayBarHeight = 34;
+constexpr int kTodayLookChangeMs = 200;
+constexpr qreal kTodayCurrentTint = 0.08;
 
 // Whether the period ended before now, to the second (as the current period is decided).
-bool periodEnded(const Period& period) {
+bool todayPeriodEnded(const Period& period) {
   const kit::LocalDateTime now = kit::LocalDateTime::now();
   const qint64 second = qint64{now.hour()} * 3600 + now.minute() * 60 + now.second();
   return second > (qint64{period.endHour} * 60 + period.endMinute) * 60;
 }
 
 // The row's colour: a break stays orange even while it runs.
-QRgb rowAccent(const Period& period, bool current, bool past) {
+QRgb todayRowAccent(const Period& period, bool current, bool past) {
   if (period.isBreak) return AppColors::scheduleBreak;
   if (current) return AppColors::scheduleCurrent;
   if (past) return AppColors::schedulePast;
   return AppColors::scheduleUpcoming;
 }
 
-QColor blend(QRgb from, QRgb to, qreal t) {
+QColor blendTodayColor(QRgb from, QRgb to, qreal t) {
   const QColor a = AppColors::color(from);
   const QColor b = AppColors::color(to);
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
@@ -46,16 +46,17 @@ QColor blend(QRgb from, QRgb to, qreal t) {
 
 // One period of today: its bar, subject, times and length, and "NOW" or a tick at the end; the running
 // period's row is tinted and outlined in its colour. A new look (the next period begins) is eased in.
-class PeriodRow final : public QWidget {
+class TodayPeriodRow final : public QWidget {
  public:
-  explicit PeriodRow(QWidget* parent) : QWidget(parent), m_ease(kLookChangeMs, [this] { _repaintLook(); }) {
+  explicit TodayPeriodRow(QWidget* parent)
+      : QWidget(parent), m_ease(kTodayLookChangeMs, [this] { _repaintLook(); }) {
     setObjectName(QStringLiteral("periodRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpace::s, AppSpace::xs, AppSpace::s, AppSpace::xs);
     row->setSpacing(AppSpace::s);
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("periodAccent"));
-    m_bar->setFixedSize(kAccentBarWidth, kAccentBarHeight);
+    m_bar->setFixedSize(kTodayBarWidth, kTodayBarHeight);
     m_bar->installEventFilter(this);
     row->addWidget(m_bar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
@@ -78,8 +79,8 @@ class PeriodRow final : public QWidget {
 
   // Shows `period` as it stands now; a row that showed another look moves to this one over 200 ms.
   void present(const Period& period, bool current) {
-    const bool past = periodEnded(period);
-    const QRgb accent = rowAccent(period, current, past);
+    const bool past = todayPeriodEnded(period);
+    const QRgb accent = todayRowAccent(period, current, past);
     const bool first = !m_shown;
     if (first || accent != m_accent || current != m_current) {
       m_fromAccent = first ? accent : _shownAccent().rgba();
@@ -117,7 +118,7 @@ class PeriodRow final : public QWidget {
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
       p.setBrush(_shownAccent());
-      p.drawRoundedRect(QRectF(m_bar->rect()), kAccentBarWidth / 2.0, kAccentBarWidth / 2.0);
+      p.drawRoundedRect(QRectF(m_bar->rect()), kTodayBarWidth / 2.0, kTodayBarWidth / 2.0);
       return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -128,7 +129,7 @@ class PeriodRow final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = _shownAccent();
-    fill.setAlphaF(kCurrentTint * tint);
+    fill.setAlphaF(kTodayCurrentTint * tint);
     QColor outline = _shownAccent();
     outline.setAlphaF(tint);
     p.setBrush(fill);
@@ -137,7 +138,7 @@ class PeriodRow final : public QWidget {
   }
 
  private:
-  QColor _shownAccent() const { return blend(m_fromAccent, m_accent, m_ease.value()); }
+  QColor _shownAccent() const { return blendTodayColor(m_fromAccent, m_accent, m_ease.value()); }
   qreal _shownTint() const {
     const qreal to = m_current ? 1.0 : 0.0;
     return m_fromTint + (to - m_fromTint) * m_ease.value();
@@ -216,10 +217,11 @@ void TodayScheduleWidget::_rebuild() {
       delete item->widget();
       delete item;
     }
-    for (qsizetype i = 0; i < listed.size(); ++i) m_rows->addWidget(new PeriodRow(m_rows->parentWidget()));
+    for (qsizetype i = 0; i < listed.size(); ++i)
+      m_rows->addWidget(new TodayPeriodRow(m_rows->parentWidget()));
   }
   for (qsizetype i = 0; i < listed.size(); ++i) {
-    static_cast<PeriodRow*>(m_rows->itemAt(static_cast<int>(i))->widget())
+    static_cast<TodayPeriodRow*>(m_rows->itemAt(static_cast<int>(i))->widget())
         ->present(listed[i], listed[i].isCurrentPeriod());
   }
   m_rows->parentWidget()->setVisible(!listed.isEmpty());

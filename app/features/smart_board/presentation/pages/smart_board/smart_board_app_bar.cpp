@@ -40,7 +40,7 @@ constexpr int kSpinnerSize = 16;
 // The least room the mark, the names and the badge keep when the chips ask for more than there is.
 constexpr int kTitleMinWidth = 250;
 // The current period is asked again this often: the week's providers change only with the week.
-constexpr std::chrono::seconds kPeriodRecheck{30};
+constexpr std::chrono::seconds kPeriodChipRecheck{30};
 
 // A chip whose screen is not built yet is hidden.
 bool sbHasRoute(const QString& path) {
@@ -74,7 +74,7 @@ SmartBoardAppBar::SmartBoardAppBar(kit::ProviderContainer& container, QWidget* p
     kit::subscribe(this, n, refresh);
   }
   m_container.listen(timetableProvider, this, [this] { _refreshPeriod(); });
-  m_periodTick = kit::Clock::instance().periodic(kPeriodRecheck, [this] { _refreshPeriod(); });
+  m_periodTick = kit::Clock::instance().periodic(kPeriodChipRecheck, [this] { _refreshPeriod(); });
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) {
     _refreshSubtitle();
     _fitChips();
