@@ -17,6 +17,7 @@
 #include "features/profile/profile_screens.h"
 #include "features/school_mode/school_mode_screens.h"
 #include "features/school_selection/school_selection_screens.h"
+#include "features/school_bell/school_bell_screens.h"
 #include "features/schools/schools_screens.h"
 #include "features/settings/settings_screens.h"
 #include "features/smart_board/smart_board_screens.h"
@@ -57,6 +58,7 @@ std::vector<AppScreen> appScreens() {
            classroomResumeScreens,
            englishLabScreens,
            timetableScreens,
+           schoolBellScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -95,6 +95,18 @@ inline constexpr QRgb boardPick = 0xFF6A1B9A;
 inline constexpr QRgb boardAutoClass = 0xFF4527A0;
 inline constexpr QRgb phaseNotebook = 0xFF1976D2;
 inline constexpr QRgb phaseQuiz = 0xFF4527A0;
+// The school bell: the emergency card (its fill, border and ink), the marks of the day's plan (an
+// announcement made, one still to come) and today's schedule rows (a break, the running period, one
+// that has ended, one to come).
+inline constexpr QRgb sirenFill = 0xFFC62828;
+inline constexpr QRgb sirenBorder = 0xFF8E0000;
+inline constexpr QRgb onSiren = 0xFFFFFFFF;
+inline constexpr QRgb bellAnnounced = 0xFF2E7D32;
+inline constexpr QRgb bellPlanned = 0xFF1565C0;
+inline constexpr QRgb scheduleBreak = 0xFFEF6C00;
+inline constexpr QRgb scheduleCurrent = 0xFF1565C0;
+inline constexpr QRgb schedulePast = 0xFFBDBDBD;
+inline constexpr QRgb scheduleUpcoming = 0xFF00838F;
 // The class register (its chip, panel and tab), and its chip while the register shows.
 inline constexpr QRgb classRegister = 0xFF6A1B9A;
 inline constexpr QRgb classRegisterOpen = 0xFFAB47BC;

@@ -16,12 +16,13 @@ class BrandPrimaryActionCard : public QAbstractButton {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The card's box inside the room kept for its shadow (what stands beside it lines up with this).
+  QRectF cardRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QRectF cardRect() const;
   qreal pillWidth() const;
 
   BiText m_title;

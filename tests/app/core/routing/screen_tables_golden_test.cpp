@@ -453,7 +453,8 @@ const QStringList& routes() {
       "/principal principal slide", "/ngo ngoDashboard slide", "/set_password setPassword fade",
       "/admin/schools/list  slide", "/english_course englishCourse slide",
       "/english_level_test englishLevelTest slide", "/live_class liveClass fade",
-      "/today_timeline todayTimeline slide", "/timetable timetable slide"};
+      "/today_timeline todayTimeline slide", "/timetable timetable slide",
+      "/bell_announcements bellAnnouncements slide"};
   return rows;
 }
 

@@ -7,6 +7,7 @@
 #include "core/school_context/domain/school.h"
 #include "core/school_context/presentation/selected_school_banner.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
+#include "features/school_bell/presentation/emergency_siren_button.h"
 #include "features/timetable/domain/academic_year_notifier.h"
 #include "features/timetable/domain/syllabus_notifier.h"
 #include "kit/box_store.h"
@@ -242,6 +243,18 @@ TEST_F(PrincipalDashboardPageTest, AnNgoAdministratorWithAChosenSchoolSeesTheBan
   EXPECT_EQ(location(), "/school_select?return=%2Fprincipal");
   ASSERT_TRUE(shown<SchoolSelectionWizardPage>());
   EXPECT_EQ(shown<SchoolSelectionWizardPage>()->returnLocation(), "/principal");
+}
+
+TEST_F(PrincipalDashboardPageTest, TheCompactSirenStandsBesideTheSmartBoardCard) {
+  PrincipalDashboardPage* page = openAs("principal", {1280, 720});
+  ASSERT_TRUE(page);
+  auto* board = part<SplitRow>(page, "smartBoardRow");
+  ASSERT_TRUE(board);
+  auto* siren = board->trailing()->findChild<EmergencySirenButton*>();
+  ASSERT_TRUE(siren);
+  EXPECT_TRUE(siren->compact());
+  EXPECT_TRUE(siren->isVisibleTo(page));
+  EXPECT_EQ(siren->subtitle(), "Siren + announcement");
 }
 
 TEST_F(PrincipalDashboardPageTest, TheRowsFollowTheirWidths) {

@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,10 +50,12 @@ inline QList<Period> sixPeriodDay() {
           bellPeriod("Lunch", 10, 0, 10, 40, true),        bellPeriod("Science", 10, 40, 11, 20)};
 }
 
-class BellFixture : public BoxesFixture {
+// The bell's fakes and the clock it runs on, for a fixture that also opens the boxes: a data root of
+// its own (bell files), a recording speech kind and a media engine whose players play on that clock.
+// `installBellFakes` before the container is made, `removeBellFakes` once it is gone.
+class BellFakes {
  protected:
-  void SetUp() override {
-    BoxesFixture::SetUp();
+  void installBellFakes() {
     m_previousHome = qEnvironmentVariable("LUMORA_HOME");
     home = freshDir(QStringLiteral("bell-home"));
     qputenv("LUMORA_HOME", home.toUtf8());
@@ -65,21 +68,18 @@ class BellFixture : public BoxesFixture {
     // Every bell plays for half a second unless a test says otherwise.
     for (BellStyle style : kAllBellStyles) media->durations.insert(BellSoundSynth::bellFilePath(style), 0.5);
     m_taskBaseline = kit::TaskScope::runningInAnyScope();
-    container = std::make_unique<kit::ProviderContainer>(
-        std::vector<kit::Override>{appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&registry))});
     setNow(2026, 1, 26, 7, 0);  // a Monday
   }
-  void TearDown() override {
-    container.reset();
-    // Orphaned announcements run on to their end: let them, on the clock they wait on.
+  // Lets orphaned announcements run on to their end, on the clock they wait on.
+  void settleBellWork() {
     for (int i = 0; i < 1000 && kit::TaskScope::runningInAnyScope() > m_taskBaseline; ++i) step();
     drainEvents();
+  }
+  void removeBellFakes() {
     qputenv("LUMORA_HOME", m_previousHome.toUtf8());
     QDir(home).removeRecursively();
-    BoxesFixture::TearDown();
   }
-
-  SchoolAnnouncementService& service() { return container->read(schoolAnnouncementServiceProvider); }
+  std::shared_ptr<AppPlugins> bellPlugins() { return std::make_shared<AppPlugins>(&registry); }
 
   void setNow(int year, int month, int day, int hour, int minute, int second = 0) {
     clock.clock.setNowMicros(kit::LocalDateTime(year, month, day, hour, minute, second).toUtcMicros());
@@ -101,6 +101,11 @@ class BellFixture : public BoxesFixture {
   }
   void run(std::chrono::milliseconds total) {
     for (auto passed = 0ms; passed < total; passed += 100ms) step();
+  }
+  // Steps the clock until `done` holds, for at most `limit` of clock time; whether it came to hold.
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+    for (auto passed = 0ms; !done() && passed < limit; passed += 100ms) step();
+    return done();
   }
   // Starts `task`; `done` (and `failure`) tell how it ended.
   struct Started {
@@ -125,22 +130,14 @@ class BellFixture : public BoxesFixture {
   // Runs `task` on the clock to its end (at most `limit` of clock time); rethrows its failure.
   void finish(QCoro::Task<> task, std::chrono::milliseconds limit = 60s) {
     auto state = start(std::move(task));
-    for (auto passed = 0ms; !state->done && passed < limit; passed += 100ms) step();
-    ASSERT_TRUE(state->done) << "still running after the limit";
+    ASSERT_TRUE(runUntil([&] { return state->done; }, limit)) << "still running after the limit";
     if (state->failure) std::rethrow_exception(state->failure);
   }
-
-  void signInAs(UserRole role) { lumora::test::signInAs(*container, role); }
 
   // The texts spoken so far, in order.
   QStringList spoken() const {
     QStringList texts;
     for (const QString& call : speech->callsOf(QStringLiteral("speak "))) texts << call.mid(6);
-    return texts;
-  }
-  QStringList loggedTexts() {
-    QStringList texts;
-    for (const QVariantMap& entry : service().log()) texts << entry.value(QStringLiteral("text")).toString();
     return texts;
   }
   // Every bell file the players opened, in order.
@@ -156,11 +153,36 @@ class BellFixture : public BoxesFixture {
   FakeMediaEngine* media = nullptr;
   QString home;
   bool speechEnds = true;
-  std::unique_ptr<kit::ProviderContainer> container;
 
  private:
   QString m_previousHome;
   int m_taskBaseline = 0;
+};
+
+class BellFixture : public BoxesFixture, protected BellFakes {
+ protected:
+  void SetUp() override {
+    BoxesFixture::SetUp();
+    installBellFakes();
+    container = std::make_unique<kit::ProviderContainer>(
+        std::vector<kit::Override>{appPluginsProvider.overrideWithValue(bellPlugins())});
+  }
+  void TearDown() override {
+    container.reset();
+    settleBellWork();
+    removeBellFakes();
+    BoxesFixture::TearDown();
+  }
+
+  SchoolAnnouncementService& service() { return container->read(schoolAnnouncementServiceProvider); }
+  void signInAs(UserRole role) { lumora::test::signInAs(*container, role); }
+  QStringList loggedTexts() {
+    QStringList texts;
+    for (const QVariantMap& entry : service().log()) texts << entry.value(QStringLiteral("text")).toString();
+    return texts;
+  }
+
+  std::unique_ptr<kit::ProviderContainer> container;
 };
 
 }  // namespace lumora::test

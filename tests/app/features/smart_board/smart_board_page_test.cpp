@@ -11,6 +11,8 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/smart_board/session/session_controller.h"
 #include "features/smart_board/session/session_restore_service.h"
+#include "features/timetable/data/timetable_notifier.h"
+#include "kit/date_time.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "support/screen_shots.h"
 #include "support/window_util.h"
@@ -216,7 +218,9 @@ TEST_F(SmartBoardPageTest, ChipsOpenTheirPagesOverTheBoardAndHideWithoutThem) {
   EXPECT_EQ(bar.chip("youtubeChip")->isVisibleTo(&bar), hasAppRoute("/youtube"));
   EXPECT_TRUE(bar.chip("dashboardChip")->isVisibleTo(&bar));
   EXPECT_TRUE(bar.chip("registerChip")->isVisibleTo(&bar));
-  EXPECT_TRUE(bar.chip("periodChip")->isVisibleTo(&bar));
+  // The period chip stands while a period of the live class's week runs.
+  EXPECT_EQ(bar.chip("periodChip")->isVisibleTo(&bar),
+            read(timetableProvider).state().currentPeriod(kit::LocalDateTime::now()).has_value());
   EXPECT_TRUE(bar.chip("voiceChip")->isVisibleTo(&bar));
 }
 

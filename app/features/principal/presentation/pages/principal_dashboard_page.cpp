@@ -8,6 +8,7 @@
 #include "core/school_context/presentation/selected_school_banner.h"
 #include "core/theme/app_tokens.h"
 #include "features/quick_teach/presentation/quick_teach_launcher.h"
+#include "features/school_bell/presentation/emergency_siren_button.h"
 #include "features/schools/presentation/widgets/school_login_code_card.h"
 #include "features/timetable/domain/academic_year_notifier.h"
 #include "features/timetable/domain/syllabus_notifier.h"
@@ -217,9 +218,13 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
                                            BiText("Open", "खोलें"), AppIcons::smartDisplay,
                                            [this] { _push(QStringLiteral("/smart_board")); });
   board->setObjectName(QStringLiteral("smartBoardCard"));
-  // The emergency siren's place beside the card; the bell feature puts its small button here.
+  // The emergency siren beside the card, in its small form, as high as the card's box (inside its shadow).
   auto* siren = new QWidget;
   siren->setObjectName(QStringLiteral("sirenSlot"));
+  auto* sirenColumn = new QVBoxLayout(siren);
+  const QRectF boardBox = board->cardRect();
+  sirenColumn->setContentsMargins(0, qRound(boardBox.top()), 0, qRound(board->height() - boardBox.bottom()));
+  sirenColumn->addWidget(new EmergencySirenButton(m_container, true), 1);
   auto* boardRow = new SplitRow(board, siren, {.sideBySideFrom = 620, .leadingShare = 3, .trailingShare = 2});
   boardRow->setObjectName(QStringLiteral("smartBoardRow"));
   m_column->add(boardRow);

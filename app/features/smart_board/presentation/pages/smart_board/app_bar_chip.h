@@ -22,11 +22,6 @@ QRgb appBarChipColor(const ChoiceChip* chip);
 AppIcon appBarChipIcon(const ChoiceChip* chip);
 void setAppBarChipIcon(ChoiceChip* chip, AppIcon icon);
 
-// What the period chip shows until the timetable's period of the moment reaches the board.
-inline RunningPeriod fixedRunningPeriod() {
-  return {2, QTime(8, 50)};
-}
-
 // The period under way, with a clock, in the primary colour on the chip fill ("periodChip"). It has no
 // action.
-ChoiceChip* periodChip(RunningPeriod period = fixedRunningPeriod());
+ChoiceChip* periodChip(RunningPeriod period);

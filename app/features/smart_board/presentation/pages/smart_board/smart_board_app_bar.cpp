@@ -16,6 +16,8 @@
 #include "features/smart_board/presentation/pages/smart_board/app_bar_chip.h"
 #include "features/smart_board/presentation/pages/smart_board/role_badge.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/timetable/data/timetable_notifier.h"
+#include "kit/date_time.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 #include "shared/widgets/brand_mark.h"
@@ -37,6 +39,8 @@ constexpr int kTrailingGap = 4;
 constexpr int kSpinnerSize = 16;
 // The least room the mark, the names and the badge keep when the chips ask for more than there is.
 constexpr int kTitleMinWidth = 250;
+// The current period is asked again this often: the week's providers change only with the week.
+constexpr std::chrono::seconds kPeriodChipRecheck{30};
 
 // A chip whose screen is not built yet is hidden.
 bool sbHasRoute(const QString& path) {
@@ -69,6 +73,8 @@ SmartBoardAppBar::SmartBoardAppBar(kit::ProviderContainer& container, QWidget* p
            &m_container.read(contentScanProvider), &m_container.read(sbRegisterShownProvider)}) {
     kit::subscribe(this, n, refresh);
   }
+  m_container.listen(timetableProvider, this, [this] { _refreshPeriod(); });
+  m_periodTick = kit::Clock::instance().periodic(kPeriodChipRecheck, [this] { _refreshPeriod(); });
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this](bool) {
     _refreshSubtitle();
     _fitChips();
@@ -144,7 +150,7 @@ void SmartBoardAppBar::_build() {
                             KioskModeNotifier& kiosk = m_container.read(kioskModeProvider);
                             kiosk.startSetEnabled(!kiosk.isEnabled());
                           }, QStringLiteral("kioskChip")));
-  _addChip(periodChip());
+  m_periodChip = _addChip(periodChip({}));
   _addChip(appBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::boardAdmin,
                           [this] { _open(QStringLiteral("/admin")); }, QStringLiteral("adminChip")));
 
@@ -203,6 +209,14 @@ void SmartBoardAppBar::_refresh() {
   chip(QStringLiteral("adminChip"))->setVisible(administers && sbHasRoute(QStringLiteral("/admin")));
   m_settings->setVisible(sbHasRoute(QStringLiteral("/settings")));
   _refreshSubtitle();
+  _refreshPeriod();
+}
+
+void SmartBoardAppBar::_refreshPeriod() {
+  const std::optional<Period> running =
+      m_container.read(timetableProvider).state().currentPeriod(kit::LocalDateTime::now());
+  if (running) m_periodChip->setLabel(periodText({running->number, QTime(running->startHour, running->startMinute)}));
+  m_periodChip->setVisible(running.has_value());
   _fitChips();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/domain/user_role.h"
+#include "kit/clock.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,8 @@ class RoleBadge;
 // The smart board's own app bar, in place of the common one: the product mark and name over a line of
 // school, class and subject, the role badge, and a row of chips for the board's tools (on two lines, the
 // bar growing, when one does not hold them all). It follows the
-// user, the kiosk flag, the selected chapter and school, the scan and the register switch on its own.
+// user, the kiosk flag, the selected chapter and school, the scan and the register switch on its own, and
+// the period under way (its week as it changes, the clock every 30 s).
 class SmartBoardAppBar : public QWidget {
   Q_OBJECT
  public:
@@ -48,6 +50,8 @@ class SmartBoardAppBar : public QWidget {
   ChoiceChip* _addChip(ChoiceChip* chip);
   void _refresh();
   void _refreshSubtitle();
+  // Shows the live class's period running now, or hides the period chip between periods.
+  void _refreshPeriod();
   void _fitChips();
   void _open(const QString& path);
   void _goHome();
@@ -64,4 +68,6 @@ class SmartBoardAppBar : public QWidget {
   AppBarIconButton* m_settings = nullptr;
   AppBarIconButton* m_logout = nullptr;
   QList<QPointer<ChoiceChip>> m_allChips;
+  ChoiceChip* m_periodChip = nullptr;
+  kit::TimerHandle m_periodTick;
 };

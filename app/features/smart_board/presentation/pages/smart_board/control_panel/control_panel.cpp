@@ -7,10 +7,12 @@
 #include "features/content/presentation/providers/teaching_selection_providers.h"
 #include "features/online_class/data/online_chapters_from_links.h"
 #include "features/online_class/data/online_class_link_service.h"
+#include "features/school_bell/presentation/emergency_siren_button.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_cards.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/inline_register_panel.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/timetable/presentation/today_schedule_widget.h"
 #include "shared/widgets/choice_chip.h"
 #include "kit/box_store.h"
 #include "shared/widgets/equal_columns_layout.h"
@@ -24,9 +26,14 @@
 
 namespace {
 
-QWidget* controlPanelSlot(const QString& name, QWidget* parent) {
+QWidget* controlPanelSlot(const QString& name, QWidget* parent, QWidget* inner = nullptr) {
   auto* slot = new QWidget(parent);
   slot->setObjectName(name);
+  if (inner) {
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inner);
+  }
   return slot;
 }
 
@@ -60,9 +67,11 @@ ControlPanel::ControlPanel(kit::ProviderContainer& container, QWidget* parent)
   m_columnLayout = new QVBoxLayout(content);
   m_columnLayout->setContentsMargins(AppSpace::s, AppSpace::m, AppSpace::s, AppSpace::l);
   m_columnLayout->setSpacing(AppSpace::m);
-  // The siren (school bell), today's schedule and the AI teacher come with their own subsystems.
-  m_columnLayout->addWidget(controlPanelSlot(QStringLiteral("emergencySirenSlot"), content));
-  m_columnLayout->addWidget(controlPanelSlot(QStringLiteral("todayScheduleSlot"), content));
+  m_columnLayout->addWidget(controlPanelSlot(QStringLiteral("emergencySirenSlot"), content,
+                                             new EmergencySirenButton(container, false)));
+  m_columnLayout->addWidget(
+      controlPanelSlot(QStringLiteral("todayScheduleSlot"), content, new TodayScheduleWidget(container)));
+  // The AI teacher comes with its own subsystem.
   m_columnLayout->addWidget(controlPanelSlot(QStringLiteral("aiTeacherSlot"), content));
   m_columnLayout->addWidget(new ControlPanelCards(container, content));
   m_columnLayout->addStretch(1);

@@ -1,0 +1,124 @@
+#include "features/school_bell/presentation/emergency_siren_button.h"
+
+#include "features/school_bell/presentation/emergency_presets.h"
+#include "shared/widgets/app_button.h"
+
+#include "bell_screen_fixture.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bell_test;
+
+class EmergencySirenButtonTest : public BellScreenFixture {
+ protected:
+  EmergencySirenButton* openButton(bool compact) {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    button = new EmergencySirenButton(*container, compact);
+    column->addWidget(button);
+    column->addStretch(1);
+    show(holder);
+    return button;
+  }
+  QList<AppButton*> presets() const { return openSheet()->findChildren<AppButton*>("emergencyPreset"); }
+  void typeInSheet(const QString& text) {
+    openSheet()->findChild<QPlainTextEdit*>("emergencyCustomField")->setPlainText(text);
+  }
+  void announceThis() { click(openSheet()->findChild<AppButton*>("emergencyAnnounceThis")->button()); }
+
+  QPointer<EmergencySirenButton> button;
+};
+
+}  // namespace
+
+TEST_F(EmergencySirenButtonTest, TheTwoVariantsSayWhatATapDoes) {
+  const struct {
+    bool compact;
+    const char* english;
+    const char* hindi;
+  } cases[] = {{true, "Siren + announcement", "सायरन + घोषणा"},
+               {false, "Tap for siren + school-wide announcement", "सायरन + पूरे विद्यालय में घोषणा के लिए दबाएँ"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.compact);
+    EmergencySirenButton* b = openButton(c.compact);
+    EXPECT_EQ(b->subtitle(), c.english);
+    AppLocale::setHindi(true);
+    EXPECT_EQ(b->subtitle(), c.hindi);
+    AppLocale::setHindi(false);
+    EXPECT_TRUE(b->findChild<QWidget*>("sirenSymbol")->isVisibleTo(b));
+    EXPECT_FALSE(b->findChild<QWidget*>("sirenProgress")->isVisibleTo(b));
+  }
+}
+
+TEST_F(EmergencySirenButtonTest, TheSheetOffersThePresetsAndABlankMessageLeavesItOpen) {
+  EmergencySirenButton* b = openButton(false);
+  click(b);
+  ASSERT_TRUE(openSheet());
+  ASSERT_EQ(presets().size(), static_cast<qsizetype>(kEmergencyPresets.size()));
+  EXPECT_EQ(presets().front()->button()->label(),
+            kEmergencyPresets[0].symbolText() + " " + kEmergencyPresets[0].spokenText());
+
+  typeInSheet("  \n ");
+  announceThis();
+  EXPECT_TRUE(openSheet()) << "nothing to announce: the sheet stays";
+  EXPECT_FALSE(b->isBusy());
+  run(500ms);
+  EXPECT_TRUE(media->opens.isEmpty());
+
+  // The typed message stays with the card for the next sheet, and fires without its blanks.
+  typeInSheet("  गेट बंद रखें।  ");
+  openSheet()->dismiss();
+  drainEvents();
+  click(b);
+  ASSERT_TRUE(openSheet());
+  EXPECT_EQ(openSheet()->findChild<QPlainTextEdit*>("emergencyCustomField")->toPlainText(), "  गेट बंद रखें।  ");
+  announceThis();
+  EXPECT_FALSE(openSheet());
+  EXPECT_TRUE(b->isBusy());
+  ASSERT_TRUE(runUntil([&] { return !b->isBusy(); }));
+  EXPECT_EQ(loggedTexts(), QStringList{"🚨 गेट बंद रखें।"});
+}
+
+TEST_F(EmergencySirenButtonTest, APresetFiresAtOnceAndTheBusyCardTakesNoTaps) {
+  EmergencySirenButton* b = openButton(true);
+  speechEnds = false;
+  click(b);
+  click(presets().at(3)->button());
+  EXPECT_FALSE(openSheet()) << "no confirmation: the sheet closes and the emergency starts";
+  EXPECT_TRUE(b->isBusy());
+  EXPECT_EQ(b->subtitle(), "Announcing…");
+  EXPECT_TRUE(b->findChild<QWidget*>("sirenProgress")->isVisibleTo(b));
+  EXPECT_FALSE(b->findChild<QWidget*>("sirenSymbol")->isVisibleTo(b));
+  click(b);
+  EXPECT_FALSE(openSheet());
+
+  run(800ms);
+  EXPECT_EQ(rung(), QStringList{"school_bell_siren_v2.wav"});
+  EXPECT_EQ(media->opens.front().second, 100);
+  speechEnds = true;
+  ASSERT_TRUE(runUntil([&] { return !b->isBusy(); }));
+  EXPECT_EQ(speech->callsOf("setVolume"), QStringList{"setVolume 1"});
+  EXPECT_EQ(spoken(), QStringList{kEmergencyPresets[3].spokenText()});
+  EXPECT_EQ(b->subtitle(), "Siren + announcement");
+  click(b);
+  EXPECT_TRUE(openSheet());
+}
+
+TEST_F(EmergencySirenButtonTest, TheEmergencyCompletesWhenTheCardIsGone) {
+  openButton(false);
+  speechEnds = false;
+  click(button);
+  click(presets().front()->button());
+  run(300ms);
+  ASSERT_TRUE(bell().busy());
+  window.reset();
+  EXPECT_FALSE(button);
+  speechEnds = true;
+  ASSERT_TRUE(runUntil([&] { return !bell().busy(); }));
+  EXPECT_EQ(loggedTexts(), QStringList{"🚨 " + kEmergencyPresets[0].spokenText()});
+}
