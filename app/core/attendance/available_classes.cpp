@@ -12,7 +12,7 @@
 namespace {
 
 // "Class_8" of "Class_8_2026-03-07"; empty when the key does not end in "_" and a date.
-QString classBeforeDay(const QString& rest) {
+QString availableClassBeforeDay(const QString& rest) {
   constexpr int kDayLength = 10;  // yyyy-MM-dd
   if (rest.size() < kDayLength + 2 || rest.at(rest.size() - kDayLength - 1) != QLatin1Char('_')) return {};
   if (!QDate::fromString(rest.right(kDayLength), QStringLiteral("yyyy-MM-dd")).isValid()) return {};
@@ -33,12 +33,13 @@ QStringList availableClasses(const QString& schoolId) {
       if (key.startsWith(students)) {
         name = key.mid(students.size());
       } else if (key.startsWith(attendance)) {
-        name = classBeforeDay(key.mid(attendance.size()));
+        name = availableClassBeforeDay(key.mid(attendance.size()));
       }
       if (!name.isEmpty()) found.insert(name);
     }
   } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("Classes not read: ") + QString::fromUtf8(e.what()), QStringLiteral("availableClasses"));
+    AppLogger::warning(QStringLiteral("Classes not read: ") + QString::fromUtf8(e.what()),
+                       QStringLiteral("availableClasses"));
   }
   QStringList out(found.begin(), found.end());
   std::sort(out.begin(), out.end());

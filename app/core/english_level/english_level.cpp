@@ -18,12 +18,14 @@ BiText label(EnglishLevel level) {
 BiText description(EnglishLevel level) {
   if (level == EnglishLevel::fastLearning) {
     return BiText(
-        "For students who already know basic English: read fluently, explain only difficult words, keep pace — "
+        "For students who already know basic English: read fluently, explain only difficult words, keep pace "
+        "— "
         "no over-explaining.",
         "जिन बच्चों को बुनियादी English आती है उनके लिए: रवानी से पढ़ाई, सिर्फ़ मुश्किल शब्द समझाए — हर वाक्य पर न रुके।");
   }
   return BiText(
-      "For weak/rural students: every sentence read in English, then translated and explained fully in Hindi.",
+      "For weak/rural students: every sentence read in English, then translated and explained fully in "
+      "Hindi.",
       "कमज़ोर/ग्रामीण छात्रों के लिए: हर वाक्य पहले English में, फिर पूरा हिन्दी अनुवाद व समझाइश।");
 }
 

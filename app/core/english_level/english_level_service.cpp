@@ -22,14 +22,14 @@ kit::Box* englishLevelBox() {
   }
 }
 
-std::optional<EnglishLevel> storedLevel(const QString& key) {
+std::optional<EnglishLevel> storedEnglishLevel(const QString& key) {
   const kit::Box* box = englishLevelBox();
   if (!box || !box->contains(key)) return std::nullopt;
   const QVariant value = box->get(key);
   return EnglishLevels::fromName(value.typeId() == QMetaType::QString ? value.toString() : QString());
 }
 
-bool classKeyChar(QChar c) {
+bool englishClassKeyChar(QChar c) {
   const char16_t u = c.unicode();
   return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || (u >= 0x0900 && u <= 0x097F);
 }
@@ -44,7 +44,7 @@ std::optional<QString> EnglishLevelService::classKey(const QString& className) {
   QString key;
   bool inRun = false;
   for (const QChar c : lower) {
-    if (classKeyChar(c)) {
+    if (englishClassKeyChar(c)) {
       key += c;
       inRun = false;
     } else if (!inRun) {
@@ -56,17 +56,21 @@ std::optional<QString> EnglishLevelService::classKey(const QString& className) {
 }
 
 EnglishLevel EnglishLevelService::defaultLevel() const {
-  return storedLevel(QString::fromLatin1(kDefaultKey)).value_or(EnglishLevel::foundation);
+  return storedEnglishLevel(QString::fromLatin1(kDefaultKey)).value_or(EnglishLevel::foundation);
 }
 
 void EnglishLevelService::setDefault(EnglishLevel level) {
   _requireStaff();
-  kit::BoxStore::instance().box(QStringLiteral("settings")).put(QString::fromLatin1(kDefaultKey), EnglishLevels::name(level));
+  kit::BoxStore::instance()
+      .box(QStringLiteral("settings"))
+      .put(QString::fromLatin1(kDefaultKey), EnglishLevels::name(level));
 }
 
 EnglishLevel EnglishLevelService::effectiveLevel(const QString& className) const {
   if (const std::optional<QString> key = classKey(className)) {
-    if (const std::optional<EnglishLevel> own = storedLevel(QString::fromLatin1(kClassKeyPrefix) + *key)) return *own;
+    if (const std::optional<EnglishLevel> own =
+            storedEnglishLevel(QString::fromLatin1(kClassKeyPrefix) + *key))
+      return *own;
   }
   return defaultLevel();
 }
@@ -90,7 +94,9 @@ void EnglishLevelService::clearClassOverride(const QString& className) {
   _requireStaff();
   const std::optional<QString> key = classKey(className);
   if (!key) return;
-  kit::BoxStore::instance().box(QStringLiteral("settings")).remove(QString::fromLatin1(kClassKeyPrefix) + *key);
+  kit::BoxStore::instance()
+      .box(QStringLiteral("settings"))
+      .remove(QString::fromLatin1(kClassKeyPrefix) + *key);
 }
 
 void EnglishLevelService::_requireStaff() const {

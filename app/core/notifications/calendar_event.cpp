@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr std::array kCalendarEventTypes{CalendarEventType::holiday,  CalendarEventType::exam,
+constexpr std::array kCalendarEventTypes{CalendarEventType::holiday,     CalendarEventType::exam,
                                          CalendarEventType::nationalDay, CalendarEventType::birthday,
                                          CalendarEventType::schoolEvent, CalendarEventType::reminder};
 
-bool isText(const QVariant& v) {
+bool isCalendarJsonText(const QVariant& v) {
   return v.typeId() == QMetaType::QString;
 }
 
 // Absent or a JSON null.
-bool isAbsent(const QVariant& v) {
+bool isCalendarJsonAbsent(const QVariant& v) {
   return !v.isValid() || v.typeId() == QMetaType::Nullptr;
 }
 
@@ -59,29 +59,30 @@ std::optional<CalendarEvent> CalendarEvent::fromJson(const QVariant& json) {
   const QVariant id = map.value(QStringLiteral("id"));
   const QVariant title = map.value(QStringLiteral("title"));
   const QVariant date = map.value(QStringLiteral("date"));
-  if (!isText(id) || !isText(title) || !isText(date)) return std::nullopt;
+  if (!isCalendarJsonText(id) || !isCalendarJsonText(title) || !isCalendarJsonText(date)) return std::nullopt;
   const std::optional<kit::LocalDateTime> when = kit::LocalDateTime::parseLenient(date.toString());
   if (!when) return std::nullopt;
 
-  CalendarEvent event{.id = id.toString(), .title = title.toString(), .titleHi = title.toString(), .date = *when};
+  CalendarEvent event{
+      .id = id.toString(), .title = title.toString(), .titleHi = title.toString(), .date = *when};
   const QVariant titleHi = map.value(QStringLiteral("titleHi"));
-  if (isText(titleHi)) {
+  if (isCalendarJsonText(titleHi)) {
     event.titleHi = titleHi.toString();
-  } else if (!isAbsent(titleHi)) {
+  } else if (!isCalendarJsonAbsent(titleHi)) {
     return std::nullopt;
   }
   const QVariant type = map.value(QStringLiteral("type"));
-  if (isText(type)) event.type = calendarEventTypeFromName(type.toString());
+  if (isCalendarJsonText(type)) event.type = calendarEventTypeFromName(type.toString());
   const QVariant description = map.value(QStringLiteral("description"));
-  if (isText(description)) {
+  if (isCalendarJsonText(description)) {
     event.description = description.toString();
-  } else if (!isAbsent(description)) {
+  } else if (!isCalendarJsonAbsent(description)) {
     return std::nullopt;
   }
   const QVariant reminder = map.value(QStringLiteral("reminderEnabled"));
   if (reminder.typeId() == QMetaType::Bool) {
     event.reminderEnabled = reminder.toBool();
-  } else if (!isAbsent(reminder)) {
+  } else if (!isCalendarJsonAbsent(reminder)) {
     return std::nullopt;
   }
   return event;

@@ -43,8 +43,8 @@ class CalendarReminderService {
   struct State {
     std::shared_ptr<LocalNotificationClient> client;
     bool initialized = false;
-    QDate shownDay;          // the day `shown` belongs to
-    QSet<QString> shown;     // the entries of that day shown or being shown
+    QDate shownDay;       // the day `shown` belongs to
+    QSet<QString> shown;  // the entries of that day shown or being shown
     int nextId = kFirstId;
   };
   // What tells one entry from another on a day: its id, else (entries made without one) its content.

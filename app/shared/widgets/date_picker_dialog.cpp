@@ -17,14 +17,16 @@ AppDialog* open(QWidget* context, DatePickerOptions options, std::function<void(
   calendar->setDateRange(options.first, options.last);
   calendar->setSelectedDate(qBound(options.first, options.initial, options.last));
   AppDialog* dialog = AppDialog::open(
-      context, {.title = options.title,
-                .content = calendar,
-                .buttons = {{.label = BiText("Cancel", "रद्द करें"), .name = "datePickerCancel"},
-                            {.label = BiText("OK", "ठीक है"), .tone = DialogTone::primary, .name = "datePickerOk"}},
-                .name = "datePicker"});
-  QObject::connect(dialog, &AppDialog::answered, dialog, [calendar, onPicked = std::move(onPicked)](int index) {
-    if (index == 1 && onPicked) onPicked(calendar->selectedDate());
-  });
+      context,
+      {.title = options.title,
+       .content = calendar,
+       .buttons = {{.label = BiText("Cancel", "रद्द करें"), .name = "datePickerCancel"},
+                   {.label = BiText("OK", "ठीक है"), .tone = DialogTone::primary, .name = "datePickerOk"}},
+       .name = "datePicker"});
+  QObject::connect(dialog, &AppDialog::answered, dialog,
+                   [calendar, onPicked = std::move(onPicked)](int index) {
+                     if (index == 1 && onPicked) onPicked(calendar->selectedDate());
+                   });
   // A double click or Enter on a day picks it, as OK would.
   QObject::connect(calendar, &QCalendarWidget::activated, dialog, [dialog](const QDate&) {
     if (auto* ok = dialog->button(1)) ok->click();

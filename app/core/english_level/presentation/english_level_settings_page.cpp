@@ -39,7 +39,8 @@ EnglishLevelSettingsPage::EnglishLevelSettingsPage(kit::ProviderContainer& conta
     : QWidget(parent),
       m_container(container),
       m_service([&container] { return container.read(authSessionProvider).state(); }) {
-  m_column = new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "englishLevelBody"});
+  m_column =
+      new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = "englishLevelBody"});
   AppPageScaffold::fill(this, container, BiText("English Teaching Level", "English शिक्षण स्तर"), m_column);
   _render();
 }
@@ -67,8 +68,9 @@ void EnglishLevelSettingsPage::_run(const std::function<void()>& change) {
   } catch (const StateError& e) {
     AppSnackBar::show(this, e.message(), {.background = AppColors::color(AppColors::danger)});
   } catch (const std::exception& e) {
-    AppSnackBar::show(this, ::tr("The level could not be saved: ", "स्तर सहेजा नहीं जा सका: ") + QString::fromUtf8(e.what()),
-                      {.background = AppColors::color(AppColors::danger)});
+    AppSnackBar::show(
+        this, ::tr("The level could not be saved: ", "स्तर सहेजा नहीं जा सका: ") + QString::fromUtf8(e.what()),
+        {.background = AppColors::color(AppColors::danger)});
   }
   _render();
 }
@@ -90,32 +92,34 @@ QWidget* EnglishLevelSettingsPage::_schoolCard() {
   const EnglishLevel chosen = m_service.defaultLevel();
   for (const EnglishLevel level : EnglishLevels::kAll) {
     const bool selected = level == chosen;
-    auto* choice = new AppListTile(
-        EnglishLevels::label(level), staff ? std::function<void()>([this, level] { chooseDefault(level); }) : nullptr,
-        {.icon = selected ? AppIcons::radioButtonChecked : AppIcons::radioButtonUnchecked,
-         .iconColor = selected ? AppColors::primary : AppColors::secondaryText,
-         .lines = {EnglishLevels::description(level)},
-         .chevron = false,
-         .outline = selected ? AppColors::primary : AppColors::outlineVariant,
-         .name = QStringLiteral("englishLevelDefault:") + EnglishLevels::name(level)});
+    auto* choice =
+        new AppListTile(EnglishLevels::label(level),
+                        staff ? std::function<void()>([this, level] { chooseDefault(level); }) : nullptr,
+                        {.icon = selected ? AppIcons::radioButtonChecked : AppIcons::radioButtonUnchecked,
+                         .iconColor = selected ? AppColors::primary : AppColors::secondaryText,
+                         .lines = {EnglishLevels::description(level)},
+                         .chevron = false,
+                         .outline = selected ? AppColors::primary : AppColors::outlineVariant,
+                         .name = QStringLiteral("englishLevelDefault:") + EnglishLevels::name(level)});
     choice->setCheckable(true);
     choice->setChecked(selected);
     choice->setEnabled(staff);
     column->addWidget(choice);
   }
-  return new SectionCard({.title = BiText("Apply to Entire School", "पूरे स्कूल के लिए"), .icon = AppIcons::school},
-                         content);
+  return new SectionCard(
+      {.title = BiText("Apply to Entire School", "पूरे स्कूल के लिए"), .icon = AppIcons::school}, content);
 }
 
 QWidget* EnglishLevelSettingsPage::_classCard() {
   auto* content = new QWidget;
   QVBoxLayout* column = englishLevelCardColumn(content);
-  column->addWidget(new AppText(BiText("Example: Class 6-8 struggle in English → Foundation. Class 9-10 are confident → Fast Learning.",
-                                       "उदाहरण: Class 6-8 English में कमज़ोर → Foundation। Class 9-10 आत्मविश्वासी → Fast Learning।"),
-                                {.color = AppColors::secondaryText}));
+  column->addWidget(new AppText(
+      BiText("Example: Class 6-8 struggle in English → Foundation. Class 9-10 are confident → Fast Learning.",
+             "उदाहरण: Class 6-8 English में कमज़ोर → Foundation। Class 9-10 आत्मविश्वासी → Fast Learning।"),
+      {.color = AppColors::secondaryText}));
   for (const QString& name : classes()) column->addWidget(_classRow(name));
-  return new SectionCard({.title = BiText("Per-Class Override", "कक्षा-अनुसार Override"), .icon = AppIcons::tune},
-                         content);
+  return new SectionCard(
+      {.title = BiText("Per-Class Override", "कक्षा-अनुसार Override"), .icon = AppIcons::tune}, content);
 }
 
 QWidget* EnglishLevelSettingsPage::_classRow(const QString& className) {
@@ -135,16 +139,19 @@ QWidget* EnglishLevelSettingsPage::_classRow(const QString& className) {
                                  chooseForClass(className, EnglishLevels::fromName(value));
                                }});
   QList<SelectOption> choices;
-  for (const EnglishLevel l : EnglishLevels::kAll) choices << SelectOption{EnglishLevels::name(l), EnglishLevels::label(l)};
+  for (const EnglishLevel l : EnglishLevels::kAll)
+    choices << SelectOption{EnglishLevels::name(l), EnglishLevels::label(l)};
   level->setChoices(choices, EnglishLevels::name(m_service.effectiveLevel(className)));
   level->setEnabled(staff);
   level->setMinimumWidth(240);
   layout->addWidget(level);
   if (m_service.hasClassOverride(className)) {
-    auto* reset = new IconButton(AppIcons::restore, BiText("Use school default", "स्कूल डिफ़ॉल्ट इस्तेमाल करें"),
-                                 staff ? std::function<void()>([this, className] { resetClass(className); }) : nullptr,
-                                 {.color = AppColors::primary, .disableWithoutAction = true,
-                                  .name = QStringLiteral("englishLevelReset:") + className});
+    auto* reset =
+        new IconButton(AppIcons::restore, BiText("Use school default", "स्कूल डिफ़ॉल्ट इस्तेमाल करें"),
+                       staff ? std::function<void()>([this, className] { resetClass(className); }) : nullptr,
+                       {.color = AppColors::primary,
+                        .disableWithoutAction = true,
+                        .name = QStringLiteral("englishLevelReset:") + className});
     layout->addWidget(reset);
   }
   return row;

@@ -27,7 +27,7 @@ kit::Box& calendarBox() {
   return kit::BoxStore::instance().box(QStringLiteral("settings"));
 }
 
-void sortByDate(QList<CalendarEvent>& events) {
+void sortCalendarByDate(QList<CalendarEvent>& events) {
   std::stable_sort(events.begin(), events.end(),
                    [](const CalendarEvent& a, const CalendarEvent& b) { return a.date < b.date; });
 }
@@ -63,8 +63,8 @@ StoredCalendar readStoredCalendar(const QVariant& stored) {
   return out;
 }
 
-CalendarEvent builtIn(const char* id, const char* title, const char* titleHi, int year, int month, int day,
-                      CalendarEventType type) {
+CalendarEvent calendarBuiltIn(const char* id, const char* title, const char* titleHi, int year, int month,
+                              int day, CalendarEventType type) {
   return CalendarEvent{.id = QString::fromUtf8(id),
                        .title = QString::fromUtf8(title),
                        .titleHi = QString::fromUtf8(titleHi),
@@ -82,13 +82,13 @@ CalendarNotifier::CalendarNotifier(SessionSource session, ReminderSink reminders
 QList<CalendarEvent> CalendarNotifier::builtInEvents(int year) {
   using T = CalendarEventType;
   return {
-      builtIn("nd1", "Republic Day", "गणतंत्र दिवस", year, 1, 26, T::nationalDay),
-      builtIn("nd2", "Independence Day", "स्वतंत्रता दिवस", year, 8, 15, T::nationalDay),
-      builtIn("nd3", "Gandhi Jayanti", "गांधी जयंती", year, 10, 2, T::birthday),
-      builtIn("nd4", "Ambedkar Jayanti", "अम्बेडकर जयंती", year, 4, 14, T::birthday),
-      builtIn("h1", "Diwali Holiday", "दीवाली अवकाश", year, 10, 20, T::holiday),
-      builtIn("e1", "Half Yearly Exam", "अर्धवार्षिक परीक्षा", year, 9, 15, T::exam),
-      builtIn("s1", "Annual Day", "वार्षिक दिवस", year, 12, 10, T::schoolEvent),
+      calendarBuiltIn("nd1", "Republic Day", "गणतंत्र दिवस", year, 1, 26, T::nationalDay),
+      calendarBuiltIn("nd2", "Independence Day", "स्वतंत्रता दिवस", year, 8, 15, T::nationalDay),
+      calendarBuiltIn("nd3", "Gandhi Jayanti", "गांधी जयंती", year, 10, 2, T::birthday),
+      calendarBuiltIn("nd4", "Ambedkar Jayanti", "अम्बेडकर जयंती", year, 4, 14, T::birthday),
+      calendarBuiltIn("h1", "Diwali Holiday", "दीवाली अवकाश", year, 10, 20, T::holiday),
+      calendarBuiltIn("e1", "Half Yearly Exam", "अर्धवार्षिक परीक्षा", year, 9, 15, T::exam),
+      calendarBuiltIn("s1", "Annual Day", "वार्षिक दिवस", year, 12, 10, T::schoolEvent),
   };
 }
 
@@ -114,8 +114,9 @@ void CalendarNotifier::_load() {
     try {
       box->put(QString::fromLatin1(kBackupKey), stored);
       backedUp = true;
-      AppLogger::warning(QStringLiteral("Unreadable calendar entries kept in ") + QString::fromLatin1(kBackupKey),
-                         kCalendarTag);
+      AppLogger::warning(
+          QStringLiteral("Unreadable calendar entries kept in ") + QString::fromLatin1(kBackupKey),
+          kCalendarTag);
     } catch (const std::exception& e) {
       AppLogger::warning(QStringLiteral("Calendar backup not written: ") + QString::fromUtf8(e.what()),
                          kCalendarTag);
@@ -133,7 +134,7 @@ void CalendarNotifier::_load() {
       }
     }
   } else {
-    sortByDate(read.events);
+    sortCalendarByDate(read.events);
     setState(std::move(read.events));
   }
   if (m_reminders) m_reminders(state());
@@ -156,7 +157,7 @@ QCoro::Task<> CalendarNotifier::addEvent(kit::LocalDateTime date, QString title,
                         .titleHi = std::move(titleHi),
                         .date = date,
                         .type = type};
-  sortByDate(next);
+  sortCalendarByDate(next);
   setState(std::move(next));
   _save();
   co_return;

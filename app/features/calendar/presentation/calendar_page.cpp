@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr std::array kCalendarTypesShown{CalendarEventType::holiday,  CalendarEventType::exam,
+constexpr std::array kCalendarTypesShown{CalendarEventType::holiday,     CalendarEventType::exam,
                                          CalendarEventType::nationalDay, CalendarEventType::birthday,
                                          CalendarEventType::schoolEvent, CalendarEventType::reminder};
 
@@ -62,15 +62,16 @@ kit::LocalDateTime calendarMonthStart(const kit::LocalDateTime& date, int offset
   return kit::LocalDateTime(date.year(), date.month() + offset, 1);
 }
 
-QString saveFailureText(const std::exception& e) {
+QString calendarSaveFailureText(const std::exception& e) {
   if (const auto* refused = dynamic_cast<const StateError*>(&e)) return refused->message();
   return ::tr("The event could not be saved: ", "कार्यक्रम सहेजा नहीं जा सका: ") + QString::fromUtf8(e.what());
 }
 
 // Runs the dialog's save: the dialog closes when the event is stored and stays open with the reason
 // when it is not.
-QCoro::Task<> saveCalendarEvent(QPointer<AppDialog> dialog, CalendarNotifier* notifier, kit::LocalDateTime date,
-                                QString title, QString titleHi, CalendarEventType type) {
+QCoro::Task<> saveCalendarEvent(QPointer<AppDialog> dialog, CalendarNotifier* notifier,
+                                kit::LocalDateTime date, QString title, QString titleHi,
+                                CalendarEventType type) {
   if (dialog) {
     if (auto* save = dialog->button(1)) save->setLoading(true);
   }
@@ -78,7 +79,7 @@ QCoro::Task<> saveCalendarEvent(QPointer<AppDialog> dialog, CalendarNotifier* no
   try {
     co_await notifier->addEvent(date, std::move(title), std::move(titleHi), type);
   } catch (const std::exception& e) {
-    failure = saveFailureText(e);
+    failure = calendarSaveFailureText(e);
   }
   if (!dialog) co_return;
   if (auto* save = dialog->button(1)) save->setLoading(false);
@@ -99,7 +100,8 @@ CalendarPage::CalendarPage(kit::ProviderContainer& container, QWidget* parent)
   m_column = new PageColumn({.width = PageColumn::Width::wide, .name = "calendarBody"});
   QList<QWidget*> actions;
   if (isStaffSession(container.read(authSessionProvider).state())) {
-    auto* add = new AppBarIconButton(AppIcons::add, [this] { openAddDialog(); }, BiText("Add Event", "कार्यक्रम"));
+    auto* add = new AppBarIconButton(
+        AppIcons::add, [this] { openAddDialog(); }, BiText("Add Event", "कार्यक्रम"));
     add->setObjectName(QStringLiteral("calendarAdd"));
     m_addAction = add;
     actions << add;
@@ -145,18 +147,18 @@ void CalendarPage::_render() {
 }
 
 QWidget* CalendarPage::_monthBar() {
-  auto* card = new AppCard({.padding = {AppSpace::s, AppSpace::s, AppSpace::s, AppSpace::s}, .name = "calendarMonthBar"});
+  auto* card = new AppCard(
+      {.padding = {AppSpace::s, AppSpace::s, AppSpace::s, AppSpace::s}, .name = "calendarMonthBar"});
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(AppSpace::s);
   row->addWidget(new IconButton(AppIcons::chevronLeft, BiText("Previous month", "पिछला महीना"),
                                 [this] { showPreviousMonth(); },
                                 {.color = AppColors::primary, .name = "calendarPreviousMonth"}));
-  row->addWidget(new AppText(monthLabel(), {.role = AppType::title,
-                                            .align = Qt::AlignCenter,
-                                            .wrap = false,
-                                            .name = "calendarMonth"}),
-                 1);
+  row->addWidget(
+      new AppText(monthLabel(),
+                  {.role = AppType::title, .align = Qt::AlignCenter, .wrap = false, .name = "calendarMonth"}),
+      1);
   row->addWidget(new IconButton(AppIcons::chevronRight, BiText("Next month", "अगला महीना"),
                                 [this] { showNextMonth(); },
                                 {.color = AppColors::primary, .name = "calendarNextMonth"}));
@@ -180,13 +182,13 @@ QWidget* CalendarPage::_eventTile(const CalendarEvent& event, bool reminderMark)
   // Titles are the school's own texts: shown as they are, in both languages.
   texts->addWidget(new AppText(event.titleHi + QStringLiteral(" / ") + event.title,
                                {.role = AppType::bodyLarge.weighted(600), .name = "calendarEventTitle"}));
-  texts->addWidget(new AppText(calendarDayText(event.date) + QStringLiteral(" · ") +
-                                   calendarEventTypeHindiLabel(event.type),
-                               {.color = AppColors::secondaryText, .name = "calendarEventDay"}));
+  texts->addWidget(new AppText(
+      calendarDayText(event.date) + QStringLiteral(" · ") + calendarEventTypeHindiLabel(event.type),
+      {.color = AppColors::secondaryText, .name = "calendarEventDay"}));
   row->addLayout(texts, 1);
   if (reminderMark && event.reminderEnabled) {
-    auto* bell = new AppIconView(AppIcons::ringingBell, QColor::fromRgba(FeatureInks::CalendarInk::reminderBell),
-                                 {.size = 22});
+    auto* bell = new AppIconView(AppIcons::ringingBell,
+                                 QColor::fromRgba(FeatureInks::CalendarInk::reminderBell), {.size = 22});
     bell->setObjectName(QStringLiteral("calendarEventReminder"));
     row->addWidget(bell, 0, Qt::AlignVCenter);
   }
@@ -225,22 +227,24 @@ AppDialog* CalendarPage::openAddDialog() {
   column->addLayout(dateRow);
 
   AppDialog* dialog = AppDialog::open(
-      this, {.title = BiText("Add Event", "कार्यक्रम"),
-             .content = content,
-             .buttons = {{.label = BiText("Cancel"), .name = "addEventCancel"},
-                         {.label = BiText("Save"), .tone = DialogTone::primary, .name = "addEventSave", .closes = false}},
-             .name = "addEvent",
-             .minWidth = 420});
+      this,
+      {.title = BiText("Add Event", "कार्यक्रम"),
+       .content = content,
+       .buttons =
+           {{.label = BiText("Cancel"), .name = "addEventCancel"},
+            {.label = BiText("Save"), .tone = DialogTone::primary, .name = "addEventSave", .closes = false}},
+       .name = "addEvent",
+       .minWidth = 420});
   QPointer<AppDialog> guard(dialog);
   QPointer<AppText> shownDate(dateText);
   pick->setAction([guard, chosen, shownDate] {
     if (!guard) return;
-    DatePickerDialog::open(guard,
-                           {.initial = chosen->toQDate(), .first = QDate(2024, 1, 1), .last = QDate(2030, 1, 1)},
-                           [chosen, shownDate](QDate day) {
-                             *chosen = kit::LocalDateTime::fromQDate(day);
-                             if (shownDate) shownDate->setText(QStringLiteral("Date: ") + calendarDayText(*chosen));
-                           });
+    DatePickerDialog::open(
+        guard, {.initial = chosen->toQDate(), .first = QDate(2024, 1, 1), .last = QDate(2030, 1, 1)},
+        [chosen, shownDate](QDate day) {
+          *chosen = kit::LocalDateTime::fromQDate(day);
+          if (shownDate) shownDate->setText(QStringLiteral("Date: ") + calendarDayText(*chosen));
+        });
   });
   CalendarNotifier* notifier = &m_notifier;
   connect(dialog, &AppDialog::answered, dialog, [guard, notifier, chosen, english, hindi, type](int index) {
@@ -249,7 +253,8 @@ AppDialog* CalendarPage::openAddDialog() {
     const QString title = english->text();
     const QString titleHi = hindi->text().isEmpty() ? title : hindi->text();
     const CalendarEventType kind = calendarEventTypeFromName(type->value().value_or(QString()));
-    kit::detached(saveCalendarEvent(guard, notifier, *chosen, title, titleHi, kind), QStringLiteral("calendar save"));
+    kit::detached(saveCalendarEvent(guard, notifier, *chosen, title, titleHi, kind),
+                  QStringLiteral("calendar save"));
   });
   return dialog;
 }

@@ -18,7 +18,8 @@ namespace {
 const QString kAssemblyTag = QStringLiteral("MorningAssemblyService");
 
 // Holds the model for as long as its request runs, which may be past the news limit.
-QCoro::Task<GenerateOutcome> askAssemblyModel(std::shared_ptr<const GenerativeModel> model, QList<Content> contents) {
+QCoro::Task<GenerateOutcome> askAssemblyModel(std::shared_ptr<const GenerativeModel> model,
+                                              QList<Content> contents) {
   co_return co_await model->generateContent(std::move(contents));
 }
 
@@ -30,14 +31,16 @@ QCoro::Task<QString> assemblyNews(QCoro::Task<QString> key, QString modelName, Q
   auto model = std::make_shared<const GenerativeModel>(GenerativeModelOptions{
       .name = modelName,
       .apiKey = apiKey,
-      .systemInstruction = QStringLiteral("Give 2 brief positive news headlines for Indian school morning assembly. "
-                                          "One in English, one in Hindi. Max 2 sentences each. Educational tone."),
+      .systemInstruction =
+          QStringLiteral("Give 2 brief positive news headlines for Indian school morning assembly. "
+                         "One in English, one in Hindi. Max 2 sentences each. Educational tone."),
       .endpoint = endpoint});
   const QString today = kit::LocalDateTime::now().toIso8601().left(10);
-  QList<Content> contents{Content::user(QStringLiteral("Today is ") + today + QStringLiteral(". School news please."))};
+  QList<Content> contents{
+      Content::user(QStringLiteral("Today is ") + today + QStringLiteral(". School news please."))};
   QCoro::Task<GenerateOutcome> request = askAssemblyModel(model, std::move(contents));
-  const std::optional<GenerateOutcome> outcome =
-      co_await kit::withTimeout(std::move(request), std::chrono::milliseconds(MorningAssemblyService::kNewsLimit));
+  const std::optional<GenerateOutcome> outcome = co_await kit::withTimeout(
+      std::move(request), std::chrono::milliseconds(MorningAssemblyService::kNewsLimit));
   if (!outcome) {
     AppLogger::warning(QStringLiteral("No news within 8 s: the fixed headline is read"), kAssemblyTag);
     co_return MorningAssembly::newsFallback();
@@ -57,7 +60,8 @@ MorningAssemblyService::MorningAssemblyService(SecureSettingsService& settings, 
     : m_settings(settings), m_endpoint(std::move(modelEndpoint)) {
   if (auto* kind = plugins.find<engine::TextToSpeech>()) m_tts.reset(kind->createEngine(nullptr));
   if (!m_tts) {
-    AppLogger::warning(QStringLiteral("No speech engine on this PC: the assembly stays silent"), kAssemblyTag);
+    AppLogger::warning(QStringLiteral("No speech engine on this PC: the assembly stays silent"),
+                       kAssemblyTag);
     return;
   }
   m_tts->setLanguage(QStringLiteral("hi-IN"));
@@ -76,7 +80,8 @@ QList<AssemblyContent> MorningAssemblyService::buildSequence() const {
 
 QCoro::Task<QString> MorningAssemblyService::fetchNews() {
   try {
-    co_return co_await assemblyNews(m_settings.getGeminiApiKey(), m_settings.selectedGeminiModel(), m_endpoint);
+    co_return co_await assemblyNews(m_settings.getGeminiApiKey(), m_settings.selectedGeminiModel(),
+                                    m_endpoint);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("News not fetched: ") + QString::fromUtf8(e.what()), kAssemblyTag);
   }
@@ -98,7 +103,7 @@ void MorningAssemblyService::stop() {
 
 const kit::Provider<MorningAssemblyService> morningAssemblyServiceProvider{
     QStringLiteral("morningAssemblyServiceProvider"), [](kit::Ref& ref) {
-      return std::make_shared<MorningAssemblyService>(ref.read(secureSettingsServiceProvider),
-                                                      ref.read(appPluginsProvider),
-                                                      ref.read(deploymentSettingsProvider).generativeAiEndpoint);
+      return std::make_shared<MorningAssemblyService>(
+          ref.read(secureSettingsServiceProvider), ref.read(appPluginsProvider),
+          ref.read(deploymentSettingsProvider).generativeAiEndpoint);
     }};

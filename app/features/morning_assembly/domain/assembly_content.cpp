@@ -52,19 +52,22 @@ std::pair<QString, QString> thought(int index) {
 QList<AssemblyContent> sequenceForDay(int dayOfMonth) {
   const auto [english, hindi] = thought(thoughtIndex(dayOfMonth));
   return {
-      {AssemblyStep::prayer, QStringLiteral("Morning Prayer — Om Shanti"), QStringLiteral("प्रातःकालीन प्रार्थना"),
-       QStringLiteral("हे ईश्वर, हमें ज्ञान, सद्बुद्धि और अनुशासन दें। हम सभी मिलकर अपने देश और विद्यालय की सेवा करें। ॐ शांति।")},
+      {AssemblyStep::prayer, QStringLiteral("Morning Prayer — Om Shanti"),
+       QStringLiteral("प्रातःकालीन प्रार्थना"),
+       QStringLiteral(
+           "हे ईश्वर, हमें ज्ञान, सद्बुद्धि और अनुशासन दें। हम सभी मिलकर अपने देश और विद्यालय की सेवा करें। ॐ शांति।")},
       {AssemblyStep::anthem, QStringLiteral("Jana Gana Mana — National Anthem of India"),
        QStringLiteral("जन गण मन — भारत का राष्ट्रगान"),
        QStringLiteral("कृपया खड़े होकर राष्ट्रगान गाएं। जन गण मन अधिनायक जय हे, भारत भाग्य विधाता।")},
       {AssemblyStep::thought, english, hindi, english + QLatin1Char(' ') + hindi},
-      {AssemblyStep::news, QStringLiteral("Loading school news..."), QStringLiteral("स्कूल समाचार लोड हो रहा है..."),
-       std::nullopt},
+      {AssemblyStep::news, QStringLiteral("Loading school news..."),
+       QStringLiteral("स्कूल समाचार लोड हो रहा है..."), std::nullopt},
   };
 }
 
 QString newsFallback() {
-  return QStringLiteral("Today: Focus on cleanliness drive in school. / आज: विद्यालय में स्वच्छता अभियान पर ध्यान दें।");
+  return QStringLiteral(
+      "Today: Focus on cleanliness drive in school. / आज: विद्यालय में स्वच्छता अभियान पर ध्यान दें।");
 }
 
 AssemblyContent newsContent(const QString& text) {

@@ -38,22 +38,26 @@ AppIcon assemblyStepIcon(AssemblyStep step) {
 }  // namespace
 
 MorningAssemblyPage::MorningAssemblyPage(kit::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_service(container.read(morningAssemblyServiceProvider)), m_steps(m_service.buildSequence()) {
+    : QWidget(parent),
+      m_service(container.read(morningAssemblyServiceProvider)),
+      m_steps(m_service.buildSequence()) {
   // The stop button sits in a holder that the frame may show again; the button itself shows while playing.
   m_stopAction = new QWidget;
   auto* holder = new QHBoxLayout(m_stopAction);
   holder->setContentsMargins(0, 0, 0, 0);
-  auto* stopButton = new AppBarIconButton(AppIcons::stop, [this] { stop(); }, BiText("Stop"));
+  auto* stopButton = new AppBarIconButton(
+      AppIcons::stop, [this] { stop(); }, BiText("Stop"));
   stopButton->setObjectName(QStringLiteral("assemblyStop"));
   holder->addWidget(stopButton);
 
-  auto* column = new PageColumn({.width = PageColumn::Width::wide, .spacing = AppSpace::l, .onDark = true,
-                                 .name = "assemblyBody"});
+  auto* column = new PageColumn(
+      {.width = PageColumn::Width::wide, .spacing = AppSpace::l, .onDark = true, .name = "assemblyBody"});
   auto* strip = new QHBoxLayout;
   strip->setContentsMargins(0, 0, 0, 0);
   strip->setSpacing(AppSpace::xs);
   for (int i = 0; i < MorningAssembly::kStepCount; ++i) {
-    auto* segment = new PlainSurface({.fill = FeatureInks::AssemblyInk::stripLater, .radius = 3,
+    auto* segment = new PlainSurface({.fill = FeatureInks::AssemblyInk::stripLater,
+                                      .radius = 3,
                                       .name = QStringLiteral("assemblyStripStep") + QString::number(i)});
     segment->setFixedHeight(AppSpace::s);
     strip->addWidget(segment, 1);
@@ -63,16 +67,21 @@ MorningAssemblyPage::MorningAssemblyPage(kit::ProviderContainer& container, QWid
   column->addSpacing(AppSpace::l);
 
   const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-  m_icon = column->add(new AppIconView(AppIcons::selfImprovement, QColor::fromRgba(FeatureInks::AssemblyInk::stepIcon),
-                                       {.size = 80}),
+  m_icon = column->add(new AppIconView(AppIcons::selfImprovement,
+                                       QColor::fromRgba(FeatureInks::AssemblyInk::stepIcon), {.size = 80}),
                        0, Qt::AlignHCenter);
-  m_heading = column->add(new AppText({}, {.role = AppType::title, .color = AppColors::onDarkMuted, .align = centred,
+  m_heading = column->add(new AppText({}, {.role = AppType::title,
+                                           .color = AppColors::onDarkMuted,
+                                           .align = centred,
                                            .name = "assemblyHeading"}));
-  m_title = column->add(new AppText({}, {.role = AppType::headline, .color = AppColors::onDark, .align = centred,
-                                         .name = "assemblyTitle"}));
-  m_titleHi = column->add(new AppText({}, {.role = AppType::title, .color = AppColors::onDarkSoft, .align = centred,
-                                           .name = "assemblyTitleHi"}));
-  m_newsProgress = column->add(new CircularProgress(AppColors::color(AppColors::onDark)), 0, Qt::AlignHCenter);
+  m_title = column->add(new AppText(
+      {},
+      {.role = AppType::headline, .color = AppColors::onDark, .align = centred, .name = "assemblyTitle"}));
+  m_titleHi = column->add(new AppText(
+      {},
+      {.role = AppType::title, .color = AppColors::onDarkSoft, .align = centred, .name = "assemblyTitleHi"}));
+  m_newsProgress =
+      column->add(new CircularProgress(AppColors::color(AppColors::onDark)), 0, Qt::AlignHCenter);
   m_newsProgress->setObjectName(QStringLiteral("assemblyNewsLoading"));
   column->addSpacing(AppSpace::l);
 
@@ -80,13 +89,15 @@ MorningAssemblyPage::MorningAssemblyPage(kit::ProviderContainer& container, QWid
   auto* controls = new QHBoxLayout;
   controls->setContentsMargins(0, 0, 0, 0);
   controls->setSpacing(AppSpace::m);
-  m_back = new AppButton(BiText("Back"), {}, {.icon = AppIcons::arrowBack, .tone = ButtonTone::onDark,
-                                              .variant = AppButtonVariant::text});
+  m_back = new AppButton(
+      BiText("Back"), {},
+      {.icon = AppIcons::arrowBack, .tone = ButtonTone::onDark, .variant = AppButtonVariant::text});
   m_back->setObjectName(QStringLiteral("assemblyBack"));
   m_play = new AppButton(BiText("Play Step"), {}, {.icon = AppIcons::playArrow});
   m_play->setObjectName(QStringLiteral("assemblyPlay"));
-  m_skip = new AppButton(BiText("Skip"), {}, {.icon = AppIcons::skipNext, .tone = ButtonTone::onDark,
-                                              .variant = AppButtonVariant::text});
+  m_skip = new AppButton(
+      BiText("Skip"), {},
+      {.icon = AppIcons::skipNext, .tone = ButtonTone::onDark, .variant = AppButtonVariant::text});
   m_skip->setObjectName(QStringLiteral("assemblySkip"));
   controls->addStretch(1);
   controls->addWidget(m_back);
@@ -99,9 +110,9 @@ MorningAssemblyPage::MorningAssemblyPage(kit::ProviderContainer& container, QWid
   m_autoRun->setObjectName(QStringLiteral("assemblyAutoRun"));
   column->addStretch();
 
-  AppPageScaffold::fill(this, container, BiText("Morning Assembly", "प्रातः सभा"), column,
-                        {.backgroundColor = QColor::fromRgba(FeatureInks::AssemblyInk::page),
-                         .actions = {m_stopAction}});
+  AppPageScaffold::fill(
+      this, container, BiText("Morning Assembly", "प्रातः सभा"), column,
+      {.backgroundColor = QColor::fromRgba(FeatureInks::AssemblyInk::page), .actions = {m_stopAction}});
   _refresh();
   kit::detached(_loadNews(QPointer<MorningAssemblyPage>(this), &m_service), QStringLiteral("assembly news"));
 }
@@ -125,13 +136,15 @@ void MorningAssemblyPage::skip() {
 
 void MorningAssemblyPage::playStep() {
   if (m_playing) return;
-  kit::detached(_playStep(QPointer<MorningAssemblyPage>(this), &m_service, m_steps.at(m_current).spokenText()),
-                QStringLiteral("assembly step"));
+  kit::detached(
+      _playStep(QPointer<MorningAssemblyPage>(this), &m_service, m_steps.at(m_current).spokenText()),
+      QStringLiteral("assembly step"));
 }
 
 void MorningAssemblyPage::runAll() {
   if (m_playing) return;
-  kit::detached(_runAll(QPointer<MorningAssemblyPage>(this), &m_service, m_run), QStringLiteral("assembly run"));
+  kit::detached(_runAll(QPointer<MorningAssemblyPage>(this), &m_service, m_run),
+                QStringLiteral("assembly run"));
 }
 
 void MorningAssemblyPage::stop() {
@@ -140,7 +153,8 @@ void MorningAssemblyPage::stop() {
   _setPlaying(false);
 }
 
-QCoro::Task<> MorningAssemblyPage::_loadNews(QPointer<MorningAssemblyPage> page, MorningAssemblyService* service) {
+QCoro::Task<> MorningAssemblyPage::_loadNews(QPointer<MorningAssemblyPage> page,
+                                             MorningAssemblyService* service) {
   page->m_newsLoading = true;
   page->_refresh();
   const QString news = co_await service->fetchNews();
@@ -153,8 +167,8 @@ QCoro::Task<> MorningAssemblyPage::_loadNews(QPointer<MorningAssemblyPage> page,
   page->_refresh();
 }
 
-QCoro::Task<> MorningAssemblyPage::_playStep(QPointer<MorningAssemblyPage> page, MorningAssemblyService* service,
-                                             QString text) {
+QCoro::Task<> MorningAssemblyPage::_playStep(QPointer<MorningAssemblyPage> page,
+                                             MorningAssemblyService* service, QString text) {
   page->_setPlaying(true);
   std::optional<QString> failure;
   try {
@@ -170,8 +184,8 @@ QCoro::Task<> MorningAssemblyPage::_playStep(QPointer<MorningAssemblyPage> page,
   page->_setPlaying(false);
 }
 
-QCoro::Task<> MorningAssemblyPage::_runAll(QPointer<MorningAssemblyPage> page, MorningAssemblyService* service,
-                                           int run) {
+QCoro::Task<> MorningAssemblyPage::_runAll(QPointer<MorningAssemblyPage> page,
+                                           MorningAssemblyService* service, int run) {
   page->_setPlaying(true);
   for (int i = 0; i < MorningAssembly::kStepCount; ++i) {
     if (!page || page->m_run != run) co_return;
@@ -202,14 +216,16 @@ void MorningAssemblyPage::_setPlaying(bool playing) {
 void MorningAssemblyPage::_speechFailed(const QString& reason) {
   ++m_run;
   _setPlaying(false);
-  AppSnackBar::show(this, ::tr("The assembly could not be spoken: ", "प्रार्थना सभा बोली नहीं जा सकी: ") + reason,
+  AppSnackBar::show(this,
+                    ::tr("The assembly could not be spoken: ", "प्रार्थना सभा बोली नहीं जा सकी: ") + reason,
                     {.background = AppColors::color(AppColors::danger)});
 }
 
 void MorningAssemblyPage::_refresh() {
   const AssemblyContent& content = m_steps.at(m_current);
   for (int i = 0; i < m_strip.size(); ++i) {
-    m_strip.at(i)->setFill(i <= m_current ? FeatureInks::AssemblyInk::stripDone : FeatureInks::AssemblyInk::stripLater);
+    m_strip.at(i)->setFill(i <= m_current ? FeatureInks::AssemblyInk::stripDone
+                                          : FeatureInks::AssemblyInk::stripLater);
   }
   m_icon->setIcon(assemblyStepIcon(content.step));
   m_heading->setText(MorningAssembly::stepHeading(content.step));
@@ -221,8 +237,8 @@ void MorningAssemblyPage::_refresh() {
   const bool last = m_current + 1 >= m_steps.size();
   m_back->setVisible(m_current > 0);
   m_skip->setVisible(!last);
-  m_play->button()->setLook(last ? BiText("Restart") : BiText("Play Step"), last ? AppIcons::replay : AppIcons::playArrow,
-                            ButtonTone::brand);
+  m_play->button()->setLook(last ? BiText("Restart") : BiText("Play Step"),
+                            last ? AppIcons::replay : AppIcons::playArrow, ButtonTone::brand);
   m_back->setAction(m_playing ? std::function<void()>() : [this] { back(); });
   m_play->setAction(m_playing ? std::function<void()>() : [this] { playStep(); });
   m_skip->setAction(m_playing ? std::function<void()>() : [this] { skip(); });

@@ -41,7 +41,8 @@ class MorningAssemblyPage : public QWidget {
 
  private:
   static QCoro::Task<> _loadNews(QPointer<MorningAssemblyPage> page, MorningAssemblyService* service);
-  static QCoro::Task<> _playStep(QPointer<MorningAssemblyPage> page, MorningAssemblyService* service, QString text);
+  static QCoro::Task<> _playStep(QPointer<MorningAssemblyPage> page, MorningAssemblyService* service,
+                                 QString text);
   static QCoro::Task<> _runAll(QPointer<MorningAssemblyPage> page, MorningAssemblyService* service, int run);
   void _setPlaying(bool playing);
   void _speechFailed(const QString& reason);

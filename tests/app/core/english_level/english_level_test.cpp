@@ -58,8 +58,8 @@ TEST(EnglishLevelClassKey, BlanksCaseAndSeparatorsFoldIntoOneKey) {
     std::optional<QString> key;
   };
   for (const Case& c : {Case{"Class_8", "class_8"}, Case{"class 8", "class_8"}, Case{" CLASS-8 ", "class_8"},
-                        Case{"Class 10 A", "class_10_a"}, Case{"Class -- 9", "class_9"}, Case{"कक्षा 5", "कक्षा_5"},
-                        Case{"   ", std::nullopt}, Case{"", std::nullopt}}) {
+                        Case{"Class 10 A", "class_10_a"}, Case{"Class -- 9", "class_9"},
+                        Case{"कक्षा 5", "कक्षा_5"}, Case{"   ", std::nullopt}, Case{"", std::nullopt}}) {
     EXPECT_EQ(EnglishLevelService::classKey(QString::fromUtf8(c.name)), c.key) << c.name;
   }
 }
@@ -129,7 +129,8 @@ TEST_F(EnglishLevelTest, ASchoolListsItsStoredClassesBesideClassOneToTwelve) {
   settings().put("attendance_school_001_LKG_notaday", "{}");
   settings().put("students_school_002_Class_99", "[]");
   QStringList expected = twelve;
-  expected << "Class 10 A" << "Nursery";
+  expected << "Class 10 A"
+           << "Nursery";
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(availableClasses("school_001"), expected);
 

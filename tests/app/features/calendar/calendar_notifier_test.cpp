@@ -32,7 +32,8 @@ QStringList idsOf(const QList<CalendarEvent>& events) {
 }
 
 QString storedEvent(const char* id, const char* date, const char* extra = "") {
-  return QStringLiteral(R"({"id":"%1","title":"Event %1","titleHi":"कार्यक्रम %1","date":"%2","type":"exam"%3})")
+  return QStringLiteral(
+             R"({"id":"%1","title":"Event %1","titleHi":"कार्यक्रम %1","date":"%2","type":"exam"%3})")
       .arg(QString::fromUtf8(id), QString::fromUtf8(date), QString::fromUtf8(extra));
 }
 
@@ -79,7 +80,8 @@ TEST_F(CalendarNotifierTest, AFirstStartStoresTheBuiltInEventsAndTheNextStartSor
 
 TEST_F(CalendarNotifierTest, AStoredCalendarIsNeverLost) {
   const QString dayMonthYear = "[" + storedEvent("a", "2026-03-05T00:00:00.000") + "," +
-                               storedEvent("bad", "26-01-2025") + "," + storedEvent("b", "2026-02-01T09:30:00.000") + "]";
+                               storedEvent("bad", "26-01-2025") + "," +
+                               storedEvent("b", "2026-02-01T09:30:00.000") + "]";
   struct Case {
     const char* name;
     QVariant value;
@@ -92,8 +94,11 @@ TEST_F(CalendarNotifierTest, AStoredCalendarIsNeverLost) {
       {"an empty array", "[]", {}, false, false},
       {"one day-month-year date among good ones", dayMonthYear, {"b", "a"}, true, false},
       {"an element that is not an object", "[" + storedEvent("a", "2026-03-05") + ",7]", {"a"}, true, false},
-      {"an element without an id", R"([{"title":"x","date":"2026-03-05"},)" + storedEvent("a", "2026-03-05") + "]",
-       {"a"}, true, false},
+      {"an element without an id",
+       R"([{"title":"x","date":"2026-03-05"},)" + storedEvent("a", "2026-03-05") + "]",
+       {"a"},
+       true,
+       false},
       {"text that is not JSON", "not json", builtIns, true, true},
       {"a JSON object", R"({"id":"a"})", builtIns, true, true},
       {"a list without one readable element", R"([1,{"id":"a"}])", builtIns, true, true},
@@ -116,10 +121,11 @@ TEST_F(CalendarNotifierTest, AStoredCalendarIsNeverLost) {
 }
 
 TEST_F(CalendarNotifierTest, StoredFieldsReadWithTheirDefaults) {
-  settings().put(CalendarNotifier::kKey,
-                 R"([{"id":"p","title":"Parents Meeting","date":"2026-03-20T11:00:00.000","type":"festival"},)"
-                 R"({"id":"q","title":"Sports","titleHi":"खेल","date":"2026-03-21T00:00:00.000","type":"holiday",)"
-                 R"("description":"On the big ground","reminderEnabled":false}])");
+  settings().put(
+      CalendarNotifier::kKey,
+      R"([{"id":"p","title":"Parents Meeting","date":"2026-03-20T11:00:00.000","type":"festival"},)"
+      R"({"id":"q","title":"Sports","titleHi":"खेल","date":"2026-03-21T00:00:00.000","type":"holiday",)"
+      R"("description":"On the big ground","reminderEnabled":false}])");
   auto notifier = load();
   ASSERT_EQ(notifier->state().size(), 2);
   const CalendarEvent& p = notifier->state()[0];
@@ -143,7 +149,8 @@ TEST(CalendarEventJson, WritesEveryMemberInItsOrderAndReadsItBack) {
   EXPECT_EQ(kit::encodeJson(QVariant::fromValue(republic.toJson())),
             R"({"id":"nd1","title":"Republic Day","titleHi":"गणतंत्र दिवस","date":"2025-01-26T00:00:00.000",)"
             R"("type":"nationalDay","description":null,"reminderEnabled":true})");
-  const std::optional<QVariant> decoded = kit::decodeJson(kit::encodeJson(QVariant::fromValue(republic.toJson())));
+  const std::optional<QVariant> decoded =
+      kit::decodeJson(kit::encodeJson(QVariant::fromValue(republic.toJson())));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(CalendarEvent::fromJson(*decoded), republic);
 }
@@ -164,7 +171,8 @@ TEST_F(CalendarNotifierTest, UpcomingRunsFromNowToFourteenDaysOnAndMonthsKeepThe
 
 TEST_F(CalendarNotifierTest, StaffAddEventsUnderANewRandomIdInDateOrder) {
   auto notifier = load();
-  await(notifier->addEvent(kit::LocalDateTime(2026, 3, 5), "Science Fair", "विज्ञान मेला", CalendarEventType::schoolEvent));
+  await(notifier->addEvent(kit::LocalDateTime(2026, 3, 5), "Science Fair", "विज्ञान मेला",
+                           CalendarEventType::schoolEvent));
   const QList<CalendarEvent> events = notifier->state();
   ASSERT_EQ(events.size(), 8);
   const CalendarEvent added = events[1];  // after Republic Day, before Ambedkar Jayanti
@@ -196,7 +204,8 @@ TEST_F(CalendarNotifierTest, OnlyStaffMayAddAndAnyoneElseChangesNothing) {
 TEST_F(CalendarNotifierTest, AFailedWriteFailsTheAddAndKeepsTheEventForThisRun) {
   auto notifier = load();
   kit::BoxStore::instance().closeAll();
-  EXPECT_THROW(await(notifier->addEvent(kit::LocalDateTime(2026, 3, 5), "Fair", "मेला", CalendarEventType::schoolEvent)),
+  EXPECT_THROW(await(notifier->addEvent(kit::LocalDateTime(2026, 3, 5), "Fair", "मेला",
+                                        CalendarEventType::schoolEvent)),
                kit::StoreError);
   EXPECT_EQ(notifier->state().size(), 8);
 }

@@ -1,7 +1,9 @@
 // The calendar page: its month bar, its event tiles, the upcoming list and the add dialog.
 #include "features/calendar/domain/calendar_notifier.h"
 #include "features/calendar/presentation/calendar_page.h"
+#include "kit/box_store.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/icon_button.h"
@@ -30,7 +32,8 @@ class CalendarPageTest : public SchoolDayTest {
     for (AppText* t : page->findChildren<AppText*>(name)) out << t->text();
     return out;
   }
-  static AppDialog* saveWith(AppDialog* dialog, const QString& title, const QString& titleHi, const QString& type) {
+  static AppDialog* saveWith(AppDialog* dialog, const QString& title, const QString& titleHi,
+                             const QString& type) {
     dialog->findChild<TextField*>("addEventTitleBox")->edit()->setText(title);
     dialog->findChild<TextField*>("addEventTitleHiBox")->edit()->setText(titleHi);
     EXPECT_TRUE(dialog->findChild<SelectBox*>("addEventTypeBox")->choose(type));
@@ -57,16 +60,18 @@ TEST_F(CalendarPageTest, TheMonthBarMovesAcrossYearEnds) {
 }
 
 TEST_F(CalendarPageTest, TilesShowBothTitlesTheDayAndTheReminderOnlyInTheUpcomingList) {
-  settings().put(CalendarNotifier::kKey,
-                 R"([{"id":"pm","title":"Parents <b>Meeting</b>","date":"2026-03-05T00:00:00.000","type":"festival"},)"
-                 R"({"id":"h","title":"Holi","titleHi":"होली","date":"2026-03-04T00:00:00.000","type":"holiday",)"
-                 R"("reminderEnabled":false},)"
-                 R"({"id":"x","title":"Old exam","titleHi":"पुरानी परीक्षा","date":"2026-03-01T00:00:00.000","type":"exam"}])");
+  settings().put(
+      CalendarNotifier::kKey,
+      R"([{"id":"pm","title":"Parents <b>Meeting</b>","date":"2026-03-05T00:00:00.000","type":"festival"},)"
+      R"({"id":"h","title":"Holi","titleHi":"होली","date":"2026-03-04T00:00:00.000","type":"holiday",)"
+      R"("reminderEnabled":false},)"
+      R"({"id":"x","title":"Old exam","titleHi":"पुरानी परीक्षा","date":"2026-03-01T00:00:00.000","type":"exam"}])");
   CalendarPage* page = openCalendar();
   ASSERT_TRUE(page);
   EXPECT_EQ(texts(page, "calendarEventTitle"),
-            (QStringList{"पुरानी परीक्षा / Old exam", "होली / Holi", "Parents <b>Meeting</b> / Parents <b>Meeting</b>",
-                         "होली / Holi", "Parents <b>Meeting</b> / Parents <b>Meeting</b>"}));
+            (QStringList{"पुरानी परीक्षा / Old exam", "होली / Holi",
+                         "Parents <b>Meeting</b> / Parents <b>Meeting</b>", "होली / Holi",
+                         "Parents <b>Meeting</b> / Parents <b>Meeting</b>"}));
   EXPECT_EQ(texts(page, "calendarEventDay").mid(0, 3),
             (QStringList{"1/3/2026 · परीक्षा", "4/3/2026 · अवकाश", "5/3/2026 · स्कूल कार्यक्रम"}));
   for (AppText* title : page->findChildren<AppText*>("calendarEventTitle")) {
@@ -142,4 +147,23 @@ TEST_F(CalendarPageTest, OnlyStaffSeeTheAddAction) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->addAction(), nullptr);
   EXPECT_FALSE(page->findChild<QWidget*>("calendarAdd"));
+}
+
+TEST_F(CalendarPageTest, ASaveThatCannotBeStoredKeepsTheDialogOpenWithTheReason) {
+  settings().put(CalendarNotifier::kKey, "[]");
+  CalendarPage* page = openCalendar();
+  ASSERT_TRUE(page);
+  QPointer<AppDialog> dialog = page->openAddDialog();
+  kit::BoxStore::instance().closeAll();
+  saveWith(dialog, "Science Fair", "विज्ञान मेला", "exam");
+  drainEvents();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->button(1)->isLoading());
+  ASSERT_TRUE(AppSnackBar::current(dialog));
+  EXPECT_TRUE(AppSnackBar::current(dialog)->text().startsWith("कार्यक्रम सहेजा नहीं जा सका: "));
+  // The event stays in this run's list.
+  EXPECT_EQ(read(calendarProvider).state().size(), 1);
+  dialog->reject();
+  BoxesFixture::SetUp();  // the device closes an open store at its end
 }

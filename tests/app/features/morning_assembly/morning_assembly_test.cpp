@@ -44,9 +44,15 @@ class MorningAssemblyTest : public SchoolDayTest {
     openRoute("/assembly", {1280, 720}, UserRole::teacher);
     return shown<MorningAssemblyPage>();
   }
-  static AppButton* control(MorningAssemblyPage* page, const char* name) { return page->findChild<AppButton*>(name); }
-  static bool enabled(MorningAssemblyPage* page, const char* name) { return control(page, name)->button()->hasAction(); }
-  static QString shownText(MorningAssemblyPage* page, const char* name) { return page->findChild<AppText*>(name)->text(); }
+  static AppButton* control(MorningAssemblyPage* page, const char* name) {
+    return page->findChild<AppButton*>(name);
+  }
+  static bool enabled(MorningAssemblyPage* page, const char* name) {
+    return control(page, name)->button()->hasAction();
+  }
+  static QString shownText(MorningAssemblyPage* page, const char* name) {
+    return page->findChild<AppText*>(name)->text();
+  }
   QStringList spoken() const { return tts->callsOf("speak "); }
   FakeTtsEngine* engine() const { return tts->engines.isEmpty() ? nullptr : tts->engines.first().data(); }
   // Ends the utterance being said, then lets the pause after it pass.
@@ -65,7 +71,8 @@ TEST(MorningAssemblyContent, TheThoughtFollowsTheDayOfTheMonth) {
     int day;
     int index;
   };
-  for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{5, 0}, Case{14, 4}, Case{30, 0}, Case{31, 1}}) {
+  for (const Case c :
+       {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{5, 0}, Case{14, 4}, Case{30, 0}, Case{31, 1}}) {
     EXPECT_EQ(MorningAssembly::thoughtIndex(c.day), c.index) << "day " << c.day;
   }
   const QList<AssemblyContent> day14 = MorningAssembly::sequenceForDay(14);
@@ -114,7 +121,8 @@ TEST_F(MorningAssemblyTest, TheNewsFallsBackWithoutAKeyOnFailuresAndOnEmptyAnswe
       {"an answer", assemblyAnswer("  Students win quiz. / छात्रों ने प्रश्नोत्तरी जीती।\n"),
        "Students win quiz. / छात्रों ने प्रश्नोत्तरी जीती।"},
       {"an empty answer", assemblyAnswer("   "), MorningAssembly::newsFallback()},
-      {"a server error", HttpReply{.status = 500, .body = R"({"error":{"code":500,"message":"x","status":"INTERNAL"}})"},
+      {"a server error",
+       HttpReply{.status = 500, .body = R"({"error":{"code":500,"message":"x","status":"INTERNAL"}})"},
        MorningAssembly::newsFallback()},
       {"a dropped connection", HttpReply{.hangUp = true}, MorningAssembly::newsFallback()},
   };
@@ -125,7 +133,8 @@ TEST_F(MorningAssemblyTest, TheNewsFallsBackWithoutAKeyOnFailuresAndOnEmptyAnswe
   }
   const HttpRequestRecord& asked = model.requests().first();
   EXPECT_TRUE(asked.path.endsWith("/models/gemini-2.5-flash:generateContent")) << asked.path.toStdString();
-  EXPECT_TRUE(asked.body.contains("Give 2 brief positive news headlines for Indian school morning assembly."));
+  EXPECT_TRUE(
+      asked.body.contains("Give 2 brief positive news headlines for Indian school morning assembly."));
   EXPECT_TRUE(asked.body.contains("Today is 2026-03-01. School news please."));
 }
 
@@ -144,7 +153,8 @@ TEST_F(MorningAssemblyTest, ANewsServerThatNeverAnswersGivesTheHeadlineAfterEigh
 
 TEST_F(MorningAssemblyTest, ItsOwnEngineSpeaksHindiAtItsRateAndEachSpeakStopsTheOneBefore) {
   MorningAssemblyService& service = read(morningAssemblyServiceProvider);
-  EXPECT_EQ(tts->calls, (QStringList{"setLanguage hi-IN", "setSpeechRate 0.45", "awaitSpeakCompletion true"}));
+  EXPECT_EQ(tts->calls,
+            (QStringList{"setLanguage hi-IN", "setSpeechRate 0.45", "awaitSpeakCompletion true"}));
   tts->calls.clear();
   lumora::test::StartedTask<bool> first([](MorningAssemblyService& s) -> QCoro::Task<bool> {
     co_await s.speak("पहला");

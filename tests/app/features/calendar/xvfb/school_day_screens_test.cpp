@@ -25,7 +25,8 @@ class SchoolDayScreens : public SchoolDayTest {
  protected:
   void SetUp() override {
     SchoolDayTest::SetUp();
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
+    if (QGuiApplication::platformName() == "offscreen")
+      GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
   }
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
@@ -38,11 +39,12 @@ class SchoolDayScreens : public SchoolDayTest {
 }  // namespace
 
 TEST_F(SchoolDayScreens, CalendarWithItsDialogs) {
-  settings().put(CalendarNotifier::kKey,
-                 R"([{"id":"a","title":"Science Exhibition","titleHi":"विज्ञान प्रदर्शनी","date":"2026-03-05T00:00:00.000","type":"schoolEvent"},)"
-                 R"({"id":"b","title":"Holi","titleHi":"होली","date":"2026-03-04T00:00:00.000","type":"holiday","reminderEnabled":false},)"
-                 R"({"id":"c","title":"Unit Test 3","titleHi":"इकाई परीक्षा 3","date":"2026-03-12T00:00:00.000","type":"exam"},)"
-                 R"({"id":"d","title":"Parents Meeting","date":"2026-03-28T00:00:00.000","type":"reminder"}])");
+  settings().put(
+      CalendarNotifier::kKey,
+      R"([{"id":"a","title":"Science Exhibition","titleHi":"विज्ञान प्रदर्शनी","date":"2026-03-05T00:00:00.000","type":"schoolEvent"},)"
+      R"({"id":"b","title":"Holi","titleHi":"होली","date":"2026-03-04T00:00:00.000","type":"holiday","reminderEnabled":false},)"
+      R"({"id":"c","title":"Unit Test 3","titleHi":"इकाई परीक्षा 3","date":"2026-03-12T00:00:00.000","type":"exam"},)"
+      R"({"id":"d","title":"Parents Meeting","date":"2026-03-28T00:00:00.000","type":"reminder"}])");
   forEachScreenShot([&](const ScreenShot& shot) {
     openRoute("/settings", shot.windowSize());
     openRoute("/calendar", shot.windowSize());
