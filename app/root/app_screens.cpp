@@ -5,10 +5,12 @@
 #include "features/admin/admin_screens.h"
 #include "features/ai_teaching/ai_teaching_screens.h"
 #include "features/auth/auth_screens.h"
+#include "features/calendar/calendar_screens.h"
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
 #include "features/english_lab/english_lab_screens.h"
+#include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/content_library/content_library_screens.h"
 #include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
@@ -59,6 +61,8 @@ std::vector<AppScreen> appScreens() {
            englishLabScreens,
            timetableScreens,
            schoolBellScreens,
+           calendarScreens,
+           morningAssemblyScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -29,6 +29,17 @@ QCoro::Task<> CalendarReminderService::notifyTodayEvents(QList<CalendarEvent> ev
   return _notify(m_state, std::move(events));
 }
 
+void CalendarReminderService::startNotifyTodayEvents(QList<CalendarEvent> events) {
+  // The call keeps the shared state it uses alive, so it needs no check of the service.
+  m_tasks.spawn(_notify(m_state, std::move(events)), QStringLiteral("CalendarReminderService"));
+}
+
+QString CalendarReminderService::_entryKey(const CalendarEvent& event) {
+  if (!event.id.isEmpty()) return QStringLiteral("id:") + event.id;
+  return QStringLiteral("entry:") + event.title + QLatin1Char('\n') + event.titleHi + QLatin1Char('\n') +
+         event.date.toIso8601() + QLatin1Char('\n') + calendarEventTypeName(event.type);
+}
+
 QString CalendarReminderService::reminderTitle(const CalendarEvent& event) {
   return QStringLiteral("📅 ") + event.titleHi;
 }
@@ -46,13 +57,25 @@ QCoro::Task<> CalendarReminderService::_init(std::shared_ptr<State> state) {
 QCoro::Task<> CalendarReminderService::_notify(std::shared_ptr<State> state, QList<CalendarEvent> events) {
   co_await _init(state);
   const kit::LocalDateTime now = kit::LocalDateTime::now();
-  int id = kFirstId;
+  if (state->shownDay != now.toQDate()) {
+    state->shownDay = now.toQDate();
+    state->shown.clear();
+  }
   for (const CalendarEvent& event : events) {
     if (!event.reminderEnabled) continue;
     // Only the day counts: an entry at 23:00 is announced by a morning start.
     const kit::LocalDateTime& d = event.date;
     if (d.year() != now.year() || d.month() != now.month() || d.day() != now.day()) continue;
-    co_await state->client->show(id, reminderTitle(event), reminderBody(event));
-    ++id;
+    // Claimed before the desktop is asked, so that a call overlapping this one skips it.
+    const QString key = _entryKey(event);
+    if (state->shown.contains(key)) continue;
+    state->shown.insert(key);
+    const int id = state->nextId++;
+    try {
+      co_await state->client->show(id, reminderTitle(event), reminderBody(event));
+    } catch (...) {
+      state->shown.remove(key);
+      throw;
+    }
   }
 }

@@ -8,6 +8,22 @@
 #include <QRgb>
 
 namespace FeatureInks {
+namespace CalendarInk {
+// The kinds of calendar event, each its own colour.
+inline constexpr QRgb holiday = 0xFF2E7D32;      // green
+inline constexpr QRgb exam = 0xFFC62828;         // red
+inline constexpr QRgb nationalDay = 0xFFEF6C00;  // orange
+inline constexpr QRgb birthday = 0xFF6A1B9A;     // purple
+inline constexpr QRgb schoolEvent = 0xFF1565C0;  // blue
+inline constexpr QRgb reminder = 0xFF00897B;     // teal
+inline constexpr QRgb reminderBell = 0xFFEF6C00;  // the orange bell of an upcoming event with a reminder
+}  // namespace CalendarInk
+namespace AssemblyInk {
+inline constexpr QRgb page = 0xFF0D1B3E;      // the navy behind the whole assembly
+inline constexpr QRgb stepIcon = 0xFFFFC107;  // the large amber icon of the current step
+inline constexpr QRgb stripDone = 0xFF1565C0;  // the steps up to the current one, in the brand blue
+inline constexpr QRgb stripLater = 0x3DFFFFFF;  // the steps after it, faint
+}  // namespace AssemblyInk
 namespace WhiteboardInk {
 inline constexpr QRgb black = 0xFF000000;
 inline constexpr QRgb red = 0xFFF44336;  // a new whiteboard's colour

@@ -1,5 +1,6 @@
 #include "features/english_lab/english_lab_screens.h"
 
+#include "core/english_level/presentation/english_level_settings_page.h"
 #include "features/english_lab/presentation/english_course_page.h"
 #include "features/english_lab/presentation/english_level_test_page.h"
 
@@ -20,5 +21,11 @@ std::vector<AppScreen> englishLabScreens() {
        .icon = AppIcons::quiz,
        .access = {.roles = learners},
        .build = pageOf<EnglishLevelTestPage>()},
+      {.path = "/english_level_settings",
+       .name = "englishLevelSettings",
+       .title = {"English Teaching Level", "English शिक्षण स्तर"},
+       .icon = AppIcons::tune,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher})},
+       .build = pageOf<EnglishLevelSettingsPage>()},
   };
 }

@@ -2,11 +2,13 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/messaging/fcm_service.h"
+#include "core/notifications/calendar_reminder_service.h"
 #include "core/startup/presentation/bootstrap_splash.h"
 #include "core/sync/firestore_sync_service.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
+#include "features/calendar/domain/calendar_notifier.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/brand_paint.h"
@@ -64,9 +66,12 @@ QCoro::Task<> restoreSession(QPointer<SplashPage> page, kit::ProviderContainer* 
   if (!page) co_return;
   const AuthSessionState& session = container->read(authSessionProvider).state();
   if (session.phase != AuthPhase::authenticated || !session.user) co_return;
-  // Today's calendar reminders start here as well once the calendar is part of the program.
   container->read(firestoreSyncServiceProvider)
       .startSyncAll(FirestoreSyncService::sessionSchoolId(*container), session.user->uid);
+  // Today's calendar reminders: the calendar's first load hands them on, and they are asked for once
+  // more with the same list; the reminder service shows each entry once a day, so nothing shows twice.
+  const QList<CalendarEvent> events = container->read(calendarProvider).state();
+  container->read(calendarReminderServiceProvider).startNotifyTodayEvents(events);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/notifications/local_notification_client.h"
+#include "kit/async.h"
 #include "kit/clock.h"
 #include "kit/date_time.h"
 
@@ -51,9 +52,27 @@ class RecordingNotifications final : public LocalNotificationClient {
 const kit::LocalDateTime kMorning(2026, 12, 15, 8, 30);
 
 CalendarEvent event(QString title, QString titleHi, kit::LocalDateTime date, CalendarEventType type,
-                    bool reminder = true) {
-  return CalendarEvent{std::move(title), std::move(titleHi), date, type, reminder};
+                    bool reminder = true, QString id = {}) {
+  return CalendarEvent{.id = std::move(id),
+                       .title = std::move(title),
+                       .titleHi = std::move(titleHi),
+                       .date = date,
+                       .type = type,
+                       .reminderEnabled = reminder};
 }
+
+// A desktop that takes each notification only when the test lets it, so that calls overlap.
+class HeldNotifications final : public LocalNotificationClient {
+ public:
+  QCoro::Task<> initialize() override { co_return; }
+  QCoro::Task<> show(int id, QString title, QString body) override {
+    kit::Future<kit::Unit> wait = gate;
+    co_await wait;
+    shown.push_back({id, title, body});
+  }
+  kit::Future<kit::Unit> gate;
+  std::vector<Shown> shown;
+};
 
 class CalendarReminders : public ::testing::Test {
  protected:
@@ -85,15 +104,17 @@ TEST_F(CalendarReminders, AnnouncesTodaysEntriesThatAskForAReminderInListOrder) 
       {101, "📅 दीवाली अवकाश", "अवकाश — Diwali Holiday"},
       {102, "📅 वार्षिक दिवस", "स्कूल कार्यक्रम — Annual Day"},  // 23:00 today, announced in the morning
   };
-  // The texts are the same whatever the program's language.
+  // The texts are the same whatever the program's language (each language a run of its own, since a
+  // run shows an entry once a day).
   for (const bool hindi : {true, false}) {
     AppLocale::setHindi(hindi);
     m_desktop->shown.clear();
-    await(m_service.notifyTodayEvents(events));
+    CalendarReminderService run(m_desktop);
+    await(run.notifyTodayEvents(events));
     EXPECT_EQ(m_desktop->shown, expected) << "hindi " << hindi;
   }
   AppLocale::setHindi(true);
-  EXPECT_EQ(m_desktop->initializeCalls, 1);  // once per run
+  EXPECT_EQ(m_desktop->initializeCalls, 2);  // once per run
 }
 
 TEST_F(CalendarReminders, EveryKindHasItsHindiLabel) {
@@ -124,14 +145,46 @@ TEST_F(CalendarReminders, NothingTodayStillInitialisesTheDesktop) {
   EXPECT_EQ(m_desktop->initializeCalls, 1);
 }
 
-TEST_F(CalendarReminders, EachCallNumbersFromAHundredAgain) {
-  const QList<CalendarEvent> today{
-      event("Maths test", "गणित परीक्षा", kit::LocalDateTime(2026, 12, 15), CalendarEventType::exam)};
-  await(m_service.notifyTodayEvents(today));
-  await(m_service.notifyTodayEvents(today));
-  ASSERT_EQ(m_desktop->shown.size(), 2u);
+TEST_F(CalendarReminders, AnEntryIsShownOnceADayAndNewOnesTakeTheNextNumber) {
+  const CalendarEvent maths =
+      event("Maths test", "गणित परीक्षा", kit::LocalDateTime(2026, 12, 15), CalendarEventType::exam, true, "e-maths");
+  const CalendarEvent sports = event("Sports Day", "खेल दिवस", kit::LocalDateTime(2026, 12, 15, 9),
+                                     CalendarEventType::schoolEvent, true, "e-sports");
+  await(m_service.notifyTodayEvents({maths}));
+  await(m_service.notifyTodayEvents({maths}));
+  ASSERT_EQ(m_desktop->shown.size(), 1u);
   EXPECT_EQ(m_desktop->shown[0].id, 100);
-  EXPECT_EQ(m_desktop->shown[1].id, 100);
+  // An entry added later that day gets a number of its own, so it replaces nothing shown before.
+  await(m_service.notifyTodayEvents({maths, sports}));
+  ASSERT_EQ(m_desktop->shown.size(), 2u);
+  EXPECT_EQ(m_desktop->shown[1], (Shown{101, "📅 खेल दिवस", "स्कूल कार्यक्रम — Sports Day"}));
+  // The next day the same entry counts as not shown.
+  const CalendarEvent tomorrow =
+      event("Maths test", "गणित परीक्षा", kit::LocalDateTime(2026, 12, 16), CalendarEventType::exam, true, "e-maths");
+  m_clock.clock.setNowMicros(kit::LocalDateTime(2026, 12, 16, 8).toUtcMicros());
+  await(m_service.notifyTodayEvents({tomorrow}));
+  ASSERT_EQ(m_desktop->shown.size(), 3u);
+  EXPECT_EQ(m_desktop->shown[2].id, 102);
+}
+
+TEST(CalendarRemindersOverlapping, TwoCallsOfOneDayShowEachEntryOnce) {
+  kit::ScopedFakeClock clock;
+  clock.clock.setNowMicros(kMorning.toUtcMicros());
+  auto desktop = std::make_shared<HeldNotifications>();
+  CalendarReminderService service(desktop);
+  // Entries made without an id are told apart by their content.
+  const QList<CalendarEvent> today{
+      event("Maths test", "गणित परीक्षा", kit::LocalDateTime(2026, 12, 15), CalendarEventType::exam),
+      event("Annual Day", "वार्षिक दिवस", kit::LocalDateTime(2026, 12, 15), CalendarEventType::schoolEvent),
+  };
+  service.startNotifyTodayEvents(today);
+  service.startNotifyTodayEvents(today);
+  desktop->gate.complete({});
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return desktop->shown.size() >= 2u; }));
+  lumora::test::drainEvents();
+  const std::vector<Shown> expected{{100, "📅 गणित परीक्षा", "परीक्षा — Maths test"},
+                                    {101, "📅 वार्षिक दिवस", "स्कूल कार्यक्रम — Annual Day"}};
+  EXPECT_EQ(desktop->shown, expected);
 }
 
 TEST_F(CalendarReminders, AFailedInitialisationEndsTheCallAndIsTriedAgain) {
@@ -147,7 +200,7 @@ TEST_F(CalendarReminders, AFailedInitialisationEndsTheCallAndIsTriedAgain) {
   EXPECT_EQ(m_desktop->shown.size(), 1u);
 }
 
-TEST_F(CalendarReminders, ARefusedNotificationEndsTheCall) {
+TEST_F(CalendarReminders, ARefusedNotificationEndsTheCallAndIsTriedAgainLater) {
   const QList<CalendarEvent> today{
       event("First", "पहला", kit::LocalDateTime(2026, 12, 15), CalendarEventType::reminder),
       event("Second", "दूसरा", kit::LocalDateTime(2026, 12, 15), CalendarEventType::reminder),
@@ -157,6 +210,11 @@ TEST_F(CalendarReminders, ARefusedNotificationEndsTheCall) {
   EXPECT_THROW(await(m_service.notifyTodayEvents(today)), std::runtime_error);
   ASSERT_EQ(m_desktop->shown.size(), 1u);
   EXPECT_EQ(m_desktop->shown[0].title, "📅 पहला");
+  m_desktop->failAtShow = -1;
+  await(m_service.notifyTodayEvents(today));
+  ASSERT_EQ(m_desktop->shown.size(), 3u);
+  EXPECT_EQ(m_desktop->shown[1].title, "📅 दूसरा");
+  EXPECT_EQ(m_desktop->shown[2].title, "📅 तीसरा");
 }
 
 TEST(CalendarReminderProvider, UsesTheProgramsNotificationClient) {

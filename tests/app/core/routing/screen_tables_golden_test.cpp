@@ -454,7 +454,8 @@ const QStringList& routes() {
       "/admin/schools/list  slide", "/english_course englishCourse slide",
       "/english_level_test englishLevelTest slide", "/live_class liveClass fade",
       "/today_timeline todayTimeline slide", "/timetable timetable slide",
-      "/bell_announcements bellAnnouncements slide"};
+      "/bell_announcements bellAnnouncements slide", "/english_level_settings englishLevelSettings slide",
+      "/calendar calendar slide", "/assembly morningAssembly fade"};
   return rows;
 }
 

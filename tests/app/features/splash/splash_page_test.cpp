@@ -4,10 +4,13 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/database/sqlite/app_database.h"
 #include "core/network/network_info.h"
+#include "core/notifications/local_notification_client.h"
 #include "core/sync/firestore_sync_service.h"
 #include "core/sync/sync_queue_service.h"
+#include "features/calendar/domain/calendar_notifier.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
+#include "kit/date_time.h"
 #include "kit/stream.h"
 
 #include "support/app_test_device.h"
@@ -123,4 +126,47 @@ TEST_F(SplashPageTest, AProgramClosedWhileItsRunIsStartingTouchesNothingAndRecor
   EXPECT_TRUE(lumora::test::settleBackgroundWork());
   EXPECT_EQ(runsStarted(), 0);
   EXPECT_FALSE(settings().contains("last_firestore_sync"));
+}
+
+namespace {
+
+// Records the reminders the desktop is asked to show; each takes a turn of the event loop, as the
+// desktop's bus does, so that two calls overlap.
+class SplashRecordingDesktop final : public LocalNotificationClient {
+ public:
+  QCoro::Task<> initialize() override { co_return; }
+  QCoro::Task<> show(int id, QString title, QString) override {
+    co_await kit::delay(std::chrono::milliseconds(1));
+    shown << QString::number(id) + ' ' + title;
+  }
+  QStringList shown;
+};
+
+class SplashRemindersTest : public SplashPageTest {
+ protected:
+  std::vector<kit::Override> extraOverrides() override {
+    std::vector<kit::Override> overrides = SplashPageTest::extraOverrides();
+    overrides.push_back(localNotificationClientProvider.overrideWithValue(m_desktop));
+    return overrides;
+  }
+  std::shared_ptr<SplashRecordingDesktop> m_desktop = std::make_shared<SplashRecordingDesktop>();
+};
+
+}  // namespace
+
+TEST_F(SplashRemindersTest, TodaysRemindersShowOnceThoughTheSplashAsksTwice) {
+  addAccount("teacher@s7.in", "secret1", "teacher", "s7");
+  ASSERT_EQ(await(container->read(authSessionProvider).signIn("teacher@s7.in", "secret1")), std::nullopt);
+  const QString today = kit::LocalDateTime::now().date().toIso8601();
+  const QString tomorrow = kit::LocalDateTime::now().date().addDays(1).toIso8601();
+  settings().put(CalendarNotifier::kKey,
+                 QStringLiteral(R"([{"id":"a","title":"Maths test","titleHi":"गणित परीक्षा","date":"%1","type":"exam"},)"
+                                R"({"id":"b","title":"Sports Day","titleHi":"खेल दिवस","date":"%1","type":"schoolEvent"},)"
+                                R"({"id":"c","title":"Tomorrow","titleHi":"कल","date":"%2","type":"exam"}])")
+                     .arg(today, tomorrow));
+
+  showSplashOfARestart();
+  ASSERT_TRUE(spinUntil([&] { return m_desktop->shown.size() >= 2; }));
+  lumora::test::drainEvents(20);
+  EXPECT_EQ(m_desktop->shown, (QStringList{"100 📅 गणित परीक्षा", "101 📅 खेल दिवस"}));
 }

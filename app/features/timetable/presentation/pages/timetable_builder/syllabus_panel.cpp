@@ -135,7 +135,7 @@ void SyllabusPanel::_rebuild() {
     row->addWidget(
         entry.isCompleted
             ? new AppIconView(AppIcons::checkCircle, {.size = 24, .color = AppColors::success})
-            : new AppIconView(AppIcons::radioUnchecked, {.size = 24, .color = AppColors::disabledText}),
+            : new AppIconView(AppIcons::radioButtonUnchecked, {.size = 24, .color = AppColors::disabledText}),
         0, Qt::AlignVCenter);
     card->column()->addLayout(row);
     add(card);
