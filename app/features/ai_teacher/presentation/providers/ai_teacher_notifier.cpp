@@ -159,6 +159,18 @@ void AITeacherNotifier::switchMode(AITeacherMode mode) {
   m_tasks.spawn(reinitForChapter(std::move(chapter)), kAiTeacherTag);
 }
 
+void AITeacherNotifier::startSendMessage(QString text) {
+  m_tasks.spawn(sendMessage(std::move(text)), kAiTeacherTag);
+}
+
+void AITeacherNotifier::startStopSpeaking() {
+  m_tasks.spawn(stopSpeaking(), kAiTeacherTag);
+}
+
+void AITeacherNotifier::toggleListening() {
+  m_tasks.spawn(state().isListening ? stopListening() : startListening(), kAiTeacherTag);
+}
+
 void AITeacherNotifier::toggleDetailedMode() {
   update([](AITeacherState& s) { s.wantDetailed = !s.wantDetailed; });
 }

@@ -35,6 +35,11 @@ class AITeacherNotifier : public kit::Notifier<AITeacherState> {
   // Ends listening early; what was recognised is sent.
   QCoro::Task<> stopListening();
   QCoro::Task<> stopSpeaking();
+  // The same, started on the notifier's own tasks for a caller that does not wait (the panel).
+  void startSendMessage(QString text);
+  void startStopSpeaking();
+  // Stops listening while it listens, else starts it.
+  void toggleListening();
   // Sets the mode and starts the chat again (with the selected chapter in chapter mode, none in free).
   void switchMode(AITeacherMode mode);
   void toggleDetailedMode();

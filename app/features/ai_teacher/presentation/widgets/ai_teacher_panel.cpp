@@ -6,7 +6,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "features/ai_teacher/presentation/providers/ai_teacher_notifier.h"
-#include "kit/async.h"
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_icon_view.h"
@@ -31,8 +30,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kPanelTag = QStringLiteral("AITeacherPanel");
 
 // A rounded box of one colour behind whatever it holds (bubbles, the error strip).
 class FilledBox : public QWidget {
@@ -92,7 +89,8 @@ class CircleBtn final : public QAbstractButton {
     if (isDown()) fill = fill.darker(115);
     p.setBrush(fill);
     p.drawEllipse(QRectF(rect()));
-    if (!m_busy) m_icon.paint(p, QRectF(rect()), m_diameter * AiTeacherSize::circleIconShare, Qt::white);
+    if (!m_busy) m_icon.paint(p, QRectF(rect()), m_diameter * AiTeacherSize::circleIconShare,
+                              AppColors::color(AppColors::onDark));
   }
 
  private:
@@ -248,7 +246,7 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   titles->addWidget(ui.lastLine);
   headerRow->addLayout(titles, 1);
   ui.stopVoice = new IconButton(AppIcons::volumeOff, QStringLiteral("Stop voice"),
-                                [this] { kit::detached(_notifier().stopSpeaking(), kPanelTag); },
+                                [this] { _notifier().startStopSpeaking(); },
                                 {.color = AppColors::onDark, .hover = IconButtonHover::onDark, .iconSize = 22,
                                  .boxSize = 36, .name = QStringLiteral("aiTeacherStopVoice")},
                                 header);
@@ -330,10 +328,7 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   inputRow->setSpacing(AppSpace::s);
   ui.mic = new CircleBtn(AiTeacherSize::micDiameter, inputBar);
   ui.mic->setObjectName(QStringLiteral("aiTeacherMic"));
-  connect(ui.mic, &QAbstractButton::clicked, this, [this] {
-    AITeacherNotifier& notifier = _notifier();
-    kit::detached(notifier.state().isListening ? notifier.stopListening() : notifier.startListening(), kPanelTag);
-  });
+  connect(ui.mic, &QAbstractButton::clicked, this, [this] { _notifier().toggleListening(); });
   inputRow->addWidget(ui.mic);
   ui.field = new TextField({.hint = BiText("Ask a question...", "सवाल पूछें..."),
                             .role = AppType::body,
@@ -376,7 +371,7 @@ void AITeacherPanel::submit() {
   const QString text = m_parts->field->text().trimmed();
   if (text.isEmpty() || (m_notifier && m_notifier->state().isLoading)) return;
   m_parts->field->setText(QString());
-  kit::detached(_notifier().sendMessage(text), kPanelTag);
+  _notifier().startSendMessage(text);
 }
 
 void AITeacherPanel::_render() {
