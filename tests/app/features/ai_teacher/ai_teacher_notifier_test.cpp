@@ -103,7 +103,8 @@ TEST_F(AITeacherNotifierTest, AStreamedAnswerGrowsOneBubbleAndEndsWithTheChainsS
   awaitStream();
   EXPECT_EQ(n.state().messages.size(), 2);  // the typing bubble shows until the first piece
   QString grown;
-  for (const QString& part : kLongAnswerParts) {
+  // The last part ends the stream, and with it the answer: the pieces before it show as they come.
+  for (const QString& part : kLongAnswerParts.mid(0, kLongAnswerParts.size() - 1)) {
     grown += part;
     ASSERT_TRUE(server.releasePart());
     ASSERT_TRUE(spinUntil([&] { return n.state().messages.size() == 3 && n.state().messages.last().text == grown; }))
@@ -116,7 +117,7 @@ TEST_F(AITeacherNotifierTest, AStreamedAnswerGrowsOneBubbleAndEndsWithTheChainsS
   const AIMessage answer = n.state().messages.last();
   EXPECT_FALSE(answer.isStreaming);
   EXPECT_EQ(answer.text, QStringList(kLongAnswerParts.mid(0, 4)).join(QString()).trimmed());
-  EXPECT_LT(answer.text.size(), grown.size());
+  EXPECT_LT(answer.text.size(), joined(kLongAnswerParts).size());
   EXPECT_EQ(n.state().lastSource, AiResponseSource::gemini);
   EXPECT_FALSE(n.state().isLoading);
 }

@@ -21,12 +21,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -149,7 +151,6 @@ class MessageBubble final : public QWidget {
     m_box = new FilledBox(message.role == MessageRole::user ? AppColors::aiTeacherUserBubble
                                                             : AppColors::aiTeacherAnswerBubble,
                           AppRadius::m, this);
-    m_box->setMaximumWidth(AiTeacherSize::bubbleMaxWidth);
     auto* inside = new QHBoxLayout(m_box);
     inside->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s);
     inside->setSpacing(AppSpace::s);
@@ -171,9 +172,29 @@ class MessageBubble final : public QWidget {
     // A streaming answer that has no text yet shows that something is coming.
     m_text->setText(message.isStreaming && message.text.isEmpty() ? QStringLiteral("...") : message.text);
     m_spinner->setVisible(message.isStreaming);
+    _fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    _fit();
   }
 
  private:
+  // As wide as its longest line needs, at most the bubble's width and most of the row.
+  void _fit() {
+    const QFontMetrics metrics(m_text->font());
+    int longest = 0;
+    for (const QString& line : m_text->text().split(QLatin1Char('\n')))
+      longest = std::max(longest, metrics.horizontalAdvance(line));
+    const QMargins room = m_box->layout()->contentsMargins();
+    const int extra = room.left() + room.right() +
+                      (m_spinner->isVisibleTo(this) ? m_spinner->width() + m_box->layout()->spacing() : 0);
+    const int widest = std::min(AiTeacherSize::bubbleMaxWidth, width() * 17 / 20);
+    m_box->setFixedWidth(std::max(0, std::min(longest + extra + 1, widest)));
+  }
+
   QString m_id;
   FilledBox* m_box;
   AppText* m_text;
@@ -211,7 +232,8 @@ struct AITeacherPanel::Parts {
   CircleBtn* mic = nullptr;
   TextField* field = nullptr;
   CircleBtn* send = nullptr;
-  QPointer<QPropertyAnimation> scrolling;
+  QPointer<QVariantAnimation> scrolling;
+  int lastMaximum = 0;
 };
 
 AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* parent)
@@ -312,7 +334,10 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   ui.list->addWidget(ui.typing, 0, Qt::AlignLeft);
   ui.list->addStretch(0);
   ui.scroll->setWidget(messages);
+  // The scroll area gives what it holds a background of its own; the card shows through instead.
   messages->setAutoFillBackground(false);
+  connect(ui.scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int maximum) { _followEnd(maximum); });
   column->addWidget(ui.scroll, 1);
 
   ui.transcript = new AppText({}, {.role = AppType::caption, .color = AppColors::aiTeacherTranscript, .italic = true,
@@ -447,17 +472,30 @@ void AITeacherPanel::_scrollToEnd() {
   QTimer::singleShot(0, this, [self] {
     if (!self || !self->isVisible()) return;
     Parts& ui = *self->m_parts;
-    ui.scroll->widget()->layout()->activate();
-    QScrollBar* bar = ui.scroll->verticalScrollBar();
     if (ui.scrolling) ui.scrolling->stop();
-    auto* animation = new QPropertyAnimation(bar, "value", self);
+    QScrollBar* bar = ui.scroll->verticalScrollBar();
+    // Towards the end as it is at each step: wrapped text settles its height a layout pass later.
+    auto* animation = new QVariantAnimation(self);
     animation->setDuration(AiTeacherSize::scrollMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(bar->maximum());
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const int from = bar->value();
+    connect(animation, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& t) {
+      bar->setValue(from + static_cast<int>(std::lround((bar->maximum() - from) * t.toDouble())));
+    });
     ui.scrolling = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
   });
+}
+
+void AITeacherPanel::_followEnd(int maximum) {
+  Parts& ui = *m_parts;
+  QScrollBar* bar = ui.scroll->verticalScrollBar();
+  const bool scrolling = ui.scrolling && ui.scrolling->state() == QAbstractAnimation::Running;
+  // At the end before the chat grew (an answer's text settling): still at the end after.
+  if (!scrolling && bar->value() >= ui.lastMaximum) bar->setValue(maximum);
+  ui.lastMaximum = maximum;
 }
 
 void AITeacherPanel::paintEvent(QPaintEvent*) {

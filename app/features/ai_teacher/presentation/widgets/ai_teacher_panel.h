@@ -39,6 +39,7 @@ class AITeacherPanel : public QWidget {
   void _renderHeader(const AITeacherState& state);
   void _renderMessages(const AITeacherState& state);
   void _scrollToEnd();
+  void _followEnd(int maximum);
 
   struct Parts;
   kit::ProviderContainer& m_container;
