@@ -7,6 +7,7 @@
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/media_engine.h"
 #include "engine/plugins/printing.h"
+#include "engine/plugins/speech_to_text.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/volume_control.h"
@@ -70,7 +71,10 @@ const std::vector<PluginSlot>& PluginSlots() {
       {.kind = "printing", .name = "printing", .load = module, .provides = {typeid(engine::Printing)}},
       {"audio recording", "recording"},
       {"sharing", "share", &RegisterSharePlugin},
-      {"speech recognition", "speech_to_text"},
+      {.kind = "speech recognition",
+       .name = "speech_to_text",
+       .load = module,
+       .provides = {typeid(engine::SpeechToText)}},
       {.kind = "PDF viewer",
        .name = "study_pdf_viewer",
        .load = module,

@@ -13,7 +13,7 @@ PACKAGES=(
   libmpv-dev ffmpeg libpoppler-qt6-dev libcairo2-dev libpango1.0-dev
   libxlsxwriter-dev libquazip1-qt6-dev libzip-dev
   libqrencode-dev libzxing-dev libopencv-dev
-  libespeak-ng-dev espeak-ng-data libpocketsphinx-dev pocketsphinx
+  libespeak-ng-dev espeak-ng-data libpocketsphinx-dev pocketsphinx pocketsphinx-en-us
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-core fonts-material-design-icons-iconfont fonts-noto-color-emoji xvfb xauth xdotool x11-utils imagemagick poppler-utils dbus locales

@@ -10,6 +10,7 @@
 #include "engine/plugins/printing.h"
 #include "engine/plugins/secure_storage.h"
 #include "engine/plugins/sharing.h"
+#include "engine/plugins/speech_to_text.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/url_launcher.h"
@@ -38,6 +39,7 @@ StudyPdfViewer::~StudyPdfViewer() = default;
 PdfTextDocument::~PdfTextDocument() = default;
 PdfTextReader::~PdfTextReader() = default;
 TextToSpeechEngine::~TextToSpeechEngine() = default;
+SpeechToText::~SpeechToText() = default;
 TextToSpeech::~TextToSpeech() = default;
 UrlLauncher::~UrlLauncher() = default;
 VolumeControl::~VolumeControl() = default;

@@ -6,6 +6,7 @@
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/media_engine.h"
 #include "engine/plugins/printing.h"
+#include "engine/plugins/speech_to_text.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/volume_control.h"
@@ -24,13 +25,12 @@ namespace {
 const std::vector<std::string> kRegisteredNames = {
     "cloud_firestore", "connectivity", "file_selector",      "fire_auth", "fire_core",
     "fire_storage",    "html_webview", "keystore",           "language_tts", "local_auth", "media_engine",
-    "media_video",     "permission_handler", "printing",     "share",     "study_pdf_viewer",
-    "url_launcher",    "volume_control",
+    "media_video",     "permission_handler", "printing",     "share",     "speech_to_text",
+    "study_pdf_viewer", "url_launcher",    "volume_control",
 };
 
 const std::vector<std::string> kAbsentKinds = {
     "audio recording",
-    "speech recognition",
 };
 
 TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
@@ -48,9 +48,9 @@ TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
 
 // The kinds made when the app first asks for them: those that link heavy libraries (modules of
 // their own) and those that reach out to the system.
-const std::vector<std::string> kMadeOnFirstUse = {"connectivity",     "html_webview", "language_tts",
-                                                  "media_engine",     "media_video",  "printing",
-                                                  "study_pdf_viewer", "volume_control"};
+const std::vector<std::string> kMadeOnFirstUse = {"connectivity",     "html_webview",   "language_tts",
+                                                  "media_engine",     "media_video",    "printing",
+                                                  "speech_to_text",   "study_pdf_viewer", "volume_control"};
 
 TEST(RegisterAllPlugins, RegistersTheBuiltKindsInAlphabeticalOrder) {
   engine::PluginRegistry registry;
@@ -73,6 +73,7 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::Printing>(), nullptr);
   EXPECT_NE(registry.find<engine::VolumeControl>(), nullptr);
   EXPECT_NE(registry.find<engine::TextToSpeech>(), nullptr);
+  EXPECT_NE(registry.find<engine::SpeechToText>(), nullptr);
   EXPECT_NE(registry.find<engine::StudyPdfViewer>(), nullptr);
   // The PDF text reader lives in the viewer's module, so it comes with it.
   EXPECT_NE(registry.find<engine::PdfTextReader>(), nullptr);
@@ -82,7 +83,7 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_TRUE(registry.registrar("media_video")->plugins().empty());
   EXPECT_NE(registry.find<engine::MediaVideo>(), nullptr);
   for (const char* name : {"connectivity", "language_tts", "media_engine", "media_video", "printing",
-                           "study_pdf_viewer", "volume_control"}) {
+                           "speech_to_text", "study_pdf_viewer", "volume_control"}) {
     // The viewer's module also holds the PDF text reader.
     EXPECT_EQ(registry.registrar(name)->plugins().size(), std::string(name) == "study_pdf_viewer" ? 2u : 1u) << name;
   }

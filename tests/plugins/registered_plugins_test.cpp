@@ -13,6 +13,7 @@
 #include "engine/plugins/printing.h"
 #include "engine/plugins/secure_storage.h"
 #include "engine/plugins/sharing.h"
+#include "engine/plugins/speech_to_text.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/url_launcher.h"
@@ -139,6 +140,17 @@ TEST_F(RegisteredPluginsTest, SecureStorageHandsOverAWorkingStore) {
   const kit::SecureResult read = lumora::test::await(store->read("sync_queue_aes_key"));
   EXPECT_TRUE(read.isOk());
   EXPECT_EQ(read.value, "c2VjcmV0");
+}
+
+TEST_F(RegisteredPluginsTest, SpeechRecognitionRefusesALanguageWithoutAModel) {
+  QObject listener;
+  QStringList events;
+  auto& recogniser = plugin<engine::SpeechToText>();
+  recogniser.initialize(&listener, [&](const QString& status) { events << status; },
+                        [&](const QString& error) { events << error; });
+  recogniser.listen(&listener, {.localeId = "hi_IN", .phrases = {"नमस्ते"}}, {});
+  EXPECT_TRUE(lumora::test::spinUntil([&] { return events.size() == 3; }));
+  EXPECT_EQ(events, (QStringList{"language not available", "notListening", "done"}));
 }
 
 TEST_F(RegisteredPluginsTest, TextToSpeechMakesEnginesOverTheInstalledVoices) {

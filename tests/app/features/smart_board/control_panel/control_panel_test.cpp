@@ -12,6 +12,7 @@
 #include "engine/plugins/file_selector.h"
 #include "features/content/presentation/providers/teaching_selection_providers.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
+#include "features/ai_teacher/presentation/widgets/ai_teacher_panel.h"
 #include "features/ai_teaching/domain/teaching_day_log.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_cards.h"
@@ -128,6 +129,18 @@ TEST_F(ControlPanelTest, WithoutContentOnlyTheSlotsAndCardsShow) {
                            "autoPlayCard", "quickActionsRow", "attendanceCard", "progressCard"}) {
     EXPECT_TRUE(p->findChild<QWidget*>(slot)) << slot;
   }
+}
+
+TEST_F(ControlPanelTest, TheAiTeachersChatFillsItsStrip) {
+  setScanned({});
+  ControlPanel* p = panel();
+  auto* slot = p->findChild<QWidget*>("aiTeacherSlot");
+  ASSERT_TRUE(slot);
+  auto* chat = slot->findChild<AITeacherPanel*>();
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(slot->height(), 360);
+  EXPECT_EQ(chat->height(), 360);
+  EXPECT_TRUE(chat->isVisibleTo(p));
 }
 
 TEST_F(ControlPanelTest, OnlineWithoutLinksShowsTheModeAlone) {

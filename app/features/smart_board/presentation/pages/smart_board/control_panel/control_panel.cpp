@@ -1,7 +1,9 @@
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 
 #include "core/lesson_sync/unified_lesson_notifier.h"
+#include "core/theme/ai_teacher_tokens.h"
 #include "core/theme/app_tokens.h"
+#include "features/ai_teacher/presentation/widgets/ai_teacher_panel.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/content/presentation/providers/teaching_selection_providers.h"
@@ -34,6 +36,16 @@ QWidget* controlPanelSlot(const QString& name, QWidget* parent, QWidget* inner =
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(inner);
   }
+  return slot;
+}
+
+// The AI teacher's chat in a strip of its own height.
+QWidget* aiTeacherSlot(kit::ProviderContainer& container, QWidget* parent) {
+  QWidget* slot = controlPanelSlot(QStringLiteral("aiTeacherSlot"), parent);
+  auto* inside = new QVBoxLayout(slot);
+  inside->setContentsMargins(0, 0, 0, 0);
+  inside->addWidget(new AITeacherPanel(container, slot));
+  slot->setFixedHeight(AiTeacherSize::boardStripHeight);
   return slot;
 }
 
@@ -71,8 +83,7 @@ ControlPanel::ControlPanel(kit::ProviderContainer& container, QWidget* parent)
                                              new EmergencySirenButton(container, false)));
   m_columnLayout->addWidget(
       controlPanelSlot(QStringLiteral("todayScheduleSlot"), content, new TodayScheduleWidget(container)));
-  // The AI teacher comes with its own subsystem.
-  m_columnLayout->addWidget(controlPanelSlot(QStringLiteral("aiTeacherSlot"), content));
+  m_columnLayout->addWidget(aiTeacherSlot(container, content));
   m_columnLayout->addWidget(new ControlPanelCards(container, content));
   m_columnLayout->addStretch(1);
   m_scroll->setWidget(content);

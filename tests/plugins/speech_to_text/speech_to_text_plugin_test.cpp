@@ -1,0 +1,290 @@
+// The recogniser over pocketsphinx, fed speech that the text-to-speech plugin made.
+#include "plugins/speech_to_text/audio_input.h"
+#include "plugins/speech_to_text/phrase_decoder.h"
+#include "plugins/speech_to_text/phrase_grammar.h"
+#include "plugins/speech_to_text/speech_to_text_plugin.h"
+
+#include "kit/clock.h"
+#include "plugins/language_tts/language_tts_plugin.h"
+#include "support/test_util.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <variant>
+
+namespace {
+
+using namespace std::chrono_literals;
+using lumora::test::spinUntil;
+
+// Keeps what the speaking engine plays.
+class CapturedSpeech final : public plugins::SpeechOutput {
+ public:
+  using SpeechOutput::SpeechOutput;
+  std::optional<QString> unavailable() const override { return std::nullopt; }
+  std::optional<QString> play(const QByteArray& pcm, int rate) override {
+    played += pcm;
+    sampleRate = rate;
+    QTimer::singleShot(0, this, [this] { emit finished(); });
+    return std::nullopt;
+  }
+  void stop() override {}
+  QByteArray played;
+  int sampleRate = 0;
+};
+
+// English speech as the speaking plugin makes it, at its own sample rate.
+struct Speech {
+  QByteArray pcm;
+  int sampleRate = 0;
+};
+
+Speech spoken(const QString& text) {
+  CapturedSpeech* output = nullptr;
+  plugins::LanguageTtsPlugin tts([&](QObject* parent) { return output = new CapturedSpeech(parent); });
+  std::unique_ptr<engine::TextToSpeechEngine> engine(tts.createEngine(nullptr));
+  EXPECT_EQ(engine->setLanguage("en-US"), std::nullopt);
+  engine->awaitSpeakCompletion(true);
+  bool done = false;
+  engine->speak(text, [&](std::optional<QString>) { done = true; });
+  EXPECT_TRUE(spinUntil([&] { return done; }, 20000));
+  return {output->played, output->sampleRate};
+}
+
+// A microphone the test speaks into.
+class ScriptedInput final : public plugins::AudioInput {
+ public:
+  using AudioInput::AudioInput;
+  std::optional<QString> unavailable() const override { return missing; }
+  std::optional<QString> start() override {
+    started = !startError;
+    return startError;
+  }
+  void stop() override { started = false; }
+
+  // Plays `speech` through the resampler in pieces of a tenth of a second, then half a second of silence.
+  void say(const Speech& speech) {
+    QAudioFormat format;
+    format.setSampleRate(speech.sampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    plugins::PcmResampler resampler(format);
+    const qsizetype piece = speech.sampleRate / 10 * 2 + 1;  // odd: pieces end inside a sample
+    for (qsizetype at = 0; at < speech.pcm.size() && started; at += piece) {
+      const QByteArray pcm = resampler.push(speech.pcm.mid(at, piece));
+      if (!pcm.isEmpty()) emit samples(pcm);
+    }
+    const QByteArray silence(kSampleRate, '\0');
+    if (started) emit samples(silence);
+  }
+  void fail(const QString& error) { emit failed(error); }
+
+  bool started = false;
+  std::optional<QString> missing;
+  std::optional<QString> startError;
+};
+
+struct Heard {
+  QStringList events;  // "status notListening", "error ...", "partial ...", "final ..."
+  QStringList finals() const { return events.filter(QRegularExpression("^final ")); }
+};
+
+class SpeechToTextTest : public ::testing::Test {
+ protected:
+  SpeechToTextTest()
+      : plugin({.modelDir = plugins::SpeechToTextPlugin::installedModelDir(),
+                .inputs = [this](QObject* parent) { return input = new ScriptedInput(parent); }}) {
+    available = plugin.initialize(
+        &listener, [this](const QString& s) { heard.events << "status " + s; },
+        [this](const QString& e) { heard.events << "error " + e; });
+  }
+
+  void listen(const QString& locale, const QStringList& phrases) {
+    plugin.listen(&listener,
+                  {.localeId = locale, .phrases = phrases, .listenFor = 10s, .pauseFor = 2s, .partialResults = true,
+                   .cancelOnError = true},
+                  [this](const engine::SpeechRecognitionResult& r) {
+                    heard.events << (r.final ? "final " : "partial ") + r.words;
+                  });
+  }
+
+  kit::ScopedFakeClock clock;
+  QObject listener;
+  ScriptedInput* input = nullptr;
+  plugins::SpeechToTextPlugin plugin;
+  bool available = false;
+  Heard heard;
+};
+
+const QStringList kChapterPhrases = {"open the science chapter", "close the mathematics chapter",
+                                     "close the history chapter"};
+
+TEST_F(SpeechToTextTest, EachPhraseSpokenComesBackExactlyAsTheFinalResult) {
+  ASSERT_TRUE(available);
+  for (const QString& phrase : kChapterPhrases) {
+    const Speech speech = spoken(phrase);
+    ASSERT_GT(speech.sampleRate, 16000);
+    heard = {};
+    listen("en_IN", kChapterPhrases);
+    ASSERT_TRUE(plugin.isListening()) << heard.events.join(" | ").toStdString();
+    input->say(speech);
+    // Two seconds with nothing said end the listening.
+    clock.clock.advance(1900ms);
+    EXPECT_TRUE(plugin.isListening());
+    clock.clock.advance(100ms);
+    EXPECT_FALSE(plugin.isListening());
+    EXPECT_FALSE(input->started);
+    EXPECT_EQ(heard.finals(), QStringList{"final " + phrase}) << heard.events.join(" | ").toStdString();
+    EXPECT_EQ(heard.events.first(), "status listening");
+    EXPECT_EQ(heard.events.mid(heard.events.size() - 3),
+              (QStringList{"final " + phrase, "status notListening", "status done"}));
+  }
+}
+
+TEST_F(SpeechToTextTest, SpeechOutsideThePhrasesGivesNoFinalResult) {
+  ASSERT_TRUE(available);
+  const Speech speech = spoken("Today we will read about light.");
+  listen("en_US", kChapterPhrases);
+  input->say(speech);
+  plugin.stop();
+  EXPECT_EQ(heard.finals(), QStringList{});
+  EXPECT_EQ(heard.events.mid(heard.events.size() - 2), (QStringList{"status notListening", "status done"}));
+}
+
+TEST_F(SpeechToTextTest, WordsTheDictionaryLacksAreGuessedSoTheGrammarLoads) {
+  auto made = plugins::PhraseDecoder::create(plugins::SpeechToTextPlugin::installedModelDir(),
+                                            {"open the maths chapter", "close the history chapter"});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<plugins::PhraseDecoder>>(made))
+      << std::get<QString>(made).toStdString();
+  EXPECT_EQ(std::get<std::unique_ptr<plugins::PhraseDecoder>>(made)->guessedWords(), QStringList{"maths"});
+  listen("en_IN", {"open the maths chapter"});
+  EXPECT_TRUE(plugin.isListening());
+}
+
+TEST_F(SpeechToTextTest, RefusedListeningReportsItsErrorFromTheEventLoop) {
+  struct Case {
+    QString locale;
+    QStringList phrases;
+    QString error;
+  };
+  for (const Case& c : {Case{"hi_IN", kChapterPhrases, "language not available"},
+                        Case{"fr_FR", kChapterPhrases, "language not available"},
+                        Case{"en_US", {}, "phrase list missing"}, Case{"en_IN", {"...", "?"}, "phrase list missing"}}) {
+    heard = {};
+    listen(c.locale, c.phrases);
+    EXPECT_FALSE(plugin.isListening());
+    EXPECT_TRUE(heard.events.isEmpty());
+    lumora::test::drainEvents();
+    EXPECT_EQ(heard.events, (QStringList{"error " + c.error, "status notListening", "status done"})) << c.locale.toStdString();
+  }
+}
+
+TEST_F(SpeechToTextTest, ListeningEndsAfterItsLimitAndAnInputFailureDropsWhatWasHeard) {
+  ASSERT_TRUE(available);
+  plugin.listen(&listener, {.localeId = "en_IN", .phrases = kChapterPhrases, .listenFor = 10s, .pauseFor = 60s},
+                [this](const engine::SpeechRecognitionResult& r) { heard.events << "result " + r.words; });
+  clock.clock.advance(9999ms);
+  EXPECT_TRUE(plugin.isListening());
+  clock.clock.advance(1ms);
+  EXPECT_FALSE(plugin.isListening());
+
+  heard = {};
+  listen("en_IN", kChapterPhrases);
+  input->say(spoken("open the science chapter"));
+  input->fail("The audio input device stopped");
+  EXPECT_FALSE(plugin.isListening());
+  EXPECT_EQ(heard.finals(), QStringList{});
+  EXPECT_EQ(heard.events.mid(heard.events.size() - 3),
+            (QStringList{"error The audio input device stopped", "status notListening", "status done"}));
+}
+
+TEST(SpeechToTextAvailability, NeedsAnInputDeviceAndTheModel) {
+  QObject listener;
+  const QString empty = lumora::test::freshDir("no_speech_model");
+  struct Case {
+    QString modelDir;
+    std::optional<QString> missingDevice;
+    bool available;
+  };
+  for (const Case& c : {Case{plugins::SpeechToTextPlugin::installedModelDir(), std::nullopt, true},
+                        Case{plugins::SpeechToTextPlugin::installedModelDir(), "No audio input device", false},
+                        Case{empty, std::nullopt, false}}) {
+    plugins::SpeechToTextPlugin plugin({.modelDir = c.modelDir, .inputs = [&](QObject* parent) {
+                                          auto* input = new ScriptedInput(parent);
+                                          input->missing = c.missingDevice;
+                                          return input;
+                                        }});
+    EXPECT_EQ(plugin.initialize(&listener, {}, {}), c.available) << c.modelDir.toStdString();
+  }
+}
+
+TEST(PhraseGrammar, SpellsPhrasesAsTheRecogniserHearsThem) {
+  struct Case {
+    QString phrase;
+    QStringList words;
+  };
+  for (const Case& c : {Case{"Open the Science chapter!", {"open", "the", "science", "chapter"}},
+                        Case{"class 8, it's", {"class", "eight", "it's"}}, Case{"  ", {}}}) {
+    EXPECT_EQ(plugins::phraseWords(c.phrase), c.words) << c.phrase.toStdString();
+  }
+  EXPECT_EQ(plugins::jsgfGrammar({{"open", "it"}, {"close", "it"}}),
+            "#JSGF V1.0;\ngrammar phrases;\npublic <phrase> = open it | close it;\n");
+}
+
+TEST(PhraseGrammar, GuessesWordsTheDictionaryLacks) {
+  const QHash<QString, QString> known = {{"math", "M AE TH"}, {"bus", "B AH S"}, {"cell", "S EH L"}};
+  struct Case {
+    QString word;
+    QString phones;
+  };
+  for (const Case& c : {Case{"maths", "M AE TH S"}, Case{"buses", "B AH S IH Z"}, Case{"cell's", "S EH L Z"},
+                        Case{"zorp", "Z AO R P"}, Case{"shine", "SH IH N"}}) {
+    EXPECT_EQ(plugins::guessPronunciation(c.word, known), c.phones) << c.word.toStdString();
+  }
+}
+
+TEST(PcmResampler, ChunksGiveTheSamplesOfOneWholeAndChannelsAreAveraged) {
+  QAudioFormat format;
+  format.setSampleRate(22050);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
+  QByteArray ramp;
+  for (qint16 i = 0; i < 2205; ++i) {
+    const qint16 v = static_cast<qint16>(i * 10);
+    ramp.append(reinterpret_cast<const char*>(&v), 2);
+  }
+  plugins::PcmResampler whole(format);
+  const QByteArray once = whole.push(ramp);
+  EXPECT_NEAR(once.size() / 2, 1600, 1);
+  plugins::PcmResampler pieces(format);
+  QByteArray chunked;
+  for (qsizetype at = 0; at < ramp.size(); at += 333) chunked += pieces.push(ramp.mid(at, 333));
+  // The same samples, give or take the rounding of where each falls between two.
+  ASSERT_EQ(chunked.size(), once.size());
+  for (qsizetype i = 0; i + 1 < once.size(); i += 2) {
+    qint16 a, b;
+    std::memcpy(&a, once.constData() + i, 2);
+    std::memcpy(&b, chunked.constData() + i, 2);
+    ASSERT_LE(std::abs(a - b), 1) << i;
+  }
+
+  QAudioFormat stereo;
+  stereo.setSampleRate(16000);
+  stereo.setChannelCount(2);
+  stereo.setSampleFormat(QAudioFormat::Float);
+  plugins::PcmResampler mix(stereo);
+  const float frames[] = {0.5F, 0.0F, -0.25F, -0.25F, 1.0F, 1.0F};
+  const QByteArray out = mix.push(QByteArray(reinterpret_cast<const char*>(frames), sizeof frames));
+  ASSERT_EQ(out.size(), 4);  // the last frame waits for the next to be interpolated against
+  qint16 samples[2];
+  std::memcpy(samples, out.constData(), 4);
+  EXPECT_EQ(samples[0], 8192);
+  EXPECT_EQ(samples[1], -8192);
+}
+
+}  // namespace
