@@ -23,6 +23,7 @@
 #include "features/smart_ebook/smart_ebook_screens.h"
 #include "features/splash/splash_screens.h"
 #include "features/storage_monitor/storage_monitor_screens.h"
+#include "features/timetable/timetable_screens.h"
 #include "features/whiteboard/whiteboard_screens.h"
 #include "features/youtube/youtube_screens.h"
 #include "root/future_screens.h"
@@ -55,6 +56,7 @@ std::vector<AppScreen> appScreens() {
            offlineControlScreens,
            classroomResumeScreens,
            englishLabScreens,
+           timetableScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -452,7 +452,7 @@ const QStringList& routes() {
       // Built since the tables were recorded.
       "/principal principal slide", "/ngo ngoDashboard slide", "/set_password setPassword fade",
       "/admin/schools/list  slide", "/english_course englishCourse slide",
-      "/english_level_test englishLevelTest slide"};
+      "/english_level_test englishLevelTest slide", "/ai_auto_generator aiAutoGenerator slide"};
   return rows;
 }
 
