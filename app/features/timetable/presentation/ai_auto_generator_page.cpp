@@ -29,9 +29,12 @@
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -77,17 +80,23 @@ IconButton* generatorDeleteButton(BiText label, std::function<void()> action, co
                         {.color = AppColors::danger, .name = name});
 }
 
+// A chip of the page: tinted in `ink`; chosen, either a stronger tint (a subject, always chosen) or
+// `ink` itself with white text (a class picked among the others).
+enum class GeneratorChipPick { tint, solid };
+
 ChoiceChip* generatorChip(BiText label, std::optional<AppIcon> icon, std::optional<AppIcon> mark, QRgb ink,
-                          const QString& name) {
+                          const QString& name, GeneratorChipPick pick = GeneratorChipPick::tint) {
   ChoiceChipColors look = ChoiceChipColors::tinted(ink, 0.10, 0.18, 0.35, 600);
-  ChoiceChipColors picked = ChoiceChipColors::tinted(ink, 0.22, 0.26, 1, 700);
+  ChoiceChipColors picked = pick == GeneratorChipPick::solid
+                                ? ChoiceChipColors{.fill = ink, .text = AppColors::onDark, .weight = 700}
+                                : ChoiceChipColors::tinted(ink, 0.22, 0.26, 1, 700);
   return new ChoiceChip(std::move(label), {.idle = look,
                                            .selected = picked,
                                            .icon = icon,
                                            .iconSize = 15,
                                            .iconSlot = 15,
-                                           .height = 30,
-                                           .textRoom = 6,
+                                           .height = 32,
+                                           .textRoom = 8,
                                            .paddingLeft = 10,
                                            .paddingRight = 10,
                                            .selectedMark = mark,
@@ -470,7 +479,7 @@ QWidget* AiAutoGeneratorPage::_generateTab() {
   QList<QWidget*> chips;
   for (const QString& c : classNames()) {
     ChoiceChip* chip = generatorChip(BiText(classLabel(c)), std::nullopt, AppIcons::check, AppColors::primary,
-                                     QStringLiteral("generatorClass_") + c);
+                                     QStringLiteral("generatorClass_") + c, GeneratorChipPick::solid);
     chip->setSelected(m_selected.contains(c));
     connect(chip, &QAbstractButton::clicked, this, [this, c] { _toggleClass(c); });
     m_classChips << chip;
@@ -557,10 +566,14 @@ void AiAutoGeneratorPage::_runGenerate() {
   m_busy = false;
   _refreshGenerateButton();
   _rebuildResult();
-  // The notes stand below the class chips: bring them into view once they are laid out.
+  // The notes stand below the class chips: bring their heading to the top once they are laid out.
   if (m_resultSection) {
     QTimer::singleShot(0, this, [this, section = m_resultSection] {
-      if (section) m_generateColumn->ensureWidgetVisible(section);
+      if (!section || !m_generateColumn->widget()) return;
+      // Where the section stands is known once the pending layouts have run.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      const int top = section->mapTo(m_generateColumn->widget(), QPoint()).y();
+      m_generateColumn->verticalScrollBar()->setValue(top - AppSpace::m);
     });
   }
 }

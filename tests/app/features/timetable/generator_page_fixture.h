@@ -71,7 +71,11 @@ class GeneratorPageTest : public AppTestDevice {
       window = showInWindow(router->view(), size.width(), size.height());
       router->go("/ai_auto_generator");
     } else {
+      // Another page in between, so that the generator's page is made anew.
       window->resize(size);
+      router->go("/settings");
+      drainEvents();
+      router->go("/ai_auto_generator");
     }
     drainEvents(10);
     QWidget* top = router->currentPage();

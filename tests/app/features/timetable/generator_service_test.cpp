@@ -69,8 +69,8 @@ GeneratorResult run(const QStringList& classes, const WeekSchedule& frame,
                     const QHash<QString, QList<SubjectRequirement>>& requirements,
                     const std::optional<QList<TeacherSubjects>>& roster = std::nullopt,
                     const QSet<QString>& unavailable = {}) {
-  return AutoTimetableGeneratorService::generate(classes, frame, requirements,
-                                                 roster.value_or(teacherPerSubject(requirements)), unavailable);
+  return AutoTimetableGeneratorService::generate(
+      classes, frame, requirements, roster.value_or(teacherPerSubject(requirements)), unavailable);
 }
 
 // The subjects placed in the teaching frameSlots of one generated day, in order.

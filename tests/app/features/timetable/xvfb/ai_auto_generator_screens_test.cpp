@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QTest>
 
 namespace {
 
@@ -22,6 +23,8 @@ class GeneratorScreens : public GeneratorPageTest {
   }
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
+    // Buttons ease to a new width over 150 ms after a change of language or display mode.
+    QTest::qWait(250);
     drainEvents(10);
     EXPECT_EQ(cutTexts(&shown), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(shown, "timetable_generator/" + name + "_" + shot.suffix()).isEmpty());
@@ -45,6 +48,7 @@ TEST_F(GeneratorScreens, TabsDialogsAndAResultWithNotes) {
                        R"({"subject":"Science","periodsPerWeek":6},{"subject":"हिंदी","periodsPerWeek":6},)"
                        R"({"subject":"Computer Science","periodsPerWeek":2}])");
   forEachScreenShot([&](const ScreenShot& shot) {
+    // A page of its own each time: no result held from the last pictures.
     AiAutoGeneratorPage* page = openRoute(shot.windowSize());
     ASSERT_TRUE(page);
     const kit::LocalDateTime day(2026, 3, 10);
@@ -65,7 +69,7 @@ TEST_F(GeneratorScreens, TabsDialogsAndAResultWithNotes) {
     pictureDialog("addRequirement", shot);
 
     showTab(page, AiAutoGeneratorPage::generateTab);
-    if (!page->classChip("Class_10")->isSelected()) page->classChip("Class_10")->click();
+    page->classChip("Class_10")->click();
     picture(*window, "generate", shot);
     page->generateButton()->click();
     picture(*window, "result", shot);
