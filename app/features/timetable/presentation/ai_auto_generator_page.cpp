@@ -133,6 +133,23 @@ QList<AppDialogButton> generatorDialogButtons(const QString& name) {
       {.label = BiText("Add", "जोड़ें"), .tone = DialogTone::primary, .name = name + QStringLiteral("Confirm")}};
 }
 
+// A dialog of one text field: the trimmed text when "Add" was chosen with something typed, else none.
+QCoro::Task<std::optional<QString>> askGeneratorText(QWidget* context, BiText title, BiText label,
+                                                     QString name) {
+  auto* field = new TextField({.label = std::move(label), .name = name + QStringLiteral("Name")});
+  auto typed = std::make_shared<QString>();
+  QLineEdit* edit = field->edit();
+  AppDialog::Options options{.title = std::move(title),
+                             .content = field,
+                             .buttons = generatorDialogButtons(name),
+                             .name = name,
+                             .minWidth = 380};
+  std::function<void()> take = [typed, edit] { *typed = edit->text().trimmed(); };
+  const std::optional<int> chosen = co_await askGeneratorDialog(context, std::move(options), std::move(take));
+  if (chosen != 1 || typed->isEmpty()) co_return std::nullopt;
+  co_return *typed;
+}
+
 }  // namespace
 
 AiAutoGeneratorPage::AiAutoGeneratorPage(kit::ProviderContainer& container, QWidget* parent)
@@ -283,36 +300,20 @@ void AiAutoGeneratorPage::_rebuildTeachers() {
 
 QCoro::Task<> AiAutoGeneratorPage::_addTeacherDialog(QPointer<AiAutoGeneratorPage> page) {
   if (!page) co_return;
-  auto* field = new TextField({.label = BiText("Name", "नाम"), .name = QStringLiteral("addTeacherName")});
-  auto typed = std::make_shared<QString>();
-  QLineEdit* edit = field->edit();
-  AppDialog::Options options{.title = BiText("Add Teacher", "शिक्षक जोड़ें"),
-                             .content = field,
-                             .buttons = generatorDialogButtons(QStringLiteral("addTeacher")),
-                             .name = QStringLiteral("addTeacher"),
-                             .minWidth = 380};
-  std::function<void()> take = [typed, edit] { *typed = edit->text().trimmed(); };
-  const std::optional<int> chosen = co_await askGeneratorDialog(page, std::move(options), std::move(take));
-  if (!page || chosen != 1 || typed->isEmpty()) co_return;
-  const QString name = *typed;
-  page->_edit([&page, &name] { return page->m_container.read(teacherRosterProvider).addTeacher(name); });
+  const std::optional<QString> name = co_await askGeneratorText(
+      page, BiText("Add Teacher", "शिक्षक जोड़ें"), BiText("Name", "नाम"), QStringLiteral("addTeacher"));
+  if (!page || !name) co_return;
+  page->_edit([&page, &name] { return page->m_container.read(teacherRosterProvider).addTeacher(*name); });
 }
 
 QCoro::Task<> AiAutoGeneratorPage::_addSubjectToTeacher(QPointer<AiAutoGeneratorPage> page, int index,
                                                         QString name) {
   if (!page) co_return;
-  auto* field = new TextField({.label = BiText("Subject", "विषय"), .name = QStringLiteral("addSubjectName")});
-  auto typed = std::make_shared<QString>();
-  QLineEdit* edit = field->edit();
-  AppDialog::Options options{.title = BiText(QStringLiteral("Subject ") + name + QStringLiteral(" can teach"),
-                                             name + QStringLiteral(" जो विषय पढ़ा सकते हैं")),
-                             .content = field,
-                             .buttons = generatorDialogButtons(QStringLiteral("addSubject")),
-                             .name = QStringLiteral("addSubject"),
-                             .minWidth = 380};
-  std::function<void()> take = [typed, edit] { *typed = edit->text().trimmed(); };
-  const std::optional<int> chosen = co_await askGeneratorDialog(page, std::move(options), std::move(take));
-  if (!page || chosen != 1 || typed->isEmpty()) co_return;
+  const BiText title(QStringLiteral("Subject ") + name + QStringLiteral(" can teach"),
+                     name + QStringLiteral(" जो विषय पढ़ा सकते हैं"));
+  const std::optional<QString> typed =
+      co_await askGeneratorText(page, title, BiText("Subject", "विषय"), QStringLiteral("addSubject"));
+  if (!page || !typed) co_return;
   const QString subject = *typed;
   page->_edit([&page, index, &subject] {
     TeacherRosterNotifier& roster = page->m_container.read(teacherRosterProvider);
