@@ -13,6 +13,8 @@
 #include "kit/json.h"
 #include "kit/stream.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <utility>
 

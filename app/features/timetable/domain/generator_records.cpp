@@ -75,7 +75,8 @@ kit::OrderedJson SubjectRequirement::toJson() const {
 
 TeacherSubjects TeacherSubjects::fromJson(const kit::OrderedJson& json) {
   requireGeneratorObject(json);
-  TeacherSubjects t{.staffId = generatorText(json, "staffId"), .name = generatorText(json, "name")};
+  TeacherSubjects t{
+      .staffId = generatorText(json, "staffId"), .name = generatorText(json, "name"), .subjects = {}};
   if (const kit::OrderedJson* subjects = generatorMember(json, "subjects")) {
     if (!subjects->is_array()) generatorRecordUnreadable("subjects");
     for (const kit::OrderedJson& s : *subjects) {
