@@ -13,8 +13,6 @@ std::vector<AppScreen> futureScreens() {
        .icon = AppIcons::accountBalance,
        .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true},
        .drawer = {{.group = DrawerGroupId::finance, .order = 20}}},
-      {.path = "/ai_auto_generator",
-       .access = {.roles = RoleSet::of({R::principal})}},
       {.path = "/ai_security",
        .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/analytics",
