@@ -153,6 +153,7 @@ void BM_ScanBesideFind(benchmark::State& state) {
   bench::runTool(QStringLiteral("find"), {d.root});
   bench::SideBySide pairs;
   for (auto _ : state) {
+    chapters.clear();  // freeing the last result is not part of the scan
     const double scanMs = bench::millisecondsOf([&] { chapters = bench::run(d.scanner.scan()); });
     const double findMs = bench::millisecondsOf([&] { bench::runTool(QStringLiteral("find"), {d.root}); });
     pairs.add(scanMs, findMs);
