@@ -17,12 +17,11 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/notice.h"
 #include "shared/widgets/page_column.h"
+#include "shared/widgets/radio_row.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,22 +37,10 @@ constexpr int kSliderSteps = 1000;  // fine enough to move without visible steps
 constexpr int kValueWidth = 52;
 constexpr int kLabelWidth = 72;
 
-// One installed voice: a radio mark, its name and under it its locale, both as plain text. A tap
-// anywhere on the row chooses it.
-class VoiceRow : public QAbstractButton {
+// One installed voice: its name and under it its locale, both as plain text.
+class VoiceRow final : public RadioRow {
  public:
-  VoiceRow(const TtsVoice& voice, QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    // A button's children inherit its Button background role and so draw in the button text colour
-    // (white in the theme): the row is a plain surface for them.
-    setBackgroundRole(QPalette::Window);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppSpace::xs, AppSpace::xs, AppSpace::xs, AppSpace::xs);
-    row->setSpacing(AppSpace::s);
-    m_mark = new QRadioButton(this);
-    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_mark->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(m_mark, 0, Qt::AlignVCenter);
+  VoiceRow(const TtsVoice& voice, QWidget* parent) : RadioRow(AppSpace::xs, parent) {
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     names->addWidget(new AppText(BiText(voice.name), {.role = AppType::body, .name = QStringLiteral("voiceName")}, this));
@@ -61,24 +48,8 @@ class VoiceRow : public QAbstractButton {
                                  {.role = AppType::caption, .color = AppColors::secondaryText,
                                   .name = QStringLiteral("voiceLocale")},
                                  this));
-    row->addLayout(names, 1);
+    content()->addLayout(names, 1);
   }
-  void setMarked(bool marked) { m_mark->setChecked(marked); }
-  bool isMarked() const { return m_mark->isChecked(); }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!underMouse() && !hasFocus()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::chipFill));
-    p.drawRoundedRect(QRectF(rect()), AppRadius::s, AppRadius::s);
-  }
-
- private:
-  QRadioButton* m_mark = nullptr;
 };
 
 int sliderPosition(double value, double low, double high) {

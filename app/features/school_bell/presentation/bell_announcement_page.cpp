@@ -22,6 +22,7 @@
 #include "shared/widgets/equal_columns_layout.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_column.h"
+#include "shared/widgets/radio_row.h"
 #include "shared/widgets/text_area.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -72,41 +72,15 @@ QString historyTime(const QVariant& at) {
   return when ? kit::formatDate(*when, u"d/M HH:mm") : QString();
 }
 
-// One bell sound to choose: a radio mark and the sound's name; a tap anywhere on the row chooses it.
-class BellSoundRow final : public QAbstractButton {
+// One bell sound to choose: the sound's name beside the radio mark.
+class BellSoundRow final : public RadioRow {
  public:
-  BellSoundRow(BellStyle style, QWidget* parent) : QAbstractButton(parent) {
+  BellSoundRow(BellStyle style, QWidget* parent) : RadioRow(AppSpace::xxs, parent) {
     setObjectName(QStringLiteral("bellSound_") + bellStyleName(style));
-    setCursor(Qt::PointingHandCursor);
-    setBackgroundRole(QPalette::Window);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppSpace::xs, AppSpace::xxs, AppSpace::xs, AppSpace::xxs);
-    row->setSpacing(AppSpace::s);
-    m_mark = new QRadioButton(this);
-    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_mark->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(m_mark, 0, Qt::AlignVCenter);
     // Painted: a label inside a button would take the button's text colour.
-    row->addWidget(new BrandText(bellStyleLabel(style), AppType::body, AppColors::color(AppColors::onSurface),
-                                 1, 0, this),
-                   1);
+    content()->addWidget(
+        new BrandText(bellStyleLabel(style), AppType::body, AppColors::color(AppColors::onSurface), 1, 0, this), 1);
   }
-  void setMarked(bool marked) { m_mark->setChecked(marked); }
-  bool isMarked() const { return m_mark->isChecked(); }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!underMouse() && !hasFocus()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::chipFill));
-    p.drawRoundedRect(QRectF(rect()), AppRadius::s, AppRadius::s);
-  }
-
- private:
-  QRadioButton* m_mark = nullptr;
 };
 
 // An emergency preset on the page: its symbol and its text in at most two lines on a red tint.
