@@ -8,8 +8,10 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -155,6 +157,98 @@ QStringList sharedStrings(Package& package) {
   return strings;
 }
 
+// "FF1565C0" (alpha first) or "1565C0" -> the opaque colour; none for anything else (theme and indexed
+// colours are not read).
+std::optional<QRgb> argbOf(const QString& text) {
+  if (text.size() != 8 && text.size() != 6) return std::nullopt;
+  bool ok = false;
+  const uint value = text.toUInt(&ok, 16);
+  if (!ok) return std::nullopt;
+  return 0xFF000000u | (value & 0xFFFFFFu);
+}
+
+// The looks of the style part's cell formats (cellXfs), by index: bold, size and colour of their font,
+// a solid fill, horizontal centring. Looks the model has no word for are left out.
+std::vector<XlsxCellFormat> cellFormats(Package& package) {
+  const QString part = QStringLiteral("xl/styles.xml");
+  std::vector<XlsxCellFormat> looks;
+  if (!package.has(part)) return looks;
+  std::vector<XlsxCellFormat> fonts;
+  std::vector<std::optional<QRgb>> fills;
+  const std::unique_ptr<PartDevice> device = package.stream(part);
+  QXmlStreamReader xml(device.get());
+  QString list;  // the list being read: fonts, fills or cellXfs
+  auto tooMany = [&](size_t n) {
+    if (static_cast<qint64>(n) >= package.limits().maxCells)
+      throw ReadError(("more styles than allowed in " + part).toStdString());
+  };
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isEndElement() && xml.name() == list) list.clear();
+    if (!xml.isStartElement()) continue;
+    const QStringView name = xml.name();
+    if (name == u"fonts" || name == u"fills" || name == u"cellXfs" || name == u"cellStyleXfs" ||
+        name == u"dxfs") {
+      list = name.toString();
+    } else if (list == u"fonts" && name == u"font") {
+      tooMany(fonts.size());
+      fonts.emplace_back();
+    } else if (list == u"fonts" && !fonts.empty()) {
+      if (name == u"b") fonts.back().bold = attribute(xml, u"val") != u"0";
+      if (name == u"sz") {
+        bool ok = false;
+        const double size = attribute(xml, u"val").toDouble(&ok);
+        if (ok) fonts.back().fontSize = size;
+      }
+      if (name == u"color") fonts.back().fontColor = argbOf(attribute(xml, u"rgb"));
+    } else if (list == u"fills" && name == u"fill") {
+      tooMany(fills.size());
+      fills.emplace_back();
+    } else if (list == u"fills" && !fills.empty() && name == u"fgColor") {
+      fills.back() = argbOf(attribute(xml, u"rgb"));
+    } else if (list == u"fills" && !fills.empty() && name == u"patternFill" &&
+               attribute(xml, u"patternType") != u"solid") {
+      fills.back() = std::nullopt;
+      xml.skipCurrentElement();
+    } else if (list == u"cellXfs" && name == u"xf") {
+      tooMany(looks.size());
+      XlsxCellFormat look;
+      bool ok = false;
+      const int font = attribute(xml, u"fontId").toInt(&ok);
+      if (ok && font >= 0 && font < static_cast<int>(fonts.size())) {
+        look.bold = fonts[font].bold;
+        look.fontSize = fonts[font].fontSize;
+        look.fontColor = fonts[font].fontColor;
+      }
+      const int fill = attribute(xml, u"fillId").toInt(&ok);
+      if (ok && fill >= 0 && fill < static_cast<int>(fills.size())) look.fill = fills[fill];
+      looks.push_back(look);
+    } else if (list == u"cellXfs" && !looks.empty() && name == u"alignment") {
+      looks.back().centred = attribute(xml, u"horizontal") == u"center";
+    }
+  }
+  check(xml, *device, part);
+  // The workbook's default font and size belong to every cell: only what differs from the first format
+  // (the default look) is a look of the cell's own.
+  if (!looks.empty()) {
+    const XlsxCellFormat base = looks.front();
+    for (XlsxCellFormat& look : looks) {
+      if (look.fontSize == base.fontSize) look.fontSize.reset();
+      if (look.fontColor == base.fontColor) look.fontColor.reset();
+    }
+  }
+  return looks;
+}
+
+// A column's stored width (the width of its pixels, with the cell padding) as the characters typed into
+// a spreadsheet program, the figure a writer gives.
+double columnCharacters(double stored) {
+  constexpr double digit = 7;  // pixels of the default font's widest digit
+  const double pixels = std::trunc((256 * stored + std::trunc(128 / digit)) / 256 * digit);
+  if (pixels <= digit + 5) return pixels / (digit + 5);
+  return std::round((pixels - 5) / digit * 100) / 100;
+}
+
 // Relationship id -> part name, resolved against the workbook's folder and kept inside the package.
 QHash<QString, QString> workbookTargets(Package& package) {
   const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
@@ -195,7 +289,8 @@ bool parseReference(QStringView ref, int& row, int& column) {
   return true;
 }
 
-void readSheet(Package& package, const QString& part, const QStringList& strings, XlsxSheet& sheet) {
+void readSheet(Package& package, const QString& part, const QStringList& strings,
+               const std::vector<XlsxCellFormat>& looks, XlsxSheet& sheet) {
   const std::unique_ptr<PartDevice> device = package.stream(part);
   QXmlStreamReader xml(device.get());
   int row = -1;
@@ -203,6 +298,19 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
+    if (xml.name() == u"col") {
+      bool okMin = false, okMax = false, okWidth = false;
+      const int first = attribute(xml, u"min").toInt(&okMin);
+      const int last = attribute(xml, u"max").toInt(&okMax);
+      const double width = attribute(xml, u"width").toDouble(&okWidth);
+      if (!okMin || !okMax || !okWidth || first < 1 || last < first || last > kMaxColumns || width < 0)
+        continue;
+      for (int c = first; c <= last; ++c) {
+        package.countCell(part);
+        sheet.setColumnWidth(c - 1, columnCharacters(width));
+      }
+      continue;
+    }
     if (xml.name() == u"row") {
       bool ok = false;
       const int r = attribute(xml, u"r").toInt(&ok);
@@ -220,6 +328,12 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
     row = r;
     column = c;
     const QString type = attribute(xml, u"t");
+    bool styled = false;
+    const int style = attribute(xml, u"s").toInt(&styled);
+    if (styled && style >= 0 && style < static_cast<int>(looks.size()) && !looks[style].isPlain()) {
+      package.countCell(part);
+      sheet.setFormat(r, c, looks[style]);
+    }
     QString raw;
     bool hasValue = false;
     while (!xml.atEnd()) {
@@ -288,10 +402,11 @@ XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
     }
     check(xml, *device, part);
     const QStringList strings = sharedStrings(package);
+    const std::vector<XlsxCellFormat> looks = cellFormats(package);
     XlsxWorkbook workbook;
     for (const auto& [name, target] : sheets) {
       workbook.sheets().emplace_back(name);
-      readSheet(package, target, strings, workbook.sheets().back());
+      readSheet(package, target, strings, looks, workbook.sheets().back());
     }
     return {std::move(workbook), {}};
   } catch (const ReadError& e) {

@@ -24,7 +24,8 @@ struct XlsxReadResult {
 };
 
 // Reads an .xlsx package: its sheets in workbook order with their cells (numbers as double, shared and
-// inline strings as text, booleans as bool, formula cells as their cached value). Never evaluates formulas.
+// inline strings as text, booleans as bool, formula cells as their cached value), the cells' looks as far
+// as XlsxCellFormat tells them and the column widths. Never evaluates formulas.
 // Refuses, with the reason as the error, an empty file, damage, anything beyond the limits and two sheets
 // that share one part (a way to multiply one part's cells).
 XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits = {});

@@ -33,6 +33,34 @@ std::vector<QVariantList> XlsxSheet::rows() const {
   return rows;
 }
 
+void XlsxSheet::setFormat(int row, int column, const XlsxCellFormat& format) {
+  if (row < 0 || column < 0) return;
+  if (format.isPlain()) {
+    m_formats.erase({row, column});
+  } else {
+    m_formats[{row, column}] = format;
+  }
+}
+
+XlsxCellFormat XlsxSheet::format(int row, int column) const {
+  auto it = m_formats.find({row, column});
+  return it == m_formats.end() ? XlsxCellFormat{} : it->second;
+}
+
+void XlsxSheet::setColumnWidth(int column, std::optional<double> characters) {
+  if (column < 0) return;
+  if (characters) {
+    m_widths[column] = *characters;
+  } else {
+    m_widths.erase(column);
+  }
+}
+
+std::optional<double> XlsxSheet::columnWidth(int column) const {
+  auto it = m_widths.find(column);
+  return it == m_widths.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
 XlsxSheet& XlsxWorkbook::sheet(const QString& name) {
   for (auto& s : m_sheets) {
     if (s.name() == name) return s;

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
+
+// How a cell looks. The default is a spreadsheet's plain cell.
+struct XlsxCellFormat {
+  bool bold = false;
+  std::optional<double> fontSize;  // points
+  std::optional<QRgb> fontColor;   // opaque colours; the alpha is not written
+  std::optional<QRgb> fill;        // a solid background
+  bool centred = false;            // horizontally
+
+  bool isPlain() const { return *this == XlsxCellFormat{}; }
+  bool operator==(const XlsxCellFormat&) const = default;
+};
 
 // One sheet of a workbook: cells by 0-based (row, column), each a number (double) or a text (QString).
 class XlsxSheet {
@@ -24,9 +38,20 @@ class XlsxSheet {
   // The sheet as rows of equal length, empty cells invalid.
   std::vector<QVariantList> rows() const;
 
+  // A cell's look, kept apart from its value: a formatted cell may be empty. A plain format clears it.
+  void setFormat(int row, int column, const XlsxCellFormat& format);
+  XlsxCellFormat format(int row, int column) const;
+  const std::map<std::pair<int, int>, XlsxCellFormat>& formats() const { return m_formats; }
+  // A column's width in characters of the default font; none leaves the spreadsheet's default.
+  void setColumnWidth(int column, std::optional<double> characters);
+  std::optional<double> columnWidth(int column) const;
+  const std::map<int, double>& columnWidths() const { return m_widths; }
+
  private:
   QString m_name;
   std::map<std::pair<int, int>, QVariant> m_cells;
+  std::map<std::pair<int, int>, XlsxCellFormat> m_formats;
+  std::map<int, double> m_widths;
 };
 
 // Sheets in workbook order.

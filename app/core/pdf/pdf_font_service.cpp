@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <fontconfig/fontconfig.h>
@@ -34,6 +35,7 @@ struct LoadedFace {
 
 struct LoadResult {
   std::map<QString, LoadedFace> faces;
+  QString emojiFamily;
   std::shared_ptr<FcConfig> config;
   QString error;
 };
@@ -43,6 +45,7 @@ struct State {
   PdfFontService::Sources sources = PdfFontService::defaultSources();
   std::optional<kit::Future<kit::Unit>> load;
   std::map<QString, LoadedFace> faces;
+  QString emojiFamily;
   std::shared_ptr<FcConfig> config;
   quint64 generation = 0;
 };
@@ -83,7 +86,61 @@ QString keepFetched(const QString& faceName, const QByteArray& bytes) {
   return path;
 }
 
-// Runs on a worker: reads, checks and registers the five faces in order.
+// The family of the face file at `path`, or empty when FreeType cannot open it.
+QString familyOfFile(const QString& path) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return {};
+  QString family;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) == 0) {
+    if (face->family_name) family = QString::fromUtf8(face->family_name);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return family;
+}
+
+// A colour emoji face holds bitmaps of one size only: without this rule a glyph is drawn at that size
+// (136 pixels) whatever the text's size. The rule scales such faces to the size asked for, as the
+// system's own font configuration does for the desktop.
+const char kScaleBitmapFaces[] = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+    </edit>
+  </match>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <test name="pixelsizefixupfactor" compare="not_eq"><double>1.0</double></test>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix>
+          <name>pixelsizefixupfactor</name><double>0</double>
+          <double>0</double><name>pixelsizefixupfactor</name>
+        </matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign"><divide><name>size</name><name>pixelsizefixupfactor</name></divide></edit>
+  </match>
+</fontconfig>)";
+
+// The emoji face is a fallback, not one of the faces documents need: a missing one is only logged.
+QString addEmojiFace(FcConfig* config, const QString& path) {
+  const QString family = path.isEmpty() || !QFileInfo::exists(path) ? QString() : familyOfFile(path);
+  if (family.isEmpty() ||
+      !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kScaleBitmapFaces), FcTrue) ||
+      !FcConfigAppFontAddFile(config,
+                              reinterpret_cast<const FcChar8*>(QFile::encodeName(path).constData()))) {
+    AppLogger::warning(QStringLiteral("Emoji face %1 unusable; emoji print as empty boxes").arg(path), kTag);
+    return {};
+  }
+  return family;
+}
+
+// Runs on a worker: reads, checks and registers the five faces in order, then the emoji face.
 LoadResult loadFaces(const PdfFontService::Sources& sources) {
   LoadResult result;
   std::shared_ptr<FcConfig> config(FcConfigCreate(), FcConfigDestroy);
@@ -107,6 +164,7 @@ LoadResult loadFaces(const PdfFontService::Sources& sources) {
     face->path = path;
     result.faces[name] = *face;
   }
+  result.emojiFamily = addEmojiFace(config.get(), sources.emojiFile);
   result.config = config;
   return result;
 }
@@ -123,6 +181,7 @@ QCoro::Task<kit::Unit> runLoad(PdfFontService::Sources sources, quint64 generati
   std::lock_guard lock(s.mutex);
   if (s.generation == generation) {
     s.faces = std::move(loaded.faces);
+    s.emojiFamily = loaded.emojiFamily;
     s.config = loaded.config;
   }
   co_return kit::Unit{};
@@ -155,6 +214,7 @@ const QStringList& PdfFontService::faceNames() {
 PdfFontService::Sources PdfFontService::defaultSources() {
   Sources sources;
   sources.assetFolder = QStringLiteral("/usr/share/fonts/truetype/noto");
+  sources.emojiFile = QDir(sources.assetFolder).filePath(QStringLiteral("NotoColorEmoji.ttf"));
   sources.read = [](const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -190,6 +250,7 @@ void PdfFontService::resetForTesting(Sources sources) {
   s.sources = std::move(sources);
   s.load.reset();
   s.faces.clear();
+  s.emojiFamily.clear();
   s.config.reset();
   ++s.generation;
 }
@@ -205,6 +266,12 @@ bool PdfFontService::isLoaded() {
   State& s = state();
   std::lock_guard lock(s.mutex);
   return s.config != nullptr;
+}
+
+QString PdfFontService::emojiFamily() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.emojiFamily;
 }
 
 PdfTheme PdfFontService::theme() {
@@ -260,6 +327,7 @@ PangoFontDescription* describe(const PdfTextStyle& style) {
   for (const QString& fallback : style.fontFallback) {
     if (const LoadedFace* f = faceOf(fallback); f && !families.contains(f->family)) families << f->family;
   }
+  if (!s.emojiFamily.isEmpty()) families << s.emojiFamily;
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, families.join(QLatin1Char(',')).toUtf8().constData());
   // The face decides weight and slant, whatever the style's italic flag says.

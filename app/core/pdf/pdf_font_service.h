@@ -41,7 +41,9 @@ struct PdfFontError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The five Noto faces every generated PDF uses, loaded once per run and shared by all documents.
+// The five Noto faces every generated PDF uses, loaded once per run and shared by all documents, with
+// the colour emoji face as the last fallback of every style when it is installed (marks such as "📍" in
+// printed texts); without it the text faces work alone.
 class PdfFontService {
  public:
   static inline const QString kLatinRegular = QStringLiteral("NotoSans-Regular");
@@ -56,6 +58,8 @@ class PdfFontService {
   // load stays failed for the run. Call on the UI thread.
   static kit::Future<kit::Unit> ensureLoaded();
   static bool isLoaded();
+  // The family of the loaded emoji face; empty when there is none.
+  static QString emojiFamily();
 
   static PdfTheme theme();
   static PdfTextStyle textStyle(bool bold = false, std::optional<QColor> color = std::nullopt,
@@ -68,6 +72,8 @@ class PdfFontService {
     QString assetFolder;
     std::function<QByteArray(const QString& path)> read;
     std::function<QByteArray(const QString& faceName)> fetch;
+    // The emoji face's file; empty, missing or unreadable leaves documents without emoji glyphs.
+    QString emojiFile;
   };
   // The installed Noto folder, read from disk, with the system's font configuration as second source.
   static Sources defaultSources();

@@ -40,14 +40,21 @@ WeeklyTimetable TimetableNotifier::_loadOrDefaultTimetable(const QString& school
                                                            const QString& className) {
   try {
     const QVariant stored = timetableSettingsBox().get(storageKey(schoolId, className));
-    if (!stored.isValid()) return _defaultTimetable(className);
-    if (stored.typeId() != QMetaType::QString) return _defaultTimetable(className);
+    // An unreadable week stands aside for the built-in one; the stored text waits for the next save.
+    return _decodeStoredTimetable(stored).value_or(_defaultTimetable(className));
+  } catch (const std::exception&) {
+    return _defaultTimetable(className);
+  }
+}
+
+std::optional<WeeklyTimetable> TimetableNotifier::_decodeStoredTimetable(const QVariant& stored) {
+  if (!stored.isValid() || stored.typeId() != QMetaType::QString) return std::nullopt;
+  try {
     const std::optional<kit::OrderedJson> json = kit::parseJson(stored.toString().toUtf8());
-    if (!json) return _defaultTimetable(className);
+    if (!json) return std::nullopt;
     return WeeklyTimetable::fromJson(*json);
   } catch (const std::exception&) {
-    // An unreadable week stands aside for the built-in one; the stored text waits for the next save.
-    return _defaultTimetable(className);
+    return std::nullopt;
   }
 }
 

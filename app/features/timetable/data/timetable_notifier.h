@@ -35,6 +35,8 @@ class TimetableNotifier : public kit::Notifier<WeeklyTimetable> {
   // The stored week of the class, or the built-in week when nothing readable is stored (the box not
   // open, a value that is not JSON text of a week, any required member missing or mistyped).
   static WeeklyTimetable _loadOrDefaultTimetable(const QString& schoolId, const QString& className);
+  // A stored value read as a week: none when it is not JSON text of a readable week.
+  static std::optional<WeeklyTimetable> _decodeStoredTimetable(const QVariant& stored);
   // The built-in week of the class, from 08:00.
   static WeeklyTimetable _defaultTimetable(const QString& className);
 

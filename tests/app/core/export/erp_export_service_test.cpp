@@ -68,6 +68,31 @@ TEST(ErpExportServiceTest, CellValuesAndFormulaLikeTextStayText) {
   EXPECT_FALSE(looksLikeFormula("1=1"));
 }
 
+TEST(ErpExportServiceTest, CellLooksAndColumnWidthsRoundTrip) {
+  XlsxWorkbook book;
+  XlsxSheet& sheet = book.sheet("Looks");
+  const XlsxCellFormat title{.bold = true, .fontSize = 14};
+  const XlsxCellFormat header{.bold = true, .fontColor = 0xFFFFFFFF, .fill = 0xFF1565C0, .centred = true};
+  const XlsxCellFormat red{.fontColor = 0xFFC62828};
+  sheet.setCell(0, 0, "Title");
+  sheet.setFormat(0, 0, title);
+  sheet.setCell(1, 1, 42);
+  sheet.setFormat(1, 1, header);
+  sheet.setFormat(2, 2, red);  // no value: written blank, its look kept
+  sheet.setCell(3, 0, "plain");
+  sheet.setColumnWidth(1, 14);
+  sheet.setColumnWidth(2, 22);
+  sheet.setColumnWidth(5, 8.43);
+  const XlsxReadResult read = readXlsx(encodeXlsx(book));
+  ASSERT_TRUE(read.workbook) << read.error.toStdString();
+  const XlsxSheet& s = read.workbook->sheets()[0];
+  EXPECT_EQ(s.formats(), sheet.formats());
+  EXPECT_EQ(s.columnWidths(), sheet.columnWidths());
+  EXPECT_EQ(s.cell(1, 1), QVariant(42.0));
+  EXPECT_FALSE(s.cell(2, 2).isValid());
+  EXPECT_TRUE(s.format(3, 0).isPlain());
+}
+
 TEST(ErpExportServiceTest, UnencodableWorkbookWritesNothing) {
   XlsxWorkbook book;
   book.sheet("bad/name");

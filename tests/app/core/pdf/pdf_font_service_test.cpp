@@ -1,7 +1,12 @@
 #include "core/pdf/pdf_font_service.h"
+#include "core/pdf/pdf_document.h"
 #include "pdf_test_util.h"
 
+#include <poppler-qt6.h>
+
+#include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <atomic>
 #include <map>
@@ -105,6 +110,41 @@ TEST_F(PdfFontServiceTest, StylesAndTheme) {
   const PdfTheme theme = PdfFontService::theme();
   EXPECT_EQ(theme.boldItalic, PdfFontService::kLatinBold);
   EXPECT_EQ(theme.italic, PdfFontService::kLatinItalic);
+}
+
+// The emoji face is the last fallback: its glyphs are drawn (not the empty box of a face without them),
+// and a missing file leaves the text faces working without it.
+TEST_F(PdfFontServiceTest, EmojiFaceIsTheLastFallbackAndMayBeMissing) {
+  auto inkOf = [](const QString& text) {
+    PdfDocument doc;
+    doc.addPage(QSizeF(60, 30));
+    doc.drawText(QRectF(4, 4, 52, 22), text, PdfFontService::textStyle(false, std::nullopt, 16));
+    auto pdf = Poppler::Document::loadFromData(doc.finish());
+    std::unique_ptr<Poppler::Page> page(pdf->page(0));
+    const QImage image = page->renderToImage(144, 144).convertToFormat(QImage::Format_RGB32);
+    int coloured = 0, dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.saturation() > 80 && c.value() > 60) ++coloured;
+        if (c.value() < 100) ++dark;
+      }
+    }
+    return std::make_pair(coloured, dark);
+  };
+  loadPdfFonts();
+  EXPECT_EQ(PdfFontService::emojiFamily(), "Noto Color Emoji");
+  for (const char* mark : {"🧪", "📍", "🤖"}) EXPECT_GT(inkOf(QString::fromUtf8(mark)).first, 50) << mark;
+
+  PdfFontService::Sources without = PdfFontService::defaultSources();
+  without.emojiFile = QDir(qEnvironmentVariable("LUMORA_HOME")).filePath("no/NotoColorEmoji.ttf");
+  PdfFontService::resetForTesting(without);
+  loadPdfFonts();
+  EXPECT_TRUE(PdfFontService::emojiFamily().isEmpty());
+  EXPECT_EQ(PdfFontService::textStyle().font, PdfFontService::kLatinRegular);
+  const auto [coloured, dark] = inkOf(QString::fromUtf8("📍"));
+  EXPECT_EQ(coloured, 0) << "no colour glyph without the face";
+  EXPECT_GT(inkOf("Ab").second, 0) << "text still draws";
 }
 
 }  // namespace

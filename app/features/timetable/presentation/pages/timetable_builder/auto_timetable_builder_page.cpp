@@ -5,10 +5,15 @@
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/signed_in_home.h"
+#include "core/platform/app_plugins.h"
 #include "core/routing/presentation/app_screens.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
+#include "core/theme/timetable_tokens.h"
+#include "engine/plugins/printing.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
+#include "features/timetable/data/timetable_export_service.h"
 #include "features/timetable/data/timetable_notifier.h"
 #include "features/timetable/domain/day_layout.h"
 #include "features/timetable/domain/syllabus_notifier.h"
@@ -18,6 +23,7 @@
 #include "features/timetable/presentation/pages/timetable_builder/slot_list.h"
 #include "features/timetable/presentation/pages/timetable_builder/slot_tile.h"
 #include "features/timetable/presentation/pages/timetable_builder/syllabus_panel.h"
+#include "features/timetable/presentation/pages/timetable_builder/teacher_print_dialog.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -132,6 +138,30 @@ AutoTimetableBuilderPage::AutoTimetableBuilderPage(kit::ProviderContainer& conta
   connect(m_tabs, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
 
   QList<QWidget*> actions;
+  auto* exports = new QWidget;
+  exports->setObjectName(QStringLiteral("timetableExports"));
+  auto* exportRow = new QHBoxLayout(exports);
+  exportRow->setContentsMargins(0, 0, 0, 0);
+  exportRow->setSpacing(0);
+  m_exportSpinner = new CircularProgress(AppColors::color(AppColors::onDark), 20, 2);
+  m_exportSpinner->setObjectName(QStringLiteral("timetableExportSpinner"));
+  m_excelButton = AppBarActions::icon(
+      AppIcons::tableView, [this] { _exportExcel(); },
+      BiText("Export Excel (this class)", "Excel में सेव करें (यह क्लास)"));
+  m_excelButton->setObjectName(QStringLiteral("timetableExcel"));
+  m_printButton = AppBarActions::icon(
+      AppIcons::print, [this] { _printOrShare(); },
+      BiText("Print / PDF (this class)", "प्रिंट / PDF (यह क्लास)"));
+  m_printButton->setObjectName(QStringLiteral("timetablePrint"));
+  m_teacherPrintButton = AppBarActions::icon(
+      AppIcons::personSearch, [this] { _exportTeacherWise(); },
+      BiText("Teacher-wise print", "शिक्षक-वार प्रिंट"));
+  m_teacherPrintButton->setObjectName(QStringLiteral("timetableTeacherPrint"));
+  exportRow->addWidget(m_exportSpinner);
+  exportRow->addWidget(m_excelButton);
+  exportRow->addWidget(m_printButton);
+  exportRow->addWidget(m_teacherPrintButton);
+  actions << exports;
   if (ScreenEntries::shows(QStringLiteral("/ai_auto_generator"))) {
     m_generatorButton = AppBarActions::icon(
         AppIcons::smartToy,
@@ -164,6 +194,7 @@ AutoTimetableBuilderPage::AutoTimetableBuilderPage(kit::ProviderContainer& conta
     _refreshSyllabus();
   });
   _loadForClass();
+  _setBusy(false);
   _refreshScan();
   _refreshSyllabus();
   // After the first frame: a syllabus tab with chapters to plan, unless a scan has found them or runs.
@@ -476,6 +507,129 @@ void AutoTimetableBuilderPage::_saved() {
   } else {
     goToSignedInHome(this, m_container);
   }
+}
+
+// ---- printing and export
+
+void AutoTimetableBuilderPage::_setBusy(bool busy) {
+  m_busy = busy;
+  m_exportSpinner->setVisible(busy);
+  for (AppBarIconButton* button : {m_excelButton, m_printButton, m_teacherPrintButton})
+    button->setVisible(!busy);
+}
+
+std::optional<School> AutoTimetableBuilderPage::_school() const {
+  const std::optional<School>* chosen = m_container.read(selectedSchoolProvider).state().value();
+  return chosen ? *chosen : std::nullopt;
+}
+
+WeekSchedule AutoTimetableBuilderPage::_storedSchedule() const {
+  return m_container.read(timetableBuilderProvider).state().schedule;
+}
+
+engine::Printing* AutoTimetableBuilderPage::_printing() const {
+  return m_container.read(appPluginsProvider).find<engine::Printing>();
+}
+
+void AutoTimetableBuilderPage::_printOrShare() {
+  if (m_busy) return;
+  _setBusy(true);
+  kit::detached(
+      _printTask(QPointer<AutoTimetableBuilderPage>(this), _printing(),
+                 m_container.read(selectedTimetableClassProvider).state(), _storedSchedule(), _school()),
+      QStringLiteral("AutoTimetableBuilderPage"));
+}
+
+QCoro::Task<> AutoTimetableBuilderPage::_printTask(QPointer<AutoTimetableBuilderPage> page,
+                                                   engine::Printing* printing, QString className,
+                                                   WeekSchedule schedule, std::optional<School> school) {
+  std::optional<QString> failure;
+  try {
+    const QString mobile = school ? school->principalMobile : QString();
+    const QString principal = school ? school->principalName : QString();
+    co_await TimetableExportService::printOrShareWeeklyGrid(printing, std::move(className), mobile, principal,
+                                                            std::move(schedule), std::move(school));
+  } catch (...) {
+    failure = kit::describeException(std::current_exception());
+  }
+  if (!page) co_return;
+  if (failure) {
+    AppSnackBar::show(
+        page, ::tr(QStringLiteral("PDF failed: ") + *failure, QStringLiteral("PDF नहीं बन पाई: ") + *failure),
+        {.background = AppColors::color(AppColors::danger)});
+  }
+  page->_setBusy(false);
+}
+
+void AutoTimetableBuilderPage::_exportExcel() {
+  if (m_busy) return;
+  _setBusy(true);
+  kit::detached(
+      _excelTask(QPointer<AutoTimetableBuilderPage>(this),
+                 m_container.read(selectedTimetableClassProvider).state(), _storedSchedule(), _school()),
+      QStringLiteral("AutoTimetableBuilderPage"));
+}
+
+QCoro::Task<> AutoTimetableBuilderPage::_excelTask(QPointer<AutoTimetableBuilderPage> page, QString className,
+                                                   WeekSchedule schedule, std::optional<School> school) {
+  std::optional<QString> failure;
+  QString path;
+  try {
+    path = co_await TimetableExportService::exportWeeklyGridExcel(std::move(className), std::move(schedule),
+                                                                  std::move(school));
+  } catch (...) {
+    failure = kit::describeException(std::current_exception());
+  }
+  if (!page) co_return;
+  if (failure) {
+    AppSnackBar::show(page,
+                      ::tr(QStringLiteral("Excel export failed: ") + *failure,
+                           QStringLiteral("Excel export नहीं हो पाया: ") + *failure),
+                      {.background = AppColors::color(AppColors::danger)});
+  } else {
+    AppSnackBar::show(page,
+                      ::tr(QStringLiteral("Excel saved: ") + path, QStringLiteral("Excel सेव हुई: ") + path),
+                      {.background = AppColors::color(AppColors::success)});
+  }
+  page->_setBusy(false);
+}
+
+void AutoTimetableBuilderPage::_exportTeacherWise() {
+  if (m_busy) return;
+  kit::detached(_teacherTask(QPointer<AutoTimetableBuilderPage>(this)),
+                QStringLiteral("AutoTimetableBuilderPage"));
+}
+
+QCoro::Task<> AutoTimetableBuilderPage::_teacherTask(QPointer<AutoTimetableBuilderPage> page) {
+  const std::optional<QString> typed = co_await askTeacherName(page);
+  // The dialog is modal, yet another action may have begun before it opened.
+  if (!page || !typed || typed->isEmpty() || page->m_busy) co_return;
+  const QString name = *typed;
+  page->_setBusy(true);
+  std::optional<QString> failure;
+  try {
+    const QString schoolId =
+        page->m_container.read(effectiveSchoolIdProvider).value_or(QStringLiteral("school_001"));
+    const TeacherWeek week =
+        TimetableExportService::teacherWeek(name, TimetableExportService::loadAllClassTimetables(schoolId));
+    if (week.empty()) {
+      AppSnackBar::show(
+          page, ::tr(QStringLiteral("No periods found for \"") + name + QStringLiteral("\" in any class."),
+                     u'"' + name + QStringLiteral("\" के लिए किसी भी क्लास में कोई period नहीं मिला।")));
+    } else {
+      co_await TimetableExportService::printOrShareTeacherWeek(page->_printing(), page->_school(), name,
+                                                               week);
+    }
+  } catch (...) {
+    failure = kit::describeException(std::current_exception());
+  }
+  if (!page) co_return;
+  if (failure) {
+    AppSnackBar::show(page,
+                      ::tr(QStringLiteral("Failed: ") + *failure, QStringLiteral("नहीं हो पाया: ") + *failure),
+                      {.background = AppColors::color(AppColors::danger)});
+  }
+  page->_setBusy(false);
 }
 
 // ---- the syllabus tab

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core/school_context/domain/school.h"
 #include "features/timetable/domain/slot_draft.h"
 #include "features/timetable/domain/time_of_day.h"
 #include "features/timetable/domain/timetable_template.h"
+#include "features/timetable/domain/weekly_timetable.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class AppBarIconButton;
 class AppButton;
@@ -26,6 +30,10 @@ struct Period;
 
 namespace kit {
 class ProviderContainer;
+}
+
+namespace engine {
+class Printing;
 }
 
 // The timetable builder at "/timetable": one class's school day as an ordered list of slots with their
@@ -72,6 +80,13 @@ class AutoTimetableBuilderPage : public QWidget {
   AppBarIconButton* generatorButton() const { return m_generatorButton; }
   AppBarIconButton* scanButton() const { return m_scanButton; }
   CircularProgress* scanSpinner() const { return m_scanSpinner; }
+  // The export actions: the class's spreadsheet, its printed grid, one teacher's week; while one runs the
+  // three give way to the spinner.
+  AppBarIconButton* excelButton() const { return m_excelButton; }
+  AppBarIconButton* printButton() const { return m_printButton; }
+  AppBarIconButton* teacherPrintButton() const { return m_teacherPrintButton; }
+  CircularProgress* exportSpinner() const { return m_exportSpinner; }
+  bool busy() const { return m_busy; }
 
   // What the save button runs, here also when it is disabled: it does nothing without slots or while
   // the day overflows, and the service refuses a session that may not edit.
@@ -90,6 +105,15 @@ class AutoTimetableBuilderPage : public QWidget {
   void _openSmartBuild();
   void _generatePlan();
   void _startScan();
+  void _printOrShare();
+  void _exportExcel();
+  void _exportTeacherWise();
+  void _setBusy(bool busy);
+  // The school chosen on this machine, or none while it loads or when none is chosen.
+  std::optional<School> _school() const;
+  // The week of the class being edited as it is stored, not the unsaved slots.
+  WeekSchedule _storedSchedule() const;
+  engine::Printing* _printing() const;
 
   QWidget* _classSelectorRow();
   QWidget* _templatesRow();
@@ -108,6 +132,11 @@ class AutoTimetableBuilderPage : public QWidget {
   static QCoro::Task<> _saveTask(QPointer<AutoTimetableBuilderPage> page, TimetableNotifier* notifier,
                                  QList<int> days, QList<Period> periods);
   void _saved();
+  static QCoro::Task<> _printTask(QPointer<AutoTimetableBuilderPage> page, engine::Printing* printing,
+                                  QString className, WeekSchedule schedule, std::optional<School> school);
+  static QCoro::Task<> _excelTask(QPointer<AutoTimetableBuilderPage> page, QString className,
+                                  WeekSchedule schedule, std::optional<School> school);
+  static QCoro::Task<> _teacherTask(QPointer<AutoTimetableBuilderPage> page);
 
   kit::ProviderContainer& m_container;
   TimeOfDay m_start{7, 0};
@@ -115,6 +144,7 @@ class AutoTimetableBuilderPage : public QWidget {
   QList<SlotDraft> m_slots;
   QList<int> m_days{0, 1, 2, 3, 4, 5};
   bool m_saving = false;
+  bool m_busy = false;
 
   QTabBar* m_tabs = nullptr;
   QStackedWidget* m_stack = nullptr;
@@ -135,4 +165,8 @@ class AutoTimetableBuilderPage : public QWidget {
   AppBarIconButton* m_generatorButton = nullptr;
   AppBarIconButton* m_scanButton = nullptr;
   CircularProgress* m_scanSpinner = nullptr;
+  AppBarIconButton* m_excelButton = nullptr;
+  AppBarIconButton* m_printButton = nullptr;
+  AppBarIconButton* m_teacherPrintButton = nullptr;
+  CircularProgress* m_exportSpinner = nullptr;
 };
