@@ -103,7 +103,8 @@ void AcademicYearPage::_rebuild() {
 }
 
 QWidget* AcademicYearPage::_figuresCard(const AcademicYear& year) {
-  auto* figures = new AppCard({.name = QStringLiteral("yearFigures")});
+  // Flat, so that its edges line up with the section cards below, which keep no room for a shadow.
+  auto* figures = new AppCard({.elevation = AppCard::Elevation::flat, .name = QStringLiteral("yearFigures")});
   auto* figureRow = new QWidget;
   auto* figureColumns = new EqualColumnsLayout(figureRow, AppSpace::m, AppSpace::m);
   figureColumns->setContentsMargins(0, 0, 0, 0);
