@@ -6,8 +6,6 @@
 std::vector<AppScreen> futureScreens() {
   using R = UserRole;
   return {
-      {.path = "/academic_year",
-       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher})}},
       {.path = "/accounts",
        .title = {"Accounts", "लेखा"},
        .icon = AppIcons::accountBalance,

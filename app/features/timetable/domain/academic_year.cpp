@@ -3,6 +3,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<kit::LocalDateTime> yearDate(const QVariant& value) {
@@ -53,6 +55,13 @@ bool AcademicYear::isWorkingDay(const kit::LocalDateTime& day) const {
     if (exam.contains(day)) return false;
   }
   return true;
+}
+
+AcademicYear AcademicYear::withHoliday(const kit::LocalDateTime& day) const {
+  AcademicYear changed = *this;
+  changed.holidays.append(day);
+  std::stable_sort(changed.holidays.begin(), changed.holidays.end());
+  return changed;
 }
 
 int AcademicYear::workingDays() const {

@@ -41,6 +41,9 @@ struct AcademicYear {
   int workingDays() const;
   // The test of one day of that walk (the plan's own walk uses it too).
   bool isWorkingDay(const kit::LocalDateTime& day) const;
+  // A copy with `day` added to the holidays and the list sorted by date (a day already listed is added
+  // again).
+  AcademicYear withHoliday(const kit::LocalDateTime& day) const;
   // Same year, month and day of the local readings.
   static bool _sameDay(const kit::LocalDateTime& a, const kit::LocalDateTime& b);
 

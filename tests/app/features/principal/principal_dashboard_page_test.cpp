@@ -20,6 +20,7 @@
 #include "shared/widgets/brand_hero_chip.h"
 #include "shared/widgets/brand_section.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/split_row.h"
@@ -28,6 +29,7 @@
 
 #include "home_fixture.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
@@ -380,13 +382,13 @@ TEST_F(PrincipalDashboardPageTest, TilesAndControlsOfUnbuiltScreensAreLeftOut) {
     if (s->objectName().startsWith("section_")) sections << s->objectName();
   }
   EXPECT_EQ(sections, QStringList{"section_finance"});
-  // The plan's regeneration needs no screen: it is the one control left.
+  // Adding a holiday and regenerating the plan need no screen: they are the controls left.
   EXPECT_TRUE(shownIn(page, "principalControls"));
   QStringList controls;
   for (auto* row : page->findChildren<AppListTile*>()) {
     if (row->objectName().startsWith("control:")) controls << row->objectName();
   }
-  EXPECT_EQ(controls, QStringList{"control:regenerateSyllabus"});
+  EXPECT_EQ(controls, (QStringList{"control:addHoliday", "control:regenerateSyllabus"}));
   EXPECT_TRUE(shownIn(page, "subjectProgress"));
 }
 
@@ -422,4 +424,40 @@ TEST_F(PrincipalDashboardPageTest, RegenerateSyllabusPlansTheScannedChaptersAndK
   const ChapterSchedule kept = read(syllabusProvider).state().chapters.value(1);
   EXPECT_TRUE(kept.isCompleted);
   EXPECT_EQ(kept.completedAt, kit::LocalDateTime(2026, 3, 5, 11, 30));
+}
+
+TEST_F(PrincipalDashboardPageTest, AddHolidayPutsThePickedDayAmongTheYearsHolidaysInDateOrder) {
+  PrincipalDashboardPage* page = openAs("principal");
+  ASSERT_TRUE(page);
+  auto* row = part<AppListTile>(page, "control:addHoliday");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->titleText(), "Add Holiday");
+  EXPECT_EQ(row->lineText(0), "Mark date as holiday");
+
+  // On 5 March the days offered start at 1 April, and the picker opens there.
+  AppDialog* picker = page->openHolidayPicker();
+  QCalendarWidget* calendar = DatePickerDialog::calendarOf(picker);
+  ASSERT_TRUE(calendar);
+  EXPECT_EQ(picker->titleText()->text(), "Select Holiday Date");
+  EXPECT_EQ(calendar->minimumDate(), QDate(2026, 4, 1));
+  EXPECT_EQ(calendar->maximumDate(), QDate(2027, 3, 31));
+  EXPECT_EQ(calendar->selectedDate(), QDate(2026, 4, 1));
+  picker->reject();
+  drainEvents();
+
+  at(kit::LocalDateTime(2025, 9, 10, 10, 0));
+  click(row);
+  picker = dialog("datePicker");
+  ASSERT_TRUE(picker);
+  calendar = DatePickerDialog::calendarOf(picker);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2025, 9, 10));
+  calendar->setSelectedDate(QDate(2025, 11, 20));
+  picker->button(1)->click();
+  drainEvents();
+  const QList<kit::LocalDateTime> holidays = read(academicYearProvider).state().holidays;
+  ASSERT_EQ(holidays.size(), 11);
+  EXPECT_EQ(holidays.mid(6, 3), (QList<kit::LocalDateTime>{kit::LocalDateTime(2025, 11, 14),
+                                                            kit::LocalDateTime(2025, 11, 20),
+                                                            kit::LocalDateTime(2025, 12, 25)}));
+  EXPECT_EQ(AcademicYearNotifier::_loadOrDefault().holidays, holidays);  // stored
 }

@@ -12,6 +12,8 @@
 #include "features/schools/presentation/widgets/school_login_code_card.h"
 #include "features/timetable/domain/academic_year_notifier.h"
 #include "features/timetable/domain/syllabus_notifier.h"
+#include "features/timetable/presentation/academic_year_save.h"
+#include "kit/async.h"
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -28,6 +30,7 @@
 #include "shared/widgets/brand_section.h"
 #include "shared/widgets/brand_stat_tile.h"
 #include "shared/widgets/current_lesson_card.h"
+#include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/progress_line.h"
@@ -43,6 +46,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -279,10 +283,11 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
     QString name{};
     std::function<void()> action{};
   };
-  // "Add Holiday" joins these once the academic year page exists.
   const ControlSpec controls[] = {
       {BiText("Edit Timetable", "समय-सारणी संपादित करें"), BiText("Modify period schedule", "कालांश समय बदलें"),
        AppIcons::schedule, "/timetable"},
+      {BiText("Add Holiday", "अवकाश जोड़ें"), BiText("Mark date as holiday", "तारीख़ को अवकाश चिह्नित करें"),
+       AppIcons::event, {}, QStringLiteral("addHoliday"), [this] { openHolidayPicker(); }},
       {BiText("AI Teaching Report", "AI शिक्षण रिपोर्ट"),
        BiText("Chapters, hours, quiz accuracy", "चैप्टर, घंटे, क्विज़ सटीकता"), AppIcons::insights,
        "/ai_teaching_analytics"},
@@ -344,6 +349,23 @@ void PrincipalDashboardPage::_regenerateSyllabus() {
   if (const std::optional<QString> refused = m_container.read(syllabusProvider).generateSchedule()) {
     AppSnackBar::show(this, *refused);
   }
+}
+
+AppDialog* PrincipalDashboardPage::openHolidayPicker() {
+  const QDate today = kit::LocalDateTime::now().toQDate();
+  // From January to March today lies before the first day offered: the picker opens on that day then.
+  return DatePickerDialog::open(
+      this,
+      {.initial = today,
+       .first = QDate(today.year(), 4, 1),
+       .last = QDate(today.year() + 1, 3, 31),
+       .title = BiText("Select Holiday Date", "अवकाश की तारीख़ चुनें")},
+      [self = QPointer<PrincipalDashboardPage>(this)](QDate day) {
+        if (!self) return;
+        AcademicYearNotifier& year = self->m_container.read(academicYearProvider);
+        AcademicYear changed = year.state().withHoliday(kit::LocalDateTime::fromQDate(day));
+        kit::detached(saveAcademicYearFrom(self.data(), &year, std::move(changed)), QStringLiteral("holiday save"));
+      });
 }
 
 void PrincipalDashboardPage::_push(const QString& route) {

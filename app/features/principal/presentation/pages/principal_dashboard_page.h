@@ -44,6 +44,9 @@ class PrincipalDashboardPage : public QWidget {
   QString figure(const QString& name) const;
   // Opens the weekly report dialog.
   AppDialog* openWeeklyReport();
+  // The "Add Holiday" picker: 1 April of this calendar year to 31 March of the next, on today; the
+  // picked day joins the academic year's holidays.
+  AppDialog* openHolidayPicker();
 
  private:
   void _refresh();
