@@ -3,8 +3,8 @@
 //   PerceptualHash.compute                              < 30 ms
 //   detect with a scripted model (decode, resize, decode outputs)  < 50 ms
 //   with the real models: detect, cut the dominant face, embed it   < 100 ms
-// The photo is the astronaut of the test photos (scripts/install-deps.sh places them) on a grey
-// 1920 x 1080 canvas, or a drawn scene without them; the real-model case is skipped without the models.
+// The photo is the astronaut of the test photos (scripts/install-deps.sh places them) drawn over a
+// 1920 x 1080 frame, or a drawn scene without them; the real-model case is skipped without the models.
 #include "features/face_recognition/data/face_detector_service.h"
 #include "features/face_recognition/data/face_embedder.h"
 #include "features/face_recognition/data/onnx_inference_runtime.h"
@@ -31,7 +31,9 @@ const QByteArray& photo1080p() {
     QFile sample(QDir(QStringLiteral(LUMORA_BENCH_SOURCE_DIR))
                      .filePath(QStringLiteral(".cache/face-models/samples/astronaut.png")));
     if (sample.open(QIODevice::ReadOnly)) {
-      painter.drawImage(QRect(660, 180, 720, 720), QImage::fromData(sample.readAll()));
+      // Stretched over the whole frame: detection squeezes every photo to a square, so a face drawn at its
+      // own proportions in a wide frame comes out too narrow for the detector to know it.
+      painter.drawImage(canvas.rect(), QImage::fromData(sample.readAll()));
     } else {
       for (int i = 0; i < 40; ++i)
         painter.fillRect(QRect(i * 48, (i * 97) % 900, 60, 180), QColor::fromHsv(i * 9, 120, 200));
