@@ -305,3 +305,20 @@ TEST_F(FaceDetectorServiceTest, TheCropCutsThePhotoAsDetectionSawIt) {
   EXPECT_EQ(face.size(), QSize(100, 84));
   EXPECT_GT(qRed(face.pixel(48, 40)), 200);
 }
+
+TEST_F(FaceDetectorServiceTest, TheProvidersShareOneRuntimeAndOneServiceEach) {
+  auto scripted = std::make_shared<ScriptedInferenceRuntime>();
+  scripted->models[QString::fromLatin1(kFaceDetectorAsset)] = std::make_shared<ScriptedModel>(
+      TensorShape{1, 128, 128, 3},
+      std::vector<InferenceTensor>{DetectorOutputs{}.face(5, 2.0f, 0, 0, 16, 16).boxes,
+                                   DetectorOutputs{}.face(5, 2.0f, 0, 0, 16, 16).scores});
+  kit::ProviderContainer container({inferenceRuntimeProvider.overrideWithValue(scripted)});
+  FaceDetectorService& detector = container.read(faceDetectorServiceProvider);
+  EXPECT_EQ(&detector, &container.read(faceDetectorServiceProvider));
+  EXPECT_EQ(await(detector.detect(grey640x480())).size(), 1);
+  EXPECT_FALSE(await(container.read(faceEmbedderProvider).embed(grey640x480())).has_value());
+  EXPECT_EQ(scripted->opens(), 2);
+  container.dispose();
+  EXPECT_FALSE(container.exists(faceDetectorServiceProvider));
+  EXPECT_FALSE(container.exists(faceEmbedderProvider));
+}
