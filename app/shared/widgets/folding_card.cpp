@@ -46,8 +46,11 @@ FoldingCard::FoldingCard(BiText title, QWidget* content, QString name, QWidget* 
   auto* row = new QHBoxLayout(m_header);
   row->setContentsMargins(AppSpace::xs, AppSpace::s, AppSpace::xs, AppSpace::s);
   row->setSpacing(AppSpace::s);
-  row->addWidget(
-      new AppText(std::move(title), {.role = AppType::title, .name = QStringLiteral("foldingTitle")}), 1);
+  auto* text =
+      new AppText(std::move(title), {.role = AppType::title, .name = QStringLiteral("foldingTitle")});
+  // Inside a button a label paints in the button's text role (white in this theme), not in its own colour.
+  text->setForegroundRole(QPalette::WindowText);
+  row->addWidget(text, 1);
   m_chevron = new AppIconView(AppIcons::expandMore, {.color = AppColors::secondaryText});
   row->addWidget(m_chevron, 0, Qt::AlignVCenter);
   add(m_header);

@@ -385,7 +385,8 @@ EnglishSpeakingLabPage::EnglishSpeakingLabPage(kit::ProviderContainer& container
 
 QWidget* EnglishSpeakingLabPage::_dayCard() {
   const DailyEnglish daily = m_lab.state().daily;
-  auto* card = new AppCard({.padding = {AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m},
+  auto* card = new AppCard({.elevation = AppCard::Elevation::flat,
+                            .padding = {AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m},
                             .name = QStringLiteral("labDayCard")});
   auto* row = new QHBoxLayout;
   row->setSpacing(AppSpace::m);
