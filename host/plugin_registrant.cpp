@@ -3,6 +3,7 @@
 #include "host/shared_graphics_context.h"
 
 #include "engine/engine.h"
+#include "engine/plugins/audio_recording.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/media_engine.h"
@@ -69,7 +70,10 @@ const std::vector<PluginSlot>& PluginSlots() {
        .provides = {typeid(engine::MediaVideo)}},
       {"permission handling", "permission_handler", &RegisterPermissionHandlerPlugin},
       {.kind = "printing", .name = "printing", .load = module, .provides = {typeid(engine::Printing)}},
-      {"audio recording", "recording"},
+      {.kind = "audio recording",
+       .name = "recording",
+       .load = module,
+       .provides = {typeid(engine::AudioRecording)}},
       {"sharing", "share", &RegisterSharePlugin},
       {.kind = "speech recognition",
        .name = "speech_to_text",

@@ -1,5 +1,6 @@
 // One out-of-line destructor per interface gives each its type information in
 // the engine alone, so lookups by interface work across the host and the app.
+#include "engine/plugins/audio_recording.h"
 #include "engine/plugins/cloud_services.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/file_selector.h"
@@ -33,6 +34,7 @@ MediaVideo::~MediaVideo() = default;
 PermissionHandler::~PermissionHandler() = default;
 Printing::~Printing() = default;
 SecureStorage::~SecureStorage() = default;
+AudioRecording::~AudioRecording() = default;
 Sharing::~Sharing() = default;
 PdfPageView::~PdfPageView() = default;
 StudyPdfViewer::~StudyPdfViewer() = default;

@@ -3,7 +3,7 @@
 #include "engine/plugin_registrar.h"
 #include "engine/plugins/speech_to_text.h"
 #include "kit/clock.h"
-#include "plugins/speech_to_text/audio_input.h"
+#include "plugins/audio_input/audio_input.h"
 
 #include <QObject>
 #include <QPointer>

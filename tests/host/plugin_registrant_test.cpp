@@ -2,6 +2,7 @@
 
 #include "engine/engine_project.h"
 #include "engine/plugin_registry.h"
+#include "engine/plugins/audio_recording.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/media_engine.h"
@@ -23,15 +24,13 @@ namespace {
 
 // The plugin names of this build, alphabetical; kinds that are not built yet stay out.
 const std::vector<std::string> kRegisteredNames = {
-    "cloud_firestore", "connectivity", "file_selector",      "fire_auth", "fire_core",
-    "fire_storage",    "html_webview", "keystore",           "language_tts", "local_auth", "media_engine",
-    "media_video",     "permission_handler", "printing",     "share",     "speech_to_text",
-    "study_pdf_viewer", "url_launcher",    "volume_control",
+    "cloud_firestore", "connectivity",   "file_selector",      "fire_auth",    "fire_core",
+    "fire_storage",    "html_webview",   "keystore",           "language_tts", "local_auth",
+    "media_engine",    "media_video",    "permission_handler", "printing",     "recording",
+    "share",           "speech_to_text", "study_pdf_viewer",   "url_launcher", "volume_control",
 };
 
-const std::vector<std::string> kAbsentKinds = {
-    "audio recording",
-};
+const std::vector<std::string> kAbsentKinds = {};
 
 TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
   const auto& table = host::PluginSlots();
@@ -48,9 +47,9 @@ TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
 
 // The kinds made when the app first asks for them: those that link heavy libraries (modules of
 // their own) and those that reach out to the system.
-const std::vector<std::string> kMadeOnFirstUse = {"connectivity",     "html_webview",   "language_tts",
-                                                  "media_engine",     "media_video",    "printing",
-                                                  "speech_to_text",   "study_pdf_viewer", "volume_control"};
+const std::vector<std::string> kMadeOnFirstUse = {
+    "connectivity", "html_webview", "language_tts",   "media_engine",     "media_video",
+    "printing",     "recording",    "speech_to_text", "study_pdf_viewer", "volume_control"};
 
 TEST(RegisterAllPlugins, RegistersTheBuiltKindsInAlphabeticalOrder) {
   engine::PluginRegistry registry;
@@ -74,6 +73,7 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::VolumeControl>(), nullptr);
   EXPECT_NE(registry.find<engine::TextToSpeech>(), nullptr);
   EXPECT_NE(registry.find<engine::SpeechToText>(), nullptr);
+  EXPECT_NE(registry.find<engine::AudioRecording>(), nullptr);
   EXPECT_NE(registry.find<engine::StudyPdfViewer>(), nullptr);
   // The PDF text reader lives in the viewer's module, so it comes with it.
   EXPECT_NE(registry.find<engine::PdfTextReader>(), nullptr);
@@ -83,9 +83,10 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_TRUE(registry.registrar("media_video")->plugins().empty());
   EXPECT_NE(registry.find<engine::MediaVideo>(), nullptr);
   for (const char* name : {"connectivity", "language_tts", "media_engine", "media_video", "printing",
-                           "speech_to_text", "study_pdf_viewer", "volume_control"}) {
+                           "recording", "speech_to_text", "study_pdf_viewer", "volume_control"}) {
     // The viewer's module also holds the PDF text reader.
-    EXPECT_EQ(registry.registrar(name)->plugins().size(), std::string(name) == "study_pdf_viewer" ? 2u : 1u) << name;
+    EXPECT_EQ(registry.registrar(name)->plugins().size(), std::string(name) == "study_pdf_viewer" ? 2u : 1u)
+        << name;
   }
   EXPECT_TRUE(registry.registrar("html_webview")->plugins().empty());
 }

@@ -35,8 +35,9 @@ class ChapterPackageBuilder {
   explicit ChapterPackageBuilder(const Options& options) {
     setJson("manifest.json", Json{{"format", "chapterpkg-v1"}, {"voice_sentences", options.sentences}});
     // A fresh version per builder: two builders never make one content (one digest) by chance.
-    setJson("version.json", Json{{"package_version", QUuid::createUuid().toString(QUuid::Id128).toStdString()},
-                                 {"format", "chapterpkg-v1"}});
+    setJson("version.json",
+            Json{{"package_version", QUuid::createUuid().toString(QUuid::Id128).toStdString()},
+                 {"format", "chapterpkg-v1"}});
     setJson("metadata.json", Json{{"class", "Class_8"}, {"subject", "Science"}, {"chapter", "Light"}});
     setJson("teacher.profile", Json{{"teacher_id", "t1"}, {"teacher_name", "Asha"}, {"language", "hi"}});
     Json words = Json::array();
@@ -49,26 +50,47 @@ class ChapterPackageBuilder {
       for (int w = 1; w <= options.wordsPerSentence; ++w) {
         const std::string wid = sid + "w" + std::to_string(w);
         const double x = 10.0 * w;
-        words.push_back(Json{{"id", wid}, {"page", 1}, {"reading_index", w}, {"text", "shabd"},
-                             {"x0", x}, {"y0", 20.0 * s}, {"x1", x + 8.5}, {"y1", 20.0 * s + 12}});
+        words.push_back(Json{{"id", wid},
+                             {"page", 1},
+                             {"reading_index", w},
+                             {"text", "shabd"},
+                             {"x0", x},
+                             {"y0", 20.0 * s},
+                             {"x1", x + 8.5},
+                             {"y1", 20.0 * s + 12}});
         wordIds.push_back(wid);
         timingWords.push_back(Json{{"word_id", wid}, {"start_ms", (w - 1) * 300}, {"end_ms", w * 300 - 1}});
       }
-      sentences.push_back(Json{{"id", sid}, {"page", 1}, {"paragraph_id", "p1"}, {"text", "vakya"},
-                               {"word_ids", wordIds}, {"voiced", true}, {"start", s - 1}, {"end", s}});
+      sentences.push_back(Json{{"id", sid},
+                               {"page", 1},
+                               {"paragraph_id", "p1"},
+                               {"text", "vakya"},
+                               {"word_ids", wordIds},
+                               {"voiced", true},
+                               {"start", s - 1},
+                               {"end", s}});
       QByteArray audio(options.audioBytes, '\0');
       random.fillRange(reinterpret_cast<quint32*>(audio.data()), audio.size() / 4);
       setFile("voice/audio/" + QString::fromStdString(sid) + ".opus", audio);
-      setJson("voice/timing/" + QString::fromStdString(sid) + ".json",
-              Json{{"sentence_id", sid}, {"duration_ms", options.wordsPerSentence * 300}, {"words", timingWords}});
+      setJson(
+          "voice/timing/" + QString::fromStdString(sid) + ".json",
+          Json{
+              {"sentence_id", sid}, {"duration_ms", options.wordsPerSentence * 300}, {"words", timingWords}});
     }
     setJson("word_map.json", words);
     setJson("sentence_map.json", sentences);
-    setJson("paragraph_map.json", Json::array({Json{{"id", "p1"}, {"page", 1}, {"x0", 5}, {"y0", 5},
-                                                    {"x1", 500}, {"y1", 700}, {"sentence_ids", {"s1"}}}}));
-    setJson("formula_map.json", Json::array({Json{{"id", "f1"}, {"page", 1}, {"paragraph_id", "p1"}, {"start", 0.5}}}));
-    setJson("diagram_map.json", Json::array({Json{{"id", "d1"}, {"page", 2}, {"kind", "figure"},
-                                                  {"x0", 1}, {"y0", 2}, {"x1", 3}, {"y1", 4}}}));
+    setJson("paragraph_map.json", Json::array({Json{{"id", "p1"},
+                                                    {"page", 1},
+                                                    {"x0", 5},
+                                                    {"y0", 5},
+                                                    {"x1", 500},
+                                                    {"y1", 700},
+                                                    {"sentence_ids", {"s1"}}}}));
+    setJson("formula_map.json",
+            Json::array({Json{{"id", "f1"}, {"page", 1}, {"paragraph_id", "p1"}, {"start", 0.5}}}));
+    setJson("diagram_map.json",
+            Json::array({Json{
+                {"id", "d1"}, {"page", 2}, {"kind", "figure"}, {"x0", 1}, {"y0", 2}, {"x1", 3}, {"y1", 4}}}));
   }
 
   // The JSON of a file, to change in place; the file must have been set as JSON.
@@ -136,7 +158,8 @@ class ChapterPackageBuilder {
     }
     // Last, as the authoring tool writes it; a "checksum.json" set by hand is written as set.
     if (writeChecksum) {
-      const QByteArray bytes = indexOf("checksum.json") >= 0 ? bytesOf("checksum.json") : kit::compactJson(checksumJson());
+      const QByteArray bytes =
+          indexOf("checksum.json") >= 0 ? bytesOf("checksum.json") : kit::compactJson(checksumJson());
       out.append({"checksum.json", bytes, ZipItem::Kind::File, storeEntries});
     }
     out += extraEntries;
@@ -165,8 +188,9 @@ class ChapterPackageBuilder {
 inline QString writeChapterPackage(const QString& path, const QString& className, const QString& subject,
                                    const QString& chapter, const QString& version) {
   ChapterPackageBuilder builder;
-  builder.json("metadata.json") = ChapterPackageBuilder::Json{
-      {"class", className.toStdString()}, {"subject", subject.toStdString()}, {"chapter", chapter.toStdString()}};
+  builder.json("metadata.json") = ChapterPackageBuilder::Json{{"class", className.toStdString()},
+                                                              {"subject", subject.toStdString()},
+                                                              {"chapter", chapter.toStdString()}};
   builder.json("version.json")["package_version"] = version.toStdString();
   QDir().mkpath(QFileInfo(path).absolutePath());
   return builder.write(path);

@@ -39,7 +39,8 @@ class ContentPagesDevice : public AppTestDevice {
     }
     std::vector<kit::Override> overrides{
         appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(m_registry.get()))};
-    if (m_user) overrides.push_back(currentUserProvider.overrideWithValue(std::make_shared<AppUser>(*m_user)));
+    if (m_user)
+      overrides.push_back(currentUserProvider.overrideWithValue(std::make_shared<AppUser>(*m_user)));
     return overrides;
   }
 
@@ -49,7 +50,8 @@ class ContentPagesDevice : public AppTestDevice {
   }
 
   void setScanned(QList<ChapterContent> chapters, std::optional<QString> path = std::nullopt) {
-    read(contentScanProvider).setState(ScanState{ScanStatus::done, std::move(chapters), std::nullopt, std::move(path)});
+    read(contentScanProvider)
+        .setState(ScanState{ScanStatus::done, std::move(chapters), std::nullopt, std::move(path)});
   }
 
   // The program started again over the same boxes (and with the role of useRole).
@@ -73,7 +75,8 @@ class ContentPagesDevice : public AppTestDevice {
                   QSize size = {1280, 720}) {
     closeWindow();
     kit::RouterConfig config;
-    config.routes.push_back(kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
+    config.routes.push_back(
+        kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
     for (kit::Route& r : routes) config.routes.push_back(std::move(r));
     for (const QString& path : plain) {
       config.routes.push_back(kit::Route{.path = path, .builder = [path](const kit::RouterState&) {

@@ -29,8 +29,8 @@ inline QStringList cutTexts(const QWidget* root, std::initializer_list<const cha
     if (label->wordWrap()) {
       for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
         if (metrics.horizontalAdvance(word) > room) {
-          cut << describeWidget(label) + QStringLiteral(": word \"") + word + QStringLiteral("\" is wider than ") +
-                     QString::number(room);
+          cut << describeWidget(label) + QStringLiteral(": word \"") + word +
+                     QStringLiteral("\" is wider than ") + QString::number(room);
           break;
         }
       }
@@ -45,7 +45,8 @@ inline QStringList cutTexts(const QWidget* root, std::initializer_list<const cha
                      QString::number(room);
       }
       if (label->height() + 0.5 < metrics.height() * text.count(u'\n') + metrics.height() - 1)
-        cut << describeWidget(label) + QStringLiteral(": \"") + text + QStringLiteral("\" is lower than its lines");
+        cut << describeWidget(label) + QStringLiteral(": \"") + text +
+                   QStringLiteral("\" is lower than its lines");
     }
   }
   for (const char* name : sized) {
@@ -54,8 +55,8 @@ inline QStringList cutTexts(const QWidget* root, std::initializer_list<const cha
       const QSize wanted = w->sizeHint();
       if (w->width() < wanted.width() || w->height() < wanted.height())
         cut << describeWidget(w) + QStringLiteral(": ") + QString::number(w->width()) + u'x' +
-                   QString::number(w->height()) + QStringLiteral(" < ") + QString::number(wanted.width()) + u'x' +
-                   QString::number(wanted.height());
+                   QString::number(w->height()) + QStringLiteral(" < ") + QString::number(wanted.width()) +
+                   u'x' + QString::number(wanted.height());
     }
   }
   return cut;

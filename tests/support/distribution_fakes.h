@@ -22,11 +22,13 @@ namespace lumora::test {
 class DriveListing : public kit::ProcessRunner {
  public:
   QCoro::Task<kit::ProcessOutput> run(QString program, QStringList, std::chrono::milliseconds) override {
-    if (program != QStringLiteral("lsblk")) co_return kit::ProcessOutput{1, {}, QStringLiteral("no serial here")};
+    if (program != QStringLiteral("lsblk"))
+      co_return kit::ProcessOutput{1, {}, QStringLiteral("no serial here")};
     ++listings;
     QStringList children;
     for (const auto& [mount, label] : drives) {
-      children << QStringLiteral(R"({"name":"p","type":"part","mountpoint":"%1","label":"%2","uuid":null,"size":%3})")
+      children << QStringLiteral(
+                      R"({"name":"p","type":"part","mountpoint":"%1","label":"%2","uuid":null,"size":%3})")
                       .arg(mount, label, QString::number(1000 + children.size()));
     }
     co_return kit::ProcessOutput{

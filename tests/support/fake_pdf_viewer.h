@@ -15,9 +15,7 @@ class FakePdfPageView final : public engine::PdfPageView {
 
   void open(const QString& path) override { opened.append(path); }
   int pageCount() const override { return m_pages; }
-  QSizeF pagePointSize(int page) const override {
-    return page >= 1 && page <= m_pages ? pageSize : QSizeF();
-  }
+  QSizeF pagePointSize(int page) const override { return page >= 1 && page <= m_pages ? pageSize : QSizeF(); }
   double zoom() const override { return m_zoom; }
   void setZoom(double zoom) override {
     if (zoom == m_zoom) return;

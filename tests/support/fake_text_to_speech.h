@@ -27,13 +27,15 @@ class FakeTtsEngine final : public engine::TextToSpeechEngine {
     return _call(QStringLiteral("setLanguage"), locale);
   }
   std::optional<QString> setVoice(const QVariantMap& voice) override {
-    return _call(QStringLiteral("setVoice"),
-                 voice.value(QStringLiteral("name")).toString() + ' ' + voice.value(QStringLiteral("locale")).toString());
+    return _call(QStringLiteral("setVoice"), voice.value(QStringLiteral("name")).toString() + ' ' +
+                                                 voice.value(QStringLiteral("locale")).toString());
   }
   std::optional<QString> setSpeechRate(double rate) override {
     return _call(QStringLiteral("setSpeechRate"), QString::number(rate));
   }
-  std::optional<QString> setPitch(double pitch) override { return _call(QStringLiteral("setPitch"), QString::number(pitch)); }
+  std::optional<QString> setPitch(double pitch) override {
+    return _call(QStringLiteral("setPitch"), QString::number(pitch));
+  }
   std::optional<QString> setVolume(double volume) override {
     return _call(QStringLiteral("setVolume"), QString::number(volume));
   }

@@ -30,6 +30,15 @@ inline HttpReply modelStream(const QStringList& texts, const QList<QByteArray>& 
   return reply;
 }
 
+// A whole answer ("generateContent") of one text part.
+inline HttpReply modelAnswer(const QString& text) {
+  const kit::OrderedJson body{
+      {"candidates", {{{"content", {{"parts", {{{"text", text.toStdString()}}}}, {"role", "model"}}}}}}};
+  HttpReply reply;
+  reply.body = kit::compactJson(body);
+  return reply;
+}
+
 // The API's error body: {"error": {"code", "message", "status"}}.
 inline HttpReply modelError(int code, const char* status, const QString& message) {
   const kit::OrderedJson error{

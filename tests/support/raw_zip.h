@@ -22,7 +22,8 @@ struct RawZipEntry {
 
 inline QByteArray rawDeflate(const QByteArray& data) {
   z_stream z{};
-  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
   QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -58,7 +59,8 @@ inline QByteArray rawZip(const QList<RawZipEntry>& entries) {
     const quint32 crc = static_cast<quint32>(
         crc32(0, reinterpret_cast<const Bytef*>(e.data.constData()), static_cast<uInt>(e.data.size())));
     const bool wide = declared >= 0xFFFFFFFFull;
-    written.append({static_cast<quint64>(out.size()), static_cast<quint64>(body.size()), declared, crc, !e.stored});
+    written.append(
+        {static_cast<quint64>(out.size()), static_cast<quint64>(body.size()), declared, crc, !e.stored});
     put(out, 0x04034b50, 4);
     put(out, wide ? 45 : 20, 2);
     put(out, 0x0800, 2);  // UTF-8 names

@@ -20,7 +20,8 @@ namespace lumora::test {
 class RealPlayersDevice : public AppTestDevice {
  protected:
   void SetUp() override {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
+    if (QGuiApplication::platformName() == "offscreen")
+      GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
     // libmpv starts only under the "C" numeric locale; the application sets it once its QApplication exists.
     std::setlocale(LC_NUMERIC, "C");
     AppTestDevice::SetUp();

@@ -27,8 +27,8 @@ struct ScreenShot {
 // Runs `take` in Hindi and English, in the standard and the smart-board display mode, with the language
 // and the mode set; the mode is standard again afterwards.
 inline void forEachScreenShot(const std::function<void(const ScreenShot&)>& take) {
-  for (const ScreenShot shot : {ScreenShot{true, false}, ScreenShot{false, false}, ScreenShot{true, true},
-                                ScreenShot{false, true}}) {
+  for (const ScreenShot shot :
+       {ScreenShot{true, false}, ScreenShot{false, false}, ScreenShot{true, true}, ScreenShot{false, true}}) {
     SCOPED_TRACE(shot.suffix().toStdString());
     AppLocale::setHindi(shot.hindi);
     if (shot.board) await(UiScale::setMode(UiDisplayMode::smartBoard));

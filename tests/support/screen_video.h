@@ -17,12 +17,20 @@ namespace lumora::test {
 
 // A clip of `seconds` (4 unless a test needs less) at 640x360 of an ffmpeg test pattern ("testsrc2",
 // "smptebars") at `path`, with a tone when `withSound`; empty when ffmpeg is missing or fails.
-inline QString makeScreenClip(const QString& path, const QString& pattern, double seconds = 4, bool withSound = false) {
+inline QString makeScreenClip(const QString& path, const QString& pattern, double seconds = 4,
+                              bool withSound = false) {
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
   if (ffmpeg.isEmpty()) return {};
   const QString duration = QString::number(seconds);
-  QStringList args{"-loglevel", "error", "-y", "-f", "lavfi", "-i", pattern + "=duration=" + duration + ":size=640x360:rate=25"};
-  if (withSound) args << QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-shortest"};
+  QStringList args{"-loglevel",
+                   "error",
+                   "-y",
+                   "-f",
+                   "lavfi",
+                   "-i",
+                   pattern + "=duration=" + duration + ":size=640x360:rate=25"};
+  if (withSound)
+    args << QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-shortest"};
   args << QStringList{"-pix_fmt", "yuv420p", path};
   QProcess p;
   p.start(ffmpeg, args);

@@ -12,10 +12,12 @@ namespace lumora::test {
 inline bool writeToneClip(const QString& path, double seconds, int hertz) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (ffmpeg.isEmpty()) return false;
-  const QString codec = path.endsWith(QStringLiteral(".opus")) ? QStringLiteral("libopus") : QStringLiteral("libmp3lame");
+  const QString codec =
+      path.endsWith(QStringLiteral(".opus")) ? QStringLiteral("libopus") : QStringLiteral("libmp3lame");
   QProcess p;
-  p.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("sine=frequency=%1:duration=%2").arg(hertz).arg(seconds), "-c:a", codec, path});
+  p.start(ffmpeg,
+          {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+           QStringLiteral("sine=frequency=%1:duration=%2").arg(hertz).arg(seconds), "-c:a", codec, path});
   return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 

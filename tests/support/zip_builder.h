@@ -36,17 +36,14 @@ struct ZeroZipSource {
   static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto* self = static_cast<ZeroZipSource*>(state);
     switch (command) {
-      case ZIP_SOURCE_OPEN:
-        self->position = 0;
-        return 0;
+      case ZIP_SOURCE_OPEN: self->position = 0; return 0;
       case ZIP_SOURCE_READ: {
         const zip_uint64_t n = std::min(length, self->size - self->position);
         std::memset(data, 0, n);
         self->position += n;
         return static_cast<zip_int64_t>(n);
       }
-      case ZIP_SOURCE_CLOSE:
-        return 0;
+      case ZIP_SOURCE_CLOSE: return 0;
       case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
@@ -54,17 +51,12 @@ struct ZeroZipSource {
         st->valid |= ZIP_STAT_SIZE;
         return sizeof(zip_stat_t);
       }
-      case ZIP_SOURCE_ERROR:
-        std::memset(data, 0, 2 * sizeof(int));
-        return 2 * sizeof(int);
-      case ZIP_SOURCE_FREE:
-        delete self;
-        return 0;
+      case ZIP_SOURCE_ERROR: std::memset(data, 0, 2 * sizeof(int)); return 2 * sizeof(int);
+      case ZIP_SOURCE_FREE: delete self; return 0;
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default:
-        return -1;
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default: return -1;
     }
   }
 };

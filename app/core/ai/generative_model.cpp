@@ -1,5 +1,6 @@
 #include "core/ai/generative_model.h"
 
+#include "kit/async.h"
 #include "kit/clock.h"
 #include "kit/http.h"
 #include "kit/json.h"
@@ -307,4 +308,22 @@ QCoro::Task<GenerateOutcome> ChatSession::sendMessageStream(QString prompt,
     state->history.append(Content::model(outcome.text));
   }
   co_return outcome;
+}
+
+namespace {
+
+// Holds the model for as long as its request runs, which may be past the caller's limit.
+QCoro::Task<GenerateOutcome> askOwnModel(std::shared_ptr<const GenerativeModel> model,
+                                         QList<Content> contents) {
+  co_return co_await model->generateContent(std::move(contents));
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<GenerateOutcome>> generateContentWithin(GenerativeModelOptions options,
+                                                                  QList<Content> contents,
+                                                                  std::chrono::milliseconds limit) {
+  auto model = std::make_shared<const GenerativeModel>(std::move(options));
+  QCoro::Task<GenerateOutcome> request = askOwnModel(std::move(model), std::move(contents));
+  co_return co_await kit::withTimeout(std::move(request), limit);
 }

@@ -77,6 +77,13 @@ struct GenerativeModelOptions {
 };
 
 class ChatSession;
+class GenerativeModel;
+
+// One whole answer of a model made for this request alone, waited for at most `limit` on the program's
+// clock: none when the limit passed first. The request then runs on to its end, holding its own model.
+QCoro::Task<std::optional<GenerateOutcome>> generateContentWithin(GenerativeModelOptions options,
+                                                                  QList<Content> contents,
+                                                                  std::chrono::milliseconds limit);
 
 class GenerativeModel {
  public:

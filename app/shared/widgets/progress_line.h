@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
-// A thin determinate progress line (a page load): the done part in one colour role over a track in
-// another.
+class QVariantAnimation;
+
+// A thin progress line (a page load): the done part in one colour role over a track in another; while
+// running it shows work of unknown length, a segment sweeping along the track.
 class ProgressLine : public QWidget {
   Q_OBJECT
  public:
@@ -14,6 +16,8 @@ class ProgressLine : public QWidget {
   // `fraction` from 0 to 1.
   void setFraction(qreal fraction);
   qreal fraction() const { return m_fraction; }
+  void setRunning(bool running);
+  bool isRunning() const { return m_sweep != nullptr; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -22,4 +26,5 @@ class ProgressLine : public QWidget {
   QRgb m_track;
   QRgb m_done;
   qreal m_fraction = 0;
+  QVariantAnimation* m_sweep = nullptr;
 };

@@ -1,11 +1,11 @@
 // The recogniser over pocketsphinx, fed speech that the text-to-speech plugin made.
-#include "plugins/speech_to_text/audio_input.h"
+#include "plugins/audio_input/audio_input.h"
 #include "plugins/speech_to_text/phrase_decoder.h"
 #include "plugins/speech_to_text/phrase_grammar.h"
 #include "plugins/speech_to_text/speech_to_text_plugin.h"
 
 #include "kit/clock.h"
-#include "plugins/language_tts/language_tts_plugin.h"
+#include "support/spoken_speech.h"
 #include "support/test_util.h"
 
 #include <QTimer>
@@ -20,74 +20,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using lumora::test::ScriptedInput;
+using lumora::test::Speech;
 using lumora::test::spinUntil;
-
-// Keeps what the speaking engine plays.
-class CapturedSpeech final : public plugins::SpeechOutput {
- public:
-  using SpeechOutput::SpeechOutput;
-  std::optional<QString> unavailable() const override { return std::nullopt; }
-  std::optional<QString> play(const QByteArray& pcm, int rate) override {
-    played += pcm;
-    sampleRate = rate;
-    QTimer::singleShot(0, this, [this] { emit finished(); });
-    return std::nullopt;
-  }
-  void stop() override {}
-  QByteArray played;
-  int sampleRate = 0;
-};
-
-// English speech as the speaking plugin makes it, at its own sample rate.
-struct Speech {
-  QByteArray pcm;
-  int sampleRate = 0;
-};
-
-Speech spoken(const QString& text) {
-  CapturedSpeech* output = nullptr;
-  plugins::LanguageTtsPlugin tts([&](QObject* parent) { return output = new CapturedSpeech(parent); });
-  std::unique_ptr<engine::TextToSpeechEngine> engine(tts.createEngine(nullptr));
-  EXPECT_EQ(engine->setLanguage("en-US"), std::nullopt);
-  engine->awaitSpeakCompletion(true);
-  bool done = false;
-  engine->speak(text, [&](std::optional<QString>) { done = true; });
-  EXPECT_TRUE(spinUntil([&] { return done; }, 20000));
-  return {output->played, output->sampleRate};
-}
-
-// A microphone the test speaks into.
-class ScriptedInput final : public plugins::AudioInput {
- public:
-  using AudioInput::AudioInput;
-  std::optional<QString> unavailable() const override { return missing; }
-  std::optional<QString> start() override {
-    started = !startError;
-    return startError;
-  }
-  void stop() override { started = false; }
-
-  // Plays `speech` through the resampler in pieces of a tenth of a second, then half a second of silence.
-  void say(const Speech& speech) {
-    QAudioFormat format;
-    format.setSampleRate(speech.sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    plugins::PcmResampler resampler(format);
-    const qsizetype piece = speech.sampleRate / 10 * 2 + 1;  // odd: pieces end inside a sample
-    for (qsizetype at = 0; at < speech.pcm.size() && started; at += piece) {
-      const QByteArray pcm = resampler.push(speech.pcm.mid(at, piece));
-      if (!pcm.isEmpty()) emit samples(pcm);
-    }
-    const QByteArray silence(kSampleRate, '\0');
-    if (started) emit samples(silence);
-  }
-  void fail(const QString& error) { emit failed(error); }
-
-  bool started = false;
-  std::optional<QString> missing;
-  std::optional<QString> startError;
-};
+using lumora::test::spoken;
 
 struct Heard {
   QStringList events;  // "status notListening", "error ...", "partial ...", "final ..."
@@ -106,7 +42,11 @@ class SpeechToTextTest : public ::testing::Test {
 
   void listen(const QString& locale, const QStringList& phrases) {
     plugin.listen(&listener,
-                  {.localeId = locale, .phrases = phrases, .listenFor = 10s, .pauseFor = 2s, .partialResults = true,
+                  {.localeId = locale,
+                   .phrases = phrases,
+                   .listenFor = 10s,
+                   .pauseFor = 2s,
+                   .partialResults = true,
                    .cancelOnError = true},
                   [this](const engine::SpeechRecognitionResult& r) {
                     heard.events << (r.final ? "final " : "partial ") + r.words;
@@ -158,7 +98,7 @@ TEST_F(SpeechToTextTest, SpeechOutsideThePhrasesGivesNoFinalResult) {
 
 TEST_F(SpeechToTextTest, WordsTheDictionaryLacksAreGuessedSoTheGrammarLoads) {
   auto made = plugins::PhraseDecoder::create(plugins::SpeechToTextPlugin::installedModelDir(),
-                                            {"open the maths chapter", "close the history chapter"});
+                                             {"open the maths chapter", "close the history chapter"});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<plugins::PhraseDecoder>>(made))
       << std::get<QString>(made).toStdString();
   EXPECT_EQ(std::get<std::unique_ptr<plugins::PhraseDecoder>>(made)->guessedWords(), QStringList{"maths"});
@@ -172,21 +112,24 @@ TEST_F(SpeechToTextTest, RefusedListeningReportsItsErrorFromTheEventLoop) {
     QStringList phrases;
     QString error;
   };
-  for (const Case& c : {Case{"hi_IN", kChapterPhrases, "language not available"},
-                        Case{"fr_FR", kChapterPhrases, "language not available"},
-                        Case{"en_US", {}, "phrase list missing"}, Case{"en_IN", {"...", "?"}, "phrase list missing"}}) {
+  for (const Case& c :
+       {Case{"hi_IN", kChapterPhrases, "language not available"},
+        Case{"fr_FR", kChapterPhrases, "language not available"}, Case{"en_US", {}, "phrase list missing"},
+        Case{"en_IN", {"...", "?"}, "phrase list missing"}}) {
     heard = {};
     listen(c.locale, c.phrases);
     EXPECT_FALSE(plugin.isListening());
     EXPECT_TRUE(heard.events.isEmpty());
     lumora::test::drainEvents();
-    EXPECT_EQ(heard.events, (QStringList{"error " + c.error, "status notListening", "status done"})) << c.locale.toStdString();
+    EXPECT_EQ(heard.events, (QStringList{"error " + c.error, "status notListening", "status done"}))
+        << c.locale.toStdString();
   }
 }
 
 TEST_F(SpeechToTextTest, ListeningEndsAfterItsLimitAndAnInputFailureDropsWhatWasHeard) {
   ASSERT_TRUE(available);
-  plugin.listen(&listener, {.localeId = "en_IN", .phrases = kChapterPhrases, .listenFor = 10s, .pauseFor = 60s},
+  plugin.listen(&listener,
+                {.localeId = "en_IN", .phrases = kChapterPhrases, .listenFor = 10s, .pauseFor = 60s},
                 [this](const engine::SpeechRecognitionResult& r) { heard.events << "result " + r.words; });
   clock.clock.advance(9999ms);
   EXPECT_TRUE(plugin.isListening());
@@ -211,9 +154,10 @@ TEST(SpeechToTextAvailability, NeedsAnInputDeviceAndTheModel) {
     std::optional<QString> missingDevice;
     bool available;
   };
-  for (const Case& c : {Case{plugins::SpeechToTextPlugin::installedModelDir(), std::nullopt, true},
-                        Case{plugins::SpeechToTextPlugin::installedModelDir(), "No audio input device", false},
-                        Case{empty, std::nullopt, false}}) {
+  for (const Case& c :
+       {Case{plugins::SpeechToTextPlugin::installedModelDir(), std::nullopt, true},
+        Case{plugins::SpeechToTextPlugin::installedModelDir(), "No audio input device", false},
+        Case{empty, std::nullopt, false}}) {
     plugins::SpeechToTextPlugin plugin({.modelDir = c.modelDir, .inputs = [&](QObject* parent) {
                                           auto* input = new ScriptedInput(parent);
                                           input->missing = c.missingDevice;

@@ -17,30 +17,23 @@ namespace {
 
 const QString kAssemblyTag = QStringLiteral("MorningAssemblyService");
 
-// Holds the model for as long as its request runs, which may be past the news limit.
-QCoro::Task<GenerateOutcome> askAssemblyModel(std::shared_ptr<const GenerativeModel> model,
-                                              QList<Content> contents) {
-  co_return co_await model->generateContent(std::move(contents));
-}
-
 QCoro::Task<QString> assemblyNews(QCoro::Task<QString> key, QString modelName, QString endpoint) {
   const QString apiKey = co_await std::move(key);
   if (apiKey.isEmpty() || apiKey == QLatin1String(MorningAssemblyService::kPlaceholderKey)) {
     co_return MorningAssembly::newsFallback();
   }
-  auto model = std::make_shared<const GenerativeModel>(GenerativeModelOptions{
+  GenerativeModelOptions options{
       .name = modelName,
       .apiKey = apiKey,
       .systemInstruction =
           QStringLiteral("Give 2 brief positive news headlines for Indian school morning assembly. "
                          "One in English, one in Hindi. Max 2 sentences each. Educational tone."),
-      .endpoint = endpoint});
+      .endpoint = endpoint};
   const QString today = kit::LocalDateTime::now().toIso8601().left(10);
   QList<Content> contents{
       Content::user(QStringLiteral("Today is ") + today + QStringLiteral(". School news please."))};
-  QCoro::Task<GenerateOutcome> request = askAssemblyModel(model, std::move(contents));
-  const std::optional<GenerateOutcome> outcome = co_await kit::withTimeout(
-      std::move(request), std::chrono::milliseconds(MorningAssemblyService::kNewsLimit));
+  const std::optional<GenerateOutcome> outcome = co_await generateContentWithin(
+      std::move(options), std::move(contents), std::chrono::milliseconds(MorningAssemblyService::kNewsLimit));
   if (!outcome) {
     AppLogger::warning(QStringLiteral("No news within 8 s: the fixed headline is read"), kAssemblyTag);
     co_return MorningAssembly::newsFallback();

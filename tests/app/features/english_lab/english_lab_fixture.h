@@ -1,8 +1,8 @@
 #pragma once
 
-// The English course on the app test device: a signed-in student, a fixed clock (2026-03-07 10:00 local
-// time unless moved), fixed random seeds, a text-to-speech kind that records what each engine is told,
-// and the application's router in a window.
+// The English course and lab on the app test device: a signed-in student, a fixed clock (2026-03-07 10:00
+// local time unless moved), fixed random seeds, a text-to-speech kind that records what each engine is
+// told, a scripted recogniser, a loopback model service and the application's router in a window.
 #include "core/l10n/app_locale.h"
 #include "core/platform/app_plugins.h"
 #include "core/routing/presentation/app_router.h"
@@ -21,7 +21,9 @@
 #include "shared/widgets/app_text.h"
 
 #include "support/app_test_device.h"
+#include "support/fake_speech_to_text.h"
 #include "support/fake_text_to_speech.h"
+#include "support/http_test_server.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -41,6 +43,7 @@ class EnglishLabTest : public AppTestDevice {
  protected:
   void SetUp() override {
     clock.clock.setNowMicros(localMicros(2026, 3, 7));
+    deployment.generativeAiEndpoint = model.baseUrl();
     AppTestDevice::SetUp();
   }
 
@@ -56,6 +59,9 @@ class EnglishLabTest : public AppTestDevice {
       auto fake = std::make_unique<FakeTextToSpeech>();
       tts = fake.get();
       m_registry.registrarForPlugin("language_tts").addPlugin(std::move(fake));
+      auto ears = std::make_unique<FakeSpeechToText>();
+      stt = ears.get();
+      m_registry.registrarForPlugin("speech_to_text").addPlugin(std::move(ears));
     }
     // Every generator of a run gets the next seed: the same test shuffles the same way every time.
     auto seeds = [next = seed]() mutable { return next++; };
@@ -119,8 +125,10 @@ class EnglishLabTest : public AppTestDevice {
   }
 
   kit::ScopedFakeClock clock;
+  HttpTestServer model;
   std::uint32_t seed = 7;
   FakeTextToSpeech* tts = nullptr;
+  FakeSpeechToText* stt = nullptr;
   std::shared_ptr<kit::AppRouter> router;
   std::unique_ptr<QWidget> window;
   EnglishProgressService progress;

@@ -9,6 +9,7 @@
 #include "shared/widgets/app_text.h"
 
 #include "../calendar/school_day_fixture.h"
+#include "support/model_api_replies.h"
 #include "support/started_task.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,6 @@ using namespace school_day_test;
 
 const QString kFallbackTitle = "Today: Focus on cleanliness drive in school.";
 const QString kFallbackHindi = "आज: विद्यालय में स्वच्छता अभियान पर ध्यान दें।";
-
-HttpReply assemblyAnswer(const QString& text) {
-  const kit::OrderedJson body{
-      {"candidates", {{{"content", {{"parts", {{{"text", text.toStdString()}}}}, {"role", "model"}}}}}}};
-  return HttpReply{.body = kit::compactJson(body)};
-}
 
 class MorningAssemblyTest : public SchoolDayTest {
  protected:
@@ -118,9 +113,9 @@ TEST_F(MorningAssemblyTest, TheNewsFallsBackWithoutAKeyOnFailuresAndOnEmptyAnswe
     QString expected;
   };
   const QList<Case> cases{
-      {"an answer", assemblyAnswer("  Students win quiz. / छात्रों ने प्रश्नोत्तरी जीती।\n"),
+      {"an answer", modelAnswer("  Students win quiz. / छात्रों ने प्रश्नोत्तरी जीती।\n"),
        "Students win quiz. / छात्रों ने प्रश्नोत्तरी जीती।"},
-      {"an empty answer", assemblyAnswer("   "), MorningAssembly::newsFallback()},
+      {"an empty answer", modelAnswer("   "), MorningAssembly::newsFallback()},
       {"a server error",
        HttpReply{.status = 500, .body = R"({"error":{"code":500,"message":"x","status":"INTERNAL"}})"},
        MorningAssembly::newsFallback()},

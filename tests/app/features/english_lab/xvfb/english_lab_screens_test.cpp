@@ -3,6 +3,10 @@
 // (set LUMORA_SCREENS_DIR to keep them); each is checked for cut text too.
 #include "core/ui/ui_scale.h"
 #include "features/english_lab/domain/english_level_test_questions.h"
+#include "features/english_lab/presentation/english_speaking_lab_page.h"
+#include "features/english_lab/presentation/providers/english_lab_notifier.h"
+#include "shared/widgets/choice_chip.h"
+#include "shared/widgets/folding_card.h"
 
 #include "../english_lab_fixture.h"
 #include "support/cut_text.h"
@@ -89,6 +93,47 @@ TEST_F(EnglishLabScreens, CourseCardQuizTestAndResult) {
     }
     ASSERT_TRUE(test->finished());
     picture("test_result", shot);
+  });
+}
+
+TEST_F(EnglishLabScreens, LabConversationPhrasebookAndGrammar) {
+  progress.setLevel(EnglishStudentLevel::school);
+  progress.touchStreak();
+  forEachScreenShot([&](const ScreenShot& shot) {
+    if (!router) {
+      openRoute("/english_lab", shot.windowSize());
+    } else {
+      window->resize(shot.windowSize());
+      openRoute("/english_course");
+      openRoute("/english_lab");
+    }
+    auto* page = shown<EnglishSpeakingLabPage>();
+    ASSERT_TRUE(page);
+    EnglishLabNotifier& lab = read(englishLabProvider);
+    lab.setMode(EnglishLabMode::practice);
+    for (const QString& said :
+         {QString("I am learning English"), QString("Yesterday I go to market with my friends")}) {
+      const qsizetype before = lab.state().messages.size();
+      lab.startSendText(said);
+      ASSERT_TRUE(spinUntil([&] { return lab.state().messages.size() == before + 2; }));
+    }
+    picture("lab_practice", shot);
+
+    lab.setMode(EnglishLabMode::rolePlay);
+    lab.setScenario(RolePlayScenario::restaurant);
+    lab.startSendText("I would like a cup of tea, please.");
+    ASSERT_TRUE(spinUntil([&] { return lab.state().messages.size() == 2; }));
+    picture("lab_role_play", shot);
+
+    lab.setMode(EnglishLabMode::phrasebook);
+    drainEvents();
+    page->currentBody()->findChild<ChoiceChip*>("labCategory_1")->click();
+    picture("lab_phrasebook", shot);
+
+    lab.setMode(EnglishLabMode::grammar);
+    drainEvents();
+    page->currentBody()->findChild<FoldingCard*>("labTip_0")->setOpen(true);
+    picture("lab_grammar", shot);
   });
 }
 

@@ -1,5 +1,5 @@
 // The default microphone through Qt Multimedia.
-#include "plugins/speech_to_text/audio_input.h"
+#include "plugins/audio_input/audio_input.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

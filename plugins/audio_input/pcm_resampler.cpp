@@ -1,4 +1,4 @@
-#include "plugins/speech_to_text/audio_input.h"
+#include "plugins/audio_input/audio_input.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,1 @@
+target_link_libraries(plugin_${name} PUBLIC plugin_audio_input)
