@@ -35,6 +35,8 @@ struct AdminTabFrameOptions {
 class AdminTabFrame {
  public:
   using Options = AdminTabFrameOptions;
+  // Room a tab leaves below its content so that the floating button never covers the last of it.
+  static constexpr int kFloatingButtonRoom = 88;
 
   struct Parts {
     QTabBar* tabs = nullptr;

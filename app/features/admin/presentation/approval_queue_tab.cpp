@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
+#include "features/admin/presentation/admin_tab_frame.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_card.h"
@@ -38,6 +39,7 @@ ApprovalQueueTab::ApprovalQueueTab(kit::ProviderContainer& container, AppUser ac
   m_list = new QVBoxLayout(listBox);
   m_list->setContentsMargins(0, 0, 0, 0);
   m_list->setSpacing(AppSpace::m);
+  column->addSpacing(AdminTabFrame::kFloatingButtonRoom);
   column->addStretch(1);
   l->addWidget(column);
   _render({});

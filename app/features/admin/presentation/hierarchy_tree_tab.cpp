@@ -7,6 +7,7 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
+#include "features/admin/presentation/admin_tab_frame.h"
 #include "features/admin/presentation/admin_role_display.h"
 #include "kit/async.h"
 #include "kit/date_time.h"
@@ -73,6 +74,7 @@ HierarchyTreeTab::HierarchyTreeTab(kit::ProviderContainer& container, AppUser ac
     column->add(treeHeading(BiText("Role Transfer", "भूमिका हस्तांतरण")));
     column->add(_transferCard());
   }
+  column->addSpacing(AdminTabFrame::kFloatingButtonRoom);
   column->addStretch(1);
 
   const QPointer<HierarchyTreeTab> self(this);

@@ -4,6 +4,7 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
+#include "features/admin/presentation/admin_tab_frame.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/plain_surface.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,6 +25,44 @@ AppText* cell(BiText text, AppTextOptions options) {
   label->setContentsMargins(kCellPadding, kCellPadding, kCellPadding, kCellPadding);
   return label;
 }
+
+// "✔" and "✘" in their colour: left to the font fallback, "✔" comes out of a colour emoji font in its
+// own grey. Faces that draw both as plain glyphs go first.
+class MarkText : public AppText {
+ public:
+  using AppText::AppText;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    AppText::showEvent(event);
+    QFont f = font();
+    QStringList families{QStringLiteral("Segoe UI Symbol"), QStringLiteral("DejaVu Sans"),
+                         QStringLiteral("Noto Sans Symbols2")};
+    families << f.families();
+    f.setFamilies(families);
+    setFont(f);
+  }
+};
+
+// A block too wide for a narrow window scrolls sideways instead of being cut; it is always as high as
+// its content and the scroll bar, which a plain scroll area is not.
+class SidewaysScroll : public QScrollArea {
+ public:
+  SidewaysScroll(QWidget* content, const QString& name) {
+    setObjectName(name);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setWidget(content);
+  }
+
+  QSize sizeHint() const override {
+    return {QScrollArea::sizeHint().width(),
+            widget()->sizeHint().height() + horizontalScrollBar()->sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+};
 
 }  // namespace
 
@@ -38,13 +78,6 @@ PermissionMatrixTab::PermissionMatrixTab(QWidget* parent) : QWidget(parent) {
   column->add(new AppText(BiText("Higher roles inherit lower-level capabilities within their scope."),
                           {.role = AppType::caption, .color = AppColors::secondaryText}));
 
-  // Wider than a narrow window: the table scrolls sideways.
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("matrixScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto* table = new QWidget;
   table->setObjectName(QStringLiteral("matrixTable"));
   m_table = new QGridLayout(table);
@@ -74,22 +107,27 @@ PermissionMatrixTab::PermissionMatrixTab(QWidget* parent) : QWidget(parent) {
                        0);
     for (int c = 0; c < order.size(); ++c) {
       const bool yes = row.allows(order[c]);
-      m_table->addWidget(cell(BiText(yes ? QStringLiteral("✔") : QStringLiteral("✘")),
-                              {.role = AppType::body.weighted(700),
-                               .color = yes ? AppColors::success : AppColors::danger,
-                               .align = Qt::AlignCenter,
-                               .wrap = false}),
-                         r + 1, c + 1);
+      auto* mark = new MarkText(BiText(yes ? QStringLiteral("✔") : QStringLiteral("✘")),
+                                {.role = AppType::body.weighted(700),
+                                 .color = yes ? AppColors::success : AppColors::danger,
+                                 .align = Qt::AlignCenter,
+                                 .wrap = false});
+      mark->setContentsMargins(kCellPadding, kCellPadding, kCellPadding, kCellPadding);
+      m_table->addWidget(mark, r + 1, c + 1);
     }
   }
   m_table->setColumnStretch(static_cast<int>(order.size()) + 1, 1);
-  scroll->setWidget(table);
-  column->add(scroll);
+  // Wider than a narrow window: the table scrolls sideways.
+  column->add(new SidewaysScroll(table, QStringLiteral("matrixScroll")));
 
   column->addSpacing(AppSpace::m);
   column->add(new AppText(BiText("Role Creation Matrix", "भूमिका निर्माण"), {.role = AppType::title}));
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(static_cast<int>(AppFonts::pixelSize(this, AppType::caption)));
+  auto* lines = new QWidget;
+  auto* linesLayout = new QVBoxLayout(lines);
+  linesLayout->setContentsMargins(0, 0, 0, 0);
+  linesLayout->setSpacing(AppSpace::xs);
   for (const QStringList& cells : PermissionMatrix::creationMatrix()) {
     const QString line = cells.join(QStringLiteral("  |  "));
     m_lines << line;
@@ -98,8 +136,10 @@ PermissionMatrixTab::PermissionMatrixTab(QWidget* parent) : QWidget(parent) {
     text->setObjectName(QStringLiteral("creationLine"));
     text->setTextFormat(Qt::PlainText);
     text->setFont(mono);
-    column->add(text);
+    linesLayout->addWidget(text);
   }
+  column->add(new SidewaysScroll(lines, QStringLiteral("creationScroll")));
+  column->addSpacing(AdminTabFrame::kFloatingButtonRoom);
   column->addStretch(1);
 }
 

@@ -4,6 +4,7 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
+#include "features/admin/presentation/admin_tab_frame.h"
 #include "features/admin/presentation/admin_role_display.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -46,6 +47,7 @@ RoleManagementTab::RoleManagementTab(kit::ProviderContainer& container, AppUser 
   m_list = new QVBoxLayout(listBox);
   m_list->setContentsMargins(0, 0, 0, 0);
   m_list->setSpacing(AppSpace::s);
+  m_column->addSpacing(AdminTabFrame::kFloatingButtonRoom);
   m_column->addStretch(1);
   l->addWidget(m_column);
   _render({});
