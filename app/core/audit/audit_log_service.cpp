@@ -13,14 +13,16 @@ const kit::Provider<AuditLogService> auditLogServiceProvider{
 namespace {
 
 template <class Entry>
-kit::BroadcastStream<AuditFeed<Entry>> watch(cloud::Firestore& db, int limit) {
+kit::BroadcastStream<AuditFeed<Entry>> watch(cloud::Firestore& db, int limit,
+                                             std::optional<std::pair<QString, QString>> only = std::nullopt) {
   kit::BroadcastStream<AuditFeed<Entry>> stream;
   auto registration = std::make_shared<cloud::ListenerRegistration>();
   auto publish = stream.sink();
   stream.setHooks(
-      [&db, limit, registration, publish]() {
-        *registration = db.collection("audit_logs")
-                            .orderBy("createdAt", /*descending=*/true)
+      [&db, limit, only, registration, publish]() {
+        cloud::Query query = db.collection("audit_logs");
+        if (only) query = query.whereEqualTo(only->first, only->second);
+        *registration = query.orderBy("createdAt", /*descending=*/true)
                             .limit(limit)
                             .snapshots(
                                 [publish](const cloud::QuerySnapshot& snap) {
@@ -63,18 +65,18 @@ ExtendedAuditEntry ExtendedAuditEntry::fromDocument(const cloud::DocumentSnapsho
                             in.text("deviceInfo"),    in.text("ipAddress"),  in.dateTime("createdAt")};
 }
 
-QCoro::Task<> AuditLogService::log(QString action, QString actorName, QString actorUid, QString entityId,
-                                   QString entityType, std::optional<QVariantMap> metadata) {
-  co_await logExtended(action, actorName, actorUid, entityId, entityType, std::move(metadata));
+QCoro::Task<> AuditLogService::log(QString action, AppUser actor, QString entityId, QString entityType,
+                                   std::optional<QVariantMap> metadata) {
+  co_await logExtended(action, std::move(actor), entityId, entityType, std::move(metadata));
 }
 
-QCoro::Task<> AuditLogService::logExtended(QString action, QString actorName, QString actorUid,
-                                           QString entityId, QString entityType,
-                                           std::optional<QVariantMap> metadata) {
+QCoro::Task<> AuditLogService::logExtended(QString action, AppUser actor, QString entityId,
+                                           QString entityType, std::optional<QVariantMap> metadata) {
   try {
-    cloud::Map record{
-        {"actorUid", actorUid},
-        {"actorName", actorName},
+    cloud::Map record{{"actorUid", actor.uid}, {"actorName", actor.name}};
+    if (const std::optional<QString> school = actor.storedSchoolId()) record.insert("schoolId", *school);
+    if (actor.ngoId && !actor.ngoId->trimmed().isEmpty()) record.insert("ngoId", *actor.ngoId);
+    const cloud::Map rest{
         {"action", action},
         {"entityType", entityType},
         {"entityId", entityId},
@@ -83,6 +85,7 @@ QCoro::Task<> AuditLogService::logExtended(QString action, QString actorName, QS
         {"metadata", metadata ? cloud::Value(cloud::Map::fromVariantMap(*metadata)) : cloud::Value()},
         {"softDeleted", false},
         {"createdAt", cloud::FieldValue::serverTimestamp()}};
+    for (const auto& [key, value] : rest) record.insert(key, value);
     co_await m_db.collection("audit_logs").add(record);
   } catch (...) {
     // An audit entry that cannot be written must never fail the change it records.
@@ -91,6 +94,30 @@ QCoro::Task<> AuditLogService::logExtended(QString action, QString actorName, QS
 
 kit::BroadcastStream<AuditFeed<AuditEntry>> AuditLogService::watchRecent(int limit) {
   return watch<AuditEntry>(m_db, limit);
+}
+
+kit::BroadcastStream<AuditFeed<AuditEntry>> AuditLogService::watchRecentFor(AppUser viewer, int limit) {
+  std::optional<std::pair<QString, QString>> only;
+  switch (viewer.role) {
+    case UserRole::superAdmin: return watch<AuditEntry>(m_db, limit);
+    case UserRole::principal:
+    case UserRole::teacherAdmin:
+      if (const std::optional<QString> school = viewer.storedSchoolId())
+        only = {QStringLiteral("schoolId"), *school};
+      break;
+    case UserRole::ngoAdmin:
+      if (viewer.ngoId && !viewer.ngoId->trimmed().isEmpty()) only = {QStringLiteral("ngoId"), *viewer.ngoId};
+      break;
+    default: break;
+  }
+  if (!only) {
+    // Nothing this viewer may read: one empty list, as a query with no match would give.
+    kit::BroadcastStream<AuditFeed<AuditEntry>> none;
+    auto publish = none.sink();
+    none.setHooks([publish]() { publish(AuditFeed<AuditEntry>{}); }, [] {});
+    return none;
+  }
+  return watch<AuditEntry>(m_db, limit, only);
 }
 
 kit::BroadcastStream<AuditFeed<ExtendedAuditEntry>> AuditLogService::watchExtended() {

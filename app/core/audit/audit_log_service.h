@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/domain/app_user.h"
 #include "kit/provider.h"
 #include "kit/stream.h"
 
@@ -51,14 +52,21 @@ class AuditLogService {
  public:
   explicit AuditLogService(cloud::Firestore& db) : m_db(db) {}
 
-  // Completes after the write was attempted; every failure is swallowed.
-  QCoro::Task<> log(QString action, QString actorName, QString actorUid, QString entityId, QString entityType,
+  // Completes after the write was attempted; every failure is swallowed. The record carries the
+  // actor's stored school ("schoolId", never the stand-in of a profile without one) and NGO
+  // ("ngoId") when known: that is how a school's or an NGO's administrators find their records.
+  QCoro::Task<> log(QString action, AppUser actor, QString entityId, QString entityType,
                     std::optional<QVariantMap> metadata = std::nullopt);
-  QCoro::Task<> logExtended(QString action, QString actorName, QString actorUid, QString entityId,
-                            QString entityType, std::optional<QVariantMap> metadata = std::nullopt);
+  QCoro::Task<> logExtended(QString action, AppUser actor, QString entityId, QString entityType,
+                            std::optional<QVariantMap> metadata = std::nullopt);
 
-  // The newest `limit` records, newest first; a new list on every change while listened to.
+  // The newest `limit` records of everyone, newest first; a new list on every change while listened to.
   kit::BroadcastStream<AuditFeed<AuditEntry>> watchRecent(int limit);
+  // The newest `limit` records `viewer` may read: a super administrator all of them, a principal or
+  // teacher administrator those of their stored school, an NGO administrator those of their NGO;
+  // anyone else (and a school or NGO administrator placed nowhere) none. Records written without a
+  // school or NGO are therefore a super administrator's alone.
+  kit::BroadcastStream<AuditFeed<AuditEntry>> watchRecentFor(AppUser viewer, int limit);
   // The newest 200 records in the long form.
   kit::BroadcastStream<AuditFeed<ExtendedAuditEntry>> watchExtended();
 

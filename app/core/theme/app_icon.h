@@ -117,6 +117,7 @@ inline constexpr AppIcon manageAccounts{0xf02e};
 inline constexpr AppIcon map{0xe55b};
 inline constexpr AppIcon meetingRoom{0xeb4f};
 inline constexpr AppIcon menu{0xe5d2};
+inline constexpr AppIcon moreVert{0xe5d4};
 inline constexpr AppIcon menuBook{0xea19};
 inline constexpr AppIcon movie{0xe02c};
 inline constexpr AppIcon newspaper{0xeb81};

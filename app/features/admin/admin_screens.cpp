@@ -2,6 +2,7 @@
 
 #include "features/admin/presentation/add_teacher_page.h"
 #include "features/admin/presentation/admin_module_hubs.h"
+#include "features/admin/presentation/hierarchical_admin_page.h"
 #include "features/admin/presentation/super_admin_dashboard_page.h"
 #include "features/admin/presentation/super_admin_global_search_page.h"
 #include "features/admin/presentation/super_admin_settings_page.h"
@@ -18,6 +19,13 @@ std::vector<AppScreen> adminScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin})},
        .drawer = {{.group = DrawerGroupId::people, .order = 30, .roles = RoleSet::of({R::superAdmin, R::ngoAdmin, R::principal, R::teacherAdmin})}, {.group = DrawerGroupId::administration, .order = 40, .label = {"User Management", "उपयोगकर्ता"}}},
        .build = pageOf<UserManagementPage>()},
+      {.path = "/hierarchical_admin",
+       .name = "hierarchicalAdmin",
+       .title = {"Hierarchical Admin", "पदानुक्रम"},
+       .icon = AppIcons::accountTree,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin})},
+       .drawer = {{.group = DrawerGroupId::administration, .order = 50}},
+       .build = pageOf<HierarchicalAdminPage>()},
       {.path = "/add_teacher",
        .name = "addTeacher",
        .title = {"Add Teacher", "टीचर जोड़ें"},
@@ -82,6 +90,12 @@ std::vector<AppScreen> adminScreens() {
        .title = {"Backup & Security", "बैकअप और सुरक्षा"},
        .icon = AppIcons::shield,
        .build = [](kit::ProviderContainer& container, const kit::RouterState&) -> QWidget* { return new SecurityHubPage(container); }},
+      {.path = "/admin/security/rbac",
+       .title = {"Role Hierarchy", "भूमिका पदानुक्रम"},
+       .icon = AppIcons::accountTree,
+       .build = [](kit::ProviderContainer& c, const kit::RouterState&) -> QWidget* {
+         return new HierarchicalAdminPage(c, {.inConsole = true});
+       }},
       {.path = "/admin/school-admins",
        .redirectTo = "/admin/principal-admins"},
       {.path = "/admin/ngo-admins",

@@ -110,7 +110,17 @@ QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
   const ManagedUser target = ManagedUser::fromFirestore(uid, doc.data());
   cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
   const std::optional<cloud::User> account = identity->findByUid(uid);
-  if (AdminAccess::mayManage(caller, target)) {
+  // A principal who handed the school over may refresh its new principal: the school's record, which
+  // only such a transfer lets a principal change, names the two of them.
+  bool handedOver = false;
+  if (caller.uid != uid && target.storedSchoolId()) {
+    const cloud::DocumentSnapshot school =
+        co_await ctx.app->serverFirestore().collection("schools").doc(*target.storedSchoolId()).get();
+    handedOver = school.exists() && target.role == UserRole::principal &&
+                 school.data().value("principalUid") == Value(uid) &&
+                 school.data().value("previousPrincipalUid") == Value(caller.uid);
+  }
+  if (AdminAccess::mayManage(caller, target) || handedOver) {
     if (!account) co_return Map{{"synced", false}};
     identity->setCustomClaims(uid, claimsForProfile(doc.data()));
     co_return Map{{"synced", true}};
@@ -123,6 +133,12 @@ QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
   for (const char* key : {"role", "schoolId", "ngoId", "status"}) {
     if (account->claims.contains(QString::fromLatin1(key))) own.insert(QString::fromLatin1(key), account->claims.value(key));
   }
+  // Stepping down is always allowed: a role below the claimed one (a principal who handed the school
+  // over) is taken from the profile, which only an administrator or that transfer could lower.
+  const UserRole stored = target.role;
+  const UserRole claimed = roleFromDocument(account->claims.value("role").toString());
+  if (RoleHierarchy::levelOf(stored) > RoleHierarchy::levelOf(claimed))
+    own.insert("role", UserRoleX::name(stored));
   Map claims = claimsForProfile(own);
   if (!account->claims.contains("schoolId")) claims.remove("schoolId");
   identity->setCustomClaims(uid, claims);

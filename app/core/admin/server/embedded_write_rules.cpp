@@ -102,6 +102,10 @@ std::optional<QString> ownProfileRefusal(const AppUser& caller, const DocumentCh
       if (key == QLatin1String("role") && isPrincipalTransfer(caller, commit)) continue;
       return onlyAdministratorText(key);
     }
+    // Stepping down in a transfer records the principal as the one who changed the role.
+    if (key == QLatin1String("approvedBy") && after == Value(caller.uid) && isPrincipalTransfer(caller, commit)) {
+      continue;
+    }
     if (kGrantTraces.contains(key) && after.isNull()) continue;
     // A self-registered user names their name, class and mobile when the profile is made.
     if (creating && caller.role == UserRole::publicUser &&

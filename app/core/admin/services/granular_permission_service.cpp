@@ -95,7 +95,7 @@ QCoro::Task<> GranularPermissionService::assignTemplateToUser(AppUser actor, QSt
   co_await m_db.collection("users").doc(targetUid).set(change, cloud::SetOptions::merged());
   co_await m_functions.syncUserClaims(targetUid);
   const QVariantMap metadata{{"templateId", templateId}};
-  co_await m_audit.log("permission_template_assigned", actor.name, actor.uid, targetUid, "user", metadata);
+  co_await m_audit.log("permission_template_assigned", actor, targetUid, "user", metadata);
 }
 
 kit::BroadcastStream<AdminFeed<CustomRole>> GranularPermissionService::watchCustomRoles(QString schoolId) {
@@ -121,6 +121,6 @@ QCoro::Task<QString> GranularPermissionService::createCustomRole(AppUser actor, 
       m_db.collection("schools").doc(actor.schoolId).collection("custom_roles").doc();
   co_await ref.set(role.toFirestore());
   const QVariantMap metadata{{"name", name}, {"permissions", qint64(keys.size())}};
-  co_await m_audit.log("custom_role_created", actor.name, actor.uid, ref.id(), "custom_role", metadata);
+  co_await m_audit.log("custom_role_created", actor, ref.id(), "custom_role", metadata);
   co_return ref.id();
 }

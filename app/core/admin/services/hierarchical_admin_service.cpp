@@ -78,7 +78,7 @@ QCoro::Task<QString> HierarchicalAdminService::createAdminRequest(AppUser actor,
   const QVariantMap metadata{{"targetEmail", targetEmail},
                              {"requestedRole", UserRoleX::name(requestedRole)},
                              {"schoolId", actor.schoolId}};
-  co_await m_audit.log("admin_request_created", actor.name, actor.uid, ref.id(), "admin_request", metadata);
+  co_await m_audit.log("admin_request_created", actor, ref.id(), "admin_request", metadata);
   co_return ref.id();
 }
 
@@ -133,7 +133,13 @@ QCoro::Task<> HierarchicalAdminService::approveRequest(AdminRequest given, AppUs
   const bool hasTarget = targetUid && !targetUid->isEmpty();
   cloud::WriteBatch batch = m_db.batch();
   if (hasTarget) {
-    co_await _reviewTarget(reviewer, *targetUid, refusal);
+    const std::optional<ManagedUser> target = co_await _reviewTarget(reviewer, *targetUid, refusal);
+    // Approving by a bare id would otherwise create a users document for whatever was typed, or
+    // hand the requested role to someone other than the person the request names.
+    if (!target) throw StateError(QStringLiteral("No account has the user ID ") + *targetUid);
+    if (target->email.trimmed().compare(request.targetEmail.trimmed(), Qt::CaseInsensitive) != 0) {
+      throw StateError(QStringLiteral("The account's e-mail is not the one the request names"));
+    }
     m_users.approveUserIn(batch, reviewer.uid, request.ngoId, request.requestedRole, request.schoolId,
                           *targetUid, request.assignedClasses, request.className, request.requestedByUid);
   }
@@ -149,8 +155,7 @@ QCoro::Task<> HierarchicalAdminService::approveRequest(AdminRequest given, AppUs
   const QVariantMap metadata{{"targetEmail", request.targetEmail},
                              {"role", UserRoleX::name(request.requestedRole)},
                              {"targetUid", hasTarget ? QVariant(*targetUid) : QVariant::fromValue(nullptr)}};
-  co_await m_audit.log("admin_request_approved", reviewer.name, reviewer.uid, request.id, "admin_request",
-                       metadata);
+  co_await m_audit.log("admin_request_approved", reviewer, request.id, "admin_request", metadata);
 }
 
 QCoro::Task<> HierarchicalAdminService::rejectRequest(AdminRequest given, AppUser reviewer) {
@@ -171,8 +176,7 @@ QCoro::Task<> HierarchicalAdminService::rejectRequest(AdminRequest given, AppUse
   }
   co_await batch.commit();
   const QVariantMap metadata{{"targetEmail", request.targetEmail}, {"note", QVariant::fromValue(nullptr)}};
-  co_await m_audit.log("admin_request_rejected", reviewer.name, reviewer.uid, request.id, "admin_request",
-                       metadata);
+  co_await m_audit.log("admin_request_rejected", reviewer, request.id, "admin_request", metadata);
 }
 
 QCoro::Task<> HierarchicalAdminService::assignRoleWithHierarchy(AppUser actor, UserRole newRole,
@@ -184,7 +188,7 @@ QCoro::Task<> HierarchicalAdminService::assignRoleWithHierarchy(AppUser actor, U
   co_await m_users.assignRole(actor, newRole, target.uid);
   co_await m_functions.syncUserClaims(target.uid);
   const QVariantMap metadata{{"from", UserRoleX::name(target.role)}, {"to", UserRoleX::name(newRole)}};
-  co_await m_audit.log("role_assigned", actor.name, actor.uid, target.uid, "user", metadata);
+  co_await m_audit.log("role_assigned", actor, target.uid, "user", metadata);
 }
 
 QCoro::Task<> HierarchicalAdminService::approveUserWithHierarchy(AppUser actor, UserRole role,
@@ -239,7 +243,7 @@ QCoro::Task<> HierarchicalAdminService::_setStatus(AppUser actor, ManagedUser gi
   _assertCanManage(actor, *current);
   co_await m_users.updateStatus(actor, status, current->uid);
   co_await m_functions.syncUserClaims(current->uid);
-  co_await m_audit.log(action, actor.name, actor.uid, current->uid, "user", std::move(metadata));
+  co_await m_audit.log(action, actor, current->uid, "user", std::move(metadata));
 }
 
 QCoro::Task<> HierarchicalAdminService::suspendUser(AppUser actor, ManagedUser target) {

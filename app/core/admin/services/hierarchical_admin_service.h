@@ -35,6 +35,8 @@ class HierarchicalAdminService {
   // Pending requests the reviewer may review, newest first.
   kit::BroadcastStream<AdminFeed<AdminRequest>> watchPendingRequests(AppUser reviewer);
   // Acts only on a request that is still pending; the user and the request are written together.
+  // An account named by `targetUid` (else by the request) must exist, carry the request's e-mail
+  // (trimmed, any case) and be one the reviewer may take in; otherwise nothing is written.
   QCoro::Task<> approveRequest(AdminRequest request, AppUser reviewer,
                                std::optional<QString> targetUid = std::nullopt);
   QCoro::Task<> rejectRequest(AdminRequest request, AppUser reviewer);

@@ -7,6 +7,7 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
+#include "core/functions/cloud_functions_service.h"
 
 #include "cloud/firestore.h"
 
@@ -14,9 +15,9 @@
 
 const kit::Provider<RoleTransferService> roleTransferServiceProvider{
     "roleTransferServiceProvider", [](kit::Ref& ref) {
-      return std::make_shared<RoleTransferService>(ref.read(cloudAppProvider).firestore(),
-                                                   ref.read(userManagementServiceProvider),
-                                                   ref.read(auditLogServiceProvider));
+      return std::make_shared<RoleTransferService>(
+          ref.read(cloudAppProvider).firestore(), ref.read(userManagementServiceProvider),
+          ref.read(auditLogServiceProvider), ref.read(cloudFunctionsServiceProvider));
     }};
 
 QCoro::Task<> RoleTransferService::transferPrincipalRights(AppUser actor, QString fromUid, QString schoolId,
@@ -66,7 +67,9 @@ QCoro::Task<> RoleTransferService::transferPrincipalRights(AppUser actor, QStrin
                           {"createdAt", cloud::FieldValue::serverTimestamp()}};
   batch.set(m_db.collection("role_transfers").doc(), record);
   co_await batch.commit();
+  co_await m_functions.syncUserClaims(fromUid);
+  co_await m_functions.syncUserClaims(toUid);
 
   const QVariantMap metadata{{"from", fromUid}, {"to", toUid}};
-  co_await m_audit.log("principal_rights_transferred", actor.name, actor.uid, schoolId, "school", metadata);
+  co_await m_audit.log("principal_rights_transferred", actor, schoolId, "school", metadata);
 }

@@ -130,7 +130,7 @@ QCoro::Task<QString> TemporaryAccessService::grantAccess(AppUser actor, QString 
                              {"start", start.toIso8601()},
                              {"end", end.toIso8601()},
                              {"permissions", qint64(keys.size())}};
-  co_await m_audit.log("temp_access_granted", actor.name, actor.uid, ref.id(), "temporary_access", metadata);
+  co_await m_audit.log("temp_access_granted", actor, ref.id(), "temporary_access", metadata);
   co_await m_functions.sendTempAccessNotification(actor.schoolId, ref.id());
   co_return ref.id();
 }
@@ -157,7 +157,7 @@ QCoro::Task<> TemporaryAccessService::approveGrant(AppUser approver, TemporaryAc
   _activateGrant(batch, grant.id, grant, dataOf(userDoc));
   co_await batch.commit();
   co_await m_functions.syncUserClaims(grant.targetUid);
-  co_await m_audit.log("temp_access_approved", approver.name, approver.uid, grant.id, "temporary_access");
+  co_await m_audit.log("temp_access_approved", approver, grant.id, "temporary_access");
 }
 
 QCoro::Task<> TemporaryAccessService::revokeAccess(TemporaryAccessGrant given, AppUser revoker) {
@@ -186,6 +186,6 @@ QCoro::Task<> TemporaryAccessService::revokeAccess(TemporaryAccessGrant given, A
   batch.update(_grants(grant.schoolId).doc(grant.id), change);
   _deactivateUserTempAccess(batch, grant.targetUid, grant.id, userData);
   co_await batch.commit();
-  co_await m_audit.log("temp_access_revoked", revoker.name, revoker.uid, grant.id, "temporary_access");
+  co_await m_audit.log("temp_access_revoked", revoker, grant.id, "temporary_access");
   co_await m_functions.syncUserClaims(grant.targetUid);
 }

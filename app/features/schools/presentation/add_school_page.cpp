@@ -707,8 +707,8 @@ QCoro::Task<> AddSchoolPage::_save(QPointer<AddSchoolPage> page) {
                              {QStringLiteral("district"), school.district}};
   try {
     co_await container.read(auditLogServiceProvider)
-        .log(QStringLiteral("create_school_with_principal"), user.name, user.uid, result->schoolId,
-             QStringLiteral("school"), metadata);
+        .log(QStringLiteral("create_school_with_principal"), user, result->schoolId, QStringLiteral("school"),
+             metadata);
   } catch (...) {
     addSchoolSay(QStringLiteral("Audit log failed (non-fatal): ") + kit::describeException(std::current_exception()));
   }

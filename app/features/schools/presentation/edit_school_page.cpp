@@ -378,7 +378,7 @@ QCoro::Task<> EditSchoolPage::_saveTask(QPointer<EditSchoolPage> page, School up
     if (banner) images.bannerUrl = co_await branding.uploadBanner(*banner, updated.id);
     co_await container.read(schoolFirestoreServiceProvider).updateSchool(updated.copyWith(images));
     co_await container.read(auditLogServiceProvider)
-        .log(QStringLiteral("update_school"), user.name, user.uid, updated.id, QStringLiteral("school"));
+        .log(QStringLiteral("update_school"), user, updated.id, QStringLiteral("school"));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -611,8 +611,8 @@ QCoro::Task<> SchoolManagementPage::_setStatus(QPointer<SchoolManagementPage> pa
   }
   const bool active = status == SchoolStatus::active;
   co_await container.read(auditLogServiceProvider)
-      .log(active ? QStringLiteral("activate_school") : QStringLiteral("deactivate_school"), user.name,
-           user.uid, school.id, QStringLiteral("school"), metadata);
+      .log(active ? QStringLiteral("activate_school") : QStringLiteral("deactivate_school"), user, school.id,
+           QStringLiteral("school"), metadata);
   if (!page) co_return;
   AppSnackBar::show(
       page, active ? ::tr("School activated", "स्कूल सक्रिय") : ::tr("School deactivated", "स्कूल निष्क्रिय"));
@@ -697,8 +697,7 @@ QCoro::Task<> SchoolManagementPage::_deleteForever(QPointer<SchoolManagementPage
     const QVariantMap counts{{QStringLiteral("docsDeleted"), result->value(QStringLiteral("docsDeleted"))},
                              {QStringLiteral("usersDeleted"), result->value(QStringLiteral("usersDeleted"))}};
     co_await container.read(auditLogServiceProvider)
-        .log(QStringLiteral("delete_school_completely"), user.name, user.uid, school.id,
-             QStringLiteral("school"), counts);
+        .log(QStringLiteral("delete_school_completely"), user, school.id, QStringLiteral("school"), counts);
     forgetAnalytics();
     closeProgress();
     if (page) {

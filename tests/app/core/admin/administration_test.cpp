@@ -60,7 +60,11 @@ TEST_F(TransferTest, RefusalsNameTheReasonAndWriteNothing) {
 }
 
 TEST_F(TransferTest, APrincipalHandsOverTheirOwnRights) {
+  signInAs(principal);  // the claims refresh is the principal's call
   await(service().transferPrincipalRights(principal, principal.uid, "s1", teacher.uid));
+  // The server's view follows at once: the old principal holds the role nowhere.
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(principal.uid)->claims.value("role").toString(), "teacher");
+  EXPECT_EQ(cloudApp->identityAdmin()->findByUid(teacher.uid)->claims.value("role").toString(), "principal");
   const cloud::Map oldUser = doc("users/" + principal.uid);
   const cloud::Map newUser = doc("users/" + teacher.uid);
   EXPECT_EQ(oldUser.value("role").toString(), "teacher");
@@ -124,13 +128,15 @@ TEST_F(HierarchyTest, RequestsAreCreatedByWhoMayCreateTheRole) {
 }
 
 TEST_F(HierarchyTest, ApprovalActsOnceOnAPendingRequestAndWritesUserAndRequestTogether) {
-  const QString id = await(service().createAdminRequest(principal, UserRole::teacher, "new@s.in", "New"));
+  const QString id = await(service().createAdminRequest(principal, UserRole::teacher, " new@s.in ", "New"));
   const QString newUid = await(cloudApp->identityAdmin()->createAccount("new@s.in", "secret1"));
-  await(
-      cloudApp->firestore()
-          .doc("users/" + newUid)
-          .set(
-              {{"name", "New"}, {"role", "publicUser"}, {"status", "pending"}, {"schoolId", "lumora_open"}}));
+  await(cloudApp->firestore()
+            .doc("users/" + newUid)
+            .set({{"name", "New"},
+                  {"email", "New@S.in"},  // the request's " new@s.in " in another case
+                  {"role", "publicUser"},
+                  {"status", "pending"},
+                  {"schoolId", "lumora_open"}}));
   signInAs(principal);
 
   QList<AdminFeed<AdminRequest>> queue;
@@ -166,17 +172,26 @@ TEST_F(HierarchyTest, ApprovalRefusals) {
       {root, std::nullopt, "Not authorized to approve this request"},  // cannot create a teacher
       {principal, principal.uid, "Not authorized to approve this request"},
       {principal, farTeacher.uid, "Not authorized to approve this request"},
+      {principal, QString("nobody"), "No account has the user ID nobody"},
+      {principal, teacher.uid, "The account's e-mail is not the one the request names"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(refusal(service().approveRequest(request(id), c.reviewer, c.target)), c.refusal);
+  // The request names an account too: the same checks hold for it.
+  await(cloudApp->firestore().doc("admin_requests/" + id).update({{"targetUid", teacher.uid}}));
+  EXPECT_EQ(refusal(service().approveRequest(request(id), principal)),
+            "The account's e-mail is not the one the request names");
   EXPECT_EQ(request(id).status, AdminRequestStatus::pending);
   EXPECT_EQ(doc("users/" + farTeacher.uid).value("schoolId").toString(), "s2");
+  EXPECT_EQ(doc("users/" + teacher.uid).value("status").toString(), "approved");
+  EXPECT_EQ(doc("users/" + teacher.uid).value("role").toString(), "teacher");
+  EXPECT_FALSE(exists("users/nobody"));
 
   // A principal request made without a school cannot be approved for a user.
   AppUser schoolless = root;
   schoolless.schoolId = "";
   const QString forPrincipal =
-      await(service().createAdminRequest(schoolless, UserRole::principal, "p@s.in", "P"));
+      await(service().createAdminRequest(schoolless, UserRole::principal, teacher.email, "P"));
   EXPECT_EQ(refusal(service().approveRequest(request(forPrincipal), schoolless, teacher.uid)),
             "argument: approveUser: principal/teacherAdmin के लिए असली schoolId दें");
   EXPECT_EQ(request(forPrincipal).status, AdminRequestStatus::pending);

@@ -6,11 +6,30 @@
 
 using lumora::test::await;
 
+namespace {
+
+AppUser actor(const QString& name, const QString& uid, UserRole role = UserRole::principal,
+              std::optional<QString> school = std::nullopt, std::optional<QString> ngo = std::nullopt) {
+  AppUser u;
+  u.name = name;
+  u.uid = uid;
+  u.role = role;
+  if (school) {
+    u.schoolId = *school;
+  } else {
+    u.schoolIdDefaulted = true;  // the "school_001" stand-in of a profile that names no school
+  }
+  u.ngoId = ngo;
+  return u;
+}
+
+}  // namespace
+
 TEST(AuditLogService, WritesEveryFieldWithServerTime) {
   auto app = lumora::test::makeEmbeddedCloud();
   AuditLogService audit(app->firestore());
-  await(audit.log("role_assigned", "Asha", "u1", "u2", "user"));
-  await(audit.log("payment_approved", "Asha", "u1", "p1", "payment", QVariantMap{{"amount", 500}}));
+  await(audit.log("role_assigned", actor("Asha", "u1"), "u2", "user"));
+  await(audit.log("payment_approved", actor("Asha", "u1"), "p1", "payment", QVariantMap{{"amount", 500}}));
   const auto snap = await(app->firestore().collection("audit_logs").get());
   ASSERT_EQ(snap.size(), 2);
   for (const auto& doc : snap.docs()) {
@@ -29,13 +48,69 @@ TEST(AuditLogService, WritesEveryFieldWithServerTime) {
   }
 }
 
+TEST(AuditLogService, RecordsCarryTheActorsStoredSchoolAndNgoAndAreReadWithinThem) {
+  auto app = lumora::test::makeEmbeddedCloud();
+  AuditLogService audit(app->firestore());
+  // An old record, written before records named a school, and one of each kind of actor.
+  await(app->firestore()
+            .collection("audit_logs")
+            .add({{"actorName", "Old"},
+                  {"action", "old"},
+                  {"createdAt", cloud::Timestamp::fromMicros(1'600'000'000'000'000LL)}}));
+  await(audit.log("in_s1", actor("Meena", "p1", UserRole::principal, QString("s1"), QString("n1")), "x",
+                  "user"));
+  await(audit.log("in_s2", actor("Vikram", "p2", UserRole::principal, QString("s2")), "x", "user"));
+  await(audit.log("unplaced", actor("Loose", "p3", UserRole::teacherAdmin), "x", "user"));
+  await(audit.log("in_n2", actor("Nidhi", "a1", UserRole::ngoAdmin, QString("hq"), QString("n2")), "x",
+                  "user"));
+
+  const auto s1 = await(app->firestore().collection("audit_logs").whereEqualTo("action", "in_s1").get());
+  ASSERT_EQ(s1.size(), 1);
+  EXPECT_EQ(s1.docs()[0].data().keys().mid(0, 4),
+            (QStringList{"actorUid", "actorName", "schoolId", "ngoId"}));
+  EXPECT_EQ(s1.docs()[0].data().value("schoolId").toString(), "s1");
+  EXPECT_EQ(s1.docs()[0].data().value("ngoId").toString(), "n1");
+  const auto loose =
+      await(app->firestore().collection("audit_logs").whereEqualTo("action", "unplaced").get());
+  ASSERT_EQ(loose.size(), 1);
+  EXPECT_FALSE(loose.docs()[0].data().contains("schoolId"));  // never the stand-in
+  EXPECT_FALSE(loose.docs()[0].data().contains("ngoId"));
+
+  struct Case {
+    AppUser viewer;
+    QStringList actions;
+  };
+  const Case cases[] = {
+      {actor("Root", "r", UserRole::superAdmin), {"in_n2", "unplaced", "in_s2", "in_s1", "old"}},
+      {actor("Tara", "t", UserRole::teacherAdmin, QString("s1")), {"in_s1"}},
+      {actor("Vikram", "p2", UserRole::principal, QString("s2")), {"in_s2"}},
+      {actor("Loose", "p3", UserRole::principal), {}},
+      {actor("Nidhi", "a1", UserRole::ngoAdmin, QString("hq"), QString("n2")), {"in_n2"}},
+      {actor("Nalini", "a2", UserRole::ngoAdmin, QString("hq"), QString("n1")), {"in_s1"}},
+      {actor("Noone", "a3", UserRole::ngoAdmin, QString("hq")), {}},
+      {actor("Ravi", "t2", UserRole::teacher, QString("s1")), {}},
+  };
+  QObject screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewer.name.toStdString());
+    std::vector<AuditFeed<AuditEntry>> feeds;
+    auto stream = audit.watchRecentFor(c.viewer, 15);
+    stream.listen(&screen, [&](const AuditFeed<AuditEntry>& f) { feeds.push_back(f); });
+    ASSERT_TRUE(lumora::test::spinUntil([&] { return !feeds.empty(); }));
+    QStringList actions;
+    for (const AuditEntry& e : feeds.back().entries) actions << e.action;
+    EXPECT_EQ(actions, c.actions);
+    EXPECT_FALSE(feeds.back().error);
+  }
+}
+
 TEST(AuditLogService, AFailedWriteIsSwallowed) {
   auto app = lumora::test::makeEmbeddedCloud();
   AuditLogService audit(app->firestore());
   app->faults().failNext("permission-denied", 1);
-  await(audit.log("school_deleted", "Asha", "u1", "s1", "school"));
+  await(audit.log("school_deleted", actor("Asha", "u1"), "s1", "school"));
   app->faults().setOffline(true);
-  await(audit.log("school_deleted", "Asha", "u1", "s1", "school"));
+  await(audit.log("school_deleted", actor("Asha", "u1"), "s1", "school"));
 }
 
 TEST(AuditLogService, WatchersGiveTheNewestFirstWithinTheirLimits) {
@@ -64,7 +139,7 @@ TEST(AuditLogService, WatchersGiveTheNewestFirstWithinTheirLimits) {
   EXPECT_EQ(feeds.back().entries.front().action, "a39");
   EXPECT_EQ(feeds.back().entries.back().action, "a25");
 
-  await(audit.log("newest", "Ravi", "u2", "", "user"));
+  await(audit.log("newest", actor("Ravi", "u2"), "", "user"));
   ASSERT_TRUE(lumora::test::spinUntil([&] { return feeds.back().entries.front().action == "newest"; }));
   EXPECT_EQ(feeds.back().entries.front().entityId, "");
 

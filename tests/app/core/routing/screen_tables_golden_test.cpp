@@ -457,7 +457,8 @@ const QStringList& routes() {
       "/bell_announcements bellAnnouncements slide", "/english_level_settings englishLevelSettings slide",
       "/calendar calendar slide", "/assembly morningAssembly fade", "/ai_auto_generator aiAutoGenerator slide",
       "/academic_year academicYear slide", "/subject_completion subjectCompletion slide",
-      "/academic_alerts academicAlerts slide", "/english_lab englishLab slide"};
+      "/academic_alerts academicAlerts slide", "/english_lab englishLab slide",
+      "/hierarchical_admin hierarchicalAdmin slide", "/admin/security/rbac  slide"};
   return rows;
 }
 

@@ -87,8 +87,8 @@ TEST_F(ConsoleFrameTest, TitleAndHighlightFollowTheLocation) {
       {"/admin/ngo-admins", "/admin/ngo", "NGO Management", {"ngo"}},
       {"/admin/reports", "/admin/reports", "Reports & Analytics", {"reports"}},
       {"/admin/settings", "/admin/settings", "System Settings", {"settings"}},
-      // No card of the security hub leads to a built screen yet: its tile is hidden, its location still opens.
-      {"/admin/security", "/admin/security", "Backup & Security", {}},
+      {"/admin/security", "/admin/security", "Backup & Security", {"security"}},
+      {"/admin/security/rbac", "/admin/security/rbac", "Backup & Security", {"security"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -99,7 +99,7 @@ TEST_F(ConsoleFrameTest, TitleAndHighlightFollowTheLocation) {
     EXPECT_EQ(highlighted(shell()->sidebar()), c.lit);
   }
   // Pages of later issues are not built: their locations show "Page not found".
-  for (const char* missing : {"/admin/notifications", "/admin/security/audit", "/admin/security/rbac"}) {
+  for (const char* missing : {"/admin/notifications", "/admin/security/audit"}) {
     SCOPED_TRACE(missing);
     go(QString::fromLatin1(missing));
     EXPECT_TRUE(router->currentState().isError());
@@ -209,11 +209,11 @@ TEST_F(ConsoleFrameTest, CountTilesOpenTheirSections) {
   }
   EXPECT_EQ(labels, QStringList({"कुल स्कूल", "हॉस्टल", "पुस्तकालय", "प्रिंसिपल एडमिन", "सक्रिय स्कूल"}));
   EXPECT_EQ(values, QStringList({"2", "0", "1", "0", "1"}));
-  // Notifications is not built, and no card of the finance or the security hub leads to a built screen.
+  // Notifications is not built, and no card of the finance hub leads to a built screen.
   QStringList modules;
   for (QWidget* w : dashboard->moduleGrid()->cards()) modules << w->objectName().mid(QStringLiteral("moduleCard_").size());
   EXPECT_EQ(modules, QStringList({"ngo", "schools", "principal_admins", "users", "hostels", "libraries", "reports",
-                                  "settings"}));
+                                  "settings", "security"}));
   QStringList tiles;
   for (SuperAdminSidebarTile* tile : shell()->sidebar()->tiles()) tiles << tile->item().id;
   EXPECT_EQ(tiles, QStringList{"dashboard"} + modules);
