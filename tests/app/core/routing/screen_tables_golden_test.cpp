@@ -455,7 +455,8 @@ const QStringList& routes() {
       "/english_level_test englishLevelTest slide", "/live_class liveClass fade",
       "/today_timeline todayTimeline slide", "/timetable timetable slide",
       "/bell_announcements bellAnnouncements slide", "/english_level_settings englishLevelSettings slide",
-      "/calendar calendar slide", "/assembly morningAssembly fade", "/ai_auto_generator aiAutoGenerator slide"};
+      "/calendar calendar slide", "/assembly morningAssembly fade", "/ai_auto_generator aiAutoGenerator slide",
+      "/staff staff slide"};
   return rows;
 }
 
