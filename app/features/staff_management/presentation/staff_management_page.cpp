@@ -548,7 +548,7 @@ void StaffManagementPage::_showLogin(const StaffAddOutcome& outcome) {
                                       .tone = DialogTone::primary,
                                       .name = QStringLiteral("staffLoginDone")}},
                          .name = QStringLiteral("staffLogin"),
-                         .minWidth = 420});
+                         .minWidth = 480});
 }
 
 // ---- Attendance tab

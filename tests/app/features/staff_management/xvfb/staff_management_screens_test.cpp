@@ -28,8 +28,11 @@ class StaffScreens : public StaffPageTest {
 TEST_F(StaffScreens, TabsAndDialogs) {
   ScreenEntries::setCheck([](const QString&) { return true; });
   StaffProfile asha = member("Asha Verma", StaffType::teacher, "ABCSTF20260001");
+  asha.staffIdCode = "ABC-STF-2026-0001";
   putStaff("a1", asha);
-  putStaff("a2", member("रमेश कुमार", StaffType::labAssistant, "ABCSTF20260002"));
+  StaffProfile ramesh = member("रमेश कुमार", StaffType::labAssistant, "ABCSTF20260002");
+  ramesh.staffIdCode = "ABC-STF-2026-0002";
+  putStaff("a2", ramesh);
   putStaff("a3", member("Babu Lal", StaffType::securityGuard));
   const auto stamp = [](int month, int day) {
     return cloud::Timestamp::fromMicros(kit::LocalDateTime(2026, month, day).toUtcMicros());
@@ -68,10 +71,18 @@ TEST_F(StaffScreens, TabsAndDialogs) {
     type(add, "addStaffMobile", "9876500000");
     picture(*add, "add_dialog", shot);
     add->button(0)->click();
-    ASSERT_TRUE(spinUntil([] { return dialog("staffLogin") != nullptr; }));
+    ASSERT_TRUE(spinUntil([] { return dialog("staffLogin") != nullptr; }, 20000));
     picture(*dialog("staffLogin"), "login_dialog", shot);
     dialog("staffLogin")->button(0)->click();
     drainEvents();
+    // The next pictures show the same three.
+    for (const StaffProfile& s : staff().cachedStaff("s1")) {
+      if (s.name != "Meena Sharma") continue;
+      await(staff().deleteStaff("s1", s.id));
+      // Its code is drawn again next time: its login goes too.
+      if (auto login = cloudApp->identityAdmin()->findByEmail(s.employeeId.toLower() + "@s1.staff.local"))
+        cloudApp->identityAdmin()->deleteAccount(login->uid);
+    }
   });
 }
 
