@@ -459,7 +459,8 @@ const QStringList& routes() {
       "/academic_year academicYear slide", "/subject_completion subjectCompletion slide",
       "/academic_alerts academicAlerts slide", "/english_lab englishLab slide",
       "/hierarchical_admin hierarchicalAdmin slide", "/admin/security/rbac  slide",
-      "/attendance attendance slide"};
+      "/attendance attendance slide",
+      "/staff staff slide"};
   return rows;
 }
 
