@@ -455,7 +455,9 @@ const QStringList& routes() {
       "/english_level_test englishLevelTest slide", "/live_class liveClass fade",
       "/today_timeline todayTimeline slide", "/timetable timetable slide",
       "/bell_announcements bellAnnouncements slide", "/english_level_settings englishLevelSettings slide",
-      "/calendar calendar slide", "/assembly morningAssembly fade", "/ai_auto_generator aiAutoGenerator slide"};
+      "/calendar calendar slide", "/assembly morningAssembly fade", "/ai_auto_generator aiAutoGenerator slide",
+      "/students studentManagement slide", "/student_form studentForm slide",
+      "/student_id_card studentIdCard slide"};
   return rows;
 }
 
