@@ -28,6 +28,7 @@
 #include "features/splash/splash_screens.h"
 #include "features/staff_management/staff_management_screens.h"
 #include "features/storage_monitor/storage_monitor_screens.h"
+#include "features/student_management/student_management_screens.h"
 #include "features/timetable/timetable_screens.h"
 #include "features/whiteboard/whiteboard_screens.h"
 #include "features/youtube/youtube_screens.h"
@@ -67,6 +68,7 @@ std::vector<AppScreen> appScreens() {
            morningAssemblyScreens,
            attendanceScreens,
            staffManagementScreens,
+           studentManagementScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -75,6 +75,7 @@ struct PdfDocument::Impl {
   bool finished = false;
   int pages = 0;
   QSizeF size;
+  int clips = 0;  // pushClip calls not yet popped on the newest page
 
   static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<Impl*>(closure)->bytes.append(reinterpret_cast<const char*>(data), length);
@@ -88,7 +89,7 @@ struct PdfDocument::Impl {
   }
 
   PangoLayout* layout(const QString& text, const PdfTextStyle& style, double width, bool wrap, int maxLines,
-                      double lineSpacing, Qt::Alignment alignment) const {
+                      double lineSpacing, Qt::Alignment alignment, double lineFactor = 0) const {
     PangoLayout* l = pango_layout_new(context);
     PangoFontDescription* description = pdf_detail::describe(style);
     pango_layout_set_font_description(l, description);
@@ -108,6 +109,7 @@ struct PdfDocument::Impl {
       }
     }
     if (lineSpacing > 0) pango_layout_set_spacing(l, static_cast<int>(lineSpacing * PANGO_SCALE));
+    if (lineFactor > 0) pango_layout_set_line_spacing(l, static_cast<float>(lineFactor));
     if (alignment & Qt::AlignJustify) {
       pango_layout_set_justify(l, true);
     } else if (alignment & Qt::AlignHCenter) {
@@ -144,6 +146,8 @@ void PdfDocument::addPage(QSizeF size) {
     d->surface = cairo_pdf_surface_create_for_stream(&Impl::write, d.get(), size.width(), size.height());
     d->cr = cairo_create(d->surface);
   } else {
+    // A clip left open ends with its page.
+    for (; d->clips > 0; --d->clips) cairo_restore(d->cr);
     cairo_show_page(d->cr);
     cairo_pdf_surface_set_size(d->surface, size.width(), size.height());
   }
@@ -190,7 +194,7 @@ double PdfDocument::drawText(const QRectF& box, const QString& text, const PdfTe
   cairo_t* cr = d->page();
   const QSizeF frame = isQuarterTurn(options.rotation) ? box.size().transposed() : box.size();
   PangoLayout* l = d->layout(text, style, frame.width(), options.wrap, options.maxLines, options.lineSpacing,
-                             options.alignment);
+                             options.alignment, options.lineFactor);
   int w = 0, h = 0;
   pango_layout_get_size(l, &w, &h);
   const double height = double(h) / PANGO_SCALE;
@@ -242,6 +246,20 @@ void PdfDocument::drawLine(QPointF from, QPointF to, const PdfStroke& stroke) {
   cairo_line_to(cr, to.x(), to.y());
   cairo_stroke(cr);
   cairo_restore(cr);
+}
+
+void PdfDocument::pushClip(const QRectF& box, double cornerRadius) {
+  cairo_t* cr = d->page();
+  cairo_save(cr);
+  roundedRect(cr, box, cornerRadius);
+  cairo_clip(cr);
+  ++d->clips;
+}
+
+void PdfDocument::popClip() {
+  if (d->clips == 0) throw std::logic_error("PdfDocument: popClip() without pushClip()");
+  --d->clips;
+  cairo_restore(d->page());
 }
 
 void PdfDocument::drawBox(const QRectF& box, const PdfBoxStyle& style) {

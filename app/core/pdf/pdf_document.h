@@ -38,6 +38,9 @@ struct PdfTextOptions {
   double rotation = 0;
   // Extra space between lines, in points.
   double lineSpacing = 0;
+  // The distance from one line to the next as a share of the face's own line height (0: the face's own);
+  // below 1 sets lines closer, for small print in a fixed box.
+  double lineFactor = 0;
 };
 
 struct PdfStroke {
@@ -89,6 +92,10 @@ class PdfDocument {
   void drawImage(const QRectF& box, const QImage& image, PdfImageFit fit = PdfImageFit::contain);
   void drawLine(QPointF from, QPointF to, const PdfStroke& stroke = {});
   void drawBox(const QRectF& box, const PdfBoxStyle& style);
+  // Until the matching popClip, drawing on the newest page shows only inside `box` with rounded corners
+  // (clips nest: each narrows the one around it).
+  void pushClip(const QRectF& box, double cornerRadius = 0);
+  void popClip();
   // A QR code of `data` (error correction M), square and centred in `box`, dark modules in `color`.
   // False, and nothing drawn, when the data does not fit in a QR code.
   bool drawQr(const QRectF& box, const QByteArray& data, const QColor& color = Qt::black);

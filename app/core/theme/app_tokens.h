@@ -242,6 +242,15 @@ inline constexpr QRgb dangerOnDark = 0xFFFFCDD2;
 inline constexpr QRgb linkOnDark = 0xFFFFE0B2;
 inline constexpr QRgb highlightOnDark = 0xFFFFE0B2;
 
+// The printed student ID card: its green frame and bands, red details, grey labels, the photo box's
+// fill, and the QR code's ink.
+inline constexpr QRgb idCardGreen = 0xFF1B7A3D;
+inline constexpr QRgb idCardDarkGreen = 0xFF14602F;
+inline constexpr QRgb idCardRed = 0xFFC0182B;
+inline constexpr QRgb idCardGrey = 0xFF444444;
+inline constexpr QRgb idCardLightGrey = 0xFFEEEEEE;
+inline constexpr QRgb idCardInk = 0xFF000000;
+
 inline QColor color(QRgb argb) {
   return QColor::fromRgba(argb);
 }

@@ -192,9 +192,27 @@ bool isProtectedAccount(const CallContext& ctx, const QString& email) {
   return !protectedEmail.isEmpty() && email.trimmed().toLower() == protectedEmail;
 }
 
-// Removes the login account and the profile of a user the caller may manage.
+// The student list removes a student's login together with the record: a teacher, teacher
+// administrator or principal may remove the login (<code>@<school>.student.local) of a student of
+// their own school, which the hierarchy alone does not let a teacher manage.
+bool mayRemoveStudentLogin(const AppUser& caller, const ManagedUser& target, const QString& email) {
+  if (caller.role != UserRole::teacher && caller.role != UserRole::teacherAdmin &&
+      caller.role != UserRole::principal) {
+    return false;
+  }
+  const std::optional<QString> callerSchool = caller.storedSchoolId();
+  const std::optional<QString> targetSchool = target.storedSchoolId();
+  if (target.role != UserRole::student || !callerSchool || !targetSchool || *callerSchool != *targetSchool) {
+    return false;
+  }
+  const QString login = email.trimmed().toLower();
+  return login.endsWith(QLatin1Char('@') + targetSchool->toLower() + QStringLiteral(".student.local"));
+}
+
+// Removes the login account and the profile of a user the caller may manage. `requestedEmail` is the
+// address a removal by e-mail named (empty for one by uid).
 QCoro::Task<Map> deleteUser(const CallContext& ctx, AppUser caller, std::optional<cloud::User> account,
-                            cloud::DocumentSnapshot profile) {
+                            cloud::DocumentSnapshot profile, QString requestedEmail = {}) {
   // The deployment's demonstration account stays, whoever asks and by whichever of its addresses.
   const QString profileEmail =
       profile.exists() ? DocumentReader(profile.data()).text("email", QString()) : QString();
@@ -212,7 +230,8 @@ QCoro::Task<Map> deleteUser(const CallContext& ctx, AppUser caller, std::optiona
   } else {
     throw CloudException(QStringLiteral("not-found"), QStringLiteral("No such user"), 404);
   }
-  if (target && !AdminAccess::mayManage(caller, *target)) {
+  if (target && !AdminAccess::mayManage(caller, *target) &&
+      !mayRemoveStudentLogin(caller, *target, requestedEmail)) {
     deny(QStringLiteral("Not authorized to manage ") + target->name);
   }
   if (profile.exists()) co_await profile.reference().remove();
@@ -233,7 +252,7 @@ QCoro::Task<Map> deleteUserByEmail(const CallContext& ctx, const Value& data) {
         co_await ctx.app->serverFirestore().collection("users").whereEqualTo("email", email).limit(1).get();
     if (!found.empty()) profile = found.docs().front();
   }
-  co_return co_await deleteUser(ctx, caller, account, profile);
+  co_return co_await deleteUser(ctx, caller, account, profile, email);
 }
 
 QCoro::Task<Map> deleteUserAccount(const CallContext& ctx, const Value& data) {

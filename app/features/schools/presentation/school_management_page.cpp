@@ -18,7 +18,7 @@
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "kit/stream.h"
+#include "kit/stream_notifier.h"
 #include "shared/widgets/page_states.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_dialog.h"
@@ -62,24 +62,12 @@ constexpr int kRowLogoSize = 32;
 const kit::Provider<kit::AsyncNotifier<QList<School>>> schoolsStreamProvider{
     "_schoolsProvider", [](kit::Ref& ref) {
       using Schools = QList<School>;
-      auto notifier = std::make_shared<kit::AsyncNotifier<Schools>>();
-      std::weak_ptr<kit::AsyncNotifier<Schools>> weak = notifier;
-      try {
-        kit::BroadcastStream<SchoolListFeed> source =
-            ref.read(schoolFirestoreServiceProvider).watchAllSchools();
-        auto subscription =
-            std::make_shared<kit::Subscription>(source.listen([weak](const SchoolListFeed& feed) {
-              auto n = weak.lock();
-              if (!n) return;
-              n->setState(feed.error ? kit::AsyncValue<Schools>::error(*feed.error)
-                                     : kit::AsyncValue<Schools>::data(feed.schools));
-            }));
-        ref.onDispose([subscription, source]() mutable { subscription->cancel(); });
-      } catch (...) {
-        notifier->setState(kit::AsyncValue<Schools>::error(kit::describeException(std::current_exception()),
-                                                           std::current_exception()));
-      }
-      return notifier;
+      return kit::asyncNotifierOfStream<Schools, SchoolListFeed>(
+          ref, [&ref] { return ref.read(schoolFirestoreServiceProvider).watchAllSchools(); },
+          [](const SchoolListFeed& feed) {
+            return feed.error ? kit::AsyncValue<Schools>::error(*feed.error)
+                              : kit::AsyncValue<Schools>::data(feed.schools);
+          });
     }};
 
 BiText addSchoolText() {

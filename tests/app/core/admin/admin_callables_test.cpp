@@ -79,6 +79,33 @@ TEST_F(AdminCallablesTest, DeletingAUserRemovesLoginAndProfileWithinTheCallersRe
   EXPECT_TRUE(hasLogin(loose));
 }
 
+TEST_F(AdminCallablesTest, TeachersRemoveTheStudentLoginsOfTheirOwnSchool) {
+  const auto studentLogin = [this](const QString& email, const QString& school) {
+    const QString uid = await(cloudApp->identityAdmin()->createAccount(email, "secret1"));
+    const cloud::Map profile{{"name", "Kiran"},
+                             {"email", email},
+                             {"role", "student"},
+                             {"status", "approved"},
+                             {"schoolId", school}};
+    await(cloudApp->serverFirestore().doc("users/" + uid).set(profile));
+    cloudApp->identityAdmin()->setCustomClaims(uid, claimsForProfile(profile));
+    return uid;
+  };
+  const QString own = studentLogin("gss2026080001@s1.student.local", "s1");
+  const QString far = studentLogin("gss2026080001@s2.student.local", "s2");
+  // A student of the school whose login is no student login stays with the hierarchy's rule.
+  const QString plain = studentLogin("kiran@school.in", "s1");
+  signInAs(teacher);
+  EXPECT_TRUE(
+      failure(functions().deleteUserByEmail("gss2026080001@s2.student.local")).contains("Not authorized"));
+  EXPECT_TRUE(failure(functions().deleteUserByEmail("kiran@school.in")).contains("Not authorized"));
+  EXPECT_TRUE(failure(functions().deleteUserByEmail(principal.email)).contains("Not authorized"));
+  EXPECT_EQ(await(functions().deleteUserByEmail("GSS2026080001@s1.student.local")).value("deleted"), true);
+  EXPECT_FALSE(hasLogin(own));
+  EXPECT_TRUE(hasLogin(far));
+  EXPECT_TRUE(hasLogin(plain));
+}
+
 TEST_F(AdminCallablesTest, OrphanCleanupRemovesMembersOfDeletedSchoolsForSuperAdministratorsOnly) {
   await(cloudApp->firestore().doc("schools/s1").set({{"name", "One"}}));
   const AppUser open = addUser("Pooja", UserRole::publicUser, "lumora_open");

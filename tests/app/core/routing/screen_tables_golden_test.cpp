@@ -460,7 +460,9 @@ const QStringList& routes() {
       "/academic_alerts academicAlerts slide", "/english_lab englishLab slide",
       "/hierarchical_admin hierarchicalAdmin slide", "/admin/security/rbac  slide",
       "/attendance attendance slide",
-      "/staff staff slide"};
+      "/staff staff slide",
+      "/students studentManagement slide", "/student_form studentForm slide",
+      "/student_id_card studentIdCard slide"};
   return rows;
 }
 

@@ -1,0 +1,37 @@
+#include "features/student_management/student_management_screens.h"
+
+#include "features/student_management/presentation/student_form_page.h"
+#include "features/student_management/presentation/student_id_card_page.h"
+#include "features/student_management/presentation/student_management_page.h"
+
+std::vector<AppScreen> studentManagementScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/student_form",
+       .name = "studentForm",
+       .title = {"Add Student", "छात्र जोड़ें"},
+       .icon = AppIcons::personAdd,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
+                  .needsSchool = true,
+                  .schoolOperation = true},
+       .build = pageFromRoute<StudentFormPage>()},
+      {.path = "/student_id_card",
+       .name = "studentIdCard",
+       .title = {"ID Card", "आईडी कार्ड"},
+       .icon = AppIcons::badge,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::parent}),
+                  .needsSchool = true,
+                  .schoolOperation = true},
+       .build = pageFromRoute<StudentIdCardPage>()},
+      {.path = "/students",
+       .name = "studentManagement",
+       .title = {"Students", "छात्र"},
+       .icon = AppIcons::groups,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
+                  .needsSchool = true,
+                  .schoolOperation = true,
+                  .schoolOperationBelow = true},
+       .drawer = {{.group = DrawerGroupId::people, .order = 10}},
+       .build = pageFromRoute<StudentManagementPage>()},
+  };
+}
