@@ -4,6 +4,8 @@
 #include "shared/widgets/app_dialog.h"
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 namespace lumora::test {
@@ -19,9 +21,12 @@ inline AppDialog* openDialog(const QString& name) {
 
 // Deletes every dialog still open (a test's tear-down).
 inline void deleteOpenDialogs() {
+  // Deleting one dialog may delete others it owns, so each is looked at only while it still exists.
+  QList<QPointer<QWidget>> dialogs;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (qobject_cast<AppDialog*>(w)) delete w;
+    if (qobject_cast<AppDialog*>(w)) dialogs.append(w);
   }
+  for (const QPointer<QWidget>& dialog : dialogs) delete dialog.data();
 }
 
 }  // namespace lumora::test
