@@ -110,6 +110,11 @@ TEST(FaceProfileTest, EmbeddingTextsThatAreNotListsOfNumbersAreSkipped) {
                             .imageUrls = {"https://x/y.jpg"},
                             .embeddingRefs = {"[]", "not json", "[1, \"a\"]", "{\"a\":1}", "[0.5,-2]"}};
   EXPECT_EQ(FaceEnrollmentService::embeddingsOf(profile), (std::vector<std::vector<double>>{{0.5, -2}}));
+  // Only what a JSON reader takes as a list of numbers counts, however it is spaced.
+  const QStringList refs{
+      " [ 1 , -0.5e-1 ]\n", "[1E2]", "[01]", "[1,]", "[NaN]", "[inf]", "[+1]", "[1.]", "[1] x", "[[1]]",
+      "[1,null]",           "[ ]"};
+  EXPECT_EQ(embeddingsOfRefs(refs), (std::vector<std::vector<double>>{{1, -0.05}, {100}}));
   EXPECT_FALSE(profile.canAddMore());  // the limit counts the texts, readable or not
 
   const FaceProfile photosOnly{.studentId = "st2", .schoolId = "s1", .imageUrls = {"https://x/y.jpg"}};
