@@ -230,6 +230,8 @@ kit::http::Request modelRequest(QUrl url, const QString& apiKey, QByteArray body
 QCoro::Task<GenerateOutcome> GenerativeModel::generateContent(QList<Content> contents) const {
   kit::http::Request request = modelRequest(_methodUrl(QStringLiteral("generateContent"), false),
                                             m_options.apiKey, _requestBody(contents));
+  request.connectTimeout = m_options.connectTimeout;
+  request.receiveTimeout = m_options.receiveTimeout;
   const kit::http::Response response = co_await kit::http::send(std::move(request));
   GenerateOutcome out;
   if (!response.answered()) {

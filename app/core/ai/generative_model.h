@@ -74,6 +74,10 @@ struct GenerativeModelOptions {
   GenerationConfig generation{};
   // The service's address (DeploymentSettings::generativeAiEndpoint).
   QString endpoint{};
+  // Limits of each whole-answer request (zero: none): until the first answer bytes, and the longest
+  // silence while the answer arrives.
+  std::chrono::milliseconds connectTimeout{};
+  std::chrono::milliseconds receiveTimeout{};
 };
 
 class ChatSession;

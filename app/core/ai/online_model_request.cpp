@@ -1,0 +1,55 @@
+#include "core/ai/online_model_request.h"
+
+#include "core/ai/generative_model.h"
+#include "core/config/deployment_settings.h"
+#include "core/logging/app_logger.h"
+#include "core/security/secure_settings_service.h"
+
+#include <exception>
+
+namespace {
+
+constexpr char kTag[] = "OnlineModelRequests";
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> OnlineModelRequests::usableKey() {
+  QString key;
+  try {
+    key = co_await m_settings.getGeminiApiKey();
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+  if (key.isEmpty() || key == QLatin1String(kPlaceholderKey)) co_return std::nullopt;
+  co_return key;
+}
+
+QCoro::Task<std::optional<QString>> OnlineModelRequests::ask(QString key, Ask ask) {
+  Content content = Content::user(std::move(ask.text));
+  if (!ask.jpeg.isEmpty())
+    content.parts.append(ContentPart::image(std::move(ask.jpeg), QStringLiteral("image/jpeg")));
+  try {
+    const GenerativeModel model({.name = m_settings.selectedGeminiModel(),
+                                 .apiKey = std::move(key),
+                                 .systemInstruction = std::move(ask.systemInstruction),
+                                 .endpoint = m_endpoint,
+                                 .connectTimeout = kConnectLimit,
+                                 .receiveTimeout = kReceiveLimit});
+    const GenerateOutcome outcome = co_await model.generateContent({content});
+    if (!outcome.completed()) {
+      // The failure's text only: the key is never part of it.
+      AppLogger::info(QStringLiteral("no online answer: ") + outcome.failure->message, kTag);
+      co_return std::nullopt;
+    }
+    co_return outcome.text;
+  } catch (const std::exception& e) {
+    AppLogger::info(QStringLiteral("no online answer: ") + QString::fromUtf8(e.what()), kTag);
+    co_return std::nullopt;
+  }
+}
+
+const kit::Provider<OnlineModelRequests> onlineModelRequestsProvider{
+    QStringLiteral("onlineModelRequestsProvider"), [](kit::Ref& ref) {
+      return std::make_shared<OnlineModelRequests>(ref.read(secureSettingsServiceProvider),
+                                                   ref.read(deploymentSettingsProvider).generativeAiEndpoint);
+    }};
