@@ -73,6 +73,20 @@ TemporaryAccessStatus TemporaryAccessStatusX::fromName(const QString& text) {
   return TemporaryAccessStatus::pending;
 }
 
+QString TemporaryRoleTypeX::label(TemporaryRoleType type) {
+  switch (type) {
+    case TemporaryRoleType::teacherAdmin: return QStringLiteral("Temporary Teacher Admin");
+    case TemporaryRoleType::examAdmin: return QStringLiteral("Temporary Exam Admin");
+    case TemporaryRoleType::attendanceAdmin: return QStringLiteral("Temporary Attendance Admin");
+    case TemporaryRoleType::libraryAdmin: return QStringLiteral("Temporary Library Admin");
+    case TemporaryRoleType::financeAdmin: return QStringLiteral("Temporary Finance Admin");
+    case TemporaryRoleType::hostelAdmin: return QStringLiteral("Temporary Hostel Admin");
+    case TemporaryRoleType::transportAdmin: return QStringLiteral("Temporary Transport Admin");
+    case TemporaryRoleType::custom: return QStringLiteral("Custom Permissions");
+  }
+  return {};
+}
+
 const QList<TempAccessDuration>& TempAccessDurationX::values() {
   static const QList<TempAccessDuration> all{TempAccessDuration::oneDay,     TempAccessDuration::threeDays,
                                              TempAccessDuration::sevenDays,  TempAccessDuration::fifteenDays,
@@ -146,4 +160,28 @@ cloud::Map TemporaryAccessGrant::toFirestore() const {
   if (ipAddress) m.insert("ipAddress", *ipAddress);
   m.insert("createdAt", cloud::FieldValue::serverTimestamp());
   return m;
+}
+
+QString TempAccessDurationX::labelEn(TempAccessDuration duration) {
+  switch (duration) {
+    case TempAccessDuration::oneDay: return QStringLiteral("1 Day");
+    case TempAccessDuration::threeDays: return QStringLiteral("3 Days");
+    case TempAccessDuration::sevenDays: return QStringLiteral("7 Days");
+    case TempAccessDuration::fifteenDays: return QStringLiteral("15 Days");
+    case TempAccessDuration::thirtyDays: return QStringLiteral("30 Days");
+    case TempAccessDuration::custom: return QStringLiteral("Custom Range");
+  }
+  return {};
+}
+
+QString TempAccessDurationX::labelHi(TempAccessDuration duration) {
+  switch (duration) {
+    case TempAccessDuration::oneDay: return QStringLiteral("1 दिन");
+    case TempAccessDuration::threeDays: return QStringLiteral("3 दिन");
+    case TempAccessDuration::sevenDays: return QStringLiteral("7 दिन");
+    case TempAccessDuration::fifteenDays: return QStringLiteral("15 दिन");
+    case TempAccessDuration::thirtyDays: return QStringLiteral("30 दिन");
+    case TempAccessDuration::custom: return QStringLiteral("कस्टम तिथि");
+  }
+  return {};
 }

@@ -31,6 +31,8 @@ class TemporaryRoleTypeX {
   // The member of exactly that name, else `custom`.
   static TemporaryRoleType fromName(const QString& name);
   static PermissionSet defaultPermissions(TemporaryRoleType type);
+  // What the screens call the type (English in both languages).
+  static QString label(TemporaryRoleType type);
 };
 
 enum class TemporaryAccessStatus { pending, active, expired, revoked, rejected };
@@ -49,6 +51,8 @@ class TempAccessDurationX {
   static const QList<TempAccessDuration>& values();
   // Whole days of the duration; a custom range counts 7.
   static int days(TempAccessDuration duration);
+  static QString labelEn(TempAccessDuration duration);
+  static QString labelHi(TempAccessDuration duration);
 };
 
 // One loan of keys, a document of the school's "temporary_access".

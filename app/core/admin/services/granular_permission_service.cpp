@@ -104,21 +104,24 @@ kit::BroadcastStream<AdminFeed<CustomRole>> GranularPermissionService::watchCust
       [](const cloud::DocumentSnapshot& doc) { return CustomRole::fromFirestore(doc.data()); });
 }
 
-QCoro::Task<QString> GranularPermissionService::createCustomRole(AppUser actor, QString name,
-                                                                 PermissionSet keys) {
+QCoro::Task<QString> GranularPermissionService::createCustomRole(AppUser actor, QString schoolId,
+                                                                 QString name, PermissionSet keys) {
   if (!RoleHierarchy::canAccessHierarchicalAdmin(actor.role)) {
     throw StateError(QStringLiteral("Not authorized to create custom roles"));
+  }
+  if (schoolId.trimmed().isEmpty() || !AdminAccess::reaches(actor, schoolId, std::nullopt)) {
+    throw StateError(QStringLiteral("Not authorized for school ") + schoolId);
   }
   if (name.trimmed().isEmpty()) throw StateError(QStringLiteral("Custom role name must not be empty"));
   AdminAccess::requireKeysWithin(actor.role, keys);
 
   CustomRole role;
-  role.schoolId = actor.schoolId;
+  role.schoolId = schoolId;
   role.name = name;
   role.permissions = keys;
   role.createdByUid = actor.uid;
   const cloud::DocumentReference ref =
-      m_db.collection("schools").doc(actor.schoolId).collection("custom_roles").doc();
+      m_db.collection("schools").doc(schoolId).collection("custom_roles").doc();
   co_await ref.set(role.toFirestore());
   const QVariantMap metadata{{"name", name}, {"permissions", qint64(keys.size())}};
   co_await m_audit.log("custom_role_created", actor, ref.id(), "custom_role", metadata);

@@ -37,9 +37,10 @@ class GranularPermissionService {
 
   // The school's custom roles by name.
   kit::BroadcastStream<AdminFeed<CustomRole>> watchCustomRoles(QString schoolId);
-  // The new role's document id. Refuses a non-administrator, an empty name, unknown keys and keys
-  // beyond the actor's own.
-  QCoro::Task<QString> createCustomRole(AppUser actor, QString name, PermissionSet keys);
+  // The new role's document id, stored under `schoolId` (the school the administrator works in).
+  // Refuses a non-administrator, a school outside the actor's reach, a blank name, unknown keys and
+  // keys beyond the actor's own.
+  QCoro::Task<QString> createCustomRole(AppUser actor, QString schoolId, QString name, PermissionSet keys);
 
  private:
   cloud::Firestore& m_db;

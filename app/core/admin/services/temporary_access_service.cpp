@@ -91,22 +91,33 @@ QCoro::Task<TemporaryAccessGrant> TemporaryAccessService::_reload(const Temporar
   co_return TemporaryAccessGrant::fromFirestore(doc.id(), doc.data());
 }
 
-QCoro::Task<QString> TemporaryAccessService::grantAccess(AppUser actor, QString targetUid, QString targetName,
-                                                         TemporaryRoleType roleType, kit::LocalDateTime start,
-                                                         kit::LocalDateTime end) {
+QCoro::Task<QString> TemporaryAccessService::grantAccess(AppUser actor, QString schoolId, QString targetUid,
+                                                         QString targetName, TemporaryRoleType roleType,
+                                                         kit::LocalDateTime start, kit::LocalDateTime end) {
   if (!mayGrant(actor.role)) throw StateError(QStringLiteral("Not authorized to grant temporary access"));
+  if (schoolId.trimmed().isEmpty() || !AdminAccess::reaches(actor, schoolId, std::nullopt)) {
+    throw StateError(QStringLiteral("Not authorized for school ") + schoolId);
+  }
+  if (!(start < end)) throw StateError(QStringLiteral("The grant must end after it starts"));
+  if (start + std::chrono::hours(24) * kMaxGrantDays < end) {
+    throw StateError(QStringLiteral("A grant may last at most %1 days").arg(kMaxGrantDays));
+  }
   const PermissionSet keys = TemporaryRoleTypeX::defaultPermissions(roleType);
   const bool requiresApproval =
       actor.role == UserRole::principal && roleType == TemporaryRoleType::teacherAdmin;
 
   const cloud::DocumentSnapshot userDoc = co_await m_db.collection("users").doc(targetUid).get();
   if (!userDoc.exists()) throw StateError(QStringLiteral("User not found"));
-  AdminAccess::requireMayManage(actor, ManagedUser::fromFirestore(targetUid, userDoc.data()));
+  const ManagedUser target = ManagedUser::fromFirestore(targetUid, userDoc.data());
+  if (target.role != UserRole::teacher || target.storedSchoolId() != schoolId) {
+    throw StateError(target.name + QStringLiteral(" is not a teacher of this school"));
+  }
+  AdminAccess::requireMayManage(actor, target);
   // A bundle that waits for approval is checked against the approver's keys instead.
   if (!requiresApproval) AdminAccess::requireKeysWithin(actor.role, keys);
 
   TemporaryAccessGrant grant;
-  grant.schoolId = actor.schoolId;
+  grant.schoolId = schoolId;
   grant.targetUid = targetUid;
   grant.targetName = targetName;
   grant.grantedByUid = actor.uid;
@@ -118,7 +129,7 @@ QCoro::Task<QString> TemporaryAccessService::grantAccess(AppUser actor, QString 
   grant.status = requiresApproval ? TemporaryAccessStatus::pending : TemporaryAccessStatus::active;
   grant.requiresApproval = requiresApproval;
 
-  const cloud::DocumentReference ref = _grants(actor.schoolId).doc();
+  const cloud::DocumentReference ref = _grants(schoolId).doc();
   cloud::WriteBatch batch = m_db.batch();
   batch.set(ref, grant.toFirestore());
   if (!requiresApproval) _activateGrant(batch, ref.id(), grant, dataOf(userDoc));
@@ -131,7 +142,7 @@ QCoro::Task<QString> TemporaryAccessService::grantAccess(AppUser actor, QString 
                              {"end", end.toIso8601()},
                              {"permissions", qint64(keys.size())}};
   co_await m_audit.log("temp_access_granted", actor, ref.id(), "temporary_access", metadata);
-  co_await m_functions.sendTempAccessNotification(actor.schoolId, ref.id());
+  co_await m_functions.sendTempAccessNotification(schoolId, ref.id());
   co_return ref.id();
 }
 

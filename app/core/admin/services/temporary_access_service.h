@@ -33,9 +33,15 @@ class TemporaryAccessService {
   // The school's 100 newest grants.
   kit::BroadcastStream<AdminFeed<TemporaryAccessGrant>> watchSchoolGrants(QString schoolId);
 
-  // The new grant's id. A principal lending the teacher-administrator bundle creates a pending
-  // grant that waits for a higher administrator; any other grant is active at once.
-  QCoro::Task<QString> grantAccess(AppUser actor, QString targetUid, QString targetName,
+  // The longest a grant may run.
+  static constexpr int kMaxGrantDays = 365;
+
+  // The new grant's id, stored under `schoolId` (the school the administrator works in). A
+  // principal lending the teacher-administrator bundle creates a pending grant that waits for a
+  // higher administrator; any other grant is active at once. Refuses a school outside the actor's
+  // reach, a target who is not a teacher of that school, and an end that is not after the start or
+  // lies more than a year after it.
+  QCoro::Task<QString> grantAccess(AppUser actor, QString schoolId, QString targetUid, QString targetName,
                                    TemporaryRoleType roleType, kit::LocalDateTime start,
                                    kit::LocalDateTime end);
   // Activates a pending grant; only super and NGO administrators approve.

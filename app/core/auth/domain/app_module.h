@@ -27,6 +27,7 @@ class AppModuleX {
   static const QList<AppModule>& values();
   static QString name(AppModule module);
   static QString labelEn(AppModule module);
+  static QString labelHi(AppModule module);
   // The actions the module offers, in the order they are shown.
   static QList<PermissionAction> availableActions(AppModule module);
 };

@@ -7,16 +7,17 @@ namespace {
 struct ActionTexts {
   const char* name;
   const char* labelEn;
+  const char* labelHi;
 };
 
 constexpr std::array<ActionTexts, 7> kActions{{
-    {"view", "View"},
-    {"create", "Create"},
-    {"edit", "Edit"},
-    {"delete", "Delete"},
-    {"approve", "Approve"},
-    {"export", "Export"},
-    {"print", "Print"},
+    {"view", "View", "देखें"},
+    {"create", "Create", "बनाएं"},
+    {"edit", "Edit", "संपादित"},
+    {"delete", "Delete", "हटाएं"},
+    {"approve", "Approve", "स्वीकृत"},
+    {"export", "Export", "निर्यात"},
+    {"print", "Print", "प्रिंट"},
 }};
 
 }  // namespace
@@ -34,4 +35,8 @@ QString PermissionActionX::name(PermissionAction action) {
 
 QString PermissionActionX::labelEn(PermissionAction action) {
   return QString::fromLatin1(kActions.at(static_cast<size_t>(action)).labelEn);
+}
+
+QString PermissionActionX::labelHi(PermissionAction action) {
+  return QString::fromUtf8(kActions.at(static_cast<size_t>(action)).labelHi);
 }

@@ -13,4 +13,5 @@ class PermissionActionX {
   // The name used in keys: "view", "delete", "export", ...
   static QString name(PermissionAction action);
   static QString labelEn(PermissionAction action);
+  static QString labelHi(PermissionAction action);
 };

@@ -8,6 +8,7 @@
 #include "features/admin/presentation/admin_refusal.h"
 #include "features/admin/presentation/admin_role_display.h"
 #include "features/admin/presentation/admin_tab_frame.h"
+#include "features/admin/presentation/admin_user_reads.h"
 #include "features/admin/presentation/approval_queue_tab.h"
 #include "features/admin/presentation/hierarchy_tree_tab.h"
 #include "features/admin/presentation/permission_matrix_tab.h"
@@ -29,12 +30,6 @@ namespace {
 
 const QString kHierarchicalAdminTag = QStringLiteral("HierarchicalAdminPage");
 
-// What of the signed-in user the screen is built from; other changes of the profile keep it as it is.
-bool sameActor(const AppUser& a, const AppUser& b) {
-  return a.uid == b.uid && a.role == b.role && a.schoolId == b.schoolId &&
-         a.schoolIdDefaulted == b.schoolIdDefaulted && a.ngoId == b.ngoId && a.name == b.name;
-}
-
 }  // namespace
 
 HierarchicalAdminPage::HierarchicalAdminPage(kit::ProviderContainer& container, Options options,
@@ -45,7 +40,7 @@ HierarchicalAdminPage::HierarchicalAdminPage(kit::ProviderContainer& container, 
   _build();
   m_container.listen(currentUserProvider, this, [this] {
     const AppUser now = m_container.read(currentUserProvider);
-    if (sameActor(now, m_actor)) return;
+    if (AdminUserReads::sameActor(now, m_actor)) return;
     m_actor = now;
     _build();
   });

@@ -77,26 +77,30 @@ TEST_F(PermissionsTest, CustomRolesAreCheckedStoredAndListedByName) {
   const AppUser teacher = addUser("Ravi", UserRole::teacher);
   struct Case {
     AppUser actor;
+    QString school;
     QString name;
     PermissionSet keys;
     QString refusal;
   };
   const Case cases[] = {
-      {teacher, "Clerk", {"attendance.view"}, "Not authorized to create custom roles"},
-      {principal, "  ", {"fees.view"}, "Custom role name must not be empty"},
-      {principal, "Clerk", {"fees.spend"}, "Unknown permission fees.spend"},
-      {principal, "Clerk", {"sports.edit"}, "Not authorized to give permission sports.edit"},
+      {teacher, "s1", "Clerk", {"attendance.view"}, "Not authorized to create custom roles"},
+      {principal, "s2", "Clerk", {"fees.view"}, "Not authorized for school s2"},
+      {principal, "", "Clerk", {"fees.view"}, "Not authorized for school "},
+      {principal, "s1", "  ", {"fees.view"}, "Custom role name must not be empty"},
+      {principal, "s1", "Clerk", {"fees.spend"}, "Unknown permission fees.spend"},
+      {principal, "s1", "Clerk", {"sports.edit"}, "Not authorized to give permission sports.edit"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(refusal(service().createCustomRole(c.actor, c.name, c.keys)), c.refusal);
+    EXPECT_EQ(refusal(service().createCustomRole(c.actor, c.school, c.name, c.keys)), c.refusal);
   EXPECT_EQ(count("schools/s1/custom_roles"), 0);
+  EXPECT_EQ(count("schools/s2/custom_roles"), 0);
 
   QList<AdminFeed<CustomRole>> seen;
   auto stream = service().watchCustomRoles("s1");
   auto sub = stream.listen([&seen](const auto& feed) { seen << feed; });
   const QString id =
-      await(service().createCustomRole(principal, "Librarian", {"library.view", "library.edit"}));
-  await(service().createCustomRole(principal, "Accountant", {"fees.view"}));
+      await(service().createCustomRole(principal, "s1", "Librarian", {"library.view", "library.edit"}));
+  await(service().createCustomRole(principal, "s1", "Accountant", {"fees.view"}));
   ASSERT_TRUE(lumora::test::spinUntil([&] { return !seen.isEmpty() && seen.last().items.size() == 2; }));
   EXPECT_EQ(seen.last().items[0].name, "Accountant");
   EXPECT_EQ(seen.last().items[1].createdByUid, principal.uid);
@@ -142,17 +146,18 @@ class GrantsTest : public AdminFixture {
     teacher = addUser("Ravi", UserRole::teacher);
     ngo = addUser("Nidhi", UserRole::ngoAdmin, "hq");
     root = addUser("Root", UserRole::superAdmin, "hq");
+    otherTeacher = addUser("Asha", UserRole::teacher, "s2");
   }
   TemporaryAccessService& service() { return read(temporaryAccessServiceProvider); }
   QCoro::Task<QString> lend(const AppUser& actor, TemporaryRoleType type, const AppUser& target) {
-    return service().grantAccess(actor, target.uid, target.name, type, start, start + 72h);
+    return service().grantAccess(actor, "s1", target.uid, target.name, type, start, start + 72h);
   }
   TemporaryAccessGrant grant(const QString& id) {
     return TemporaryAccessGrant::fromFirestore(id, doc("schools/s1/temporary_access/" + id));
   }
 
   kit::LocalDateTime start = kit::LocalDateTime::now();
-  AppUser principal, teacherAdmin, teacher, ngo, root;
+  AppUser principal, teacherAdmin, teacher, ngo, root, otherTeacher;
   QStringList notified;
 };
 
@@ -168,11 +173,27 @@ TEST_F(GrantsTest, RefusedGrantsWriteNothing) {
   const Case cases[] = {
       {teacher, TemporaryRoleType::attendanceAdmin, teacher, "Not authorized to grant temporary access"},
       {teacherAdmin, TemporaryRoleType::financeAdmin, teacher, "Not authorized to give permission fees.view"},
-      {principal, TemporaryRoleType::attendanceAdmin, principal, "Not authorized to manage Meena"},
-      {teacherAdmin, TemporaryRoleType::attendanceAdmin, principal, "Not authorized to manage Meena"},
+      {principal, TemporaryRoleType::attendanceAdmin, principal, "Meena is not a teacher of this school"},
+      {teacherAdmin, TemporaryRoleType::attendanceAdmin, teacherAdmin,
+       "Tara is not a teacher of this school"},
+      {principal, TemporaryRoleType::attendanceAdmin, otherTeacher, "Asha is not a teacher of this school"},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(lend(c.actor, c.type, c.target)), c.refusal);
+
+  // The school, and the two dates.
+  const auto grantIn = [&](const AppUser& actor, const QString& school, kit::LocalDateTime end) {
+    return refusal(service().grantAccess(actor, school, teacher.uid, teacher.name,
+                                         TemporaryRoleType::attendanceAdmin, start, end));
+  };
+  EXPECT_EQ(grantIn(principal, "s2", start + 72h), "Not authorized for school s2");
+  EXPECT_EQ(grantIn(ngo, "", start + 72h), "Not authorized for school ");
+  EXPECT_EQ(grantIn(principal, "s1", start), "The grant must end after it starts");
+  EXPECT_EQ(grantIn(principal, "s1", start - 24h), "The grant must end after it starts");
+  EXPECT_EQ(grantIn(principal, "s1", start + 24h * 400), "A grant may last at most 365 days");
+  EXPECT_EQ(grantIn(principal, "s1", start + 24h * 365 + 1s), "A grant may last at most 365 days");
+
   EXPECT_EQ(count("schools/s1/temporary_access"), 0);
+  EXPECT_EQ(count("schools/s2/temporary_access"), 0);
   EXPECT_FALSE(doc("users/" + teacher.uid).contains("tempPermissions"));
   EXPECT_EQ(count("audit_logs"), 0);
   EXPECT_TRUE(notified.isEmpty());
@@ -263,4 +284,15 @@ TEST_F(GrantsTest, ACustomGrantCarriesNoKeysAndTheListShowsTheNewest) {
   ASSERT_EQ(seen.last().items.size(), 1);
   EXPECT_EQ(seen.last().items[0].id, id);
   EXPECT_EQ(seen.last().items[0].roleType, TemporaryRoleType::custom);
+}
+
+TEST_F(GrantsTest, ASuperAdministratorStoresTheGrantUnderTheSchoolWorkedIn) {
+  signInAs(root);
+  // A full year is still allowed.
+  const QString id = await(service().grantAccess(root, "s1", teacher.uid, teacher.name,
+                                                 TemporaryRoleType::examAdmin, start, start + 24h * 365));
+  EXPECT_EQ(grant(id).schoolId, "s1");
+  EXPECT_EQ(grant(id).status, TemporaryAccessStatus::active);
+  EXPECT_EQ(count("schools/hq/temporary_access"), 0);
+  EXPECT_EQ(notified, QStringList{id});
 }

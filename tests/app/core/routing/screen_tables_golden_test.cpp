@@ -462,7 +462,8 @@ const QStringList& routes() {
       "/attendance attendance slide",
       "/staff staff slide",
       "/students studentManagement slide", "/student_form studentForm slide",
-      "/student_id_card studentIdCard slide"};
+      "/student_id_card studentIdCard slide",
+      "/permission_management permissionManagement slide", "/admin/security/permissions  slide"};
   return rows;
 }
 

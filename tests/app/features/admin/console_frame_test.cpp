@@ -89,6 +89,7 @@ TEST_F(ConsoleFrameTest, TitleAndHighlightFollowTheLocation) {
       {"/admin/settings", "/admin/settings", "System Settings", {"settings"}},
       {"/admin/security", "/admin/security", "Backup & Security", {"security"}},
       {"/admin/security/rbac", "/admin/security/rbac", "Backup & Security", {"security"}},
+      {"/admin/security/permissions", "/admin/security/permissions", "Backup & Security", {"security"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -211,9 +212,10 @@ TEST_F(ConsoleFrameTest, CountTilesOpenTheirSections) {
   EXPECT_EQ(values, QStringList({"2", "0", "1", "0", "1"}));
   // Notifications is not built, and no card of the finance hub leads to a built screen.
   QStringList modules;
-  for (QWidget* w : dashboard->moduleGrid()->cards()) modules << w->objectName().mid(QStringLiteral("moduleCard_").size());
-  EXPECT_EQ(modules, QStringList({"ngo", "schools", "principal_admins", "users", "hostels", "libraries", "reports",
-                                  "settings", "security"}));
+  for (QWidget* w : dashboard->moduleGrid()->cards())
+    modules << w->objectName().mid(QStringLiteral("moduleCard_").size());
+  EXPECT_EQ(modules, QStringList({"ngo", "schools", "principal_admins", "users", "hostels", "libraries",
+                                  "reports", "settings", "security"}));
   QStringList tiles;
   for (SuperAdminSidebarTile* tile : shell()->sidebar()->tiles()) tiles << tile->item().id;
   EXPECT_EQ(tiles, QStringList{"dashboard"} + modules);
