@@ -15,9 +15,10 @@
 
 namespace lumora::test {
 
-// A clip of `seconds` (4 unless a test needs less) at 640x360 of an ffmpeg test pattern ("testsrc2",
-// "smptebars") at `path`, with a tone when `withSound`; empty when ffmpeg is missing or fails.
-inline QString makeScreenClip(const QString& path, const QString& pattern, double seconds = 4,
+// A clip of `seconds` (2: the pictures pause it after 0.3 s, so it never reaches its end) at 640x360
+// of an ffmpeg test pattern ("testsrc2", "smptebars") at `path`, with a tone when `withSound`; empty
+// when ffmpeg is missing or fails.
+inline QString makeScreenClip(const QString& path, const QString& pattern, double seconds = 2,
                               bool withSound = false) {
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
   if (ffmpeg.isEmpty()) return {};

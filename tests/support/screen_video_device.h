@@ -51,13 +51,14 @@ class ScreenVideoDevice : public AppTestDevice {
   bool m_registered = false;
 };
 
-// Waits for `player` to be ready, starts it, lets it play a second into the OpenGL output found inside
-// `within` and pauses it there: the picture a screen test takes.
+// Waits for `player` to be ready, starts it, lets it play a few frames (0.3 s of the clip) into the
+// OpenGL output found inside `within` and pauses it there: the picture a screen test takes. A few frames
+// show that it plays; a longer wait is only real time spent.
 inline ::testing::AssertionResult playsIntoPicture(OfflineVideoPlayer& player, QWidget& within) {
   if (!spinUntil([&] { return player.isReady(); }, 10000))
     return ::testing::AssertionFailure() << "not ready: " << player.message().value_or("").toStdString();
   player.startFromVeil();
-  if (!spinUntil([&] { return player.mediaPlayer()->position() > 1.0; }, 20000))
+  if (!spinUntil([&] { return player.mediaPlayer()->position() > 0.3; }, 20000))
     return ::testing::AssertionFailure() << "did not play";
   player.mediaPlayer()->pause();
   auto* surface = within.findChild<plugins::MpvVideoSurface*>();

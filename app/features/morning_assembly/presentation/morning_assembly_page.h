@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoroTask>
+
 class AppButton;
 class AppIconView;
 class AppText;

@@ -70,7 +70,7 @@ TEST_F(TeachingAreaVideoScreenTest, PlaysATwoPartChapterUnderItsTabs) {
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->isReady()) << player->message().value_or("").toStdString();
     player->startFromVeil();
-    ASSERT_TRUE(spinUntil([&] { return player->mediaPlayer()->position() > 1.0; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return player->mediaPlayer()->position() > 0.3; }, 20000));
     player->mediaPlayer()->pause();
     auto* surface = m_area->findChild<plugins::MpvVideoSurface*>();
     ASSERT_NE(surface, nullptr);
