@@ -22,7 +22,7 @@ QString sample(float first, float second = 0) {
   return embeddingRefText(row(first, second));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writePhoto(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -46,7 +46,7 @@ class FaceMatchServiceTest : public FaceMatchDevice {
   // A photo inside the program's face-photo folder.
   QString localPhoto(const QString& name, const QByteArray& bytes) {
     const QString path = QDir(FaceMatchService::facePhotoFolder()).filePath(name);
-    writeFile(path, bytes);
+    writePhoto(path, bytes);
     return path;
   }
 
@@ -106,9 +106,9 @@ TEST_F(FaceMatchServiceTest, EachStepOfTheChainAnswersOnlyWhenTheStepBeforeFellS
 TEST_F(FaceMatchServiceTest, LocalPhotoPathsOutsideTheFacePhotoFolderAreNeverOpened) {
   const QByteArray photo = patternPhoto();
   const QString folder = FaceMatchService::facePhotoFolder();
-  writeFile(QDir(folder).filePath("../../x.jpg"), photo);
+  writePhoto(QDir(folder).filePath("../../x.jpg"), photo);
   const QString outside = QDir(folder).filePath("../elsewhere/y.jpg");
-  writeFile(outside, photo);
+  writePhoto(outside, photo);
   ASSERT_TRUE(QFile::link(QDir::cleanPath(outside), QDir(folder).filePath("link.jpg")));
   storeProfile("s01", {{"localPaths", cloud::Array{"../../x.jpg", QDir::cleanPath(outside), "link.jpg"}}});
   EXPECT_EQ(identify(photo), FaceMatchResult::noMatch());
