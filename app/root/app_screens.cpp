@@ -25,6 +25,7 @@
 #include "features/smart_board/smart_board_screens.h"
 #include "features/smart_ebook/smart_ebook_screens.h"
 #include "features/splash/splash_screens.h"
+#include "features/staff_management/staff_management_screens.h"
 #include "features/storage_monitor/storage_monitor_screens.h"
 #include "features/timetable/timetable_screens.h"
 #include "features/whiteboard/whiteboard_screens.h"
@@ -63,6 +64,7 @@ std::vector<AppScreen> appScreens() {
            schoolBellScreens,
            calendarScreens,
            morningAssemblyScreens,
+           staffManagementScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -3,11 +3,15 @@
 // The four ways a screen test pictures a page for a person to look at (app tests only).
 #include "core/l10n/app_locale.h"
 #include "core/ui/ui_scale.h"
+#include "support/cut_text.h"
 #include "support/test_util.h"
+#include "support/window_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QSize>
+#include <QTest>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
@@ -35,6 +39,15 @@ inline void forEachScreenShot(const std::function<void(const ScreenShot&)>& take
     take(shot);
     if (shot.board) await(UiScale::setMode(UiDisplayMode::standard));
   }
+}
+
+// Pictures `shown` as `name` + "_" + the shot's suffix, checked for cut text first. Buttons ease to a
+// new width over 150 ms after a change of language or display mode: it waits for that.
+inline void takeScreenShot(QWidget& shown, const QString& name, const ScreenShot& shot) {
+  QTest::qWait(250);
+  drainEvents(10);
+  EXPECT_EQ(cutTexts(&shown), QStringList()) << name.toStdString();
+  EXPECT_FALSE(savePicture(shown, name + "_" + shot.suffix()).isEmpty()) << name.toStdString();
 }
 
 }  // namespace lumora::test

@@ -4,6 +4,7 @@
 #include "core/admin/server/embedded_write_rules.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
+#include "core/people/server/embedded_staff_callables.h"
 #include "core/school_context/server/embedded_school_callables.h"
 
 #include "cloud/cloud_app.h"
@@ -115,6 +116,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   app.functions().registerHandler("releaseOrphanEmail", releaseOrphanEmail);
   registerEmbeddedAdminCallables(app);
   registerEmbeddedSchoolCallables(app);
+  registerEmbeddedStaffCallables(app);
   settleLegacyAccounts(app);
   registerEmbeddedWriteRules(app);
   ensureMasterProfiles(app);

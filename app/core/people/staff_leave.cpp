@@ -32,6 +32,8 @@ StaffLeave StaffLeave::fromFirestore(const cloud::Map& data) {
   leave.staffName = read.text(QStringLiteral("staffName"), QString());
   leave.fromDate = leaveMoment(read, QStringLiteral("fromDate"));
   leave.toDate = leaveMoment(read, QStringLiteral("toDate"));
+  leave.reason = read.text(QStringLiteral("reason"), QString());
+  static_cast<void>(read.text(QStringLiteral("staffId")));  // only checked: the record keeps no staff id
   leave.status = LeaveStatusX::fromName(read.text(QStringLiteral("status"), QString()));
   return leave;
 }

@@ -20,10 +20,11 @@ struct StaffLeave {
   QString staffName;
   kit::LocalDateTime fromDate;
   kit::LocalDateTime toDate;
+  QString reason;
   LeaveStatus status = LeaveStatus::pending;
 
   // Missing texts read as "", missing dates as the moment of reading, an unknown status as pending. A
-  // field of another type throws std::invalid_argument.
+  // field of another type throws std::invalid_argument (a "staffId", not kept, must be a text too).
   static StaffLeave fromFirestore(const cloud::Map& data);
 
   bool operator==(const StaffLeave&) const = default;

@@ -94,29 +94,56 @@ QString SyncPayloadCrypto::checksumOf(const QString& text) {
   return kit::sha256Hex(text.toUtf8());
 }
 
-QCoro::Task<QString> SyncPayloadCrypto::encrypt(QString plain) {
-  const QByteArray key = co_await _key();
+QString SyncPayloadCrypto::sealText(const QByteArray& key, const QString& plain) {
   QByteArray iv(kIvBytes, Qt::Uninitialized);
   if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kIvBytes) != 1) {
     throw SyncPayloadError(QStringLiteral("No secure random bytes for the payload IV"));
   }
   const QByteArray cipher = seal(key, iv, plain.toUtf8());
-  co_return QString::fromLatin1(iv.toBase64()) + QLatin1Char(':') + QString::fromLatin1(cipher.toBase64());
+  return QString::fromLatin1(iv.toBase64()) + QLatin1Char(':') + QString::fromLatin1(cipher.toBase64());
+}
+
+namespace {
+
+struct SealedParts {
+  QByteArray iv;
+  QByteArray cipher;
+};
+
+SealedParts sealedParts(const QStringList& parts) {
+  SealedParts sealed{strictBase64(parts[0].toLatin1()), strictBase64(parts[1].toLatin1())};
+  if (sealed.iv.size() != SyncPayloadCrypto::kIvBytes)
+    throw SyncPayloadError(QStringLiteral("Damaged sync payload: the IV is not 16 bytes"));
+  return sealed;
+}
+
+QString utf8Payload(const QByteArray& plain) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  QString text = utf8(plain);
+  if (utf8.hasError()) throw SyncPayloadError(QStringLiteral("Damaged sync payload or wrong key: not UTF-8"));
+  return text;
+}
+
+}  // namespace
+
+QString SyncPayloadCrypto::openText(const QByteArray& key, const QString& stored) {
+  const QStringList parts = stored.split(QLatin1Char(':'));
+  if (parts.size() != 2) throw SyncPayloadError(QStringLiteral("Not a protected payload"));
+  const SealedParts sealed = sealedParts(parts);
+  return utf8Payload(open(key, sealed.iv, sealed.cipher));
+}
+
+QCoro::Task<QString> SyncPayloadCrypto::encrypt(QString plain) {
+  const QByteArray key = co_await _key();
+  co_return sealText(key, plain);
 }
 
 QCoro::Task<QString> SyncPayloadCrypto::decrypt(QString stored) {
   const QStringList parts = stored.split(QLatin1Char(':'));
   if (parts.size() != 2) co_return stored;
-  const QByteArray iv = strictBase64(parts[0].toLatin1());
-  const QByteArray cipher = strictBase64(parts[1].toLatin1());
-  if (iv.size() != kIvBytes)
-    throw SyncPayloadError(QStringLiteral("Damaged sync payload: the IV is not 16 bytes"));
+  const SealedParts sealed = sealedParts(parts);
   const QByteArray key = co_await _key();
-  const QByteArray plain = open(key, iv, cipher);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  QString text = utf8(plain);
-  if (utf8.hasError()) throw SyncPayloadError(QStringLiteral("Damaged sync payload or wrong key: not UTF-8"));
-  co_return text;
+  co_return utf8Payload(open(key, sealed.iv, sealed.cipher));
 }
 
 QCoro::Task<QByteArray> SyncPayloadCrypto::_key() {

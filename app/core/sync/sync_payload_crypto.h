@@ -46,6 +46,15 @@ class SyncPayloadCrypto {
   // The reverse; throws SyncPayloadError for wrong sizes or a padding that is not PKCS#7.
   static QByteArray open(const QByteArray& key, const QByteArray& iv, const QByteArray& cipher);
 
+  // The stored form of `plain` under `key`, from a fresh random IV (what encrypt writes).
+  static QString sealText(const QByteArray& key, const QString& plain);
+  // The text of a stored form; throws SyncPayloadError for anything else (an unprotected text too),
+  // a damaged one, or one sealed under another key.
+  static QString openText(const QByteArray& key, const QString& stored);
+  // The queue key (made when the store holds none), for a caller that seals many values with one read
+  // of the store. Throws SyncPayloadError as encrypt does. Callers keep it in memory only.
+  QCoro::Task<QByteArray> queueKey() { return _key(); }
+
  private:
   // Read from the store on every use; nothing keeps it between calls.
   QCoro::Task<QByteArray> _key();

@@ -46,8 +46,8 @@ QCoro::Task<AppUser> embeddedCaller(const CallContext& ctx) {
   const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByUid(*ctx.uid);
   if (!account) deny(QStringLiteral("The calling account no longer exists"));
   // The claims as they stand now, not as the token was issued: a block binds at once.
-  AppUser caller = callerFromClaims(*ctx.uid, account->email, account->claims,
-                                    ctx.app->options().masterSuperAdminEmails);
+  AppUser caller =
+      callerFromClaims(*ctx.uid, account->email, account->claims, ctx.app->options().masterSuperAdminEmails);
   const cloud::DocumentSnapshot doc =
       co_await ctx.app->serverFirestore().collection("users").doc(*ctx.uid).get();
   if (doc.exists()) {
@@ -62,6 +62,22 @@ QCoro::Task<AppUser> embeddedCaller(const CallContext& ctx) {
   }
   if (caller.isBlocked()) deny(QStringLiteral("The calling account is blocked"));
   co_return caller;
+}
+
+QCoro::Task<bool> settleNewLogin(cloud::CloudApp& app, QString uid, cloud::Map profile) {
+  bool written = false;
+  try {
+    co_await app.serverFirestore().collection("users").doc(uid).set(profile);
+    written = true;
+  } catch (...) {
+  }
+  // A login without its profile would be an orphan nobody can manage.
+  if (!written) {
+    app.identityAdmin()->deleteAccount(uid);
+    co_return false;
+  }
+  app.identityAdmin()->setCustomClaims(uid, claimsForProfile(profile));
+  co_return true;
 }
 
 namespace {
@@ -129,9 +145,11 @@ QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
   // A self-registered account has no claims to refresh.
   if (!account || !account->claims.contains("role")) co_return Map{{"synced", false}};
   Map own = doc.data();
-  for (const char* key : {"role", "schoolId", "ngoId", "status", "baseRole"}) own.remove(QString::fromLatin1(key));
+  for (const char* key : {"role", "schoolId", "ngoId", "status", "baseRole"})
+    own.remove(QString::fromLatin1(key));
   for (const char* key : {"role", "schoolId", "ngoId", "status"}) {
-    if (account->claims.contains(QString::fromLatin1(key))) own.insert(QString::fromLatin1(key), account->claims.value(key));
+    if (account->claims.contains(QString::fromLatin1(key)))
+      own.insert(QString::fromLatin1(key), account->claims.value(key));
   }
   // Stepping down is always allowed: a role below the claimed one (a principal who handed the school
   // over) is taken from the profile, which only an administrator or that transfer could lower.
@@ -223,7 +241,8 @@ QCoro::Task<Map> deleteUserAccount(const CallContext& ctx, const Value& data) {
   if (uid.isEmpty()) invalid(QStringLiteral("uid is required"));
   const AppUser caller = co_await embeddedCaller(ctx);
   const std::optional<cloud::User> account = ctx.app->identityAdmin()->findByUid(uid);
-  const cloud::DocumentSnapshot profile = co_await ctx.app->serverFirestore().collection("users").doc(uid).get();
+  const cloud::DocumentSnapshot profile =
+      co_await ctx.app->serverFirestore().collection("users").doc(uid).get();
   co_return co_await deleteUser(ctx, caller, account, profile);
 }
 
@@ -293,19 +312,11 @@ QCoro::Task<Map> createTeacherAccount(const CallContext& ctx, const Value& data)
   profile.insert("approvedBy", caller.uid);
   profile.insert("mustChangePassword", true);
   profile.insert("createdAt", cloud::FieldValue::serverTimestamp());
-  bool written = false;
-  try {
-    co_await ctx.app->serverFirestore().collection("users").doc(uid).set(profile);
-    written = true;
-  } catch (...) {
-  }
-  // A login without its profile would be an orphan nobody can manage.
+  const bool written = co_await settleNewLogin(*ctx.app, uid, profile);
   if (!written) {
-    identity->deleteAccount(uid);
     throw CloudException(QStringLiteral("unavailable"), QStringLiteral("The profile could not be written"),
                          503);
   }
-  identity->setCustomClaims(uid, claimsForProfile(profile));
   co_return Map{{"uid", uid}, {"email", email}, {"temporaryPassword", password}};
 }
 

@@ -20,6 +20,10 @@ QCoro::Task<AppUser> embeddedCaller(const cloud::CallContext& ctx);
 // status and the effective permission keys.
 cloud::Map claimsForProfile(const cloud::Map& profile);
 
+// Writes the profile of a login a handler has just made and gives the login the claims of it; when the
+// profile cannot be written the login is removed again and false comes back.
+QCoro::Task<bool> settleNewLogin(cloud::CloudApp& app, QString uid, cloud::Map profile);
+
 // The server side of the administration callables, answered in process by the embedded backend
 // with the same checks of the caller that the administration services make.
 void registerEmbeddedAdminCallables(cloud::CloudApp& app);

@@ -203,8 +203,8 @@ TEST_F(GeneratorPageTest, ApprovedLeavesAreShownAsACountOnly) {
   AppLocale::setHindi(false);
   const kit::LocalDateTime day(2026, 3, 10);
   container->read(approvedLeavesProvider)
-      .setState({StaffLeave{"Asha", day, day, LeaveStatus::approved},
-                 StaffLeave{"Bina", day, day, LeaveStatus::approved}});
+      .setState({StaffLeave{"Asha", day, day, "", LeaveStatus::approved},
+                 StaffLeave{"Bina", day, day, "", LeaveStatus::approved}});
   drainEvents();
   ASSERT_TRUE(page->leaveNote()->hasMessage());
   EXPECT_EQ(page->leaveNote()->text(),

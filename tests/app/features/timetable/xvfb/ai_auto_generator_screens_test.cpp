@@ -53,8 +53,8 @@ TEST_F(GeneratorScreens, TabsDialogsAndAResultWithNotes) {
     ASSERT_TRUE(page);
     const kit::LocalDateTime day(2026, 3, 10);
     container->read(approvedLeavesProvider)
-        .setState({StaffLeave{"Asha Verma", day, day, LeaveStatus::approved},
-                   StaffLeave{"Meena", day, day, LeaveStatus::approved}});
+        .setState({StaffLeave{"Asha Verma", day, day, "", LeaveStatus::approved},
+                   StaffLeave{"Meena", day, day, "", LeaveStatus::approved}});
 
     showTab(page, AiAutoGeneratorPage::teachersTab);
     picture(*window, "teachers", shot);

@@ -1,0 +1,19 @@
+#include "features/staff_management/staff_management_screens.h"
+
+#include "features/staff_management/presentation/staff_management_page.h"
+
+std::vector<AppScreen> staffManagementScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/staff",
+       .name = "staff",
+       .title = {"Staff", "कर्मचारी"},
+       .icon = AppIcons::badge,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}),
+                  .needsSchool = true,
+                  .schoolOperation = true},
+       .drawer = {{.group = DrawerGroupId::people, .order = 20}},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<StaffManagementPage>()},
+  };
+}
