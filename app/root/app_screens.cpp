@@ -26,6 +26,7 @@
 #include "features/smart_ebook/smart_ebook_screens.h"
 #include "features/splash/splash_screens.h"
 #include "features/staff_management/staff_management_screens.h"
+#include "features/staff_payroll/staff_payroll_screens.h"
 #include "features/storage_monitor/storage_monitor_screens.h"
 #include "features/timetable/timetable_screens.h"
 #include "features/whiteboard/whiteboard_screens.h"
@@ -65,6 +66,7 @@ std::vector<AppScreen> appScreens() {
            calendarScreens,
            morningAssemblyScreens,
            staffManagementScreens,
+           staffPayrollScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -459,7 +459,7 @@ const QStringList& routes() {
       "/academic_year academicYear slide", "/subject_completion subjectCompletion slide",
       "/academic_alerts academicAlerts slide", "/english_lab englishLab slide",
       "/hierarchical_admin hierarchicalAdmin slide", "/admin/security/rbac  slide",
-      "/staff staff slide"};
+      "/staff staff slide", "/payroll payroll slide"};
   return rows;
 }
 
