@@ -59,7 +59,7 @@ PayrollPage::PayrollPage(kit::ProviderContainer& container, QWidget* parent)
                            0, Qt::AlignLeft);
   m_generate->setObjectName(QStringLiteral("payrollGenerate"));
   column->add(new AppText(BiText("Salary Slips"),
-                          {.role = AppType::sectionTitle, .name = QStringLiteral("payrollHeading")}));
+                          {.role = AppType::title, .name = QStringLiteral("payrollHeading")}));
   m_slipArea = column->add(new QWidget);
   m_slipLayout = new QVBoxLayout(m_slipArea);
   m_slipLayout->setContentsMargins(0, 0, 0, 0);
@@ -199,8 +199,8 @@ void PayrollPage::_chooseStaff(const QList<StaffProfile>& staff) {
   auto* content = new QWidget;
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* choice =
-      new SelectBox({.label = BiText("Staff member", "कर्मचारी"), .name = QStringLiteral("payrollStaffMember")});
+  auto* choice = new SelectBox(
+      {.label = BiText("Staff member", "कर्मचारी"), .name = QStringLiteral("payrollStaffMember")});
   QList<SelectOption> options;
   for (const StaffProfile& s : staff) options << SelectOption{s.id, BiText(staffChoiceLabel(s))};
   choice->setChoices(options, staff.front().id);

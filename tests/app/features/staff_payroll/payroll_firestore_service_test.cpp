@@ -31,6 +31,7 @@ TEST_F(PayrollTest, SlipPdfIsA5WithSignedAmountsAndASafeName) {
        {"₹35000.00", "₹7000.00", "₹-1800.00", "₹40200.00", "Net", "Govt", "Sunita", "3/2026"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << text.toStdString();
   EXPECT_FALSE(text.contains("Bonus"));
+  pdf.picture("staff_payroll/slip_pdf");
 }
 
 TEST_F(PayrollTest, BonusRowAndEmptySlipDocument) {

@@ -10,6 +10,7 @@
 #include "features/staff_payroll/data/payroll_firestore_service.h"
 
 #include "support/app_test_device.h"
+#include "support/window_util.h"
 
 #include <poppler-qt6.h>
 
@@ -38,6 +39,11 @@ struct ReadPdf {
     doc = Poppler::Document::loadFromData(bytes);
   }
   QSizeF pageSize() const { return std::unique_ptr<Poppler::Page>(doc->page(0))->pageSizeF(); }
+  // A rendering for a person to look at, saved as `name`.png among the screenshots.
+  void picture(const QString& name) const {
+    const QImage image = std::unique_ptr<Poppler::Page>(doc->page(0))->renderToImage(110, 110);
+    savePicture(QPixmap::fromImage(image), name);
+  }
   QString text() const {
     QStringList words;
     for (const auto& box : std::unique_ptr<Poppler::Page>(doc->page(0))->textList()) words << box->text();
