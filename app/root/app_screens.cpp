@@ -27,6 +27,7 @@
 #include "features/smart_ebook/smart_ebook_screens.h"
 #include "features/splash/splash_screens.h"
 #include "features/staff_management/staff_management_screens.h"
+#include "features/staff_payroll/staff_payroll_screens.h"
 #include "features/storage_monitor/storage_monitor_screens.h"
 #include "features/student_management/student_management_screens.h"
 #include "features/timetable/timetable_screens.h"
@@ -69,6 +70,7 @@ std::vector<AppScreen> appScreens() {
            attendanceScreens,
            staffManagementScreens,
            studentManagementScreens,
+           staffPayrollScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

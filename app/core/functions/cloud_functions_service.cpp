@@ -264,16 +264,11 @@ QCoro::Task<> CloudFunctionsService::rollbackParentBulkImport(QString schoolId, 
 
 // --- messaging ---
 
-QCoro::Task<SendMessageResult> CloudFunctionsService::sendParentMessage(QString schoolId, QString title,
-                                                                        QString body, QStringList channels,
-                                                                        std::optional<QString> targetClass) {
-  cloud::Map req{{"schoolId", schoolId}, {"title", title}, {"body", body}, {"channels", textArray(channels)}};
-  if (targetClass) req.insert("targetClass", *targetClass);
+QCoro::Task<SendMessageResult> CloudFunctionsService::_sendMessage(QString name, cloud::Map request) {
   try {
-    const QVariantMap answer = co_await _send("sendParentMessage", req, Identity::Required);
-    auto typeError = [](const char* field) {
-      return CallableException(
-          QStringLiteral("sendParentMessage failed: field \"%1\" has the wrong type").arg(field));
+    const QVariantMap answer = co_await _send(name, request, Identity::Required);
+    auto typeError = [&name](const char* field) {
+      return CallableException(QStringLiteral("%1 failed: field \"%2\" has the wrong type").arg(name, field));
     };
     qint64 sent = 0;
     if (answer.contains("sent")) {
@@ -299,6 +294,27 @@ QCoro::Task<SendMessageResult> CloudFunctionsService::sendParentMessage(QString 
     co_return SendMessageResult{
         0, QStringLiteral("Functions not deployed or error: Exception: ") + QString::fromUtf8(e.what())};
   }
+}
+
+QCoro::Task<SendMessageResult> CloudFunctionsService::sendParentMessage(QString schoolId, QString title,
+                                                                        QString body, QStringList channels,
+                                                                        std::optional<QString> targetClass) {
+  cloud::Map req{{"schoolId", schoolId}, {"title", title}, {"body", body}, {"channels", textArray(channels)}};
+  if (targetClass) req.insert("targetClass", *targetClass);
+  co_return co_await _sendMessage(QStringLiteral("sendParentMessage"), std::move(req));
+}
+
+QCoro::Task<SendMessageResult> CloudFunctionsService::sendDirectMessage(QString schoolId, QString title,
+                                                                        QString body, QStringList channels,
+                                                                        QString recipientType,
+                                                                        QString recipientId) {
+  cloud::Map req{{"schoolId", schoolId},
+                 {"title", title},
+                 {"body", body},
+                 {"channels", textArray(channels)},
+                 {"recipientType", recipientType},
+                 {"recipientId", recipientId}};
+  co_return co_await _sendMessage(QStringLiteral("sendDirectMessage"), std::move(req));
 }
 
 QCoro::Task<QVariantMap> CloudFunctionsService::getSchoolMessagingStatus(QString schoolId) {

@@ -89,6 +89,11 @@ class CloudFunctionsService {
   QCoro::Task<SendMessageResult> sendParentMessage(QString schoolId, QString title, QString body,
                                                    QStringList channels,
                                                    std::optional<QString> targetClass = {});
+  // One person's message: "staff" and a staff record's id, or "guardian" and a student's id (that
+  // student's guardians). Never raises; answered as sendParentMessage.
+  QCoro::Task<SendMessageResult> sendDirectMessage(QString schoolId, QString title, QString body,
+                                                   QStringList channels, QString recipientType,
+                                                   QString recipientId);
   QCoro::Task<QVariantMap> getSchoolMessagingStatus(QString schoolId);
   QCoro::Task<bool> setSchoolMessagingConfig(QString schoolId, QString twilioSid, QString twilioToken,
                                              QString whatsappFrom, std::optional<QString> smsFrom,
@@ -117,6 +122,8 @@ class CloudFunctionsService {
   enum class Identity { Required, None, WhenSignedIn };
   // Requests keep the order in which their fields are listed.
   QCoro::Task<QVariantMap> _send(QString name, cloud::Map request, Identity identity);
+  // A messaging callable's {"sent", "message"}; a failed call gives sent 0 and the failure's text.
+  QCoro::Task<SendMessageResult> _sendMessage(QString name, cloud::Map request);
 
   cloud::CloudApp& m_app;
 };

@@ -4,6 +4,7 @@
 #include "core/admin/server/embedded_write_rules.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
+#include "core/messaging/server/embedded_messaging_callables.h"
 #include "core/people/server/embedded_staff_callables.h"
 #include "core/school_context/server/embedded_school_callables.h"
 
@@ -117,6 +118,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedAdminCallables(app);
   registerEmbeddedSchoolCallables(app);
   registerEmbeddedStaffCallables(app);
+  registerEmbeddedMessagingCallables(app);
   settleLegacyAccounts(app);
   registerEmbeddedWriteRules(app);
   ensureMasterProfiles(app);

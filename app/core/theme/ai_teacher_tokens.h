@@ -28,7 +28,6 @@ inline constexpr QRgb aiTeacherTranscript = 0xFFB3E5FC;
 namespace AppIcons {
 inline constexpr AppIcon mic{0xe029};
 inline constexpr AppIcon psychology{0xea4a};
-inline constexpr AppIcon send{0xe163};
 }  // namespace AppIcons
 
 // Sizes of the chat card.

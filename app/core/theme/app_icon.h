@@ -143,6 +143,7 @@ inline constexpr AppIcon quiz{0xf04c};
 inline constexpr AppIcon radioButtonChecked{0xe837};
 inline constexpr AppIcon radioButtonUnchecked{0xe836};
 inline constexpr AppIcon receiptLong{0xef6e};
+inline constexpr AppIcon send{0xe163};
 inline constexpr AppIcon refresh{0xe5d5};
 inline constexpr AppIcon replay{0xe042};
 inline constexpr AppIcon restaurant{0xe56c};

@@ -463,7 +463,8 @@ const QStringList& routes() {
       "/staff staff slide",
       "/students studentManagement slide", "/student_form studentForm slide",
       "/student_id_card studentIdCard slide",
-      "/permission_management permissionManagement slide", "/admin/security/permissions  slide"};
+      "/permission_management permissionManagement slide", "/admin/security/permissions  slide",
+      "/staff staff slide", "/payroll payroll slide"};
   return rows;
 }
 

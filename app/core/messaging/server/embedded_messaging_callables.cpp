@@ -1,0 +1,112 @@
+#include "core/messaging/server/embedded_messaging_callables.h"
+
+#include "core/admin/server/embedded_admin_callables.h"
+#include "core/auth/domain/role_hierarchy.h"
+#include "core/auth/domain/user_role.h"
+#include "core/cloud/document_reader.h"
+#include "core/messaging/server/message_outbox.h"
+
+#include "cloud/cloud_app.h"
+
+namespace {
+
+using cloud::CallContext;
+using cloud::CloudException;
+using cloud::Map;
+using cloud::Value;
+
+[[noreturn]] void refuseMessage(const QString& why) {
+  throw CloudException(QStringLiteral("permission-denied"), why, 403);
+}
+
+QString requestText(const Map& request, const char* key) {
+  const Value v = request.value(QString::fromLatin1(key));
+  return v.isString() ? v.toString().trimmed() : QString();
+}
+
+// A document id that stays a single path segment.
+bool isSegment(const QString& id) {
+  return !id.isEmpty() && !id.contains(QLatin1Char('/')) && id != QLatin1String(".") &&
+         id != QLatin1String("..");
+}
+
+QCoro::Task<> requireSender(const CallContext& ctx, const AppUser& caller, const QString& schoolId) {
+  if (!UserRoleX::canSendCommunications(caller.role))
+    refuseMessage(QStringLiteral("Not allowed to send messages"));
+  std::optional<QString> schoolNgo;
+  if (caller.role == UserRole::ngoAdmin) {
+    const cloud::DocumentSnapshot school =
+        co_await ctx.app->serverFirestore().doc("schools/" + schoolId).get();
+    if (school.exists()) schoolNgo = DocumentReader(school.data()).text("ngoId");
+  }
+  if (!RoleHierarchy::canAccessSchool(caller.ngoId, caller.role, caller.storedSchoolId().value_or(QString()),
+                                      schoolId, schoolNgo)) {
+    refuseMessage(QStringLiteral("Not allowed to send messages for this school"));
+  }
+}
+
+OutboxRecipient recipientOf(const QString& kind, const QString& id, const Map& data) {
+  const auto field = [&data](const char* key) { return data.value(QString::fromLatin1(key)).toString(); };
+  return OutboxRecipient{kind, id, field("name"), field("mobile"), field("email")};
+}
+
+QCoro::Task<QList<OutboxRecipient>> recipientsOf(cloud::Firestore& db, const QString& schoolId,
+                                                 const QString& type, const QString& id) {
+  QList<OutboxRecipient> out;
+  const QString school = QStringLiteral("schools/") + schoolId;
+  if (type == QLatin1String("staff")) {
+    const cloud::DocumentSnapshot staff = co_await db.doc(school + QStringLiteral("/staff/") + id).get();
+    if (staff.exists()) out << recipientOf(QStringLiteral("staff"), staff.id(), staff.data());
+  } else if (type == QLatin1String("guardian")) {
+    const cloud::QuerySnapshot parents = co_await db.collection(school + QStringLiteral("/parents")).get();
+    for (const cloud::DocumentSnapshot& parent : parents.docs()) {
+      for (const Value& child : parent.data().value(QStringLiteral("childIds")).toArray()) {
+        if (child.toString() != id) continue;
+        out << recipientOf(QStringLiteral("parent"), parent.id(), parent.data());
+        break;
+      }
+    }
+  } else {
+    throw CloudException(QStringLiteral("invalid-argument"),
+                         QStringLiteral("recipientType must be \"staff\" or \"guardian\""), 400);
+  }
+  co_return out;
+}
+
+QCoro::Task<Map> sendDirectMessage(const CallContext& ctx, const Value& data) {
+  const Map request = data.toMap();
+  const QString schoolId = requestText(request, "schoolId");
+  const QString recipientId = requestText(request, "recipientId");
+  if (!isSegment(schoolId) || !isSegment(recipientId)) {
+    throw CloudException(QStringLiteral("invalid-argument"),
+                         QStringLiteral("schoolId and recipientId are required"), 400);
+  }
+  const AppUser caller = co_await embeddedCaller(ctx);
+  co_await requireSender(ctx, caller, schoolId);
+
+  cloud::Firestore& db = ctx.app->serverFirestore();
+  const QString recipientType = requestText(request, "recipientType");
+  const QList<OutboxRecipient> recipients = co_await recipientsOf(db, schoolId, recipientType, recipientId);
+  if (recipients.isEmpty()) co_return Map{{"sent", 0}, {"message", QStringLiteral("No recipient found")}};
+
+  OutboxMessage message;
+  message.schoolId = schoolId;
+  message.title = request.value(QStringLiteral("title")).toString();
+  message.body = request.value(QStringLiteral("body")).toString();
+  for (const Value& c : request.value(QStringLiteral("channels")).toArray()) {
+    if (c.isString()) message.channels << c.toString();
+  }
+  message.recipientType = recipientType;
+  message.recipientId = recipientId;
+  message.recipients = recipients;
+  message.senderUid = caller.uid;
+  co_await MessageOutbox(db).record(message);
+  const int sent = static_cast<int>(recipients.size());
+  co_return Map{{"sent", sent}, {"message", QStringLiteral("Sent to %1 recipient(s)").arg(sent)}};
+}
+
+}  // namespace
+
+void registerEmbeddedMessagingCallables(cloud::CloudApp& app) {
+  app.functions().registerHandler("sendDirectMessage", sendDirectMessage);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace cloud {
+class CloudApp;
+}
+
+// The server side of personal messages, answered in process by the embedded backend:
+// "sendDirectMessage" {schoolId, title, body, channels, recipientType, recipientId} reaches exactly one
+// staff member ("staff", a staff record's id) or one student's guardians ("guardian", a student's id;
+// the parents whose children include it), records the message with its recipients in the school's
+// outbox and answers {"sent", "message"} (0 for a recipient not found). Only a caller who may send
+// messages and reaches the school may ask.
+void registerEmbeddedMessagingCallables(cloud::CloudApp& app);

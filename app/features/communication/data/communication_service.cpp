@@ -1,0 +1,30 @@
+#include "features/communication/data/communication_service.h"
+
+#include "core/l10n/app_locale.h"
+#include "kit/format.h"
+
+const kit::Provider<CommunicationService> communicationServiceProvider{
+    "communicationServiceProvider", [](kit::Ref& ref) {
+      return std::make_shared<CommunicationService>(ref.read(cloudFunctionsServiceProvider));
+    }};
+
+QCoro::Task<SendMessageResult> CommunicationService::sendDirect(QString schoolId, QString title, QString body,
+                                                                QStringList channels, QString recipientType,
+                                                                QString recipientId) {
+  co_return co_await m_functions.sendDirectMessage(schoolId, title, body, channels, recipientType,
+                                                   recipientId);
+}
+
+QString CommunicationService::salarySlipBody(const QString& monthKey, const QString& staffName,
+                                             double netPay) {
+  return staffName + QStringLiteral(" — ") + monthKey + QStringLiteral(": Net Pay ₹") +
+         QString::number(kit::roundToInt(netPay)) + QStringLiteral(". Download from school office or email.");
+}
+
+QCoro::Task<SendMessageResult> CommunicationService::sendSalarySlip(QString monthKey, QString schoolId,
+                                                                    QString staffId, QString staffName,
+                                                                    double netPay) {
+  co_return co_await sendDirect(
+      schoolId, ::tr("Salary Slip", "वेतन पर्ची"), salarySlipBody(monthKey, staffName, netPay),
+      {QStringLiteral("whatsapp"), QStringLiteral("email")}, QStringLiteral("staff"), staffId);
+}

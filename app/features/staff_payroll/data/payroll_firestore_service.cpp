@@ -1,0 +1,192 @@
+#include "features/staff_payroll/data/payroll_firestore_service.h"
+
+#include "core/cloud/cloud_app_provider.h"
+#include "core/export/erp_export_service.h"
+#include "core/l10n/app_locale.h"
+#include "core/logging/app_logger.h"
+#include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_font_service.h"
+#include "core/people/staff_profile.h"
+#include "features/communication/data/communication_service.h"
+#include "kit/async.h"
+#include "kit/file_names.h"
+#include "kit/format.h"
+
+#include "cloud/cloud_app.h"
+#include "cloud/firestore.h"
+
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <memory>
+#include <stdexcept>
+
+const kit::Provider<PayrollFirestoreService> payrollFirestoreServiceProvider{
+    "payrollFirestoreServiceProvider", [](kit::Ref& ref) {
+      return std::make_shared<PayrollFirestoreService>(ref.read(cloudAppProvider).firestore(),
+                                                       ref.read(communicationServiceProvider));
+    }};
+
+namespace {
+
+const QString kPayrollTag = QStringLiteral("PayrollFirestoreService");
+constexpr double kSlipMargin = 28;
+
+QString schoolPath(const QString& schoolId) {
+  // An id with a slash, or none, would address another school's documents.
+  if (schoolId.isEmpty() || schoolId.contains(QLatin1Char('/')) || schoolId == QLatin1String(".") ||
+      schoolId == QLatin1String("..")) {
+    throw std::invalid_argument("Not a valid school id: \"" + schoolId.toStdString() + "\"");
+  }
+  return QStringLiteral("schools/") + schoolId;
+}
+
+}  // namespace
+
+kit::BroadcastStream<SalarySlipsFeed> PayrollFirestoreService::watchSlips(const QString& schoolId) const {
+  kit::BroadcastStream<SalarySlipsFeed> stream;
+  auto publish = stream.sink();
+  std::optional<cloud::Query> slips;
+  try {
+    slips = m_db.collection(schoolPath(schoolId) + QStringLiteral("/salary_slips"))
+                .orderBy(QStringLiteral("generatedAt"), true);
+  } catch (const std::exception& e) {
+    const QString message = QString::fromUtf8(e.what());
+    stream.setHooks([publish, message] { publish(SalarySlipsFeed{{}, message}); }, {});
+    return stream;
+  }
+  auto registration = std::make_shared<cloud::ListenerRegistration>();
+  stream.setHooks(
+      [query = *slips, registration, publish] {
+        *registration = query.snapshots(
+            [publish](const cloud::QuerySnapshot& snap) {
+              SalarySlipsFeed feed;
+              for (const cloud::DocumentSnapshot& doc : snap.docs())
+                feed.slips << SalarySlip::fromFirestore(doc.id(), doc.data());
+              publish(feed);
+            },
+            [publish](const cloud::CloudException& e) {
+              publish(SalarySlipsFeed{{}, e.message()});
+            });
+      },
+      [registration] { registration->remove(); });
+  return stream;
+}
+
+QCoro::Task<QString> PayrollFirestoreService::saveStructure(SalaryStructure structure) {
+  const cloud::DocumentReference ref =
+      m_db.collection(schoolPath(structure.schoolId) + QStringLiteral("/salary_structures")).doc();
+  co_await ref.set(structure.toFirestore(), cloud::SetOptions::merged());
+  co_return ref.id();
+}
+
+QCoro::Task<SalarySlip> PayrollFirestoreService::generateMonthlySlip(QString monthKey,
+                                                                     SalaryStructure structure) {
+  SalarySlip slip;
+  slip.schoolId = structure.schoolId;
+  slip.staffId = structure.staffId;
+  slip.staffName = structure.staffName;
+  slip.monthYear = monthKey;
+  slip.basicSalary = structure.basicSalary;
+  slip.allowances = structure.hra + structure.transportAllowance + structure.otherAllowances;
+  slip.bonus = kMonthlyBonus;
+  slip.deductions = structure.pfDeduction + structure.taxDeduction;
+  slip.netPay = slip.basicSalary + slip.allowances + slip.bonus - slip.deductions;
+  slip.generatedAt = kit::LocalDateTime::now();
+  slip.sentToStaff = false;
+  const cloud::Map stored = slip.toFirestore();
+  const cloud::DocumentReference ref =
+      co_await m_db.collection(schoolPath(structure.schoolId) + QStringLiteral("/salary_slips")).add(stored);
+  co_return SalarySlip::fromFirestore(ref.id(), stored);
+}
+
+QCoro::Task<SendMessageResult> PayrollFirestoreService::sendSlipToStaff(QString schoolId, SalarySlip slip) {
+  const QString path = schoolPath(schoolId) + QStringLiteral("/salary_slips/") + slip.id;
+  const SendMessageResult result = co_await m_communication.sendSalarySlip(
+      slip.monthYear, schoolId, slip.staffId, slip.staffName, slip.netPay);
+  // A notice nobody received leaves the slip to be sent again.
+  if (result.sent > 0) co_await m_db.doc(path).update({{"sentToStaff", true}});
+  co_return result;
+}
+
+SalaryStructure PayrollFirestoreService::structureFor(const StaffProfile& staff, const QString& schoolId) {
+  return SalaryStructure{.id = {},
+                         .schoolId = schoolId,
+                         .staffId = staff.id,
+                         .staffName = staff.name,
+                         .basicSalary = staff.salary.value_or(kSampleBasic),
+                         .hra = kSampleHra,
+                         .transportAllowance = kSampleTransport,
+                         .otherAllowances = 0,
+                         .pfDeduction = kSamplePf,
+                         .taxDeduction = 0};
+}
+
+QString PayrollFirestoreService::slipFileName(const SalarySlip& slip) {
+  return kit::sanitizeFileName(QStringLiteral("salary_") + slip.staffId + QStringLiteral("_") +
+                               slip.monthYear + QStringLiteral(".pdf"));
+}
+
+QString PayrollFirestoreService::amountText(double amount) {
+  return QStringLiteral("₹") + kit::fixed(amount, 2);
+}
+
+QByteArray PayrollFirestoreService::drawSlip(const QString& title, const QString& schoolName,
+                                             const SalarySlip& slip) {
+  PdfDocument pdf;
+  pdf.addPage(PdfPageSize::a5);
+  const double width = PdfPageSize::a5.width() - 2 * kSlipMargin;
+  double y = kSlipMargin;
+  const PdfTextStyle plain = PdfFontService::textStyle(false);
+  const PdfTextStyle bold = PdfFontService::textStyle(true);
+  const auto line = [&](const QString& text, const PdfTextStyle& style, Qt::Alignment align = Qt::AlignLeft) {
+    y += pdf.drawText(QRectF(kSlipMargin, y, width, 0), text, style, {.alignment = align | Qt::AlignTop});
+    y += 4;
+  };
+  const auto divider = [&] {
+    y += 4;
+    pdf.drawLine({kSlipMargin, y}, {kSlipMargin + width, y});
+    y += 8;
+  };
+  const auto row = [&](const QString& label, double amount, const PdfTextStyle& style) {
+    const QRectF box(kSlipMargin, y, width, 0);
+    const double height = pdf.drawText(box, label, style, {.alignment = Qt::AlignLeft | Qt::AlignTop});
+    pdf.drawText(box, amountText(amount), style, {.alignment = Qt::AlignRight | Qt::AlignTop, .wrap = false});
+    y += height + 6;
+  };
+  line(title, PdfFontService::textStyle(true, std::nullopt, 14), Qt::AlignHCenter);
+  line(schoolName, plain);
+  line(slip.staffName + QStringLiteral(" — ") + slip.monthYear, plain);
+  divider();
+  row(QStringLiteral("Basic"), slip.basicSalary, plain);
+  row(QStringLiteral("Allowances"), slip.allowances, plain);
+  if (slip.bonus > 0) row(QStringLiteral("Bonus"), slip.bonus, plain);
+  row(QStringLiteral("Deductions"), -slip.deductions, plain);
+  divider();
+  row(QStringLiteral("Net Pay"), slip.netPay, bold);
+  return pdf.finish();
+}
+
+QCoro::Task<QString> PayrollFirestoreService::generateSlipPdf(School school, SalarySlip slip) {
+  const QString fileName = slipFileName(slip);
+  try {
+    co_await PdfFontService::ensureLoaded();
+  } catch (const std::exception&) {
+    // Logged by the font service; drawing then fails with its "not loaded" error.
+  }
+  const QString title = ::tr("SALARY SLIP", "वेतन पर्ची");
+  auto job = [title, name = school.name, slip]() -> std::pair<QByteArray, QString> {
+    try {
+      return {drawSlip(title, name, slip), {}};
+    } catch (...) {
+      return {{}, kit::describeException(std::current_exception())};
+    }
+  };
+  QFuture<std::pair<QByteArray, QString>> pending = QtConcurrent::run(job);
+  const auto [bytes, error] = co_await pending;
+  if (!error.isEmpty()) {
+    AppLogger::error(QStringLiteral("Salary slip PDF failed"), kPayrollTag, error);
+    throw std::runtime_error(error.toStdString());
+  }
+  co_return co_await ErpExportService::savePdfBytes(bytes, fileName);
+}

@@ -1,0 +1,94 @@
+// The embedded "sendDirectMessage": who may send, whom a message reaches, and the outbox record.
+#include "core/cloud/document_reader.h"
+#include "core/functions/cloud_functions_service.h"
+#include "core/messaging/server/message_outbox.h"
+
+#include "support/app_test_device.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lumora::test;
+
+class DirectMessageTest : public AppTestDevice {
+ protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    cloud::Firestore& db = cloudApp->serverFirestore();
+    await(db.doc("schools/s1").set({{"name", "Rampur"}, {"ngoId", "n1"}}));
+    await(db.doc("schools/s1/staff/t1").set({{"name", "Asha"}, {"mobile", "9800000001"}}));
+    await(db.doc("schools/s1/parents/p1").set({{"name", "Ramesh"}, {"childIds", textArray({"st1", "st2"})}}));
+    await(db.doc("schools/s1/parents/p2").set({{"name", "Sita"}, {"childIds", textArray({"st1"})}}));
+    await(db.doc("schools/s1/parents/p3").set({{"name", "Other"}, {"childIds", textArray({"st3"})}}));
+  }
+
+  SendMessageResult send(const QString& type, const QString& id, const QString& school = "s1") {
+    return await(container->read(cloudFunctionsServiceProvider)
+                     .sendDirectMessage(school, "Title", "Body", {"sms"}, type, id));
+  }
+  void signInAs(const QString& role, const QString& school, const QString& email, const QString& ngo = {}) {
+    const QString uid = addAccount(email, "secret1", role, school);
+    if (!ngo.isEmpty()) {
+      await(
+          cloudApp->serverFirestore().doc("users/" + uid).set({{"ngoId", ngo}}, cloud::SetOptions::merged()));
+      cloudApp->identityAdmin()->setCustomClaims(
+          uid, claimsForProfile(await(cloudApp->serverFirestore().doc("users/" + uid).get()).data()));
+    }
+    ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
+  }
+  QList<OutboxMessage> outbox() { return await(MessageOutbox(cloudApp->serverFirestore()).messages("s1")); }
+};
+
+TEST_F(DirectMessageTest, ReachesTheOneStaffMemberOrTheStudentsGuardians) {
+  signInAs("teacher", "s1", "t@s1.in");
+  EXPECT_EQ(send("staff", "t1").sent, 1);
+  EXPECT_EQ(send("guardian", "st1").sent, 2);
+  EXPECT_EQ(send("staff", "nobody").sent, 0);
+  EXPECT_EQ(send("guardian", "st9").sent, 0);
+  const SendMessageResult badKind = send("everyone", "t1");
+  EXPECT_EQ(badKind.sent, 0);
+  EXPECT_TRUE(badKind.message.contains("recipientType")) << badKind.message.toStdString();
+
+  const QList<OutboxMessage> sent = outbox();
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[0].recipientType, "staff");
+  EXPECT_EQ(sent[0].recipients.size(), 1);
+  EXPECT_EQ(sent[0].recipients[0].name, "Asha");
+  EXPECT_EQ(sent[0].recipients[0].mobile, "9800000001");
+  QStringList guardians;
+  for (const OutboxRecipient& r : sent[1].recipients) guardians << r.kind + ":" + r.id;
+  EXPECT_EQ(guardians, (QStringList{"parent:p1", "parent:p2"}));
+  EXPECT_EQ(sent[1].title, "Title");
+  EXPECT_EQ(sent[1].channels, QStringList{"sms"});
+}
+
+TEST_F(DirectMessageTest, RefusesWhoMayNotSendOrNotReachTheSchool) {
+  const struct {
+    const char* role;
+    const char* school;
+    const char* ngo;
+    bool allowed;
+  } cases[] = {
+      {"principal", "s1", "", true}, {"principal", "s2", "", false}, {"parent", "s1", "", false},
+      {"student", "s1", "", false},  {"ngoAdmin", "", "n1", true},   {"ngoAdmin", "", "n2", false},
+      {"superAdmin", "", "", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    signInAs(c.role, c.school, QStringLiteral("u%1@x.in").arg(n++), c.ngo);
+    const SendMessageResult result = send("staff", "t1");
+    EXPECT_EQ(result.sent, c.allowed ? 1 : 0)
+        << c.role << " " << c.school << " " << c.ngo << ": " << result.message.toStdString();
+    await(container->read(authSessionProvider).signOut());
+  }
+  EXPECT_EQ(outbox().size(), 3);
+  // Nobody signed in: nothing is asked.
+  EXPECT_EQ(send("staff", "t1").sent, 0);
+  // An id that names another path is refused.
+  signInAs("principal", "s1", "p@s1.in");
+  EXPECT_EQ(send("staff", "../../s2/staff/t1").sent, 0);
+  EXPECT_EQ(outbox().size(), 3);
+}
+
+}  // namespace

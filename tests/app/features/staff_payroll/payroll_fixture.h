@@ -1,0 +1,135 @@
+#pragma once
+
+// Payroll on the app test device: a signed-in principal of school "s1" with its school record, staff
+// records, the callables the slip notice may reach, the share sheet, and the slip PDF read back.
+#include "core/cloud/document_reader.h"
+#include "core/export/erp_export_service.h"
+#include "core/messaging/server/message_outbox.h"
+#include "core/people/staff_profile.h"
+#include "core/pdf/pdf_font_service.h"
+#include "features/staff_payroll/data/payroll_firestore_service.h"
+
+#include "support/app_test_device.h"
+#include "support/window_util.h"
+
+#include <poppler-qt6.h>
+
+#include <QFile>
+
+#include <memory>
+
+namespace payroll_test {
+
+using namespace lumora::test;
+
+// The share sheet: what was handed over.
+struct RecordingShare : ReportShareTarget {
+  QStringList shared;
+  bool share(const QString& path, const QString& text) override {
+    shared << path + "|" + text;
+    return true;
+  }
+};
+
+// A written PDF read back: page size and text.
+struct ReadPdf {
+  explicit ReadPdf(const QString& path) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+    doc = Poppler::Document::loadFromData(bytes);
+  }
+  QSizeF pageSize() const { return std::unique_ptr<Poppler::Page>(doc->page(0))->pageSizeF(); }
+  // A rendering for a person to look at, saved as `name`.png among the screenshots.
+  void picture(const QString& name) const {
+    const QImage image = std::unique_ptr<Poppler::Page>(doc->page(0))->renderToImage(110, 110);
+    savePicture(QPixmap::fromImage(image), name);
+  }
+  QString text() const {
+    QStringList words;
+    for (const auto& box : std::unique_ptr<Poppler::Page>(doc->page(0))->textList()) words << box->text();
+    return words.join(u' ');
+  }
+  QByteArray bytes;
+  std::unique_ptr<Poppler::Document> doc;
+};
+
+class PayrollTest : public AppTestDevice {
+ protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    await(cloudApp->serverFirestore()
+              .doc("schools/s1")
+              .set({{"name", "Govt Inter College Rampur"}, {"codePrefix", "abc"}}));
+    QCoro::waitFor(PdfFontService::ensureLoaded());
+    share = std::make_shared<RecordingShare>();
+    ErpExportService::setShareTarget(share);
+  }
+  void TearDown() override {
+    ErpExportService::setShareTarget(nullptr);
+    AppTestDevice::TearDown();
+  }
+
+  void signIn(const QString& role = "principal", const QString& school = "s1",
+              const QString& email = "asha@s1.in") {
+    addAccount(email, "secret1", role, school);
+    ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
+  }
+
+  void putStaff(const QString& id, const QString& name, std::optional<double> salary = std::nullopt) {
+    StaffProfile s;
+    s.schoolId = "s1";
+    s.name = name;
+    s.mobile = "9876543210";
+    s.email = id + "@mail.in";
+    s.salary = salary;
+    await(cloudApp->serverFirestore().doc("schools/s1/staff/" + id).set(s.toFirestore()));
+  }
+  void putParent(const QString& id, const QString& name, const QStringList& children) {
+    await(cloudApp->serverFirestore()
+              .doc("schools/s1/parents/" + id)
+              .set({{"name", name}, {"mobile", "9000000000"}, {"childIds", textArray(children)}}));
+  }
+
+  // The slip of the issue: staff_01 in 3/2026 without a bonus.
+  static SalarySlip marchSlip() {
+    SalarySlip slip;
+    slip.id = "slip1";
+    slip.schoolId = "s1";
+    slip.staffId = "staff_01";
+    slip.staffName = "Sunita Devi";
+    slip.monthYear = "3/2026";
+    slip.basicSalary = 35000;
+    slip.allowances = 7000;
+    slip.bonus = 0;
+    slip.deductions = 1800;
+    slip.netPay = 40200;
+    slip.generatedAt = kit::LocalDateTime(2026, 3, 31);
+    return slip;
+  }
+  void putSlip(const SalarySlip& slip) {
+    await(cloudApp->serverFirestore().doc("schools/s1/salary_slips/" + slip.id).set(slip.toFirestore()));
+  }
+  cloud::Map storedSlip(const QString& id) {
+    return await(cloudApp->serverFirestore().doc("schools/s1/salary_slips/" + id).get()).data();
+  }
+  QList<OutboxMessage> outbox() { return await(MessageOutbox(cloudApp->serverFirestore()).messages("s1")); }
+
+  // Callables answered by the test instead of the server; each call is recorded as "<name> <request>".
+  void answerCallable(const QString& name, cloud::Map answer) {
+    cloudApp->functions().registerHandler(
+        name,
+        [this, name, answer](const cloud::CallContext&, const cloud::Value& data) -> QCoro::Task<cloud::Map> {
+          calls << name;
+          requests << data.toMap();
+          co_return answer;
+        });
+  }
+
+  PayrollFirestoreService& payroll() { return container->read(payrollFirestoreServiceProvider); }
+
+  std::shared_ptr<RecordingShare> share;
+  QStringList calls;
+  QList<cloud::Map> requests;
+};
+
+}  // namespace payroll_test
