@@ -464,7 +464,7 @@ const QStringList& routes() {
       "/students studentManagement slide", "/student_form studentForm slide",
       "/student_id_card studentIdCard slide",
       "/permission_management permissionManagement slide", "/admin/security/permissions  slide",
-      "/staff staff slide", "/payroll payroll slide"};
+      "/payroll payroll slide"};
   return rows;
 }
 
