@@ -5,6 +5,8 @@
 #include "core/platform/process_runner_provider.h"
 #include "kit/json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDir>
 
 #include <cmath>
