@@ -4,6 +4,7 @@
 
 #include "features/admin/admin_screens.h"
 #include "features/ai_teaching/ai_teaching_screens.h"
+#include "features/attendance/attendance_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/calendar/calendar_screens.h"
 #include "features/chapter_player/chapter_player_screens.h"
@@ -63,6 +64,7 @@ std::vector<AppScreen> appScreens() {
            schoolBellScreens,
            calendarScreens,
            morningAssemblyScreens,
+           attendanceScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -102,6 +102,15 @@ inline constexpr QRgb chapterFinished = 0xFF6A1B9A;  // purple
 inline constexpr QRgb timeText = 0xFF757575;         // the time column and the subtitles, grey
 inline constexpr QRgb rail = 0xFFE0E0E0;             // the thin line down to the next entry
 }  // namespace TimelineInk
+namespace AttendanceInk {
+// The six marks of a day, each its own colour (the register reuses them).
+inline constexpr QRgb present = 0xFF2E7D32;  // green
+inline constexpr QRgb absent = 0xFFC62828;   // red
+inline constexpr QRgb late = 0xFFF57C00;     // orange
+inline constexpr QRgb leave = 0xFF1565C0;    // blue
+inline constexpr QRgb halfDay = 0xFFE64A19;  // deep orange
+inline constexpr QRgb medical = 0xFF6A1B9A;  // purple
+}  // namespace AttendanceInk
 }  // namespace FeatureInks
 
 // Glyphs of those features that the common icon set lacks.

@@ -5,7 +5,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 BrandText::BrandText(BiText text, FontFor font, QColor color, int maxLines, qreal lineHeight, QWidget* parent)
@@ -52,8 +54,21 @@ QStringList BrandText::linesFor(int width) const {
 }
 
 QSize BrandText::sizeHint() const {
-  const QFontMetricsF fm(m_font(this));
-  const int w = static_cast<int>(std::ceil(fm.horizontalAdvance(m_text.text()))) + 1;
+  const QFont font = m_font(this);
+  const QString text = m_text.text();
+  // The width the wrapping layout needs: for some Devanagari words (उपस्थिति) the shaped line is wider
+  // than the metrics' advance, and a title given only the advance broke onto two lines.
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  qreal natural = 0;
+  if (line.isValid()) {
+    line.setLineWidth(1e6);
+    natural = line.naturalTextWidth();
+  }
+  layout.endLayout();
+  const int w =
+      static_cast<int>(std::ceil(std::max(QFontMetricsF(font).horizontalAdvance(text), natural))) + 1;
   return {w, m_maxLines > 1 ? heightForWidth(w) : static_cast<int>(std::ceil(lineHeight()))};
 }
 

@@ -141,7 +141,7 @@ TEST_F(SnapshotCaptureTest, CountsTheDaysAttendance) {
 class SnapshotCaptureUnreadableAttendanceTest : public SnapshotCaptureTest {
  protected:
   std::vector<kit::Override> extraOverrides() override {
-    return {attendanceProvider.overrideWith([](kit::Ref&) -> std::shared_ptr<kit::Notifier<DailyAttendanceState>> {
+    return {attendanceProvider.overrideWith([](kit::Ref&) -> std::shared_ptr<AttendanceNotifier> {
       throw std::runtime_error("attendance store closed");
     })};
   }

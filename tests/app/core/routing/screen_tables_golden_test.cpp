@@ -458,7 +458,8 @@ const QStringList& routes() {
       "/calendar calendar slide", "/assembly morningAssembly fade", "/ai_auto_generator aiAutoGenerator slide",
       "/academic_year academicYear slide", "/subject_completion subjectCompletion slide",
       "/academic_alerts academicAlerts slide", "/english_lab englishLab slide",
-      "/hierarchical_admin hierarchicalAdmin slide", "/admin/security/rbac  slide"};
+      "/hierarchical_admin hierarchicalAdmin slide", "/admin/security/rbac  slide",
+      "/attendance attendance slide"};
   return rows;
 }
 

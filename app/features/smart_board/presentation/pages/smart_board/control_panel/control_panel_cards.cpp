@@ -243,7 +243,7 @@ AttendanceFigures attendanceFigures(const DailyAttendanceState& state) {
   AttendanceFigures figures;
   figures.present = state.presentCount();
   figures.absent = state.absentCount();
-  figures.total = static_cast<int>(state.statusMap.size());
+  figures.total = state.total();
   figures.fraction = figures.total == 0 ? 0.0 : static_cast<qreal>(figures.present) / figures.total;
   return figures;
 }
@@ -290,7 +290,8 @@ ControlPanelCards::ControlPanelCards(kit::ProviderContainer& container, QWidget*
     if (m_container.read(learningFlowProvider).state().phase != m_phase) _buildPhase();
   });
   container.listen(currentUserProvider, this, [this] { _buildQuickActions(); });
-  kit::subscribe(this, &container.read(attendanceProvider), [this] { _buildAttendance(); });
+  // The attendance notifier is made anew with its class, school and roster: follow the provider.
+  container.listen(attendanceProvider, this, [this] { _buildAttendance(); });
   kit::subscribe(this, &container.read(contentScanProvider), [this] { _buildProgress(); });
   kit::subscribe(this, &container.read(selectedChapterProvider), [this] { _buildProgress(); });
   try {
