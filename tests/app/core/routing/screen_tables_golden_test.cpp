@@ -161,6 +161,7 @@ const QSet<QString>& schoolScopedPaths() {
   static const QSet<QString> paths{
       "/principal",
       "/attendance",
+      "/attendance_register",
       "/homework",
       "/timetable",
       "/assessment",
@@ -221,6 +222,7 @@ const QSet<QString>& schoolOperations() {
   static const QSet<QString> paths{
       "/principal",
       "/attendance",
+      "/attendance_register",
       "/homework",
       "/assessment",
       "/exams",
@@ -459,7 +461,7 @@ const QStringList& routes() {
       "/academic_year academicYear slide", "/subject_completion subjectCompletion slide",
       "/academic_alerts academicAlerts slide", "/english_lab englishLab slide",
       "/hierarchical_admin hierarchicalAdmin slide", "/admin/security/rbac  slide",
-      "/attendance attendance slide"};
+      "/attendance attendance slide", "/attendance_register attendance_register slide"};
   return rows;
 }
 
