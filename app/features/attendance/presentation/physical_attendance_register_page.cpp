@@ -9,6 +9,7 @@
 #include "core/platform/app_plugins.h"
 #include "core/school_context/data/school_firestore_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/feature_inks.h"
@@ -112,6 +113,7 @@ PhysicalAttendanceRegisterPage::PhysicalAttendanceRegisterPage(kit::ProviderCont
                             .name = "registerClassPicker",
                             .onChanged = [this](const QString& value) { chooseClass(value); }});
   m_picker->setMinimumWidth(180);
+  m_picker->setMaximumWidth(360);
   controls->addWidget(m_picker);
   controls->addWidget(new IconButton(AppIcons::chevronLeft, BiText("Previous month", "पिछला माह"),
                                      [this] { stepMonth(-1); }, {.name = "registerPreviousMonth"}),
@@ -126,28 +128,19 @@ PhysicalAttendanceRegisterPage::PhysicalAttendanceRegisterPage(kit::ProviderCont
   m_keys->setObjectName(QStringLiteral("registerShortcutsHint"));
   controls->addWidget(m_keys, 0, Qt::AlignBottom);
   controls->addStretch();
-  m_exports = new QStackedWidget;
-  auto* buttons = new QWidget;
-  auto* buttonRow = new QHBoxLayout(buttons);
-  buttonRow->setContentsMargins(0, 0, 0, 0);
-  buttonRow->setSpacing(AppSpace::s);
-  auto* excel = new CommonSecondaryButton(BiText("Export Excel", "Excel में सेव करें"), [this] { exportExcel(); },
-                                          {.icon = AppIcons::tableView});
-  excel->setObjectName(QStringLiteral("registerExportExcel"));
-  auto* print = new CommonPrimaryButton(BiText("Print / PDF", "प्रिंट / PDF"), [this] { printOrShare(); },
-                                        {.icon = AppIcons::print});
-  print->setObjectName(QStringLiteral("registerPrint"));
-  buttonRow->addWidget(excel);
-  buttonRow->addWidget(print);
-  m_exports->addWidget(buttons);
-  auto* spinnerHolder = new QWidget;
-  auto* spinnerRow = new QHBoxLayout(spinnerHolder);
-  spinnerRow->setContentsMargins(0, 0, 0, 0);
-  spinnerRow->addStretch();
-  spinnerRow->addWidget(new CircularProgress(AppColors::color(AppColors::primary), 28, 3));
-  m_exports->addWidget(spinnerHolder);
-  m_exports->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  controls->addWidget(m_exports, 0, Qt::AlignBottom);
+  m_excel = new CommonSecondaryButton(BiText("Export Excel", "Excel में सेव करें"), [this] { exportExcel(); },
+                                      {.icon = AppIcons::tableView});
+  m_excel->setObjectName(QStringLiteral("registerExportExcel"));
+  m_print = new CommonPrimaryButton(BiText("Print / PDF", "प्रिंट / PDF"), [this] { printOrShare(); },
+                                    {.icon = AppIcons::print});
+  m_print->setObjectName(QStringLiteral("registerPrint"));
+  m_spinner = new CircularProgress(AppColors::color(AppColors::primary), 28, 3);
+  m_spinner->hide();
+  for (QWidget* w : {static_cast<QWidget*>(m_excel), static_cast<QWidget*>(m_print), m_spinner}) {
+    // The buttons keep their whole labels; the class picker gives way first.
+    w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    controls->addWidget(w, 0, Qt::AlignBottom);
+  }
   column->addLayout(controls);
 
   auto* filters = new FlowLayout(nullptr, AppSpace::s, AppSpace::s);
@@ -156,7 +149,6 @@ PhysicalAttendanceRegisterPage::PhysicalAttendanceRegisterPage(kit::ProviderCont
        .leading = AppIcons::search,
        .role = AppType::body,
        .name = "registerSearch"});
-  m_searchField->setMinimumWidth(320);
   connect(m_searchField->edit(), &QLineEdit::textChanged, this,
           [this](const QString& text) { setSearchText(text); });
   filters->addWidget(m_searchField);
@@ -356,7 +348,9 @@ void PhysicalAttendanceRegisterPage::markToday(AttendanceStatus status) {
 
 void PhysicalAttendanceRegisterPage::_setBusy(bool busy) {
   m_busy = busy;
-  m_exports->setCurrentIndex(busy ? 1 : 0);
+  m_excel->setVisible(!busy);
+  m_print->setVisible(!busy);
+  m_spinner->setVisible(busy);
 }
 
 namespace {
@@ -463,6 +457,11 @@ void PhysicalAttendanceRegisterPage::_render() {
                          field(QStringLiteral("शैक्षणिक सत्र"), academic)}
                  .join(gap)));
   m_monthLabel->setText(month);
+  // The hint is shown whole in either language and display mode.
+  const QFontMetrics hintMetrics(AppFonts::font(m_searchField, AppType::body));
+  m_searchField->setFixedWidth(hintMetrics.horizontalAdvance(::tr("Search name, roll no, father name...",
+                                                                  "नाम, रोल नंबर, पिता का नाम खोजें...")) +
+                               hintMetrics.height() * 7);
   m_keys->setToolTip(::tr("Ctrl+P = mark today all Present, Ctrl+A = mark today all Absent",
                           "Ctrl+P = आज सब उपस्थित, Ctrl+A = आज सब अनुपस्थित"));
 

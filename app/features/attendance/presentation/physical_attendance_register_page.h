@@ -72,7 +72,9 @@ class PhysicalAttendanceRegisterPage : public QWidget {
   TextField* m_searchField = nullptr;
   QList<ChoiceChip*> m_genderChips;
   QList<ChoiceChip*> m_statusChips;
-  QStackedWidget* m_exports = nullptr;
+  QWidget* m_excel = nullptr;
+  QWidget* m_print = nullptr;
+  QWidget* m_spinner = nullptr;
   QStackedWidget* m_body = nullptr;
   AttendanceRegisterGrid* m_grid = nullptr;
   AppText* m_empty = nullptr;

@@ -21,7 +21,11 @@ class RegisterScreens : public RegisterPageDevice {
       GTEST_SKIP() << "needs a real X server (runs under Xvfb)";
   }
   void picture(const QString& name, const ScreenShot& shot) {
-    drainEvents(10);
+    // The buttons' widths ease in on the clock.
+    for (int i = 0; i < 30; ++i) {
+      clock.clock.advance(std::chrono::milliseconds(100));
+      drainEvents(2);
+    }
     EXPECT_EQ(cutTexts(window.get()), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(*window, "attendance_register/" + name + "_" + shot.suffix()).isEmpty());
   }
