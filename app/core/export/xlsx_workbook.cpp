@@ -47,6 +47,15 @@ XlsxCellFormat XlsxSheet::format(int row, int column) const {
   return it == m_formats.end() ? XlsxCellFormat{} : it->second;
 }
 
+void XlsxSheet::setRowHeight(int row, std::optional<double> points) {
+  if (row < 0) return;
+  if (points) {
+    m_heights[row] = *points;
+  } else {
+    m_heights.erase(row);
+  }
+}
+
 void XlsxSheet::setColumnWidth(int column, std::optional<double> characters) {
   if (column < 0) return;
   if (characters) {

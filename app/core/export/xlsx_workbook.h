@@ -46,12 +46,28 @@ class XlsxSheet {
   void setColumnWidth(int column, std::optional<double> characters);
   std::optional<double> columnWidth(int column) const;
   const std::map<int, double>& columnWidths() const { return m_widths; }
+  // A row's height in points; none leaves the default.
+  void setRowHeight(int row, std::optional<double> points);
+  const std::map<int, double>& rowHeights() const { return m_heights; }
+
+  // Cells joined into one, the first cell's value and look shown across them.
+  struct Merge {
+    int firstRow = 0;
+    int firstColumn = 0;
+    int lastRow = 0;
+    int lastColumn = 0;
+    bool operator==(const Merge&) const = default;
+  };
+  void merge(const Merge& range) { m_merges.push_back(range); }
+  const std::vector<Merge>& merges() const { return m_merges; }
 
  private:
   QString m_name;
   std::map<std::pair<int, int>, QVariant> m_cells;
   std::map<std::pair<int, int>, XlsxCellFormat> m_formats;
   std::map<int, double> m_widths;
+  std::map<int, double> m_heights;
+  std::vector<Merge> m_merges;
 };
 
 // Sheets in workbook order.

@@ -114,6 +114,27 @@ QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error) {
       }
     }
     if (!problem.isEmpty()) break;
+    for (const auto& [row, height] : sheet.rowHeights()) {
+      if (!std::isfinite(height) || height < 0 ||
+          worksheet_set_row(ws, static_cast<lxw_row_t>(row), height, nullptr) != LXW_NO_ERROR) {
+        problem = QStringLiteral("row %1 of sheet %2: height %3 refused")
+                      .arg(QString::number(row + 1), sheet.name(), QString::number(height));
+        break;
+      }
+    }
+    if (!problem.isEmpty()) break;
+    // Merged first with an empty text: the first cell's value and look are written over it below.
+    for (const XlsxSheet::Merge& range : sheet.merges()) {
+      const lxw_error result = worksheet_merge_range(
+          ws, static_cast<lxw_row_t>(range.firstRow), static_cast<lxw_col_t>(range.firstColumn),
+          static_cast<lxw_row_t>(range.lastRow), static_cast<lxw_col_t>(range.lastColumn), "",
+          formats.of(sheet.format(range.firstRow, range.firstColumn)));
+      if (result != LXW_NO_ERROR) {
+        problem = cellProblem(sheet, {range.firstRow, range.firstColumn}, result);
+        break;
+      }
+    }
+    if (!problem.isEmpty()) break;
     // A formatted cell without a value is written blank, so that its look is kept.
     for (const auto& [at, look] : sheet.formats()) {
       if (sheet.cell(at.first, at.second).isValid() && !sheet.cell(at.first, at.second).toString().isEmpty())

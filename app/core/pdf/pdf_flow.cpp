@@ -76,11 +76,18 @@ void PdfFlow::add(const PdfBlock& block) {
 }
 
 void PdfFlow::tableRow(const PdfTable& table, const QStringList& cells, const std::vector<double>& widths,
-                       const PdfTextStyle& style, std::optional<QColor> fill) {
+                       const PdfTextStyle& style, std::optional<QColor> fill, std::optional<size_t> body) {
+  const auto styleOf = [&](size_t c) {
+    if (body && table.cellStyleAt) {
+      if (std::optional<PdfTextStyle> own = table.cellStyleAt(*body, c)) return *own;
+    }
+    return style;
+  };
   double height = 0;
   for (size_t c = 0; c < widths.size(); ++c) {
     const QString text = c < size_t(cells.size()) ? cells[c] : QString();
-    height = std::max(height, m_document.measureText(text, style, widths[c] - 2 * table.padding).height());
+    height =
+        std::max(height, m_document.measureText(text, styleOf(c), widths[c] - 2 * table.padding).height());
   }
   height += 2 * table.padding;
   double x = m_margins.left();
@@ -91,7 +98,7 @@ void PdfFlow::tableRow(const PdfTable& table, const QStringList& cells, const st
     const QRectF cell(x, m_y, widths[c], height);
     if (!text.isEmpty()) {
       m_document.drawText(cell.adjusted(table.padding, table.padding, -table.padding, -table.padding), text,
-                          style, {table.columns[c].alignment | Qt::AlignTop});
+                          styleOf(c), {table.columns[c].alignment | Qt::AlignTop});
     }
     if (table.grid.width > 0) m_document.drawBox(cell, {std::nullopt, table.grid, 0});
     x += widths[c];
@@ -127,6 +134,6 @@ void PdfFlow::table(const PdfTable& table) {
       newPage();
       if (table.repeatHeader) tableRow(table, headers, widths, table.headerStyle, table.headerFill);
     }
-    tableRow(table, table.rows[r], widths, table.cellStyle, r % 2 == 1 ? table.stripeFill : std::nullopt);
+    tableRow(table, table.rows[r], widths, table.cellStyle, r % 2 == 1 ? table.stripeFill : std::nullopt, r);
   }
 }

@@ -31,6 +31,8 @@ struct PdfTable {
   double padding = 4;
   // The header row is drawn again at the top of every page the table continues on.
   bool repeatHeader = true;
+  // A body cell's own style (row and column from 0), or none for cellStyle.
+  std::function<std::optional<PdfTextStyle>(size_t row, size_t column)> cellStyleAt;
 };
 
 // Content laid out top to bottom inside the margins of pages of one size, starting a new page when
@@ -62,7 +64,8 @@ class PdfFlow {
   double bottom() const;
   bool atTop() const;
   void tableRow(const PdfTable& table, const QStringList& cells, const std::vector<double>& widths,
-                const PdfTextStyle& style, std::optional<QColor> fill);
+                const PdfTextStyle& style, std::optional<QColor> fill,
+                std::optional<size_t> body = std::nullopt);
 
   PdfDocument& m_document;
   QSizeF m_pageSize;

@@ -111,10 +111,36 @@ inline constexpr QRgb leave = 0xFF1565C0;    // blue
 inline constexpr QRgb halfDay = 0xFFE64A19;  // deep orange
 inline constexpr QRgb medical = 0xFF6A1B9A;  // purple
 }  // namespace AttendanceInk
+namespace RegisterInk {
+// The monthly register's own marks where they differ from the daily screen's, and its paper.
+inline constexpr QRgb late = 0xFFE65100;        // dark orange
+inline constexpr QRgb halfDay = 0xFFEF6C00;     // orange
+inline constexpr QRgb unmarked = 0xFF9E9E9E;    // grey
+inline constexpr QRgb paper = 0xFFFFFBF0;       // cream
+inline constexpr QRgb sunday = 0xFFFFCDD2;      // light red
+inline constexpr QRgb today = 0xFFFFE082;       // the current day's header
+inline constexpr QRgb todayWash = 0x33FFC107;   // the current day's cells
+inline constexpr QRgb header = 0xFFE3EAF5;      // the other headers
+inline constexpr QRgb dimmed = 0xFFBDBDBD;      // the headers of days still to come
+inline constexpr QRgb percentMid = 0xFFEF6C00;  // 50 % to below 75 %
+}  // namespace RegisterInk
+namespace RegisterPrintInk {
+// The printed register and its spreadsheet: fixed colours, whatever the screen's look.
+inline constexpr QRgb header = 0xFF1565C0;  // blue header row
+inline constexpr QRgb sunday = 0xFFC62828;  // a Sunday's header cell in the spreadsheet
+inline constexpr QRgb present = 0xFF2E7D32;
+inline constexpr QRgb absent = 0xFFC62828;
+inline constexpr QRgb leave = 0xFF1565C0;
+inline constexpr QRgb halfDay = 0xFFEF6C00;
+inline constexpr QRgb medical = 0xFF6A1B9A;
+inline constexpr QRgb text = 0xFF000000;
+inline constexpr QRgb onHeader = 0xFFFFFFFF;
+}  // namespace RegisterPrintInk
 }  // namespace FeatureInks
 
 // Glyphs of those features that the common icon set lacks.
 namespace AppIcons {
+inline constexpr AppIcon keyboard{0xe312};
 inline constexpr AppIcon borderColor{0xe22b};
 inline constexpr AppIcon deleteSweep{0xe16c};
 inline constexpr AppIcon lineWeight{0xe91a};

@@ -1,6 +1,7 @@
 #include "features/attendance/attendance_screens.h"
 
 #include "features/attendance/presentation/attendance_page.h"
+#include "features/attendance/presentation/physical_attendance_register_page.h"
 
 std::vector<AppScreen> attendanceScreens() {
   using R = UserRole;
@@ -14,5 +15,14 @@ std::vector<AppScreen> attendanceScreens() {
                   .schoolOperation = true},
        .drawer = {{.group = DrawerGroupId::academics, .order = 10}},
        .build = pageOf<AttendancePage>()},
+      {.path = "/attendance_register",
+       .name = "attendance_register",
+       .title = {"Attendance Register", "हाज़िरी रजिस्टर"},
+       .icon = AppIcons::calendarMonth,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
+                  .needsSchool = true,
+                  .schoolOperation = true},
+       .drawer = {{.group = DrawerGroupId::academics, .order = 20}},
+       .build = pageOf<PhysicalAttendanceRegisterPage>()},
   };
 }

@@ -62,7 +62,8 @@ std::vector<RoleDrawer> expectedDrawers() {
   return {
       {R::superAdmin, "/admin", all,
        QStringList{"Dashboard"} + kTeaching + QStringList{"Users"} +
-           without(kAcademics, {"Attendance", "Exams", "Exam Marks", "Homework", "Assessment", "Timetable"}) +
+           without(kAcademics, {"Attendance", "Attendance Register", "Exams", "Exam Marks", "Homework",
+                                "Assessment", "Timetable"}) +
            kDocuments + without(kFinance, {"Fees", "Payroll"}) +
            without(kCampus, {"Transport", "Hostel", "Inventory"}) + kReports + kAdmin + staffCommon},
       {R::ngoAdmin, "/admin", all,

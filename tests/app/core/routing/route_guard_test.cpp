@@ -115,6 +115,8 @@ TEST(RouteGuardTest, SchoolRoles) {
 TEST(RouteGuardTest, AdministratorsAndTheSelectedSchool) {
   expectRedirects({
       {"ngo admin, none", kIn, R::ngoAdmin, kNone, "/attendance", "/school_select?return=%2Fattendance"},
+      {"ngo admin, none, register", kIn, R::ngoAdmin, kNone, "/attendance_register",
+       "/school_select?return=%2Fattendance_register"},
       {"ngo admin, none", kIn, R::ngoAdmin, kNone, "/attendance?class=Class_8",
        "/school_select?return=%2Fattendance"},
       {"ngo admin, loading", kIn, R::ngoAdmin, kLoading, "/attendance", nullptr},
@@ -127,6 +129,7 @@ TEST(RouteGuardTest, AdministratorsAndTheSelectedSchool) {
       {"ngo admin, empty id", kIn, R::ngoAdmin, SelectedSchoolState::selected(QString()), "/fees",
        "/school_select?return=%2Ffees"},
       {"super admin, selected", kIn, R::superAdmin, kSelected, "/attendance", "/admin"},
+      {"super admin, selected, register", kIn, R::superAdmin, kSelected, "/attendance_register", "/admin"},
       {"super admin, selected", kIn, R::superAdmin, kSelected, "/parent", "/admin"},
       {"super admin, selected", kIn, R::superAdmin, kSelected, "/students", "/admin"},
       {"super admin, selected", kIn, R::superAdmin, kSelected, "/students/1/edit", "/admin"},

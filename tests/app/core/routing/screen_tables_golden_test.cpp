@@ -161,6 +161,7 @@ const QSet<QString>& schoolScopedPaths() {
   static const QSet<QString> paths{
       "/principal",
       "/attendance",
+      "/attendance_register",
       "/homework",
       "/timetable",
       "/assessment",
@@ -221,6 +222,7 @@ const QSet<QString>& schoolOperations() {
   static const QSet<QString> paths{
       "/principal",
       "/attendance",
+      "/attendance_register",
       "/homework",
       "/assessment",
       "/exams",
@@ -464,7 +466,7 @@ const QStringList& routes() {
       "/students studentManagement slide", "/student_form studentForm slide",
       "/student_id_card studentIdCard slide",
       "/permission_management permissionManagement slide", "/admin/security/permissions  slide",
-      "/payroll payroll slide"};
+      "/payroll payroll slide", "/attendance_register attendance_register slide"};
   return rows;
 }
 

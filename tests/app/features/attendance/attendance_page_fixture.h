@@ -50,7 +50,11 @@ class AttendancePageDevice : public AttendanceDevice {
   }
 
   // The attendance page in a window of `size`, the teacher signed in the first time.
-  AttendancePage* open(QSize size = {1280, 720}) {
+  AttendancePage* open(QSize size = {1280, 720}) { return pageAt<AttendancePage>("/attendance", size); }
+
+  // The page of type P that `route` shows, once the class's roster has arrived.
+  template <class P>
+  P* pageAt(const QString& route, QSize size) {
     if (!router) {
       signInTeacher();
       router = createAppRouter(*container, buildAppRoutes(*container));
@@ -59,14 +63,14 @@ class AttendancePageDevice : public AttendanceDevice {
     } else if (window->size() != size) {
       window->resize(size);
     }
-    router->go("/attendance");
+    router->go(route);
     drainEvents(10);
     rosterLoaded();
     drainEvents(10);
     QWidget* top = router->currentPage();
     if (!top) return nullptr;
-    if (auto* page = qobject_cast<AttendancePage*>(top)) return page;
-    return top->findChild<AttendancePage*>();
+    if (auto* page = qobject_cast<P*>(top)) return page;
+    return top->findChild<P*>();
   }
 
   std::shared_ptr<kit::AppRouter> router;

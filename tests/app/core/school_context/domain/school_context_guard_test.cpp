@@ -9,7 +9,7 @@ TEST(SchoolContextGuardTest, SchoolScopedRoutes) {
   const char* const scoped[] = {
       "/principal", "/attendance", "/calendar",   "/communication",  "/student_id_card",          "/fees",
       "/hostel",    "/lost_found", "/csr_campus", "/bulk_documents", "/attendance?class=Class_8", "/fees#due",
-      "//fees/",
+      "//fees/",    "/attendance_register",
   };
   for (const char* route : scoped) {
     EXPECT_TRUE(SchoolContextGuard::requiresSchoolContext(QString::fromLatin1(route))) << route;
@@ -26,7 +26,7 @@ TEST(SchoolContextGuardTest, SchoolScopedRoutes) {
                                   "/school_preview",
                                   "/school_finder",
                                   "/parent",
-                                  "/attendance_register",
+                                  "/attendance_register/x",
                                   "/",
                                   "",
                                   "attendance",

@@ -1,0 +1,4 @@
+# The register's PDF is checked by reading it back with poppler.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LUMORA_REGISTER_POPPLER REQUIRED IMPORTED_TARGET poppler-qt6)
+target_link_libraries(${target} PRIVATE PkgConfig::LUMORA_REGISTER_POPPLER)
