@@ -35,7 +35,9 @@ QCoro::Task<std::optional<QString>> OnlineModelRequests::ask(QString key, Ask as
                                  .endpoint = m_endpoint,
                                  .connectTimeout = kConnectLimit,
                                  .receiveTimeout = kReceiveLimit});
-    const GenerateOutcome outcome = co_await model.generateContent({content});
+    // GCC 12 does not compile a braced list inside an awaited expression.
+    QList<Content> contents{content};
+    const GenerateOutcome outcome = co_await model.generateContent(std::move(contents));
     if (!outcome.completed()) {
       // The failure's text only: the key is never part of it.
       AppLogger::info(QStringLiteral("no online answer: ") + outcome.failure->message, kTag);
