@@ -24,7 +24,9 @@ QString CommunicationService::salarySlipBody(const QString& monthKey, const QStr
 QCoro::Task<SendMessageResult> CommunicationService::sendSalarySlip(QString monthKey, QString schoolId,
                                                                     QString staffId, QString staffName,
                                                                     double netPay) {
-  co_return co_await sendDirect(
-      schoolId, ::tr("Salary Slip", "वेतन पर्ची"), salarySlipBody(monthKey, staffName, netPay),
-      {QStringLiteral("whatsapp"), QStringLiteral("email")}, QStringLiteral("staff"), staffId);
+  // GCC 12 does not compile a braced list inside an awaited expression.
+  const QStringList channels{QStringLiteral("whatsapp"), QStringLiteral("email")};
+  co_return co_await sendDirect(schoolId, ::tr("Salary Slip", "वेतन पर्ची"),
+                                salarySlipBody(monthKey, staffName, netPay), channels,
+                                QStringLiteral("staff"), staffId);
 }

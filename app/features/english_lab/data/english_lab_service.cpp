@@ -143,13 +143,15 @@ QCoro::Task<QString> EnglishLabService::respond(EnglishLabMode mode, RolePlaySce
     co_return _offlineFallback(mode, scenario, text);
   // Built before the wait, so that the offline text speaks the language shown when the student sent.
   const QString offline = _offlineFallback(mode, scenario, text);
+  // Built before the await: GCC 12 does not compile a braced list inside an awaited expression.
+  GenerativeModelOptions options{.name = m_settings.selectedGeminiModel(),
+                                 .apiKey = key,
+                                 .systemInstruction = _systemPrompt(mode, scenario),
+                                 .endpoint = m_endpoint};
+  QList<Content> contents{Content::user(text)};
   std::optional<GenerateOutcome> outcome;
   try {
-    outcome = co_await generateContentWithin({.name = m_settings.selectedGeminiModel(),
-                                              .apiKey = key,
-                                              .systemInstruction = _systemPrompt(mode, scenario),
-                                              .endpoint = m_endpoint},
-                                             {Content::user(text)}, kReplyLimit);
+    outcome = co_await generateContentWithin(std::move(options), std::move(contents), kReplyLimit);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Reply failed: ") + QString::fromUtf8(e.what()), kLabTag);
     co_return offline;
@@ -162,18 +164,18 @@ QCoro::Task<QString> EnglishLabService::checkPronunciation(QString text) {
   const QString effort = ::tr("Good effort!", "अच्छा प्रयास!");
   const QString key = co_await m_settings.getGeminiApiKey();
   if (key.isEmpty()) co_return ::tr("Good effort! Keep practicing.", "अच्छा प्रयास! अभ्यास जारी रखें।");
+  GenerativeModelOptions options{
+      .name = m_settings.selectedGeminiModel(),
+      .apiKey = key,
+      .systemInstruction = QStringLiteral(
+          "You are an English pronunciation coach for Indian students. Give brief, encouraging feedback "
+          "in Hindi-English mix. Mention 1-2 specific improvements. Max 3 sentences."),
+      .endpoint = m_endpoint};
+  QList<Content> contents{Content::user(QStringLiteral("Student spoke: \"") + text +
+                                        QStringLiteral("\"\nGive pronunciation feedback."))};
   std::optional<GenerateOutcome> outcome;
   try {
-    outcome = co_await generateContentWithin(
-        {.name = m_settings.selectedGeminiModel(),
-         .apiKey = key,
-         .systemInstruction = QStringLiteral(
-             "You are an English pronunciation coach for Indian students. Give brief, encouraging feedback "
-             "in Hindi-English mix. Mention 1-2 specific improvements. Max 3 sentences."),
-         .endpoint = m_endpoint},
-        {Content::user(QStringLiteral("Student spoke: \"") + text +
-                       QStringLiteral("\"\nGive pronunciation feedback."))},
-        kReplyLimit);
+    outcome = co_await generateContentWithin(std::move(options), std::move(contents), kReplyLimit);
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Feedback failed: ") + QString::fromUtf8(e.what()), kLabTag);
     co_return effort;
