@@ -105,7 +105,11 @@ QCoro::Task<SendMessageResult> PayrollFirestoreService::sendSlipToStaff(QString 
   const SendMessageResult result = co_await m_communication.sendSalarySlip(
       slip.monthYear, schoolId, slip.staffId, slip.staffName, slip.netPay);
   // A notice nobody received leaves the slip to be sent again.
-  if (result.sent > 0) co_await m_db.doc(path).update({{"sentToStaff", true}});
+  if (result.sent > 0) {
+    // GCC 12 does not compile a braced list inside an awaited expression.
+    const cloud::Map sent{{"sentToStaff", true}};
+    co_await m_db.doc(path).update(sent);
+  }
   co_return result;
 }
 

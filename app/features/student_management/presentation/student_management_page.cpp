@@ -530,7 +530,9 @@ QCoro::Task<> StudentManagementPage::approve(QPointer<StudentManagementPage> pag
   StudentFirestoreService& students = page->m_container.read(studentFirestoreServiceProvider);
   // A failed approval stays without a message; the live list shows a success.
   try {
-    co_await students.updateStudent(student.copyWith({.status = UserAccountStatus::approved}));
+    // Made before the await: GCC 12 does not compile a braced list inside an awaited expression.
+    StudentProfile approvedStudent = student.copyWith({.status = UserAccountStatus::approved});
+    co_await students.updateStudent(std::move(approvedStudent));
   } catch (...) {
   }
 }
@@ -546,7 +548,8 @@ QCoro::Task<int> StudentManagementPage::approveAll(QPointer<StudentManagementPag
   for (const StudentProfile& s : pending) {
     bool ok = true;
     try {
-      co_await students.updateStudent(s.copyWith({.status = UserAccountStatus::approved}));
+      StudentProfile approvedStudent = s.copyWith({.status = UserAccountStatus::approved});
+      co_await students.updateStudent(std::move(approvedStudent));
     } catch (...) {
       ok = false;
     }
