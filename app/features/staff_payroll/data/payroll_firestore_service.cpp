@@ -15,6 +15,7 @@
 #include "cloud/cloud_app.h"
 #include "cloud/firestore.h"
 
+#include <QCoroFuture>
 #include <QFuture>
 #include <QtConcurrent>
 
