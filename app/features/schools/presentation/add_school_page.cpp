@@ -91,7 +91,8 @@ SelectBox* enumSelectBox(BiText label, const QString& name, std::initializer_lis
                          QWidget* parent) {
   QList<SelectOption> choices;
   for (E member : members) {
-    choices << SelectOption{X::name(member), BiText(X::label(member) + QStringLiteral(" / ") + X::labelHi(member))};
+    choices << SelectOption{X::name(member),
+                            BiText(X::label(member) + QStringLiteral(" / ") + X::labelHi(member))};
   }
   auto* box = new SelectBox({.label = std::move(label), .name = name}, parent);
   box->setChoices(choices, X::name(initial));
@@ -112,7 +113,8 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
   auto* body = new QWidget;
   m_views = new QStackedLayout(body);
 
-  auto* column = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("addSchoolColumn")});
+  auto* column =
+      new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("addSchoolColumn")});
   m_wizard = column;
   QWidget* content = column->column();
   const BiText titles[kStepCount] = {
@@ -128,8 +130,8 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
     step.marker = new StepMarker(i + 1, content);
     step.marker->setObjectName(QStringLiteral("stepMarker%1").arg(i));
     header->addWidget(step.marker);
-    step.title = new AppText(titles[i], {.role = AppType::title, .name = QStringLiteral("stepTitle%1").arg(i)},
-                             content);
+    step.title = new AppText(titles[i],
+                             {.role = AppType::title, .name = QStringLiteral("stepTitle%1").arg(i)}, content);
     header->addWidget(step.title, 1);
     column->addLayout(header);
     step.content = new QWidget(content);
@@ -140,16 +142,19 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
     step.contentLayout->setSpacing(AppSpace::m);
     column->add(step.content);
   }
-  m_stateBox = new StepDropdown(BiText(QStringLiteral("State *"), QStringLiteral("राज्य")),
-                                [this](const QString& v) { _chooseState(v); }, m_steps[0].content);
+  m_stateBox = new StepDropdown(
+      BiText(QStringLiteral("State *"), QStringLiteral("राज्य")),
+      [this](const QString& v) { _chooseState(v); }, m_steps[0].content);
   m_stateBox->setObjectName(QStringLiteral("stateDropdown"));
   m_steps[0].contentLayout->addWidget(m_stateBox);
-  m_districtBox = new StepDropdown(BiText(QStringLiteral("District *"), QStringLiteral("जिला")),
-                                   [this](const QString& v) { _chooseDistrict(v); }, m_steps[1].content);
+  m_districtBox = new StepDropdown(
+      BiText(QStringLiteral("District *"), QStringLiteral("जिला")),
+      [this](const QString& v) { _chooseDistrict(v); }, m_steps[1].content);
   m_districtBox->setObjectName(QStringLiteral("districtDropdown"));
   m_steps[1].contentLayout->addWidget(m_districtBox);
-  m_tehsilBox = new StepDropdown(BiText(QStringLiteral("Tehsil *"), QStringLiteral("तहसील")),
-                                 [this](const QString& v) { _chooseTehsil(v); }, m_steps[2].content);
+  m_tehsilBox = new StepDropdown(
+      BiText(QStringLiteral("Tehsil *"), QStringLiteral("तहसील")),
+      [this](const QString& v) { _chooseTehsil(v); }, m_steps[2].content);
   m_tehsilBox->setObjectName(QStringLiteral("tehsilDropdown"));
   m_steps[2].contentLayout->addWidget(m_tehsilBox);
   m_steps[3].contentLayout->addWidget(_buildDetails(m_steps[3].content));
@@ -162,19 +167,20 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
   controls->setSpacing(AppSpace::s);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(AppSpace::s);
-  m_next = new CommonPrimaryButton(BiText(QStringLiteral("Next"), QStringLiteral("आगे")),
-                                   [this] { _continue(); }, {}, m_controls);
+  m_next = new CommonPrimaryButton(
+      BiText(QStringLiteral("Next"), QStringLiteral("आगे")), [this] { _continue(); }, {}, m_controls);
   m_next->setObjectName(QStringLiteral("continueButton"));
   buttons->addWidget(m_next);
-  m_back = new AppTextButton(BiText(QStringLiteral("Back"), QStringLiteral("पीछे")), [this] { _back(); }, {},
-                             m_controls);
+  m_back = new AppTextButton(
+      BiText(QStringLiteral("Back"), QStringLiteral("पीछे")), [this] { _back(); }, {}, m_controls);
   m_back->setObjectName(QStringLiteral("backButton"));
   buttons->addWidget(m_back);
   buttons->addStretch(1);
   controls->addLayout(buttons);
-  m_savingText = new AppText(m_savingMessage, {.role = AppType::body, .color = AppColors::busyText,
-                                               .name = QStringLiteral("savingMessage")},
-                             m_controls);
+  m_savingText = new AppText(
+      m_savingMessage,
+      {.role = AppType::body, .color = AppColors::busyText, .name = QStringLiteral("savingMessage")},
+      m_controls);
   controls->addWidget(m_savingText);
   column->addStretch(1);
   m_views->addWidget(m_wizard);
@@ -183,7 +189,8 @@ AddSchoolPage::AddSchoolPage(kit::ProviderContainer& container, QWidget* parent)
   m_refusal->setObjectName(QStringLiteral("superAdminOnly"));
   m_views->addWidget(m_refusal);
 
-  AppPageScaffold::fill(this, container, BiText(QStringLiteral("Add School"), QStringLiteral("स्कूल जोड़ें")), body);
+  AppPageScaffold::fill(this, container, BiText(QStringLiteral("Add School"), QStringLiteral("स्कूल जोड़ें")),
+                        body);
 
   m_container.listen(currentUserProvider, this, [this] { _refreshRole(); });
   _refreshRole();
@@ -206,11 +213,11 @@ QWidget* AddSchoolPage::_buildDetails(QWidget* parent) {
       [this](const UdiseDirectoryEntry& entry) { _applyDirectoryEntry(entry); }, details);
   column->addWidget(m_search);
 
-  m_typeBox = enumSelectBox<SchoolTypeX>(
-      BiText(QStringLiteral("School Type"), QStringLiteral("स्कूल प्रकार *")), QStringLiteral("schoolTypeBox"),
-      {SchoolType::government, SchoolType::governmentAided, SchoolType::private_, SchoolType::ngo,
-       SchoolType::international},
-      SchoolType::government, details);
+  m_typeBox = enumSelectBox<SchoolTypeX>(BiText(QStringLiteral("School Type"), QStringLiteral("स्कूल प्रकार *")),
+                                         QStringLiteral("schoolTypeBox"),
+                                         {SchoolType::government, SchoolType::governmentAided,
+                                          SchoolType::private_, SchoolType::ngo, SchoolType::international},
+                                         SchoolType::government, details);
   column->addWidget(m_typeBox);
   m_categoryBox = enumSelectBox<SchoolCategoryX>(
       BiText(QStringLiteral("School Category"), QStringLiteral("श्रेणी")), QStringLiteral("schoolCategoryBox"),
@@ -226,17 +233,19 @@ QWidget* AddSchoolPage::_buildDetails(QWidget* parent) {
     return f;
   };
   _addField(column, Field::schoolName,
-            textField(BiText(QStringLiteral("School Name"), QStringLiteral("स्कूल का नाम *")), "schoolNameField",
-                      Qt::ImhNone));
-  auto* udise = textField(BiText(QStringLiteral("UDISE Code * (11 digits)")), "udiseCodeField", Qt::ImhDigitsOnly);
+            textField(BiText(QStringLiteral("School Name"), QStringLiteral("स्कूल का नाम *")),
+                      "schoolNameField", Qt::ImhNone));
+  auto* udise =
+      textField(BiText(QStringLiteral("UDISE Code * (11 digits)")), "udiseCodeField", Qt::ImhDigitsOnly);
   _addField(column, Field::udiseCode, udise);
   // Only what the user types picks the state; a code filled from the directory does not.
-  connect(udise->edit(), &QLineEdit::textEdited, this, [this](const QString& code) { _maybeSetStateFromCode(code); });
-  column->addWidget(new AppText(BiText(QStringLiteral("State is picked automatically from the first 2 digits"),
-                                       QStringLiteral("पहले 2 अंक से राज्य अपने-आप चुना जाएगा")),
-                                {.role = AppType::caption, .color = AppColors::secondaryText,
-                                 .name = QStringLiteral("udiseCodeNote")},
-                                details));
+  connect(udise->edit(), &QLineEdit::textEdited, this,
+          [this](const QString& code) { _maybeSetStateFromCode(code); });
+  column->addWidget(new AppText(
+      BiText(QStringLiteral("State is picked automatically from the first 2 digits"),
+             QStringLiteral("पहले 2 अंक से राज्य अपने-आप चुना जाएगा")),
+      {.role = AppType::caption, .color = AppColors::secondaryText, .name = QStringLiteral("udiseCodeNote")},
+      details));
   _addField(column, Field::village,
             textField(BiText(QStringLiteral("Village/City"), QStringLiteral("गाँव-शहर *")), "villageField",
                       Qt::ImhNone));
@@ -245,12 +254,14 @@ QWidget* AddSchoolPage::_buildDetails(QWidget* parent) {
                             .name = QStringLiteral("addressField")},
                            details);
   _addField(column, Field::address, m_address);
-  _addField(column, Field::pincode, textField(BiText(QStringLiteral("PIN Code")), "pincodeField", Qt::ImhDigitsOnly));
+  _addField(column, Field::pincode,
+            textField(BiText(QStringLiteral("PIN Code")), "pincodeField", Qt::ImhDigitsOnly));
   _addField(column, Field::schoolPhone,
             textField(BiText(QStringLiteral("School Phone"), QStringLiteral("स्कूल फ़ोन")), "schoolPhoneField",
                       Qt::ImhDialableCharactersOnly));
-  _addField(column, Field::website,
-            textField(BiText(QStringLiteral("Website (Optional)")), "websiteField", Qt::ImhUrlCharactersOnly));
+  _addField(
+      column, Field::website,
+      textField(BiText(QStringLiteral("Website (Optional)")), "websiteField", Qt::ImhUrlCharactersOnly));
   column->addWidget(new AppDivider(AppColors::outlineVariant, details));
   _addField(column, Field::principalName,
             textField(BiText(QStringLiteral("Principal Name"), QStringLiteral("प्रधानाचार्य *")),
@@ -259,26 +270,27 @@ QWidget* AddSchoolPage::_buildDetails(QWidget* parent) {
             textField(BiText(QStringLiteral("Principal Mobile *")), "principalMobileField",
                       Qt::ImhDialableCharactersOnly));
   _addField(column, Field::principalEmail,
-            textField(BiText(QStringLiteral("Principal Email *")), "principalEmailField", Qt::ImhEmailCharactersOnly));
+            textField(BiText(QStringLiteral("Principal Email *")), "principalEmailField",
+                      Qt::ImhEmailCharactersOnly));
 
   auto* images = new QHBoxLayout;
   images->setSpacing(AppSpace::m);
-  m_logoButton = new CommonSecondaryButton(BiText(QStringLiteral("Logo *"), QStringLiteral("लोगो *")),
-                                           [this] { _pickImage(ImageSlot::logo); },
-                                           {.fullWidth = true, .icon = AppIcons::image}, details);
+  m_logoButton = new CommonSecondaryButton(
+      BiText(QStringLiteral("Logo *"), QStringLiteral("लोगो *")), [this] { _pickImage(ImageSlot::logo); },
+      {.fullWidth = true, .icon = AppIcons::image}, details);
   m_logoButton->setObjectName(QStringLiteral("logoButton"));
   images->addWidget(m_logoButton, 1);
-  m_bannerButton = new CommonSecondaryButton(BiText(QStringLiteral("Banner *"), QStringLiteral("बैनर *")),
-                                             [this] { _pickImage(ImageSlot::banner); },
-                                             {.fullWidth = true, .icon = AppIcons::panorama}, details);
+  m_bannerButton = new CommonSecondaryButton(
+      BiText(QStringLiteral("Banner *"), QStringLiteral("बैनर *")), [this] { _pickImage(ImageSlot::banner); },
+      {.fullWidth = true, .icon = AppIcons::panorama}, details);
   m_bannerButton->setObjectName(QStringLiteral("bannerButton"));
   images->addWidget(m_bannerButton, 1);
   column->addLayout(images);
-  column->addWidget(new AppText(BiText(QStringLiteral("Windows: Logo/Banner optional (add later from Edit School)."),
-                                       QStringLiteral("Windows: लोगो/बैनर वैकल्पिक (बाद में Edit से जोड़ें)।")),
-                                {.role = AppType::caption, .color = AppColors::disabledText,
-                                 .name = QStringLiteral("imagesNote")},
-                                details));
+  column->addWidget(new AppText(
+      BiText(QStringLiteral("Windows: Logo/Banner optional (add later from Edit School)."),
+             QStringLiteral("Windows: लोगो/बैनर वैकल्पिक (बाद में Edit से जोड़ें)।")),
+      {.role = AppType::caption, .color = AppColors::disabledText, .name = QStringLiteral("imagesNote")},
+      details));
   column->addWidget(new AppText(
       BiText(QStringLiteral("School ID, Principal Login & Temp Password auto-generated on save."),
              QStringLiteral("सहेजने पर School ID, Principal Login और Temp Password अपने आप बनेंगे।")),
@@ -350,7 +362,8 @@ void AddSchoolPage::_refreshLocations() {
   m_stateBox->setOptions(IndiaLocations::states(), m_state);
   m_districtBox->setOptions(m_state ? IndiaLocationRegistry::districts(*m_state) : QStringList(), m_district);
   m_tehsilBox->setOptions(
-      m_state && m_district ? IndiaLocationRegistry::tehsils(*m_state, *m_district) : QStringList(), m_tehsil);
+      m_state && m_district ? IndiaLocationRegistry::tehsils(*m_state, *m_district) : QStringList(),
+      m_tehsil);
 }
 
 void AddSchoolPage::_maybeSetStateFromCode(const QString& code) {
@@ -371,7 +384,8 @@ void AddSchoolPage::_applyDirectoryEntry(const UdiseDirectoryEntry& entry) {
     m_tehsil.reset();
     if (IndiaLocationRegistry::districts(entry.state).contains(entry.district)) {
       m_district = entry.district;
-      if (IndiaLocationRegistry::tehsils(entry.state, entry.district).contains(entry.tehsil)) m_tehsil = entry.tehsil;
+      if (IndiaLocationRegistry::tehsils(entry.state, entry.district).contains(entry.tehsil))
+        m_tehsil = entry.tehsil;
     }
     _refreshLocations();
   }
@@ -385,18 +399,10 @@ void AddSchoolPage::_continue() {
   if (m_saving) return;
   bool passed = false;
   switch (m_step) {
-    case 0:
-      passed = m_state.has_value();
-      break;
-    case 1:
-      passed = m_district.has_value();
-      break;
-    case 2:
-      passed = m_tehsil.has_value();
-      break;
-    default:
-      passed = _validateForm();
-      break;
+    case 0: passed = m_state.has_value(); break;
+    case 1: passed = m_district.has_value(); break;
+    case 2: passed = m_tehsil.has_value(); break;
+    default: passed = _validateForm(); break;
   }
   if (!passed) {
     AppSnackBar::show(this, ::tr("Please complete this step", "यह चरण पूरा करें"));
@@ -471,19 +477,20 @@ std::optional<BiText> AddSchoolPage::_fieldError(Field which) const {
       return std::nullopt;
     case Field::udiseCode:
       if (value.isEmpty()) return requiredText();
-      if (!_isValidUdise(value)) return BiText(QStringLiteral("11 digits required"), QStringLiteral("11 अंक जरूरी"));
+      if (!_isValidUdise(value))
+        return BiText(QStringLiteral("11 digits required"), QStringLiteral("11 अंक जरूरी"));
       return std::nullopt;
     case Field::principalMobile:
       if (value.isEmpty()) return requiredText();
-      if (!_isValidMobile(value)) return BiText(QStringLiteral("10 digits required"), QStringLiteral("10 अंक जरूरी"));
+      if (!_isValidMobile(value))
+        return BiText(QStringLiteral("10 digits required"), QStringLiteral("10 अंक जरूरी"));
       return std::nullopt;
     case Field::principalEmail:
       if (!_isValidEmail(value)) return BiText(QStringLiteral("Valid email required"));
       return std::nullopt;
     case Field::pincode:
     case Field::schoolPhone:
-    case Field::website:
-      return std::nullopt;
+    case Field::website: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -509,9 +516,11 @@ bool AddSchoolPage::_validateAllBeforeSave() {
   } else if (!_validateForm()) {
     problem = BiText(QStringLiteral("Please fix form errors"), QStringLiteral("फॉर्म की गलतियाँ ठीक करें"));
   } else if (!_isValidUdise(text(Field::udiseCode))) {
-    problem = BiText(QStringLiteral("UDISE must be exactly 11 digits"), QStringLiteral("UDISE 11 अंकों का होना चाहिए"));
+    problem = BiText(QStringLiteral("UDISE must be exactly 11 digits"),
+                     QStringLiteral("UDISE 11 अंकों का होना चाहिए"));
   } else if (!_isValidMobile(text(Field::principalMobile))) {
-    problem = BiText(QStringLiteral("Principal mobile must be 10 digits"), QStringLiteral("मोबाइल 10 अंकों का हो"));
+    problem =
+        BiText(QStringLiteral("Principal mobile must be 10 digits"), QStringLiteral("मोबाइल 10 अंकों का हो"));
   } else if (!_isValidEmail(text(Field::principalEmail))) {
     problem = BiText(QStringLiteral("Enter valid Principal email"), QStringLiteral("सही email दर्ज करें"));
   }
@@ -534,7 +543,8 @@ void AddSchoolPage::_pickImage(ImageSlot slot) {
   }
   engine::OpenFileOptions options;
   options.title = slot == ImageSlot::logo ? ::tr("Logo", "लोगो") : ::tr("Banner", "बैनर");
-  options.filters = {{::tr("Images", "चित्र"), {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")}}};
+  options.filters = {
+      {::tr("Images", "चित्र"), {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")}}};
   options.initialDirectory = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   QPointer<AddSchoolPage> page(this);
   picker->openFile(options, [page, slot](std::optional<QString> path) {
@@ -572,7 +582,8 @@ void AddSchoolPage::_imageLoaded(ImageSlot slot, const QString& fileName, std::o
     return;
   }
   if (size > kMaxImageBytes) {
-    AppSnackBar::show(this, ::tr("Image too large (max 2 MB). Use a smaller file.", "छवि बहुत बड़ी है (अधिकतम 2 MB)।"));
+    AppSnackBar::show(
+        this, ::tr("Image too large (max 2 MB). Use a smaller file.", "छवि बहुत बड़ी है (अधिकतम 2 MB)।"));
     return;
   }
   (slot == ImageSlot::logo ? m_logo : m_banner) = PickedImage{std::move(*bytes), fileName};
@@ -674,8 +685,8 @@ QCoro::Task<> AddSchoolPage::_save(QPointer<AddSchoolPage> page) {
   const School school = page->_buildSchool();
   const UdiseDirectoryEntry entry = page->_buildDirectoryEntry();
   const QString principalEmail = page->text(Field::principalEmail).trimmed();
-  page->_setSavingMessage(BiText(QStringLiteral("Creating Principal Account..."),
-                                 QStringLiteral("Principal खाता बन रहा है...")));
+  page->_setSavingMessage(
+      BiText(QStringLiteral("Creating Principal Account..."), QStringLiteral("Principal खाता बन रहा है...")));
   addSchoolSay(QStringLiteral("Creating Principal Account"));
 
   std::optional<SchoolOnboardingResult> result;
@@ -696,10 +707,12 @@ QCoro::Task<> AddSchoolPage::_save(QPointer<AddSchoolPage> page) {
   }
 
   if (page) {
-    page->_setSavingMessage(BiText(QStringLiteral("Uploading Logo..."), QStringLiteral("लोगो अपलोड हो रहा है...")));
+    page->_setSavingMessage(
+        BiText(QStringLiteral("Uploading Logo..."), QStringLiteral("लोगो अपलोड हो रहा है...")));
   }
   addSchoolSay(QStringLiteral("Uploading Logo"));
-  addSchoolSay(QStringLiteral("Desktop platform — skipping Firebase Storage upload (school will save without image URLs)"));
+  addSchoolSay(QStringLiteral(
+      "Desktop platform — skipping Firebase Storage upload (school will save without image URLs)"));
   addSchoolSay(QStringLiteral("Writing audit log"));
   const QVariantMap metadata{{QStringLiteral("schoolCode"), result->schoolCode},
                              {QStringLiteral("principalLoginId"), result->principalLoginId},
@@ -710,13 +723,14 @@ QCoro::Task<> AddSchoolPage::_save(QPointer<AddSchoolPage> page) {
         .log(QStringLiteral("create_school_with_principal"), user, result->schoolId, QStringLiteral("school"),
              metadata);
   } catch (...) {
-    addSchoolSay(QStringLiteral("Audit log failed (non-fatal): ") + kit::describeException(std::current_exception()));
+    addSchoolSay(QStringLiteral("Audit log failed (non-fatal): ") +
+                 kit::describeException(std::current_exception()));
   }
   try {
     co_await container.read(udiseDirectoryServiceProvider).upsert(entry);
   } catch (...) {
     addSchoolSay(QStringLiteral("UDISE directory upsert failed (non-fatal): ") +
-        kit::describeException(std::current_exception()));
+                 kit::describeException(std::current_exception()));
   }
   addSchoolSay(QStringLiteral("School Created Successfully — ") + result->schoolCode);
   if (!page) co_return;
@@ -731,24 +745,30 @@ void AddSchoolPage::_showCreatedDialog(const SchoolOnboardingResult& result) {
           << QStringLiteral("School ID: ") + result.schoolCode
           << QStringLiteral("Principal Email: ") + result.principalEmail
           << QStringLiteral("Temp Password: ") + result.temporaryPassword << QString()
-          << ::tr("⚠️ The Principal login account is not created yet.", "⚠️ Principal का login account अभी नहीं बना है।")
+          << ::tr("⚠️ The Principal login account is not created yet.",
+                  "⚠️ Principal का login account अभी नहीं बना है।")
           << ::tr("Connect to internet, deploy Cloud Functions, then Sync from",
                   "Internet + Cloud Functions deploy करें, फिर Offline Control से")
-          << ::tr("Offline Control — only then the Principal can log in.", "Sync करें — तभी Principal login कर पाएगा।");
+          << ::tr("Offline Control — only then the Principal can log in.",
+                  "Sync करें — तभी Principal login कर पाएगा।");
   } else {
     lines << QStringLiteral("School ID: ") + result.schoolCode << QString()
           << QStringLiteral("Principal Login (Email): ") + result.principalEmail
           << QStringLiteral("Temp Password: ") + result.temporaryPassword << QString()
-          << ::tr("The Principal will log in with this Email and Password.", "इसी Email और Password से Principal login करेगा।")
+          << ::tr("The Principal will log in with this Email and Password.",
+                  "इसी Email और Password से Principal login करेगा।")
           << ::tr("Please pass these credentials on to the Principal.", "कृपया Principal को ये credentials भेजें।")
-          << ::tr("Changing the password after first login is compulsory.", "Login के बाद password बदलना अनिवार्य है।");
+          << ::tr("Changing the password after first login is compulsory.",
+                  "Login के बाद password बदलना अनिवार्य है।");
   }
-  AppDialog* dialog =
-      AppDialog::open(this, {.title = BiText(QStringLiteral("School Created"), QStringLiteral("स्कूल बनाया गया")),
-                             .content = scrollingDialogText(lines.join(QLatin1Char('\n')), QStringLiteral("schoolCreatedMessage")),
-                             .buttons = {{.label = BiText(QStringLiteral("OK")), .tone = DialogTone::primary,
-                                          .name = QStringLiteral("schoolCreatedOk")}},
-                             .name = QStringLiteral("schoolCreated")});
+  AppDialog* dialog = AppDialog::open(
+      this,
+      {.title = BiText(QStringLiteral("School Created"), QStringLiteral("स्कूल बनाया गया")),
+       .content = scrollingDialogText(lines.join(QLatin1Char('\n')), QStringLiteral("schoolCreatedMessage")),
+       .buttons = {{.label = BiText(QStringLiteral("OK")),
+                    .tone = DialogTone::primary,
+                    .name = QStringLiteral("schoolCreatedOk")}},
+       .name = QStringLiteral("schoolCreated")});
   dialog->installEventFilter(new KeepOpenFilter(dialog));
   const QString schoolCode = result.schoolCode;
   QPointer<AddSchoolPage> page(this);
@@ -763,6 +783,10 @@ void AddSchoolPage::_navigateAfterCreate(const QString& schoolCode) {
   QString error;
   try {
     if (kit::AppRouter* router = kit::AppRouter::of(this)) {
+      // Only while this page is still the one shown: after a sign-out (or any navigation) in the
+      // meantime, the delayed step must not move the next user's session.
+      QWidget* top = router->currentPage();
+      if (!top || (top != this && !top->isAncestorOf(this))) return;
       router->go(QStringLiteral("/schools"));
       return;
     }
@@ -777,7 +801,8 @@ void AddSchoolPage::_navigateAfterCreate(const QString& schoolCode) {
 void AddSchoolPage::_showErrorDialog(BiText title, const QString& message) {
   AppDialog::open(this, {.title = std::move(title),
                          .content = scrollingDialogText(message, QStringLiteral("errorMessage")),
-                         .buttons = {{.label = BiText(QStringLiteral("OK")), .tone = DialogTone::primary,
+                         .buttons = {{.label = BiText(QStringLiteral("OK")),
+                                      .tone = DialogTone::primary,
                                       .name = QStringLiteral("errorOk")}},
                          .name = QStringLiteral("error")});
 }
