@@ -22,6 +22,7 @@
 #include "shared/widgets/app_divider.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/excel_export_result.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/circular_progress.h"
@@ -407,16 +408,7 @@ void PhysicalAttendanceRegisterPage::exportExcel() {
       failure = kit::describeException(std::current_exception());
     }
     if (!page) co_return;
-    if (failure) {
-      AppSnackBar::show(page,
-                        ::tr(QStringLiteral("Excel export failed: ") + *failure,
-                             QStringLiteral("Excel export नहीं हो पाया: ") + *failure),
-                        {.background = AppColors::color(AppColors::danger)});
-    } else {
-      AppSnackBar::show(page,
-                        ::tr(QStringLiteral("Excel saved: ") + path, QStringLiteral("Excel सेव हुई: ") + path),
-                        {.background = AppColors::color(AppColors::success)});
-    }
+    showExcelExportResult(page, failure, path);
     page->_setBusy(false);
   };
   kit::detached(
