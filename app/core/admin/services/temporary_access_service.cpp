@@ -159,7 +159,15 @@ QCoro::Task<> TemporaryAccessService::approveGrant(AppUser approver, TemporaryAc
   const cloud::DocumentSnapshot userDoc = co_await m_db.collection("users").doc(grant.targetUid).get();
   if (!userDoc.exists()) throw StateError(QStringLiteral("User not found"));
   AdminAccess::requireMayManage(approver, ManagedUser::fromFirestore(grant.targetUid, userDoc.data()));
-  AdminAccess::requireKeysWithin(approver.role, grant.permissions);
+  // Only a principal's teacher-administrator bundle waits for approval, and it holds keys (exam.export)
+  // that no role below the super administrator may hand on itself. Approving is the higher
+  // administrator's decision on that fixed bundle, so keys from the bundle of the grant's own type
+  // pass; a stored grant carrying any other key is still held to what the approver may give.
+  AdminAccess::requireKnownKeys(grant.permissions);
+  const PermissionSet bundle = TemporaryRoleTypeX::defaultPermissions(grant.roleType);
+  bool onlyBundleKeys = true;
+  for (const QString& key : grant.permissions) onlyBundleKeys = onlyBundleKeys && bundle.contains(key);
+  if (!onlyBundleKeys) AdminAccess::requireKeysWithin(approver.role, grant.permissions);
 
   cloud::WriteBatch batch = m_db.batch();
   const cloud::Map change{{"status", TemporaryAccessStatusX::name(TemporaryAccessStatus::active)},

@@ -1,8 +1,11 @@
 #include "admin_fixture.h"
 
+#include "core/admin/domain/admin_access.h"
 #include "core/admin/domain/permission_templates.h"
 #include "core/admin/services/granular_permission_service.h"
 #include "core/admin/services/temporary_access_service.h"
+#include "core/auth/domain/rbac/role_inheritance.h"
+#include "core/cloud/document_reader.h"
 
 #include "cloud/embedded/embedded_identity.h"
 
@@ -238,17 +241,51 @@ TEST_F(GrantsTest, TheTeacherAdministratorBundleFromAPrincipalWaitsForAHigherAdm
   EXPECT_EQ(notified, QStringList{id});  // the approvers are told as well
 
   EXPECT_EQ(refusal(service().approveGrant(principal, pending)), "Higher admin approval required");
-  // An NGO administrator cannot hand on exam.export, which this bundle holds.
-  EXPECT_EQ(refusal(service().approveGrant(ngo, pending)), "Not authorized to give permission exam.export");
   EXPECT_EQ(grant(id).status, TemporaryAccessStatus::pending);
 
-  signInAs(root);
-  await(service().approveGrant(root, pending));
+  // The NGO administrator approves the bundle although it holds exam.export, which that role may
+  // not hand on by itself: approving decides on the fixed bundle of the grant's type.
+  signInAs(ngo);
+  await(service().approveGrant(ngo, pending));
   EXPECT_EQ(grant(id).status, TemporaryAccessStatus::active);
-  EXPECT_EQ(grant(id).approvedByUid, root.uid);
-  EXPECT_EQ(texts(doc("users/" + teacher.uid).value("tempPermissions")).size(), 16);
+  EXPECT_EQ(grant(id).approvedByUid, ngo.uid);
+  const QStringList lent = texts(doc("users/" + teacher.uid).value("tempPermissions"));
+  EXPECT_EQ(lent.size(), 16);
+  EXPECT_TRUE(lent.contains("exam.export"));
+  signInAs(root);
   EXPECT_EQ(refusal(service().approveGrant(root, pending)), "Only pending grants can be approved");
   EXPECT_EQ(auditCount("temp_access_approved"), 1);
+}
+
+TEST_F(GrantsTest, AStoredPendingGrantWithKeysBeyondItsBundleIsHeldToTheApproversOwnKeys) {
+  signInAs(principal);
+  const QString id = await(lend(principal, TemporaryRoleType::teacherAdmin, teacher));
+  // A key outside the bundle that an NGO administrator may not give either.
+  const PermissionSet bundle = TemporaryRoleTypeX::defaultPermissions(TemporaryRoleType::teacherAdmin);
+  const PermissionSet ngoKeys = AdminAccess::downwardKeys(UserRole::ngoAdmin);
+  QString foreign;
+  for (const QString& key : RoleInheritance::allModuleKeys()) {
+    if (!bundle.contains(key) && !ngoKeys.contains(key)) foreign = key;
+  }
+  ASSERT_FALSE(foreign.isEmpty());
+  QStringList keys = bundle.keys();
+  keys << foreign;
+  signInAs(root);
+  await(cloudApp->firestore()
+            .doc("schools/s1/temporary_access/" + id)
+            .set({{"permissions", textArray(keys)}}, cloud::SetOptions::merged()));
+
+  signInAs(ngo);
+  // Held to the NGO administrator's own keys, the bundle's exam.export is the first refused.
+  EXPECT_EQ(refusal(service().approveGrant(ngo, grant(id))), "Not authorized to give permission exam.export");
+  EXPECT_EQ(grant(id).status, TemporaryAccessStatus::pending);
+  EXPECT_FALSE(doc("users/" + teacher.uid).contains("activeTempGrantId"));
+
+  // The super administrator may give every key.
+  signInAs(root);
+  await(service().approveGrant(root, grant(id)));
+  EXPECT_EQ(grant(id).status, TemporaryAccessStatus::active);
+  EXPECT_EQ(texts(doc("users/" + teacher.uid).value("tempPermissions")).size(), 17);
 }
 
 TEST_F(GrantsTest, RevokingAnOlderGrantLeavesTheKeysOfTheCurrentOne) {
