@@ -125,10 +125,10 @@ QCoro::Task<AnalyticsAiService::ExamAggregates> AnalyticsAiService::_loadExamAgg
   }
   ExamAggregates aggregates;
   aggregates.averagePercent = count == 0 ? 0 : sum / count;
-  for (const auto& [subject, percents] : bySubject) {
+  for (const QPair<QString, QList<double>>& entry : bySubject) {
     double total = 0;
-    for (double p : percents) total += p;
-    aggregates.subjects.append({subject, total / static_cast<double>(percents.size())});
+    for (double p : entry.second) total += p;
+    aggregates.subjects.append({entry.first, total / static_cast<double>(entry.second.size())});
   }
   std::stable_sort(aggregates.subjects.begin(), aggregates.subjects.end(),
                    [](const SubjectPerformance& a, const SubjectPerformance& b) {
