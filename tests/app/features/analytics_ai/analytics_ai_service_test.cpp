@@ -160,6 +160,8 @@ TEST_F(AnalyticsAiServiceTest, AnswersThatDoNotReadGiveTheBuiltInInsights) {
     EXPECT_EQ(AnalyticsAiService::insightsOfAnswer(QString::fromUtf8(answer)), std::nullopt) << answer;
   }
   EXPECT_EQ(AnalyticsAiService::insightsOfAnswer("[]"), QList<AnalyticsInsight>{});
+  EXPECT_EQ(AnalyticsAiService::insightsOfAnswer("Sure, here you go: [{\"title\":\"T\"}]"),
+            (QList<AnalyticsInsight>{{"T", "अंतर्दृष्टि", "", "general", 0.5}}));
 
   useKey();
   for (const HttpReply& reply :
