@@ -4,6 +4,8 @@
 
 #include "features/admin/admin_screens.h"
 #include "features/ai_teaching/ai_teaching_screens.h"
+#include "features/analytics_ai/analytics_ai_screens.h"
+#include "features/assessment/assessment_screens.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/calendar/calendar_screens.h"
@@ -71,6 +73,8 @@ std::vector<AppScreen> appScreens() {
            staffManagementScreens,
            studentManagementScreens,
            staffPayrollScreens,
+           assessmentScreens,
+           analyticsAiScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));
