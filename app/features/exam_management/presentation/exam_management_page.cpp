@@ -181,6 +181,11 @@ QStringList ExamManagementPage::shownExamIds() const {
   return ids;
 }
 
+std::optional<SchoolExam> ExamManagementPage::shownExam(const QString& examId) const {
+  const SchoolExam* exam = _shown(examId);
+  return exam ? std::optional<SchoolExam>(*exam) : std::nullopt;
+}
+
 QStringList ExamManagementPage::tileLines(const QString& examId) const {
   const SchoolExam* exam = _shown(examId);
   return exam ? subtitleLines(*exam) : QStringList();

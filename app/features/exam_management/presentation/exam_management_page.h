@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class AppDialog;
 class PageMessage;
 
@@ -32,6 +35,8 @@ class ExamManagementPage : public QWidget {
   const QString& schoolId() const { return m_schoolId; }
   // The ids of the exam tiles shown, in order; empty while another view shows.
   QStringList shownExamIds() const;
+  // The shown exam of that id.
+  std::optional<SchoolExam> shownExam(const QString& examId) const;
   // A tile's two lines under its title.
   QStringList tileLines(const QString& examId) const;
   // The centred text shown in place of the list (loading: empty).
