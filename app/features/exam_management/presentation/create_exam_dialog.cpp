@@ -120,8 +120,13 @@ AppDialog* CreateExamForm::open(QWidget* context, CreateExamTarget target,
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(form);
+  // The dialog's own surface shows through (setWidget makes the form fill its background).
+  scroll->viewport()->setAutoFillBackground(false);
+  form->setAutoFillBackground(false);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumHeight(qMin(form->sizeHint().height() + 8, 480));
+  // The whole form where the window has room; it scrolls in a small one.
+  const int room = context && context->window() ? context->window()->height() - 240 : 480;
+  scroll->setMinimumHeight(qMin(form->sizeHint().height() + 8, qMax(room, 240)));
   AppDialog* dialog = AppDialog::open(
       context, {.title = BiText("Create Exam"),
                 .content = scroll,
