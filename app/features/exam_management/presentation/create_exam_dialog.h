@@ -3,6 +3,7 @@
 #include "features/exam_management/domain/school_exam.h"
 #include "kit/date_time.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
