@@ -63,7 +63,7 @@ void ExamMarksPage::_buildWithoutExam() {
   auto* open = new CommonPrimaryButton(BiText("Exams", "परीक्षा"),
                                        [this] {
                                          if (kit::AppRouter* router = kit::AppRouter::of(this))
-                                           router->go(QStringLiteral("/exams"));
+                                           router->replace(QStringLiteral("/exams"));
                                        },
                                        {.icon = AppIcons::assignment});
   open->setObjectName(QStringLiteral("openExams"));

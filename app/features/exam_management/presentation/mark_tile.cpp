@@ -56,7 +56,6 @@ MarkTile::MarkTile(kit::ProviderContainer& container, SchoolExam exam, QString s
                            .name = QStringLiteral("markMarks")});
   m_marks->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   if (mark) m_marks->setText(kit::shortestDouble(mark->marks));
-  connect(m_marks->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
   controls->addWidget(m_marks, 1, Qt::AlignBottom);
   m_sheet = new IconButton(AppIcons::uploadFile, BiText("Answer Sheet"), [this] { uploadAnswerSheet(); },
                            {.color = AppColors::primary,
