@@ -13,6 +13,7 @@
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
 #include "features/english_lab/english_lab_screens.h"
+#include "features/exam_management/exam_management_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/content_library/content_library_screens.h"
 #include "features/ngo/ngo_screens.h"
@@ -75,6 +76,7 @@ std::vector<AppScreen> appScreens() {
            staffPayrollScreens,
            assessmentScreens,
            analyticsAiScreens,
+           examManagementScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

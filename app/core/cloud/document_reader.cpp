@@ -37,6 +37,13 @@ std::optional<qint64> DocumentReader::integer(const QString& key) const {
   typeError(key, "a whole number");
 }
 
+std::optional<double> DocumentReader::number(const QString& key) const {
+  const cloud::Value* v = present(key);
+  if (!v) return std::nullopt;
+  if (!v->isNumber()) typeError(key, "a number");
+  return v->toDouble();
+}
+
 QStringList DocumentReader::textList(const QString& key) const {
   const cloud::Value* v = present(key);
   if (!v) return {};

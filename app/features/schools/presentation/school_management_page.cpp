@@ -21,6 +21,7 @@
 #include "kit/stream_notifier.h"
 #include "shared/widgets/page_states.h"
 #include "shared/widgets/app_card.h"
+#include "shared/widgets/tappable_card.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_divider.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -39,7 +40,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -73,24 +73,6 @@ const kit::Provider<kit::AsyncNotifier<QList<School>>> schoolsStreamProvider{
 BiText addSchoolText() {
   return BiText(QStringLiteral("Add School"), QStringLiteral("स्कूल जोड़ें"));
 }
-
-// A card that opens its school when tapped anywhere outside its own buttons.
-class TappableSchoolCard : public AppCard {
- public:
-  TappableSchoolCard(std::function<void()> onTap, AppCard::Options options)
-      : AppCard(std::move(options)), m_onTap(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-      m_onTap();
-  }
-
- private:
-  std::function<void()> m_onTap;
-};
 
 IconButton* schoolIconButton(AppIcon icon, const QString& tooltip, std::function<void()> action,
                                    QRgb color = AppColors::primary) {
@@ -375,7 +357,7 @@ QWidget* SchoolManagementPage::_cards(const QList<School>& schools, bool superAd
   l->setSpacing(AppSpace::s);
   for (const School& school : schools) {
     const QString id = school.id;
-    auto* card = new TappableSchoolCard([this, id] { _open(QStringLiteral("/schools/") + id); },
+    auto* card = new TappableCard([this, id] { _open(QStringLiteral("/schools/") + id); },
                                         {.padding = {AppSpace::m, AppSpace::m, AppSpace::s, AppSpace::m},
                                          .name = QStringLiteral("schoolCard_") + id});
     auto* row = new QHBoxLayout;
