@@ -467,8 +467,7 @@ const QStringList& routes() {
       "/student_id_card studentIdCard slide",
       "/permission_management permissionManagement slide", "/admin/security/permissions  slide",
       "/payroll payroll slide", "/attendance_register attendance_register slide",
-      "/assessment assessment slide", "/analytics analytics slide",
-      "/payroll payroll slide", "/attendance_register attendance_register slide", "/exams examManagement slide",
+      "/assessment assessment slide", "/analytics analytics slide", "/exams examManagement slide",
       "/exam_marks examMarks slide"};
   return rows;
 }
