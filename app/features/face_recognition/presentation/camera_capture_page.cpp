@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("CameraCapturePage");
+const QString kCameraTag = QStringLiteral("CameraCapturePage");
 constexpr int kTitleBarHeight = 56;
 constexpr int kCaptureHeight = 56;
 // What a camera that does not know its picture's shape is shown as (portrait 3:4).
@@ -245,12 +245,12 @@ void CameraCapturePage::finish(std::optional<QByteArray> photo) {
 }
 
 void CameraCapturePage::_initCamera() {
-  kit::detached(_start(QPointer<CameraCapturePage>(this)), kTag);
+  kit::detached(_start(QPointer<CameraCapturePage>(this)), kCameraTag);
 }
 
 QCoro::Task<> CameraCapturePage::_start(QPointer<CameraCapturePage> page) {
   const auto failed = [&page](const QString& error) {
-    AppLogger::warning(QStringLiteral("Camera not started: ") + error, kTag);
+    AppLogger::warning(QStringLiteral("Camera not started: ") + error, kCameraTag);
     if (shown(page)) {
       page->_showError({QStringLiteral("Could not start camera: ") + error,
                         QStringLiteral("कैमरा शुरू नहीं हो सका: ") + error});
@@ -304,7 +304,7 @@ void CameraCapturePage::_capture() {
   if (!m_controller || m_capturing) return;
   m_capturing = true;
   _refresh();
-  kit::detached(_take(QPointer<CameraCapturePage>(this)), kTag);
+  kit::detached(_take(QPointer<CameraCapturePage>(this)), kCameraTag);
 }
 
 QCoro::Task<> CameraCapturePage::_take(QPointer<CameraCapturePage> page) {
@@ -326,7 +326,7 @@ QCoro::Task<> CameraCapturePage::_take(QPointer<CameraCapturePage> page) {
   if (!picture.path.isEmpty()) (void)QFile::remove(picture.path);
   if (!shown(page)) co_return;
   if (error) {
-    AppLogger::warning(QStringLiteral("Capture failed: ") + *error, kTag);
+    AppLogger::warning(QStringLiteral("Capture failed: ") + *error, kCameraTag);
     page->_showError({QStringLiteral("Capture failed: ") + *error, QStringLiteral("कैप्चर विफल: ") + *error});
     co_return;
   }
@@ -335,13 +335,13 @@ QCoro::Task<> CameraCapturePage::_take(QPointer<CameraCapturePage> page) {
 
 void CameraCapturePage::_pickFromFile() {
   if (m_picking) return;
-  kit::detached(_pick(QPointer<CameraCapturePage>(this)), kTag);
+  kit::detached(_pick(QPointer<CameraCapturePage>(this)), kCameraTag);
 }
 
 QCoro::Task<> CameraCapturePage::_pick(QPointer<CameraCapturePage> page) {
   auto* picker = page->m_container.read(appPluginsProvider).find<engine::FileSelector>();
   if (!picker) {
-    AppLogger::warning(QStringLiteral("no file selection plugin is registered"), kTag);
+    AppLogger::warning(QStringLiteral("no file selection plugin is registered"), kCameraTag);
     co_return;
   }
   page->m_picking = true;
@@ -389,7 +389,7 @@ QCoro::Task<> CameraCapturePage::_pick(QPointer<CameraCapturePage> page) {
     co_return;
   }
   if (!picked.bytes) {
-    AppLogger::warning(QStringLiteral("Picked photo not read: ") + *path, kTag);
+    AppLogger::warning(QStringLiteral("Picked photo not read: ") + *path, kCameraTag);
     co_return;
   }
   page->finish(std::move(picked.bytes));
