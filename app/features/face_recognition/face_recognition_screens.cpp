@@ -17,6 +17,8 @@ std::vector<AppScreen> faceRecognitionScreens() {
        .build = pageOf<FaceAttendancePage>()},
       {.path = "/face_enrollment",
        .name = "faceEnrollment",
+       .title = {"Face Enrollment", "चेहरा पंजीकरण"},
+       .icon = AppIcons::face,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
                   .needsSchool = true,
                   .schoolOperation = true},
