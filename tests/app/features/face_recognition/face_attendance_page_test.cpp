@@ -4,6 +4,8 @@
 #include "features/face_recognition/presentation/face_attendance_page.h"
 
 #include "core/attendance/attendance_notifier.h"
+#include "core/school_context/domain/school.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/common_primary_button.h"
 
@@ -96,6 +98,25 @@ TEST_F(FaceAttendancePageTest, ANoPhotoScanSaysSoAndTheButtonsShowTheScan) {
   EXPECT_EQ(page->scanButton()->label(), "Scan Face");
   EXPECT_TRUE(page->lastResultText().isEmpty());
   EXPECT_TRUE(model.requests().isEmpty());
+}
+
+TEST_F(FaceAttendancePageTest, AnNgoAdministratorRecognisesInTheChosenSchool) {
+  AppLocale::setHindi(false);
+  addClassStudent("d01", "Meera Pandey", "01", "Class_8", "s2");
+  signIn(UserRole::ngoAdmin, "");
+  await(read(selectedSchoolProvider).select(School::fromFirestore("s2", {{"name", "Second School"}})));
+  useKey();
+  settings().put(QStringLiteral("face_online_matching_s2"), true);
+  await(db().doc("schools/s2/face_profiles/d01")
+            .set(cloud::Map{{"embeddingRefs", cloud::Array{sampleRef(1)}}}));
+  modelSays(R"({"studentId":"d01","studentName":"Meera Pandey","confidence":0.8})");
+  open();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(attendance().schoolId(), "s2");
+  attendance().markStudent("d01", AttendanceStatus::absent);
+  scan();
+  EXPECT_EQ(snackText(page), "Marked present: Meera Pandey");
+  EXPECT_EQ(mark("d01"), AttendanceStatus::present);
 }
 
 class FaceGroupTest : public FaceAttendancePageTest {
