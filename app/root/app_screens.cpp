@@ -14,6 +14,7 @@
 #include "features/classroom_resume/classroom_resume_screens.h"
 #include "features/english_lab/english_lab_screens.h"
 #include "features/exam_management/exam_management_screens.h"
+#include "features/face_recognition/face_recognition_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/content_library/content_library_screens.h"
 #include "features/ngo/ngo_screens.h"
@@ -71,6 +72,7 @@ std::vector<AppScreen> appScreens() {
            calendarScreens,
            morningAssemblyScreens,
            attendanceScreens,
+           faceRecognitionScreens,
            staffManagementScreens,
            studentManagementScreens,
            staffPayrollScreens,

@@ -15,6 +15,15 @@ inline constexpr double kPerceptualMatchThreshold = 0.82;
 // The confidence of a model answer that states none that reads.
 inline constexpr double kDefaultModelConfidence = 0.7;
 
+// Whether a result names a student with a score that counts: an embedding or perceptual match at its own
+// threshold (identify falls back to weaker ones), an online answer at `onlineBar`.
+inline bool countsAsRecognised(const FaceMatchResult& result, double onlineBar) {
+  if (!result.studentId || result.studentId->isEmpty()) return false;
+  if (result.method == QLatin1String("embedding")) return result.confidence >= kEmbeddingMatchThreshold;
+  if (result.method == QLatin1String("perceptual")) return result.confidence >= kPerceptualMatchThreshold;
+  return result.confidence >= onlineBar;
+}
+
 // The sum of the products when both have the same length, else 0 (samples of another model never match).
 double embeddingDotProduct(const std::vector<double>& stored, const std::vector<float>& probe);
 

@@ -468,7 +468,8 @@ const QStringList& routes() {
       "/permission_management permissionManagement slide", "/admin/security/permissions  slide",
       "/payroll payroll slide", "/attendance_register attendance_register slide",
       "/assessment assessment slide", "/analytics analytics slide", "/exams examManagement slide",
-      "/exam_marks examMarks slide"};
+      "/exam_marks examMarks slide", "/face_attendance faceAttendance slide",
+      "/face_enrollment faceEnrollment slide"};
   return rows;
 }
 
