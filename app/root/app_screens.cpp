@@ -10,7 +10,9 @@
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
+#include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
+#include "features/homework/homework_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/content_library/content_library_screens.h"
 #include "features/ngo/ngo_screens.h"
@@ -71,6 +73,8 @@ std::vector<AppScreen> appScreens() {
            staffManagementScreens,
            studentManagementScreens,
            staffPayrollScreens,
+           homeworkScreens,
+           emptyPeriodScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

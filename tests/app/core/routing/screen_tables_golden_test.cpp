@@ -466,7 +466,8 @@ const QStringList& routes() {
       "/students studentManagement slide", "/student_form studentForm slide",
       "/student_id_card studentIdCard slide",
       "/permission_management permissionManagement slide", "/admin/security/permissions  slide",
-      "/payroll payroll slide", "/attendance_register attendance_register slide"};
+      "/payroll payroll slide", "/attendance_register attendance_register slide",
+      "/homework homework slide", "/empty_period emptyPeriod fade"};
   return rows;
 }
 
