@@ -1,6 +1,7 @@
 // One out-of-line destructor per interface gives each its type information in
 // the engine alone, so lookups by interface work across the host and the app.
 #include "engine/plugins/audio_recording.h"
+#include "engine/plugins/camera.h"
 #include "engine/plugins/cloud_services.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/file_selector.h"
@@ -19,6 +20,8 @@
 
 namespace engine {
 
+Camera::~Camera() = default;
+CameraController::~CameraController() = default;
 CloudAppCore::~CloudAppCore() = default;
 CloudDocumentDatabase::~CloudDocumentDatabase() = default;
 CloudAuthentication::~CloudAuthentication() = default;

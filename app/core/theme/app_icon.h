@@ -121,6 +121,7 @@ inline constexpr AppIcon moreVert{0xe5d4};
 inline constexpr AppIcon menuBook{0xea19};
 inline constexpr AppIcon movie{0xe02c};
 inline constexpr AppIcon newspaper{0xeb81};
+inline constexpr AppIcon noPhotography{0xf1a8};
 inline constexpr AppIcon notifications{0xe7f4};
 inline constexpr AppIcon notificationsNone{0xe7f5};
 inline constexpr AppIcon panorama{0xe40b};

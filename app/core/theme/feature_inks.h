@@ -111,6 +111,18 @@ inline constexpr QRgb leave = 0xFF1565C0;    // blue
 inline constexpr QRgb halfDay = 0xFFE64A19;  // deep orange
 inline constexpr QRgb medical = 0xFF6A1B9A;  // purple
 }  // namespace AttendanceInk
+namespace FaceInk {
+// The camera page and the face screens.
+inline constexpr QRgb cameraPage = 0xFF000000;   // the black page and its title bar
+inline constexpr QRgb promptStrip = 0xFF1B263B;  // the dark blue strip over the live image
+inline constexpr QRgb errorText = 0xFFBDBDBD;    // the light grey error text
+inline constexpr QRgb capture = 0xFF6A1B9A;      // the purple capture button
+inline constexpr QRgb groupScan = 0xFFC2185B;    // the deep pink group-attendance button
+inline constexpr QRgb recognised = 0xFF2E7D32;   // the green line of the last match
+inline constexpr QRgb emptyTile = 0xFFEEEEEE;    // a sample tile without a photo
+inline constexpr QRgb emptyTileBorder = 0xFFBDBDBD;
+inline constexpr QRgb emptyTileIcon = 0xFF9E9E9E;
+}  // namespace FaceInk
 namespace RegisterInk {
 // The monthly register's own marks where they differ from the daily screen's, and its paper.
 inline constexpr QRgb late = 0xFFE65100;        // dark orange

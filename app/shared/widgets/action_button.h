@@ -27,6 +27,8 @@ struct ButtonOptions {
   bool fullWidth = false;
   std::optional<AppIcon> icon = std::nullopt;
   ButtonTone tone = ButtonTone::brand;
+  // A feature's own colour (a FeatureInks token) in place of the tone's.
+  std::optional<QRgb> ink = std::nullopt;
   // The icon in a tone of its own (a mark that something is still missing); none: the label's colour.
   std::optional<ButtonTone> iconTone = std::nullopt;
   // Height of the visible button; 0 keeps the display mode's button height.
@@ -58,8 +60,10 @@ class ActionButton : public QAbstractButton {
   void setIconTone(std::optional<ButtonTone> tone);
   bool isFullWidth() const { return m_options.fullWidth; }
   const ButtonOptions& options() const { return m_options; }
-  // The colour of the button's tone.
-  QColor toneColor() const { return buttonToneColor(m_options.tone); }
+  // The colour of the button's tone (or its own ink).
+  QColor toneColor() const {
+    return m_options.ink ? QColor::fromRgba(*m_options.ink) : buttonToneColor(m_options.tone);
+  }
   // The visible button inside the outer margins.
   QRectF buttonRect() const;
 
