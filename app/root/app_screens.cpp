@@ -18,6 +18,7 @@
 #include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
 #include "features/online_class/online_class_screens.h"
+#include "features/oral_exam/oral_exam_screens.h"
 #include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
 #include "features/school_mode/school_mode_screens.h"
@@ -75,6 +76,7 @@ std::vector<AppScreen> appScreens() {
            staffPayrollScreens,
            homeworkScreens,
            emptyPeriodScreens,
+           oralExamScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -41,6 +41,10 @@ QCoro::Task<> OralExamService::speak(QString text, bool hindi) {
   }
 }
 
+void OralExamService::startSpeak(QString text, bool hindi) {
+  m_tasks.spawn(speak(std::move(text), hindi), QStringLiteral("OralExamService"));
+}
+
 void OralExamService::stop() {
   if (m_tts) m_tts->stop();
 }

@@ -2,6 +2,7 @@
 
 #include "features/oral_exam/domain/oral_mark.h"
 #include "kit/provider.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,6 +32,8 @@ class OralExamService {
   // Cuts off what is being said and says `text` (nothing for a blank text, which does not even stop
   // the speech); completes once the engine has taken it.
   QCoro::Task<> speak(QString text, bool hindi);
+  // speak, started here and not awaited (the screen goes on while the engine takes the text).
+  void startSpeak(QString text, bool hindi);
   void stop();
 
   // Today's marks of the school in the order recorded; empty when none or unreadable.
@@ -47,6 +50,8 @@ class OralExamService {
 
   TtsSettingsService& m_voice;
   std::unique_ptr<engine::TextToSpeechEngine> m_tts;
+  // The texts started by startSpeak; declared last.
+  kit::TaskScope m_tasks;
 };
 
 extern const kit::Provider<OralExamService> oralExamServiceProvider;

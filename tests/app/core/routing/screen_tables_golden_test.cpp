@@ -467,7 +467,7 @@ const QStringList& routes() {
       "/student_id_card studentIdCard slide",
       "/permission_management permissionManagement slide", "/admin/security/permissions  slide",
       "/payroll payroll slide", "/attendance_register attendance_register slide",
-      "/homework homework slide", "/empty_period emptyPeriod fade"};
+      "/homework homework slide", "/empty_period emptyPeriod fade", "/oral_exam oralExam fade"};
   return rows;
 }
 
