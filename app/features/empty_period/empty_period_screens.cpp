@@ -7,6 +7,8 @@ std::vector<AppScreen> emptyPeriodScreens() {
   return {
       {.path = "/empty_period",
        .name = "emptyPeriod",
+       .title = {"Empty Period Mode", "खाली पीरियड"},
+       .icon = AppIcons::timer,
        .access = {.roles =
                       RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser})},
        .transition = kit::Transition::fade(),
