@@ -23,12 +23,10 @@ namespace kit {
 class ProviderContainer;
 }
 
-// The board as oral examiner of the class in front of it: calls a random
-// student present today, can first check by camera that the right one came
-// forward, speaks their question from the chapter being taught and records
-// whether the answer was right. The tally lasts while the screen is open; the
-// marks stay in the settings box. Its own dark full-screen layout, without the
-// common page frame.
+// The board as oral examiner of the class in front of it: calls a random student present today, can first
+// check by camera that the right one came forward, speaks their question from the chapter being taught and
+// records whether the answer was right. The tally lasts while the screen is open; the marks stay in the
+// settings box. Its own dark full-screen layout, without the common page frame.
 class OralExamPage : public QWidget {
   Q_OBJECT
  public:
@@ -39,8 +37,7 @@ class OralExamPage : public QWidget {
     int correct = 0;
     int asked = 0;
   };
-  // Calls that keep the last students from being called again while others
-  // wait.
+  // Calls that keep the last students from being called again while others wait.
   static constexpr int kRecentCalls = 3;
   static constexpr int kScoreboardMaxHeight = 130;
 
@@ -56,8 +53,7 @@ class OralExamPage : public QWidget {
 
   // The roster of the selected class without today's absent students.
   QList<Student> presentStudents() const;
-  // The live class's chapter questions when it has any, else the selected
-  // chapter's.
+  // The live class's chapter questions when it has any, else the selected chapter's.
   QList<QuizQuestion> questions() const;
   const std::optional<Student>& currentStudent() const { return m_student; }
   const std::optional<QuizQuestion>& currentQuestion() const { return m_question; }

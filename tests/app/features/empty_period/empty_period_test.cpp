@@ -1,50 +1,12 @@
 // Empty-period sessions: the six sessions and their activities, the grid and an open session beside the
 // AI teacher, which the screen puts into free learning.
-#include "core/navigation/app_page_scaffold.h"
-#include "features/ai_teacher/presentation/providers/ai_teacher_notifier.h"
-#include "features/ai_teacher/presentation/widgets/ai_teacher_panel.h"
-#include "features/empty_period/domain/empty_period_session.h"
-#include "features/empty_period/presentation/empty_period_page.h"
-#include "shared/widgets/app_text.h"
-
-#include "../calendar/school_day_fixture.h"
-#include "support/screen_shots.h"
+#include "empty_period_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QSet>
-#include <QTest>
-
 namespace {
 
-using namespace lumora::test;
-using school_day_test::SchoolDayTest;
-
-class EmptyPeriodPageTest : public SchoolDayTest {
- protected:
-  EmptyPeriodPage* openEmptyPeriod(QSize size = {1280, 720}) {
-    openRoute("/empty_period", size, UserRole::teacher);
-    EmptyPeriodPage* page = shown<EmptyPeriodPage>();
-    // The mode is switched after the first frame.
-    spinUntil([&] {
-      return container->exists(aiTeacherProvider) &&
-             read(aiTeacherProvider).state().mode == AITeacherMode::freeLearning;
-    });
-    return page;
-  }
-  static QWidget* sessionsAction(EmptyPeriodPage* page) {
-    return page->findChild<QWidget*>("emptyPeriodSessions");
-  }
-  static QStringList activities(EmptyPeriodPage* page) {
-    QStringList texts;
-    for (int n = 1; n <= 5; ++n) {
-      auto* text = page->findChild<AppText*>("emptyPeriodActivityText:" + QString::number(n));
-      texts << (text ? text->text() : QString());
-    }
-    return texts;
-  }
-};
+using namespace empty_period_test;
 
 }  // namespace
 
@@ -100,14 +62,4 @@ TEST_F(EmptyPeriodPageTest, ACardOpensItsSessionBesideTheChatAndSessionsGoesBack
   EXPECT_EQ(page->openSession(), std::nullopt);
   EXPECT_FALSE(sessionsAction(page)->isVisible());
   EXPECT_NE(page->findChild<QAbstractButton*>("emptyPeriodSession:GK Session"), nullptr);
-}
-
-TEST_F(EmptyPeriodPageTest, Pictures) {
-  forEachScreenShot([&](const ScreenShot& shot) {
-    if (router) openRoute("/settings", shot.windowSize());
-    EmptyPeriodPage* page = openEmptyPeriod(shot.windowSize());
-    takeScreenShot(*window, "empty_period_grid", shot);
-    page->open(EmptyPeriodSession::science);
-    takeScreenShot(*window, "empty_period_session", shot);
-  });
 }

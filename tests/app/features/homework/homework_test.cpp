@@ -1,78 +1,12 @@
 // Homework: the eight tasks of a chapter, their stored form (read by the sync run and the parent home),
 // and the page's empty panel, generation, ticks and a store that fails.
-#include "features/content/presentation/providers/selected_chapter_notifier.h"
-#include "features/homework/domain/homework_item.h"
-#include "features/homework/presentation/homework_page.h"
-#include "core/navigation/app_bar_actions.h"
-#include "kit/box_store.h"
-#include "kit/sqlite.h"
-#include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/app_text.h"
-#include "shared/widgets/common_primary_button.h"
-#include "shared/widgets/icon_button.h"
-
-#include "../calendar/school_day_fixture.h"
-#include "support/screen_shots.h"
+#include "homework_page_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTest>
-
 namespace {
 
-using namespace lumora::test;
-using school_day_test::SchoolDayTest;
-
-const QString kLightAndShadowNote =
-    "Write a short note (5-7 sentences) on the importance of \"Light and Shadow\" in Science.";
-
-ChapterContent lightAndShadow() {
-  return {.className = "Class_7", .subject = "Science", .chapterName = "Light_and_Shadow"};
-}
-
-QString stored(const QVariantList& items) {
-  return kit::encodeJson(items);
-}
-
-QVariantMap storedItem(const QString& question, int level) {
-  return {{"question", question},
-          {"level", level},
-          {"subject", "Maths"},
-          {"chapterName", "Fractions"},
-          {"assignedDate", "2026-02-27T15:10:00.000"}};
-}
-
-class HomeworkPageTest : public SchoolDayTest {
- protected:
-  HomeworkPage* openHomework(QSize size = {1280, 720}) {
-    openRoute("/homework", size, UserRole::teacher);
-    return shown<HomeworkPage>();
-  }
-  void selectChapter() { read(selectedChapterProvider).select(lightAndShadow()); }
-  QVariant storedValue() { return settings().get("homework_today"); }
-  static AppBarIconButton* renew(HomeworkPage* page) {
-    return page->findChild<AppBarIconButton*>("homeworkRegenerate");
-  }
-  static CommonPrimaryButton* generateButton(HomeworkPage* page) {
-    return page->findChild<CommonPrimaryButton*>("homeworkGenerate");
-  }
-  // Every later write of the homework key fails in the store's file, as a full disk would make it.
-  static void refuseHomeworkWrites() {
-    kit::sql::Database db(QDir(kit::BoxStore::instance().directory()).filePath(kit::BoxStore::fileName()));
-    for (const char* event : {"INSERT", "UPDATE"}) {
-      db.exec(QStringLiteral("CREATE TRIGGER refuse_homework_%1 BEFORE %1 ON box_entries "
-                             "WHEN NEW.key = 'homework_today' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                  .arg(QString::fromLatin1(event)));
-    }
-  }
-  static void tick(HomeworkPage* page, int index) {
-    auto* box = page->findChild<IconButton*>("homeworkTick:" + QString::number(index));
-    ASSERT_NE(box, nullptr);
-    QTest::mouseClick(box, Qt::LeftButton);
-    drainEvents();
-  }
-};
+using namespace homework_test;
 
 }  // namespace
 
@@ -112,11 +46,11 @@ TEST(HomeworkItems, TheStoredFormKeepsItsKeysInOrderAndReadsBack) {
 
 TEST(HomeworkItems, AStoredSetThatCannotBeReadGivesNoSet) {
   QVariantMap noDone = storedItem("Add the fractions", 1);
-  const QList<HomeworkItem> read = Homework::decode(stored({noDone}));
+  const QList<HomeworkItem> read = Homework::decode(storedSet({noDone}));
   ASSERT_EQ(read.size(), 1);
   EXPECT_FALSE(read[0].isDone);
   noDone.insert("isDone", QVariant::fromValue(nullptr));
-  EXPECT_FALSE(Homework::decode(stored({noDone})).value(0).isDone);
+  EXPECT_FALSE(Homework::decode(storedSet({noDone})).value(0).isDone);
 
   struct Case {
     const char* name;
@@ -130,10 +64,10 @@ TEST(HomeworkItems, AStoredSetThatCannotBeReadGivesNoSet) {
   const QList<Case> cases{
       {"nothing stored", QVariant()},
       {"not JSON", "[{oops"},
-      {"not an array", stored({}).replace("[]", "{}")},
-      {"a level beyond advanced", stored({storedItem("ok", 0), badLevel})},
-      {"a level that is no integer", stored({realLevel})},
-      {"an item without its question", stored({noQuestion})},
+      {"not an array", storedSet({}).replace("[]", "{}")},
+      {"a level beyond advanced", storedSet({storedItem("ok", 0), badLevel})},
+      {"a level that is no integer", storedSet({realLevel})},
+      {"an item without its question", storedSet({noQuestion})},
       {"a list instead of its text", QVariantList{storedItem("x", 0)}},
   };
   for (const Case& c : cases) {
@@ -191,7 +125,7 @@ TEST_F(HomeworkPageTest, GeneratingTickingAndRegeneratingStoreTheWholeSet) {
 TEST_F(HomeworkPageTest, AStoredSetFromAnEarlierDayIsShownUnchanged) {
   QVariantMap done = storedItem("Draw a number line", 0);
   done.insert("isDone", true);
-  const QString value = stored({storedItem("Add the fractions", 1), done});
+  const QString value = storedSet({storedItem("Add the fractions", 1), done});
   settings().put("homework_today", value);
   HomeworkPage* page = openHomework();
   ASSERT_EQ(page->items().size(), 2);
@@ -204,7 +138,7 @@ TEST_F(HomeworkPageTest, AStoredSetFromAnEarlierDayIsShownUnchanged) {
 }
 
 TEST_F(HomeworkPageTest, AFailedStoreKeepsTheShownAndTheStoredSet) {
-  const QString value = stored({storedItem("Add the fractions", 1)});
+  const QString value = storedSet({storedItem("Add the fractions", 1)});
   settings().put("homework_today", value);
   selectChapter();
   HomeworkPage* page = openHomework();
@@ -217,21 +151,4 @@ TEST_F(HomeworkPageTest, AFailedStoreKeepsTheShownAndTheStoredSet) {
   AppSnackBar* message = AppSnackBar::current(page);
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), "होमवर्क सहेजा नहीं जा सका।");
-}
-
-TEST_F(HomeworkPageTest, Pictures) {
-  forEachScreenShot([&](const ScreenShot& shot) {
-    settings().remove("homework_today");
-    read(selectedChapterProvider).select(std::nullopt);
-    // A page made afresh for each picture.
-    if (router) openRoute("/settings", shot.windowSize());
-    HomeworkPage* page = openHomework(shot.windowSize());
-    takeScreenShot(*window, "homework_empty", shot);
-    selectChapter();
-    drainEvents();
-    page->generate();
-    tick(page, 0);
-    tick(page, 3);
-    takeScreenShot(*window, "homework_set", shot);
-  });
 }
