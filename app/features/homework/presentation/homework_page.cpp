@@ -76,8 +76,11 @@ void HomeworkPage::generate() {
 
 void HomeworkPage::toggle(int index) {
   if (index < 0 || index >= m_items.size()) return;
-  m_items[index].isDone = !m_items[index].isDone;
-  _store(m_items);
+  QList<HomeworkItem> next = m_items;
+  next[index].isDone = !next[index].isDone;
+  // A tick that could not be stored is not shown either.
+  if (!_store(next)) return;
+  m_items = next;
   _refresh();
 }
 

@@ -24,7 +24,7 @@ class HomeworkPage : public QWidget {
   // Builds a new set for the selected chapter and stores it in place of the old one; without a chapter
   // nothing happens. A failed store keeps the set shown before and says so.
   void generate();
-  // Flips one task's done mark and stores the whole set again.
+  // Flips one task's done mark and stores the whole set again (a failed store keeps the mark as it was).
   void toggle(int index);
 
  private:

@@ -151,4 +151,8 @@ TEST_F(HomeworkPageTest, AFailedStoreKeepsTheShownAndTheStoredSet) {
   AppSnackBar* message = AppSnackBar::current(page);
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), "होमवर्क सहेजा नहीं जा सका।");
+  // Nor does a tick that cannot be stored show.
+  tick(page, 0);
+  EXPECT_FALSE(page->items()[0].isDone);
+  EXPECT_EQ(storedValue(), value);
 }
