@@ -12,14 +12,17 @@
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
+#include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
 #include "features/exam_management/exam_management_screens.h"
 #include "features/face_recognition/face_recognition_screens.h"
+#include "features/homework/homework_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/content_library/content_library_screens.h"
 #include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
 #include "features/online_class/online_class_screens.h"
+#include "features/oral_exam/oral_exam_screens.h"
 #include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
 #include "features/school_mode/school_mode_screens.h"
@@ -79,6 +82,9 @@ std::vector<AppScreen> appScreens() {
            assessmentScreens,
            analyticsAiScreens,
            examManagementScreens,
+           homeworkScreens,
+           emptyPeriodScreens,
+           oralExamScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <exception>
@@ -51,6 +52,22 @@ QVariant copyDecoded(const QString& key, const QString& text) {
   if (!value)
     throw CopyStepError(QStringLiteral("The value of \"") + key + QStringLiteral("\" is not valid JSON"));
   return *value;
+}
+
+// The set stays in the box until the next one is generated: it belongs to the day it was assigned, not
+// to the day of the run, or an old set would become today's homework in the cloud. A set without an
+// assignment day (none of its items carries one) is filed under today.
+QString homeworkDay(const QVariant& items) {
+  const QVariantList list = items.toList();
+  if (list.isEmpty()) return copyToday();
+  const QVariant assigned = list.first().toMap().value(QStringLiteral("assignedDate"));
+  if (assigned.typeId() != QMetaType::QString) return copyToday();
+  const QString day = assigned.toString().left(10);
+  static const QRegularExpression kDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  if (!kDay.match(day).hasMatch()) {
+    throw CopyStepError(QStringLiteral("Not a valid homework day: \"") + day + QLatin1Char('"'));
+  }
+  return day;
 }
 
 bool copyValueAbsent(const QVariant& value) {
@@ -321,7 +338,7 @@ QCoro::Task<int> LocalKeyCopySteps::copyHomework(QString schoolId) {
   const QVariant data = value.typeId() == QMetaType::QString
                             ? copyDecoded(QStringLiteral("homework_today"), value.toString())
                             : value;
-  const QString path = QStringLiteral("schools/") + schoolId + QStringLiteral("/homework/") + copyToday();
+  const QString path = QStringLiteral("schools/") + schoolId + QStringLiteral("/homework/") + homeworkDay(data);
   co_await copyMergeData(m_db, path, data);
   co_return 1;
 }

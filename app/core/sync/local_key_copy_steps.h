@@ -40,7 +40,7 @@ class LocalKeyCopySteps {
   QCoro::Task<int> copyAttendance(QString schoolId);
   // Only the learning flow's "quiz_" keys, each decoded from its JSON text.
   QCoro::Task<int> copyQuizResults(QString schoolId);
-  // "homework_today" as a list, or as JSON text of one.
+  // "homework_today" as a list, or as JSON text of one, under the day its set was assigned.
   QCoro::Task<int> copyHomework(QString schoolId);
   QCoro::Task<int> copyManualMarks(QString schoolId);
 

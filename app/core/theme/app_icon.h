@@ -147,6 +147,7 @@ inline constexpr AppIcon receiptLong{0xef6e};
 inline constexpr AppIcon send{0xe163};
 inline constexpr AppIcon refresh{0xe5d5};
 inline constexpr AppIcon replay{0xe042};
+inline constexpr AppIcon report{0xe160};
 inline constexpr AppIcon restaurant{0xe56c};
 inline constexpr AppIcon restore{0xe8b3};
 inline constexpr AppIcon ringingBell{0xe7f7};

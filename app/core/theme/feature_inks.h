@@ -148,6 +148,26 @@ inline constexpr QRgb medical = 0xFF6A1B9A;
 inline constexpr QRgb text = 0xFF000000;
 inline constexpr QRgb onHeader = 0xFFFFFFFF;
 }  // namespace RegisterPrintInk
+namespace EmptyPeriodInk {
+inline constexpr QRgb page = 0xFF0D1B3E;  // the navy behind the whole screen
+// One accent per session, in the order of the sessions.
+inline constexpr QRgb gk = 0xFF1565C0;           // blue
+inline constexpr QRgb english = 0xFFC2185B;      // pink
+inline constexpr QRgb science = 0xFF6A1B9A;      // purple
+inline constexpr QRgb maths = 0xFFEF6C00;        // orange
+inline constexpr QRgb environment = 0xFF2E7D32;  // green
+inline constexpr QRgb career = 0xFF00838F;       // teal
+}  // namespace EmptyPeriodInk
+namespace OralExamInk {
+inline constexpr QRgb page = 0xFF0D1B3E;       // the navy behind the whole screen
+inline constexpr QRgb panel = 0x1FFFFFFF;      // the student card, the question panel, the scoreboard
+inline constexpr QRgb matched = 0xFF2E7D32;    // the face is the called student's
+inline constexpr QRgb mismatch = 0xFFC62828;   // another student came forward
+inline constexpr QRgb unknown = 0xFFEF6C00;    // the face was not recognised
+inline constexpr QRgb checking = 0xFF1565C0;   // any other banner
+inline constexpr QRgb faceCheckOn = 0xFF66BB6A;  // the face-check toggle while on
+inline constexpr QRgb call = 0xFFFFC107;       // the large voice icon while waiting
+}  // namespace OralExamInk
 }  // namespace FeatureInks
 
 // Glyphs of those features that the common icon set lacks.

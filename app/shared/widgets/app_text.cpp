@@ -40,6 +40,7 @@ void AppText::setRole(AppTypeRole role) {
 void AppText::_apply() {
   QFont f = AppFonts::font(this, m_options.role);
   f.setItalic(m_options.italic);
+  f.setStrikeOut(m_options.strikeOut);
   if (m_options.letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, m_options.letterSpacing);
   if (f != font()) setFont(f);
   const QString shown = m_text.text();

@@ -14,6 +14,7 @@ struct AppTextOptions {
   bool wrap = true;
   bool selectable = false;
   bool italic = false;  // a hint or an aside
+  bool strikeOut = false;  // a task already done
   // Extra room between letters in pixels (a code read aloud or typed from the screen).
   qreal letterSpacing = 0;
   QString name = {};

@@ -37,8 +37,11 @@ class FaceMatchService {
         m_embedder(embedder),
         m_detector(detector) {}
 
-  // Never throws for the photo; "no_match" when nothing matched.
-  QCoro::Task<FaceMatchResult> identify(QByteArray photo, QString schoolId);
+  virtual ~FaceMatchService() = default;
+
+  // Never throws for the photo; "no_match" when nothing matched. Virtual so that screen tests can
+  // script who a photo shows.
+  virtual QCoro::Task<FaceMatchResult> identify(QByteArray photo, QString schoolId);
   // Each student at most once, possibly none.
   QCoro::Task<QList<FaceMatchResult>> recognizeGroup(QByteArray photo, QString schoolId);
 

@@ -469,7 +469,8 @@ const QStringList& routes() {
       "/payroll payroll slide", "/attendance_register attendance_register slide",
       "/assessment assessment slide", "/analytics analytics slide", "/exams examManagement slide",
       "/exam_marks examMarks slide", "/face_attendance faceAttendance slide",
-      "/face_enrollment faceEnrollment slide"};
+      "/face_enrollment faceEnrollment slide", "/homework homework slide", "/empty_period emptyPeriod fade",
+      "/oral_exam oralExam fade"};
   return rows;
 }
 

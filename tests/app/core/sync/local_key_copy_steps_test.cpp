@@ -4,6 +4,8 @@
 #include "core/offline/dao/sync_event_log_dao.h"
 #include "core/sync/local_key_copy_steps.h"
 #include "kit/box_store.h"
+#include "kit/clock.h"
+#include "kit/date_time.h"
 #include "kit/json.h"
 #include "support/test_util.h"
 
@@ -154,6 +156,24 @@ TEST_P(LocalKeyCopyStepsTest, TodaysHomeworkAsAListOrAsJsonTextGivesTheSameDocum
   settings().put("homework_today", json(items));
   EXPECT_EQ(await(m_steps->copyHomework("s1")), 1);
   EXPECT_EQ(doc(path).data().value("data"), fromList);
+}
+
+TEST_P(LocalKeyCopyStepsTest, HomeworkIsFiledUnderTheDayItsSetWasAssigned) {
+  kit::ScopedFakeClock clock;
+  clock.clock.setNowMicros(kit::LocalDateTime(2025, 3, 5, 9, 30).toUtcMicros());
+  const auto item = [](const QString& assigned) {
+    return QVariantMap{{"question", "Draw a diagram"}, {"level", 0}, {"subject", "Science"},
+                       {"chapterName", "Light and Shadow"}, {"assignedDate", assigned}, {"isDone", false}};
+  };
+  settings().put("homework_today", json(QVariantList{item("2025-03-04T16:20:00.000")}));
+  EXPECT_EQ(await(m_steps->copyHomework("s1")), 1);
+  EXPECT_TRUE(doc("schools/s1/homework/2025-03-04").exists());
+  EXPECT_FALSE(doc("schools/s1/homework/2025-03-05").exists());
+
+  // An assignment day that is no day would name another document than a day's.
+  settings().put("homework_today", json(QVariantList{item("2025/03/04/x")}));
+  EXPECT_THROW(await(m_steps->copyHomework("s1")), std::runtime_error);
+  EXPECT_FALSE(doc("schools/s1/homework/2025/03/04").exists());
 }
 
 TEST_P(LocalKeyCopyStepsTest, AFailingStepIsReportedWhileTheLaterStepsStillRun) {
