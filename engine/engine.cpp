@@ -103,3 +103,7 @@ void Engine::_runEntry() {
 }
 
 }  // namespace engine
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_engine.cpp"

@@ -23,3 +23,7 @@ void View::setRootWidget(QWidget* root) {
 }
 
 }  // namespace engine
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_view.cpp"

@@ -51,3 +51,7 @@ std::optional<bool> EngineWindow::HandleMessage(QEvent* event) {
 }
 
 }  // namespace host
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_engine_window.cpp"

@@ -132,3 +132,7 @@ void Win32Window::_onClosed() {
 }
 
 }  // namespace host
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_win32_window.cpp"

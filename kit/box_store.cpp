@@ -356,3 +356,7 @@ QString BoxStore::directory() const {
 }
 
 }  // namespace kit
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_box_store.cpp"

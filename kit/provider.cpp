@@ -128,3 +128,8 @@ void ProviderContainer::dispose() {
 }
 
 }  // namespace kit
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_provider.cpp"
+#include "moc_notifier.cpp"

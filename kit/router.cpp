@@ -641,3 +641,7 @@ void AppRouter::_commit(const std::vector<ChainLink>& before, const QString& loc
 }
 
 }  // namespace kit
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_router.cpp"

@@ -117,3 +117,7 @@ void RouterTransitions::_finish(QAbstractAnimation* animation) {
 }
 
 }  // namespace kit
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_router_transitions.cpp"

@@ -4,6 +4,7 @@
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
 #include "features/whiteboard/presentation/whiteboard_layers.h"
+#include "kit/provider.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,9 @@ void BM_LiveStrokeFrameOnTheWidget(benchmark::State& state) {
   WhiteboardController controller;
   controller.restoreStrokes(fullBoard());
   controller.setTool(static_cast<WhiteboardTool>(state.range(0)));
-  DigitalWhiteboard board({.showToolbar = false, .controller = &controller});
+  // The board hands its drawing to the container's classroom state; a bare container holds it here.
+  kit::ProviderContainer container;
+  DigitalWhiteboard board(container, {.showToolbar = false, .controller = &controller});
   board.resize(kBoard);
   board.show();
   QCoreApplication::processEvents();

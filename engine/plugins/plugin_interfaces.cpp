@@ -81,3 +81,12 @@ void WebView::deliverHostCall(const QString& name, const QVariantList& arguments
 }
 
 }  // namespace engine
+
+// The meta-object code of its QObject headers is compiled with this file: on its own it would parse the Qt
+// headers again.
+#include "moc_connectivity_status.cpp"
+#include "moc_html_webview.cpp"
+#include "moc_media_engine.cpp"
+#include "moc_study_pdf_viewer.cpp"
+#include "moc_text_to_speech.cpp"
+#include "moc_volume_control.cpp"

@@ -78,3 +78,6 @@ AudioInput* createSystemAudioInput(QObject* parent) {
 }
 
 }  // namespace plugins
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_audio_input.cpp"

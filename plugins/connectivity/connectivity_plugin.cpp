@@ -93,3 +93,6 @@ void ConnectivityPlugin::_recheck() {
 void RegisterConnectivityPlugin(engine::PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<plugins::ConnectivityPlugin>());
 }
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_connectivity_plugin.cpp"

@@ -171,3 +171,6 @@ engine::TextToSpeechEngine* LanguageTtsPlugin::createEngine(QObject* parent) {
 void RegisterLanguageTtsPlugin(engine::PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<plugins::LanguageTtsPlugin>());
 }
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_language_tts_plugin.cpp"

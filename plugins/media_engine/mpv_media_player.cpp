@@ -273,3 +273,6 @@ void MpvMediaPlayer::resetSoundKnownMissing() {
 }
 
 }  // namespace plugins
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_mpv_media_player.cpp"

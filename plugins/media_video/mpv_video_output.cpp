@@ -177,3 +177,6 @@ void MpvVideoOutput::resizeEvent(QResizeEvent*) {
 }
 
 }  // namespace plugins
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_mpv_video_output.cpp"

@@ -137,3 +137,6 @@ void RecordingPlugin::cancel() {
 void RegisterRecordingPlugin(engine::PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<plugins::RecordingPlugin>());
 }
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_recording_plugin.cpp"

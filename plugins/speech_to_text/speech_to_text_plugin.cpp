@@ -146,3 +146,6 @@ void SpeechToTextPlugin::_finish(bool deliverResult, std::optional<QString> erro
 void RegisterSpeechToTextPlugin(engine::PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<plugins::SpeechToTextPlugin>());
 }
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_speech_to_text_plugin.cpp"

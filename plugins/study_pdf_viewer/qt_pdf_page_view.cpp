@@ -200,3 +200,6 @@ void RegisterStudyPdfViewerPlugin(engine::PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<plugins::QtStudyPdfViewer>());
   registrar.addPlugin(std::make_unique<plugins::PopplerPdfTextReader>());
 }
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_qt_pdf_page_view.cpp"

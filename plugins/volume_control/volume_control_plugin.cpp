@@ -29,3 +29,6 @@ void VolumeControlPlugin::setVolume(double volume) {
 void RegisterVolumeControlPlugin(engine::PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<plugins::VolumeControlPlugin>(plugins::ConnectSoundServerVolume()));
 }
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_volume_control_plugin.cpp"

@@ -104,3 +104,6 @@ int HttpTestServer::openStreams() {
 }
 
 }  // namespace lumora::test
+
+// Its meta-object code is compiled with this file: on its own it would parse the Qt headers again.
+#include "moc_http_test_server.cpp"

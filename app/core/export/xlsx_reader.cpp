@@ -108,7 +108,10 @@ class Package {
 };
 
 QString attribute(const QXmlStreamReader& xml, QStringView localName) {
-  for (const auto& a : xml.attributes()) {
+  // Walked as a const list: the non-const iterators of the copy that attributes() returns would
+  // make a deep copy of it for every lookup (of every cell).
+  const QXmlStreamAttributes attributes = xml.attributes();
+  for (const QXmlStreamAttribute& a : attributes) {
     if (a.name() == localName) return a.value().toString();
   }
   return {};

@@ -5,7 +5,14 @@
 void XlsxSheet::setCell(int row, int column, const QVariant& value) {
   if (row < 0 || column < 0) return;
   if (value.isValid()) {
-    m_cells[{row, column}] = value;
+    const std::pair<int, int> at{row, column};
+    // Cells mostly come in order (a reader going through a sheet, a writer filling its rows): a cell
+    // after the last one goes at the end without a search of the whole map.
+    if (m_cells.empty() || m_cells.rbegin()->first < at) {
+      m_cells.emplace_hint(m_cells.end(), at, value);
+    } else {
+      m_cells.insert_or_assign(at, value);
+    }
   } else {
     m_cells.erase({row, column});
   }

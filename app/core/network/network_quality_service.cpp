@@ -9,18 +9,22 @@
 #include <stdexcept>
 
 NetworkQualityService::NetworkQualityService(engine::ConnectivityStatus* platform, ApiHttpClient client,
-                                             QUrl probeUri)
-    : m_platform(platform), m_client(std::move(client)), m_probeUri(std::move(probeUri)) {}
+                                             QUrl probeUri, std::chrono::milliseconds probeTimeout)
+    : m_platform(platform),
+      m_client(std::move(client)),
+      m_probeUri(std::move(probeUri)),
+      m_probeTimeout(probeTimeout) {}
 
 QCoro::Task<NetworkQualitySnapshot> NetworkQualityService::currentSnapshot() const {
-  return _currentSnapshot(m_platform, m_client, m_probeUri);
+  return _currentSnapshot(m_platform, m_client, m_probeUri, m_probeTimeout);
 }
 
 QCoro::Task<NetworkQualitySnapshot> NetworkQualityService::_currentSnapshot(
-    QPointer<engine::ConnectivityStatus> platform, ApiHttpClient client, QUrl probeUri) {
+    QPointer<engine::ConnectivityStatus> platform, ApiHttpClient client, QUrl probeUri,
+    std::chrono::milliseconds probeTimeout) {
   if (!platform) throw std::runtime_error("no connectivity status source is registered");
   const NetworkTransport transport = _classifyTransport(platform->checkConnectivity());
-  co_return co_await _snapshotFor(transport, std::move(client), std::move(probeUri));
+  co_return co_await _snapshotFor(transport, std::move(client), std::move(probeUri), probeTimeout);
 }
 
 NetworkTransport NetworkQualityService::_classifyTransport(const QList<engine::ConnectionKind>& kinds) {
@@ -31,15 +35,16 @@ NetworkTransport NetworkQualityService::_classifyTransport(const QList<engine::C
   return NetworkTransport::none;
 }
 
-QCoro::Task<NetworkQualitySnapshot> NetworkQualityService::_snapshotFor(NetworkTransport transport,
-                                                                        ApiHttpClient client, QUrl probeUri) {
+QCoro::Task<NetworkQualitySnapshot> NetworkQualityService::_snapshotFor(
+    NetworkTransport transport, ApiHttpClient client, QUrl probeUri, std::chrono::milliseconds probeTimeout) {
   NetworkQualitySnapshot snapshot;
   snapshot.transport = transport;
   if (transport == NetworkTransport::none) {
     snapshot.qualityTier = NetworkQualityTier::offline;
     co_return snapshot;
   }
-  const std::optional<int> latency = co_await _probeLatency(std::move(client), std::move(probeUri));
+  const std::optional<int> latency =
+      co_await _probeLatency(std::move(client), std::move(probeUri), probeTimeout);
   snapshot.latencyMs = latency;
   if (!latency) {
     snapshot.qualityTier = NetworkQualityTier::veryPoor;
@@ -56,12 +61,13 @@ QCoro::Task<NetworkQualitySnapshot> NetworkQualityService::_snapshotFor(NetworkT
   co_return snapshot;
 }
 
-QCoro::Task<std::optional<int>> NetworkQualityService::_probeLatency(ApiHttpClient client, QUrl probeUri) {
+QCoro::Task<std::optional<int>> NetworkQualityService::_probeLatency(ApiHttpClient client, QUrl probeUri,
+                                                                     std::chrono::milliseconds probeTimeout) {
   // The stopwatch reads the program's clock, so tests can time a round trip exactly.
   const qint64 start = kit::Clock::instance().nowMicros();
   ApiRequestOptions options;
-  options.sendTimeout = probeSendTimeout;
-  options.receiveTimeout = probeReceiveTimeout;
+  options.sendTimeout = probeTimeout;
+  options.receiveTimeout = probeTimeout;
   // Any status counts: an error page is still a completed round trip.
   const kit::http::Response response = co_await client.get(probeUri.toString(QUrl::FullyEncoded), options);
   if (!response.answered()) {

@@ -19,28 +19,33 @@
 // to the cloud document database.
 class NetworkQualityService {
  public:
+  // How long the probe may take to send its request, and then to get its answer.
+  static constexpr std::chrono::milliseconds kProbeTimeout{4000};
+
   // `platform` may be null: every snapshot then fails, as a failing status query does.
-  NetworkQualityService(engine::ConnectivityStatus* platform, ApiHttpClient client, QUrl probeUri);
+  NetworkQualityService(engine::ConnectivityStatus* platform, ApiHttpClient client, QUrl probeUri,
+                        std::chrono::milliseconds probeTimeout = kProbeTimeout);
 
   // Fails only when the connectivity status cannot be asked; a failed probe grades veryPoor.
   QCoro::Task<NetworkQualitySnapshot> currentSnapshot() const;
 
-  static constexpr std::chrono::milliseconds probeSendTimeout{4000};
-  static constexpr std::chrono::milliseconds probeReceiveTimeout{4000};
-
  private:
   // Static, with everything copied in: a snapshot in flight may outlive the service.
   static QCoro::Task<NetworkQualitySnapshot> _currentSnapshot(QPointer<engine::ConnectivityStatus> platform,
-                                                              ApiHttpClient client, QUrl probeUri);
+                                                              ApiHttpClient client, QUrl probeUri,
+                                                              std::chrono::milliseconds probeTimeout);
   static NetworkTransport _classifyTransport(const QList<engine::ConnectionKind>& kinds);
   static QCoro::Task<NetworkQualitySnapshot> _snapshotFor(NetworkTransport transport, ApiHttpClient client,
-                                                          QUrl probeUri);
+                                                          QUrl probeUri,
+                                                          std::chrono::milliseconds probeTimeout);
   // Whole milliseconds of one round trip, or nothing when it failed.
-  static QCoro::Task<std::optional<int>> _probeLatency(ApiHttpClient client, QUrl probeUri);
+  static QCoro::Task<std::optional<int>> _probeLatency(ApiHttpClient client, QUrl probeUri,
+                                                       std::chrono::milliseconds probeTimeout);
 
   QPointer<engine::ConnectivityStatus> m_platform;
   ApiHttpClient m_client;
   QUrl m_probeUri;
+  std::chrono::milliseconds m_probeTimeout;
 };
 
 extern const kit::Provider<NetworkQualityService> networkQualityServiceProvider;

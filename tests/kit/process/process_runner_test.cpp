@@ -24,7 +24,9 @@ TEST(SystemProcessRunner, GivesExitCodeAndBothOutputsOfTheProgramItself) {
 
 TEST(SystemProcessRunner, AProgramThatDoesNotStartOrOverrunsItsLimitIsAnError) {
   kit::SystemProcessRunner runner;
-  EXPECT_THROW(await(runner.run("lumora-no-such-program", {}, 5s)), kit::ProcessError);
+  // A program that cannot start is only reported once its limit has passed (the start is awaited
+  // until then), so the limit here is short.
+  EXPECT_THROW(await(runner.run("lumora-no-such-program", {}, 300ms)), kit::ProcessError);
   QElapsedTimer t;
   t.start();
   EXPECT_THROW(await(runner.run("sleep", {"30"}, 300ms)), kit::ProcessError);

@@ -172,25 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
                       OfflineCase{"empty_list", {}}),
     [](const ::testing::TestParamInfo<OfflineCase>& info) { return std::string(info.param.name); });
 
-TEST(NetworkQualityServiceTest, RealRoundTripsAreTimedByTheStopwatch) {
-  // No fake clock: the loopback server really answers late. Its coarse timer may fire a few
-  // per cent early, so the delays keep clear of the grade boundaries (those run on the fake clock).
+TEST(NetworkQualityServiceTest, ARealRoundTripIsTimedByTheStopwatch) {
+  // No fake clock: the loopback server really answers late, past the top grade's 300 ms. Its coarse
+  // timer may fire a few per cent early, so the delay keeps clear of the grade boundaries (those run
+  // on the fake clock).
   QualityFixture probe;
   NetworkContainer net(probe.settings());
-  auto& service = net.container->read(networkQualityServiceProvider);
-  const struct {
-    int delayMs;
-    NetworkQualityTier tier;
-  } cases[] = {{400, NetworkQualityTier::good},
-               {1200, NetworkQualityTier::poor},
-               {2300, NetworkQualityTier::veryPoor}};
-  for (const auto& c : cases) {
-    probe.reply.delayMs = c.delayMs;
-    const NetworkQualitySnapshot snap = lumora::test::await(service.currentSnapshot());
-    EXPECT_EQ(toString(snap.qualityTier).toStdString(), toString(c.tier).toStdString()) << c.delayMs;
-    ASSERT_TRUE(snap.latencyMs.has_value());
-    EXPECT_GE(*snap.latencyMs, c.delayMs * 94 / 100);
-  }
+  probe.reply.delayMs = 450;
+  const NetworkQualitySnapshot snap =
+      lumora::test::await(net.container->read(networkQualityServiceProvider).currentSnapshot());
+  EXPECT_EQ(toString(snap.qualityTier).toStdString(), toString(NetworkQualityTier::good).toStdString());
+  ASSERT_TRUE(snap.latencyMs.has_value());
+  EXPECT_GE(*snap.latencyMs, probe.reply.delayMs * 94 / 100);
 }
 
 TEST(NetworkQualityServiceTest, AProbeThatFailsGradesVeryPoorWithoutLatencyAndLogsWhy) {
@@ -219,18 +212,21 @@ TEST(NetworkQualityServiceTest, AProbeThatFailsGradesVeryPoorWithoutLatencyAndLo
             (NetworkQualitySnapshot{NetworkTransport::wifi, NetworkQualityTier::veryPoor, std::nullopt}));
 }
 
-TEST(NetworkQualityServiceTest, AnAnswerLaterThanFourSecondsIsATimeOut) {
+TEST(NetworkQualityServiceTest, AnAnswerLaterThanTheProbesTimeOutIsATimeOut) {
+  // The service's own limit (4 s) made short, so that the test does not wait it out.
+  constexpr std::chrono::milliseconds limit{400};
   QualityFixture probe;
-  probe.reply.delayMs = 6000;
+  probe.reply.delayMs = 3000;
   NetworkContainer net(probe.settings());
   net.connectivity->kinds = {ConnectionKind::ethernet};
+  const NetworkQualityService service(net.connectivity, net.container->read(apiHttpClientProvider),
+                                      probe.settings().latencyProbeAddress(), limit);
   lumora::test::LogCapture log(AppLogger::instance());
   QElapsedTimer t;
   t.start();
-  const NetworkQualitySnapshot snap =
-      lumora::test::await(net.container->read(networkQualityServiceProvider).currentSnapshot());
-  EXPECT_GE(t.elapsed(), 3700);  // a coarse timer may fire a little early
-  EXPECT_LT(t.elapsed(), 5500);
+  const NetworkQualitySnapshot snap = lumora::test::await(service.currentSnapshot());
+  EXPECT_GE(t.elapsed(), limit.count() * 92 / 100);  // a coarse timer may fire a little early
+  EXPECT_LT(t.elapsed(), limit.count() + 1500);
   EXPECT_EQ(snap,
             (NetworkQualitySnapshot{NetworkTransport::ethernet, NetworkQualityTier::veryPoor, std::nullopt}));
   EXPECT_TRUE(

@@ -72,7 +72,8 @@ TEST_F(OnlinePlayerOnEngine, PlaysThePartAndThePenFreezesAPictureOfIt) {
   ASSERT_TRUE(lumora::test::spinUntil([&] { return m_player->position() >= 20; }, 30000))
       << "position " << m_player->position();
   EXPECT_TRUE(m_player->isPlaying());
-  lumora::test::spinUntil([] { return false; }, 5500);  // the curtain lifts
+  // The page lifts its curtain as the video starts playing: a quarter-second fade, then it is gone.
+  lumora::test::spinUntil([] { return false; }, 800);
   EXPECT_FALSE(lumora::test::savePicture(m_window, "online_player_engine").isEmpty());
   m_player->togglePen();
   EXPECT_TRUE(showsSomething(m_player->frozenFrame())) << "the still frame is a picture of the video";
