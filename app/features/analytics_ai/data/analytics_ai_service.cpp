@@ -110,6 +110,9 @@ QCoro::Task<AnalyticsAiService::ExamAggregates> AnalyticsAiService::_loadExamAgg
     const cloud::CollectionReference marksOf = exam.reference().collection(QStringLiteral("marks"));
     const cloud::QuerySnapshot marks = co_await marksOf.get();
     for (const cloud::DocumentSnapshot& mark : marks.docs()) {
+      // An answer sheet uploaded before its marks were entered leaves a document with no marks at all:
+      // that student has no mark yet, not a mark of 0.
+      if (!mark.data().find(QLatin1String("marks"))) continue;
       const double obtained = examNumber(mark.data(), "marks", 0);
       const double percent = maximum > 0 ? obtained / maximum * 100 : 0;
       auto found = std::find_if(bySubject.begin(), bySubject.end(),

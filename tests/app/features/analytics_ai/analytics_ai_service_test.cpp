@@ -86,9 +86,11 @@ TEST_F(AnalyticsAiServiceTest, TheRateStandsInWhereNoDayMapReads) {
 }
 
 TEST_F(AnalyticsAiServiceTest, ExamFiguresTakeTheLatestTenWithTheirDefaults) {
-  // Defaults: no subject is "General", no maximum is 100, a mark without marks is 0; a maximum of 0 makes
-  // every mark 0 %.
+  // Defaults: no subject is "General", no maximum is 100, a null mark is 0; a mark document without
+  // marks (an answer sheet waiting for its marks) is no mark yet; a maximum of 0 makes every mark 0 %.
   addExam("e1", cloud::Map{}, {cloud::Value(50), cloud::Value()}, 1);
+  await(db().doc("schools/s1/exams/e1/marks/st3")
+            .set(cloud::Map{{"studentId", "st3"}, {"marks", cloud::Value()}}));
   addExam("e2", cloud::Map{{"subject", "Maths"}, {"maxMarks", 0}}, {cloud::Value(7)}, 2);
   addExam("e3", cloud::Map{{"subject", "Maths"}, {"maxMarks", 20.0}}, {cloud::Value(15.0)}, 3);
   addExam("e4", cloud::Map{{"subject", "Empty"}}, {}, 4);
