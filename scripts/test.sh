@@ -32,5 +32,9 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$BUILD"
+# One test more than processors: many tests spend part of their time waiting (on a loopback server,
+# the X server, a media clock), and the spare one keeps the processors busy meanwhile. Memory allows it
+# (about 4 GB at three on two cores).
+TEST_JOBS="${LUMORA_TEST_JOBS:-$((JOBS + 1))}"
 # stdin is not the terminal: a test that read it would stop a run in the background.
-cputime tests ctest -j "$JOBS" --output-on-failure --timeout 600 </dev/null
+cputime tests ctest -j "$TEST_JOBS" --output-on-failure --timeout 600 </dev/null

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <cmath>
@@ -58,6 +59,18 @@ inline QStringList cutTexts(const QWidget* root, std::initializer_list<const cha
                    QString::number(w->height()) + QStringLiteral(" < ") + QString::number(wanted.width()) +
                    u'x' + QString::number(wanted.height());
     }
+  }
+  return cut;
+}
+
+// cutTexts once the layout has settled: buttons ease to a new width after a change of language or
+// display mode, and on a busy machine that can outlast the test's pause. A text cut only for a while
+// is given up to two seconds more; one that stays cut is reported.
+inline QStringList settledCutTexts(const QWidget* root, std::initializer_list<const char*> sized = {}) {
+  QStringList cut = cutTexts(root, sized);
+  for (int waited = 0; !cut.isEmpty() && waited < 2000; waited += 100) {
+    QTest::qWait(100);
+    cut = cutTexts(root, sized);
   }
   return cut;
 }

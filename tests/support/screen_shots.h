@@ -46,7 +46,7 @@ inline void forEachScreenShot(const std::function<void(const ScreenShot&)>& take
 inline void takeScreenShot(QWidget& shown, const QString& name, const ScreenShot& shot) {
   QTest::qWait(250);
   drainEvents(10);
-  EXPECT_EQ(cutTexts(&shown), QStringList()) << name.toStdString();
+  EXPECT_EQ(settledCutTexts(&shown), QStringList()) << name.toStdString();
   EXPECT_FALSE(savePicture(shown, name + "_" + shot.suffix()).isEmpty()) << name.toStdString();
 }
 

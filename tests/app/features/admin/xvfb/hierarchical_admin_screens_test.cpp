@@ -27,7 +27,7 @@ class HierarchyScreens : public HierarchyFixture {
     // Buttons ease to a new width over 150 ms after a change of language or display mode.
     QTest::qWait(250);
     drainEvents(10);
-    for (const QString& cut : cutTexts(&shown)) ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
+    for (const QString& cut : settledCutTexts(&shown)) ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
     EXPECT_FALSE(savePicture(shown, "hierarchical_admin/" + name + "_" + shot.suffix()).isEmpty());
   }
 };

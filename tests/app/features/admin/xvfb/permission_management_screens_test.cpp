@@ -33,7 +33,7 @@ class PermissionScreens : public PermissionsFixture {
     // Buttons ease to a new width over 150 ms after a change of language or display mode.
     QTest::qWait(250);
     drainEvents(10);
-    for (const QString& cut : cutTexts(&shown))
+    for (const QString& cut : settledCutTexts(&shown))
       ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
     EXPECT_FALSE(savePicture(shown, "permission_management/" + name + "_" + shot.suffix()).isEmpty());
   }

@@ -27,7 +27,7 @@ class AttendanceScreens : public AttendancePageDevice {
 
   void picture(const QString& name, const ScreenShot& shot) {
     drainEvents(10);
-    EXPECT_EQ(cutTexts(window.get()), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(window.get()), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(*window, "attendance/" + name + "_" + shot.suffix()).isEmpty());
   }
   static void tap(AttendancePage* page, const QString& id, const char* mark) {

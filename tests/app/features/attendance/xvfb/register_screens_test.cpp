@@ -26,7 +26,7 @@ class RegisterScreens : public RegisterPageDevice {
       clock.clock.advance(std::chrono::milliseconds(100));
       drainEvents(2);
     }
-    EXPECT_EQ(cutTexts(window.get()), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(window.get()), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(*window, "attendance_register/" + name + "_" + shot.suffix()).isEmpty());
   }
 };

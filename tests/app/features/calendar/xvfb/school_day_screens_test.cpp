@@ -31,7 +31,7 @@ class SchoolDayScreens : public SchoolDayTest {
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
     drainEvents(10);
-    EXPECT_EQ(cutTexts(&shown), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(&shown), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(shown, "school_day/" + name + "_" + shot.suffix()).isEmpty());
   }
 };

@@ -30,7 +30,7 @@ class EnglishLabScreens : public EnglishLabTest {
 
   void picture(const QString& name, const ScreenShot& shot) {
     drainEvents(10);
-    EXPECT_EQ(cutTexts(window.get()), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(window.get()), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(*window, "english_lab/" + name + "_" + shot.suffix()).isEmpty());
   }
 

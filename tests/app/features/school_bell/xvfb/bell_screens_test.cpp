@@ -67,7 +67,7 @@ TEST_F(BellScreensTest, TheBellPageWithTheEngineOffAndOn) {
       auto* column = page->findChild<PageColumn*>("bellPageColumn");
       ASSERT_TRUE(column);
       picture(*column->widget(), name + "_whole");
-      EXPECT_EQ(cutTexts(page), QStringList()) << name.toStdString();
+      EXPECT_EQ(settledCutTexts(page), QStringList()) << name.toStdString();
       window.reset();
       router.reset();
       drainEvents();
@@ -91,7 +91,7 @@ TEST_F(BellScreensTest, TheSirenButtonsAndTheirSheet) {
     ASSERT_TRUE(sheet);
     QTest::qWait(AppBottomSheet::kSlideMs + 80);
     picture(*window, "siren_sheet_" + shot.suffix());
-    EXPECT_EQ(cutTexts(sheet), QStringList()) << shot.suffix().toStdString();
+    EXPECT_EQ(settledCutTexts(sheet), QStringList()) << shot.suffix().toStdString();
     window.reset();
     drainEvents();
   });

@@ -41,7 +41,7 @@ TEST_F(BoardBellScreenTest, TheBoardWithThePeriodChipTheSirenAndTodaysSchedule) 
     auto* today = page->findChild<TodayScheduleWidget*>();
     ASSERT_TRUE(today);
     EXPECT_FALSE(savePicture(*today, "today_schedule_card_" + shot.suffix()).isEmpty());
-    EXPECT_EQ(cutTexts(today), QStringList()) << shot.suffix().toStdString();
+    EXPECT_EQ(settledCutTexts(today), QStringList()) << shot.suffix().toStdString();
     window.reset();
     router.reset();
     drainEvents();

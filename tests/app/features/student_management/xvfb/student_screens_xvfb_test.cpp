@@ -36,7 +36,7 @@ class StudentScreensPictures : public StudentScreensTest {
     drainEvents(10);
     QWidget* shown = routed.window();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(cutTexts(shown), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(shown), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(*shown, "students/" + name + "_" + shot.suffix()).isEmpty());
   }
   void addClassmates() {

@@ -26,7 +26,7 @@ class GeneratorScreens : public GeneratorPageTest {
     // Buttons ease to a new width over 150 ms after a change of language or display mode.
     QTest::qWait(250);
     drainEvents(10);
-    EXPECT_EQ(cutTexts(&shown), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(&shown), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(shown, "timetable_generator/" + name + "_" + shot.suffix()).isEmpty());
   }
 

@@ -34,7 +34,7 @@ class TimetableBuilderScreens : public TimetableBuilderFixture {
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
     drainEvents(10);
-    EXPECT_EQ(cutTexts(&shown), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(&shown), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(shown, "timetable/" + name + "_" + shot.suffix()).isEmpty());
   }
 };

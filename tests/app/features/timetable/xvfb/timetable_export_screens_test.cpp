@@ -27,7 +27,7 @@ class TimetableExportScreens : public TimetableExportFixture {
   // The top of the window: the app bar with its actions and the tabs under it.
   void bar(const QString& name, const ScreenShot& shot) {
     drainEvents(10);
-    EXPECT_EQ(cutTexts(window.get()), QStringList()) << name.toStdString();
+    EXPECT_EQ(settledCutTexts(window.get()), QStringList()) << name.toStdString();
     const int height = shot.board ? 200 : 140;
     EXPECT_FALSE(savePicture(window->grab(QRect(0, 0, window->width(), height)),
                              "timetable/" + name + "_" + shot.suffix())
@@ -54,7 +54,7 @@ TEST_F(TimetableExportScreens, BarSpinnerAndTeacherDialog) {
     ASSERT_TRUE(d);
     d->findChild<QLineEdit*>("teacherPrintName")->setText("Mrs. Sunita Sharma");
     drainEvents(10);
-    EXPECT_EQ(cutTexts(d), QStringList());
+    EXPECT_EQ(settledCutTexts(d), QStringList());
     EXPECT_FALSE(savePicture(*d, "timetable/teacher_print_dialog_" + shot.suffix()).isEmpty());
     closeDialogs();
   });
