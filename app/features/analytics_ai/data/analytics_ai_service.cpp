@@ -3,6 +3,7 @@
 #include "cloud/firestore.h"
 #include "core/ai/online_model_request.h"
 #include "core/attendance/attendance_keys.h"
+#include "core/cloud/document_reader.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/l10n/app_locale.h"
 #include "core/people/student_firestore_service.h"
@@ -15,25 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
-
-// A number field of an exam or mark document; `fallback` when missing or null. Another kind fails the
-// summary, as a malformed document should.
-double examNumber(const cloud::Map& data, const char* key, double fallback) {
-  const cloud::Value* v = data.find(QLatin1String(key));
-  if (!v || v->isNull()) return fallback;
-  if (!v->isNumber()) throw std::invalid_argument(std::string("\"") + key + "\" is not a number");
-  return v->toDouble();
-}
-
-QString examText(const cloud::Map& data, const char* key, const QString& fallback) {
-  const cloud::Value* v = data.find(QLatin1String(key));
-  if (!v || v->isNull()) return fallback;
-  if (!v->isString()) throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
-  return v->toString();
-}
 
 QString wholePercent(double percent) {
   return kit::fixed(percent, 0) + QStringLiteral("%");
@@ -105,15 +89,17 @@ QCoro::Task<AnalyticsAiService::ExamAggregates> AnalyticsAiService::_loadExamAgg
   double sum = 0;
   int count = 0;
   for (const cloud::DocumentSnapshot& exam : examDocs.docs()) {
-    const QString subject = examText(exam.data(), "subject", QStringLiteral("General"));
-    const double maximum = examNumber(exam.data(), "maxMarks", 100);
+    // Missing or null fields take their defaults; a field of another kind fails the summary.
+    const DocumentReader fields(exam.data());
+    const QString subject = fields.text(QStringLiteral("subject"), QStringLiteral("General"));
+    const double maximum = fields.number(QStringLiteral("maxMarks")).value_or(100);
     const cloud::CollectionReference marksOf = exam.reference().collection(QStringLiteral("marks"));
     const cloud::QuerySnapshot marks = co_await marksOf.get();
     for (const cloud::DocumentSnapshot& mark : marks.docs()) {
       // An answer sheet uploaded before its marks were entered leaves a document with no marks at all:
       // that student has no mark yet, not a mark of 0.
       if (!mark.data().find(QLatin1String("marks"))) continue;
-      const double obtained = examNumber(mark.data(), "marks", 0);
+      const double obtained = DocumentReader(mark.data()).number(QStringLiteral("marks")).value_or(0);
       const double percent = maximum > 0 ? obtained / maximum * 100 : 0;
       auto found = std::find_if(bySubject.begin(), bySubject.end(),
                                 [&subject](const auto& entry) { return entry.first == subject; });
