@@ -179,22 +179,77 @@ if(TARGET Qt6::Widgets)
   endforeach()
 endif()
 
-# lumora_app_feature([USES <feature>...] [ALONE <source>...]): the app/features/<name> folder this
-# is called from becomes the object library app_feature_<name>. It sees app_platform and app_ui and
-# only the features it names; the composition root (app) links every feature into libapp.so.
+# lumora_app_feature([USES <feature>...] [ALONE <source>...]): records the app/features/<name> folder
+# this is called from as a feature. It sees app_platform and app_ui and only the features it names
+# (checked when the build is configured); lumora_app_features() then compiles every feature into the
+# one object library app_features, which the composition root (app) links into libapp.so.
 # ALONE: sources kept out of the unity batches (see lumora_unity).
 function(lumora_app_feature)
   cmake_parse_arguments(F "" "" "USES;ALONE" ${ARGN})
   get_filename_component(name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
-  set(target app_feature_${name})
   lumora_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}")
-  add_library(${target} OBJECT ${sources})
-  target_link_libraries(${target} PUBLIC app_ui)
-  foreach(used IN LISTS F_USES)
-    target_link_libraries(${target} PUBLIC app_feature_${used})
+  set(alone)
+  foreach(src IN LISTS F_ALONE)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    endif()
+    if(NOT EXISTS "${src}")
+      message(FATAL_ERROR "lumora_app_feature(ALONE ...): ${src} does not exist")
+    endif()
+    list(APPEND alone "${src}")
   endforeach()
-  lumora_pch(${target} REUSE_FROM app_ui)
-  lumora_unity(${target} ALONE ${F_ALONE})
   lumora_forbid_feature_includes(${name} "${F_USES}" "${sources}")
-  set_property(GLOBAL APPEND PROPERTY LUMORA_APP_FEATURES ${target})
+  set_property(GLOBAL APPEND PROPERTY LUMORA_APP_FEATURE_NAMES ${name})
+  set_property(GLOBAL PROPERTY LUMORA_APP_FEATURE_SOURCES_${name} ${sources})
+  set_property(GLOBAL PROPERTY LUMORA_APP_FEATURE_ALONE_${name} ${alone})
+endfunction()
+
+# lumora_app_features(<target>): the object library of every recorded feature. Its sources are
+# compiled in unity batches of whole features, in the order of their folders, of about
+# LUMORA_FEATURE_BATCH sources (a feature larger than that in batches of its own): most features are a
+# handful of files, and a batch pays the same start (the precompiled header, the JSON, coroutine and
+# Qt templates every screen instantiates) whether it holds two files or twenty, so one batch per
+# feature cost about a third more processor time. Names in a source's anonymous namespace are then
+# shared with the features of its batch: a source whose file-local names repeat another's is listed
+# ALONE in its feature, or the repeat is renamed.
+function(lumora_app_features target)
+  get_property(names GLOBAL PROPERTY LUMORA_APP_FEATURE_NAMES)
+  set(all)
+  foreach(name IN LISTS names)
+    get_property(sources GLOBAL PROPERTY LUMORA_APP_FEATURE_SOURCES_${name})
+    list(APPEND all ${sources})
+  endforeach()
+  add_library(${target} OBJECT ${all})
+  target_link_libraries(${target} PUBLIC app_ui)
+  lumora_pch(${target} REUSE_FROM app_ui)
+  if(NOT LUMORA_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(batch 0)
+  set(in_batch 0)
+  foreach(name IN LISTS names)
+    get_property(sources GLOBAL PROPERTY LUMORA_APP_FEATURE_SOURCES_${name})
+    get_property(alone GLOBAL PROPERTY LUMORA_APP_FEATURE_ALONE_${name})
+    set(batched)
+    foreach(src IN LISTS sources)
+      if(src MATCHES "\\.cpp$" AND NOT src IN_LIST alone)
+        list(APPEND batched "${src}")
+      endif()
+    endforeach()
+    list(LENGTH batched n)
+    math(EXPR total "${in_batch} + ${n}")
+    if(in_batch GREATER 0 AND total GREATER LUMORA_FEATURE_BATCH)
+      math(EXPR batch "${batch} + 1")
+      set(in_batch 0)
+    endif()
+    foreach(src IN LISTS batched)
+      if(in_batch GREATER_EQUAL LUMORA_FEATURE_BATCH)
+        math(EXPR batch "${batch} + 1")
+        set(in_batch 0)
+      endif()
+      set_source_files_properties("${src}" PROPERTIES UNITY_GROUP "features_${batch}")
+      math(EXPR in_batch "${in_batch} + 1")
+    endforeach()
+  endforeach()
 endfunction()

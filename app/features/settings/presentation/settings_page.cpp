@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SettingsPage");
+const QString kSettingsTag = QStringLiteral("SettingsPage");
 const QString kStudioUrl = QStringLiteral("https://aistudio.google.com/app/apikey");
 
 QWidget* column(std::initializer_list<QWidget*> children, int spacing = AppSpace::m) {
@@ -73,7 +73,7 @@ SettingsPage::SettingsPage(kit::ProviderContainer& container, QWidget* parent)
   kit::subscribe(this, &m_container.read(authSessionProvider), [this] { _rebuild(); });
   kit::subscribe(this, &m_container.read(localeProvider), [this] { _rebuild(); });
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _rebuild(); });
-  kit::detached(_loadKey(QPointer<SettingsPage>(this)), kTag);
+  kit::detached(_loadKey(QPointer<SettingsPage>(this)), kSettingsTag);
 }
 
 SettingsPage::~SettingsPage() = default;
@@ -226,7 +226,7 @@ void SettingsPage::chooseLanguage(const QString& languageCode) {
 }
 
 void SettingsPage::chooseDisplayMode(UiDisplayMode mode) {
-  kit::detached(_setMode(QPointer<SettingsPage>(this), mode), kTag);
+  kit::detached(_setMode(QPointer<SettingsPage>(this), mode), kSettingsTag);
 }
 
 QCoro::Task<> SettingsPage::_setMode(QPointer<SettingsPage> page, UiDisplayMode mode) {
@@ -234,7 +234,7 @@ QCoro::Task<> SettingsPage::_setMode(QPointer<SettingsPage> page, UiDisplayMode 
     co_await UiScale::setMode(mode);
   } catch (...) {
     AppLogger::warning(
-        QStringLiteral("display mode not stored: ") + kit::describeException(std::current_exception()), kTag);
+        QStringLiteral("display mode not stored: ") + kit::describeException(std::current_exception()), kSettingsTag);
   }
   if (!page) co_return;
   page->_refreshScale();
@@ -259,7 +259,7 @@ QCoro::Task<> SettingsPage::_loadKey(QPointer<SettingsPage> page) {
 }
 
 void SettingsPage::saveApiKey() {
-  kit::detached(_saveKey(QPointer<SettingsPage>(this), m_keyField->text().trimmed()), kTag);
+  kit::detached(_saveKey(QPointer<SettingsPage>(this), m_keyField->text().trimmed()), kSettingsTag);
 }
 
 QCoro::Task<> SettingsPage::_saveKey(QPointer<SettingsPage> page, QString key) {
@@ -273,7 +273,7 @@ QCoro::Task<> SettingsPage::_saveKey(QPointer<SettingsPage> page, QString key) {
 }
 
 void SettingsPage::syncNow() {
-  kit::detached(_sync(QPointer<SettingsPage>(this)), kTag);
+  kit::detached(_sync(QPointer<SettingsPage>(this)), kSettingsTag);
 }
 
 QCoro::Task<> SettingsPage::_sync(QPointer<SettingsPage> page) {
@@ -295,5 +295,5 @@ QCoro::Task<> SettingsPage::_sync(QPointer<SettingsPage> page) {
 }
 
 void SettingsPage::logout() {
-  kit::detached(LogoutAction::confirmAndLogout(m_container, this, QStringLiteral("Logout?")), kTag);
+  kit::detached(LogoutAction::confirmAndLogout(m_container, this, QStringLiteral("Logout?")), kSettingsTag);
 }
