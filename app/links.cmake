@@ -7,10 +7,8 @@ pkg_check_modules(LUMORA_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig freetype
 pkg_check_modules(LUMORA_XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LUMORA_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUMORA_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# PDFs, QR codes and spreadsheets are written by the documents module (app/CMakeLists.txt); the app
+# itself keeps fontconfig and FreeType, which load with Qt anyway, for the PDF faces.
 target_link_libraries(app_platform PUBLIC
-  PkgConfig::LUMORA_CAIRO
-  PkgConfig::LUMORA_PANGOCAIRO
   PkgConfig::LUMORA_FONTCONFIG
-  PkgConfig::LUMORA_XLSXWRITER
-  PkgConfig::LUMORA_LIBZIP
-  PkgConfig::LUMORA_QRENCODE)
+  PkgConfig::LUMORA_LIBZIP)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pdf/documents_module.h"
 #include "core/pdf/pdf_font_service.h"
 
 #include <QByteArray>
@@ -14,55 +15,10 @@
 #include <optional>
 #include <vector>
 
-// Page sizes in points (1/72 inch).
-namespace PdfPageSize {
-inline const QSizeF a4{595.2755905511812, 841.8897637795277};
-inline const QSizeF a4Landscape{841.8897637795277, 595.2755905511812};
-inline const QSizeF a5{419.52755905511816, 595.2755905511812};
-// ISO/IEC 7810 ID-1, the size of an identity card.
-inline const QSizeF idCard{242.64566929133858, 153.0141732283465};
-inline double fromMillimetres(double mm) {
-  return mm * 72.0 / 25.4;
-}
-}  // namespace PdfPageSize
-
-struct PdfTextOptions {
-  // Horizontal: AlignLeft, AlignHCenter, AlignRight or AlignJustify; vertical: AlignTop, AlignVCenter or
-  // AlignBottom within the box.
-  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-  // Without wrapping the text stays on its lines and is cut with an ellipsis at the box's edge.
-  bool wrap = true;
-  // 0: as many lines as the text needs; otherwise the last line shown ends with an ellipsis.
-  int maxLines = 0;
-  // Degrees, clockwise, about the box's centre. At 90 and 270 the text runs along the box's height.
-  double rotation = 0;
-  // Extra space between lines, in points.
-  double lineSpacing = 0;
-  // The distance from one line to the next as a share of the face's own line height (0: the face's own);
-  // below 1 sets lines closer, for small print in a fixed box.
-  double lineFactor = 0;
-};
-
-struct PdfStroke {
-  QColor color = Qt::black;
-  double width = 0.5;
-};
-
-struct PdfBoxStyle {
-  std::optional<QColor> fill;
-  std::optional<PdfStroke> stroke;
-  double cornerRadius = 0;
-};
-
-enum class PdfImageFit {
-  contain,  // whole image, aspect kept, centred in the box
-  cover,    // box filled, aspect kept, cut to the box
-  stretch,  // box filled, aspect ignored
-};
-
 // One PDF being written: pages of any size, drawn with coordinates in points from the page's top-left
 // corner. Text is shaped by Pango with the faces of PdfFontService (ensureLoaded must have finished), so
-// Devanagari reads back whole from the file. A document may be built on any one thread.
+// Devanagari reads back whole from the file. A document may be built on any one thread. The writer is
+// the documents module's: making a document throws std::runtime_error when the module cannot be opened.
 class PdfDocument {
  public:
   PdfDocument();
@@ -80,10 +36,7 @@ class PdfDocument {
                      double lineSpacing = 0) const;
   // How `text` breaks into lines `width` points wide: each line's first character (UTF-16 index into
   // `text`) and the distance from the layout's top to the line's bottom.
-  struct Line {
-    qsizetype start = 0;
-    double bottom = 0;
-  };
+  using Line = PdfTextLine;
   std::vector<Line> textLines(const QString& text, const PdfTextStyle& style, double width,
                               double lineSpacing = 0) const;
   // Draws `text` inside `box`; returns the height the laid-out text takes (before any rotation).
@@ -118,8 +71,7 @@ class PdfDocument {
   bool isFinished() const;
 
  private:
-  int addOutlineWith(const QString& title, const QByteArray& link, int parent);
-
-  struct Impl;
-  std::unique_ptr<Impl> d;
+  // Drawn by the documents module; the faces' configuration is kept while it draws with them.
+  std::shared_ptr<FcConfig> m_faces;
+  std::unique_ptr<PdfCanvas> m_canvas;
 };

@@ -14,8 +14,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <map>
 #include <mutex>
@@ -304,16 +302,14 @@ PdfTextStyle PdfFontService::fieldStyle(bool bold, std::optional<QColor> color, 
 
 namespace pdf_detail {
 
-std::shared_ptr<PangoFontMap> newFontMap() {
+std::shared_ptr<FcConfig> faceConfig() {
   State& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.config) throw PdfFontError(kNotLoaded);
-  PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), s.config.get());
-  return std::shared_ptr<PangoFontMap>(map, [](PangoFontMap* m) { g_object_unref(m); });
+  return s.config;
 }
 
-PangoFontDescription* describe(const PdfTextStyle& style) {
+PdfFont describe(const PdfTextStyle& style) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   auto faceOf = [&s](const QString& name) -> const LoadedFace* {
@@ -328,13 +324,11 @@ PangoFontDescription* describe(const PdfTextStyle& style) {
     if (const LoadedFace* f = faceOf(fallback); f && !families.contains(f->family)) families << f->family;
   }
   if (!s.emojiFamily.isEmpty()) families << s.emojiFamily;
-  PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description, families.join(QLatin1Char(',')).toUtf8().constData());
   // The face decides weight and slant, whatever the style's italic flag says.
-  pango_font_description_set_weight(description, main->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(description, main->italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(description, style.fontSize * PANGO_SCALE);
-  return description;
+  return PdfFont{.families = families.join(QLatin1Char(',')).toUtf8(),
+                 .bold = main->bold,
+                 .italic = main->italic,
+                 .size = style.fontSize};
 }
 
 }  // namespace pdf_detail
