@@ -1,0 +1,93 @@
+// The release build links libapp so that its references to its own data bind inside it (a start
+// would otherwise look each of them up through every library loaded before it). That is sound only
+// while no library loaded with libapp defines the same data: the other library's code would then use
+// its own copy while libapp used libapp's (an inline variable or a function's static of a shared
+// header, a template's static member). Typeinfo and vtables may repeat: C++ compares those by name.
+// So may the statics of the standard library's, Qt's and the JSON library's templates, which an
+// unoptimised build leaves in every library that uses them: they hold constants and caches, and Qt
+// finds a type registered twice by its name.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    return {};
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// Names of the dynamic symbols a library defines, those of objects only when `dataOnly`.
+QSet<QString> definedSymbols(const QString& library, bool dataOnly) {
+  QSet<QString> names;
+  const QString listing =
+      run(QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"), library});
+  for (const QString& line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() < 3) {
+      continue;
+    }
+    const QString type = fields.at(1);
+    const QString name = fields.mid(2).join(QLatin1Char(' ')).section(QLatin1Char('@'), 0, 0);
+    if (dataOnly && !QStringLiteral("BDGRSVu").contains(type)) {
+      continue;
+    }
+    names.insert(name);
+  }
+  return names;
+}
+
+bool mayRepeat(const QString& name) {
+  // Typeinfo, its name, vtables and VTTs; the libraries' own templates (std::, Qt's Q... and
+  // QtPrivate::, nlohmann::); and what the linker and the sanitizer runtime define in every library
+  // (_end, __bss_start, __odr_asan_gen_*), which are no program data.
+  static const QRegularExpression shared(QStringLiteral(
+      "^(typeinfo |vtable |VTT |std::|__gnu_cxx::|nlohmann::|Q[A-Z]|QtPrivate::|QCoro::|_[^Z]|__)"));
+  return shared.match(name).hasMatch();
+}
+
+TEST(AppLibraryBinding, NoLibraryLoadedWithTheAppDefinesItsData) {
+  const QString app =
+      QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath(QStringLiteral("bin/data/libapp.so"));
+  ASSERT_TRUE(QFile::exists(app)) << app.toStdString();
+  ASSERT_FALSE(run(QStringLiteral("nm"), {QStringLiteral("--version")}).isEmpty()) << "nm is not installed";
+
+  QSet<QString> own;
+  for (const QString& name : definedSymbols(app, true)) {
+    if (!mayRepeat(name)) {
+      own.insert(name);
+    }
+  }
+  ASSERT_GT(own.size(), 100) << "libapp defines hardly any data: the listing failed";
+
+  // Every library the dynamic linker loads with libapp, by its resolved path.
+  static const QRegularExpression resolved(QStringLiteral("=>\\s+(/\\S+)"));
+  QStringList libraries;
+  const QString ldd = run(QStringLiteral("ldd"), {app});
+  for (auto it = resolved.globalMatch(ldd); it.hasNext();) {
+    libraries << it.next().captured(1);
+  }
+  ASSERT_FALSE(libraries.isEmpty()) << ldd.toStdString();
+
+  QStringList repeats;
+  for (const QString& library : libraries) {
+    for (const QString& name : definedSymbols(library, false)) {
+      if (own.contains(name)) {
+        repeats << QFileInfo(library).fileName() + QStringLiteral(": ") + name;
+      }
+    }
+  }
+  EXPECT_TRUE(repeats.isEmpty()) << repeats.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
