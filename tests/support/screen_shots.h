@@ -3,6 +3,7 @@
 // The four ways a screen test pictures a page for a person to look at (app tests only).
 #include "core/l10n/app_locale.h"
 #include "core/ui/ui_scale.h"
+#include "shared/widgets/clock_ticker.h"
 #include "support/cut_text.h"
 #include "support/test_util.h"
 #include "support/window_util.h"
@@ -41,11 +42,18 @@ inline void forEachScreenShot(const std::function<void(const ScreenShot&)>& take
   }
 }
 
-// Pictures `shown` as `name` + "_" + the shot's suffix, checked for cut text first. Buttons ease to a
-// new width over 150 ms after a change of language or display mode: it waits for that.
-inline void takeScreenShot(QWidget& shown, const QString& name, const ScreenShot& shot) {
-  QTest::qWait(250);
+// Buttons ease to a new width over 150 ms after a change of language, display mode or size, and answers
+// blend into their marking colours: waits until nothing eases any more, then lets the layout follow. At
+// most 250 ms, for a tween on a clock the test holds still.
+inline void waitForEasing() {
   drainEvents(10);
+  spinUntil([] { return ClockTween::movingCount() == 0; }, 250);
+  drainEvents(10);
+}
+
+// Pictures `shown` as `name` + "_" + the shot's suffix, checked for cut text first, once nothing eases.
+inline void takeScreenShot(QWidget& shown, const QString& name, const ScreenShot& shot) {
+  waitForEasing();
   EXPECT_EQ(settledCutTexts(&shown), QStringList()) << name.toStdString();
   EXPECT_FALSE(savePicture(shown, name + "_" + shot.suffix()).isEmpty()) << name.toStdString();
 }

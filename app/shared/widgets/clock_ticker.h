@@ -25,14 +25,21 @@ class ClockTicker {
 class ClockTween {
  public:
   ClockTween(int durationMs, std::function<void()> onChange);
+  ~ClockTween() { _setMoving(false); }
+  ClockTween(const ClockTween&) = delete;
+  ClockTween& operator=(const ClockTween&) = delete;
 
   qreal value() const { return m_value; }
   qreal target() const { return m_to; }
   // Starts moving from the current value; a zero duration or `immediate` jumps.
   void setTarget(qreal target, bool immediate = false);
 
+  // How many tweens of the process are on their way: a picture of a screen waits until none is.
+  static int movingCount();
+
  private:
   void _tick();
+  void _setMoving(bool moving);
 
   int m_durationMs;
   std::function<void()> m_onChange;
@@ -40,5 +47,6 @@ class ClockTween {
   qreal m_from = 0;
   qreal m_to = 0;
   qint64 m_startMs = 0;
+  bool m_moving = false;
   ClockTicker m_ticker;
 };

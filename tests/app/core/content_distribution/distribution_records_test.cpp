@@ -169,9 +169,10 @@ TEST_F(DistributionRecords, TheLibraryRootFallsBackStepByStep) {
 
 TEST(ChecksumEngine, AFileDigestIsTheDigestOfItsBytesWithMemoryFlat) {
   EXPECT_EQ(sha256OfBytes(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  // 1 GiB: a few bytes at each end, a hole between (read back as zeros).
+  // 256 MiB (eight times what the memory may grow by): a few bytes at each end, a hole between (read
+  // back as zeros).
   const QString path = lumora::test::freshDir("digest") + "/large.bin";
-  constexpr qint64 kSize = 1ll << 30;
+  constexpr qint64 kSize = 256ll << 20;
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("head");

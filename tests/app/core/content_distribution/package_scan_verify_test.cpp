@@ -218,8 +218,9 @@ TEST_F(PackageVerifier, AStoredEntryWhoseBytesFailTheirCrcIsRefusedListedOrNot) 
 }
 
 TEST_F(PackageVerifier, LargeAndLyingEntriesAreHashedAsTheyInflate) {
-  // 512 MiB of zeros in a few hundred kilobytes, listed: hashed as it inflates, never held.
-  constexpr qint64 kZeros = 512ll << 20;
+  // 128 MiB of zeros (four times what the memory may grow by) in a few hundred kilobytes, listed:
+  // hashed as it inflates, never held.
+  constexpr qint64 kZeros = 128ll << 20;
   kit::Sha256 expected;
   const QByteArray chunk(1 << 20, '\0');
   for (qint64 i = 0; i < kZeros; i += chunk.size()) expected.addData(chunk);

@@ -362,9 +362,9 @@ TEST(XlsxReaderTest, CellsAndSharedStringsAreCappedPerWorkbook) {
 }
 
 TEST(XlsxReaderTest, DefaultCellLimitRefusesTheCraftedSheetQuicklyWithBoundedMemory) {
-  // The same 1.2 million cells in one sheet pass the byte limits; the cell limit stops them.
+  // One cell more than the default limit in one sheet passes the byte limits; the cell limit stops it.
   const QByteArray crafted =
-      workbookOf({"worksheets/big.xml"}, {{"xl/worksheets/big.xml", tinyCells(1'200'000)}});
+      workbookOf({"worksheets/big.xml"}, {{"xl/worksheets/big.xml", tinyCells(1'000'001)}});
   const long before = peakResidentKb();
   QElapsedTimer timer;
   timer.start();

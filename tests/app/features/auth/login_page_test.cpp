@@ -8,6 +8,7 @@
 
 #include "support/app_test_device.h"
 #include "support/http_test_server.h"
+#include "support/screen_shots.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -292,9 +293,7 @@ TEST_F(LoginPageTest, Screenshots) {
     if (s.board) await(UiScale::setMode(UiDisplayMode::smartBoard));
     page->selectMode(s.mode);
     page->resize(s.size);
-    // Button widths ease to a new label over 150 ms.
-    QTest::qWait(250);
-    lumora::test::drainEvents();
+    lumora::test::waitForEasing();
     EXPECT_FALSE(lumora::test::savePicture(*page, QString::fromLatin1(s.name)).isEmpty());
   }
   await(UiScale::setMode(UiDisplayMode::standard));

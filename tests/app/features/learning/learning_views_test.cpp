@@ -16,6 +16,7 @@
 #include "shared/widgets/stat_bubble.h"
 
 #include "support/app_test_device.h"
+#include "support/screen_shots.h"
 
 #include <QtTest/QTest>
 
@@ -267,11 +268,11 @@ TEST_F(LearningViewsTest, SavesPicturesOfTheNotebookAQuestionAndTheResult) {
       auto* quiz = new QuizEngineWidget(*container, chapter);
       auto quizWindow = show(quiz, mode.size);
       tap(quiz->answers()[1]);  // wrong, so both markings and the red explanation show
-      QTest::qWait(250);
+      lumora::test::waitForEasing();
       EXPECT_FALSE(lumora::test::savePicture(*quizWindow, "learning/question_feedback_" + suffix).isEmpty());
       tap(quiz->nextButton());
       tap(quiz->answers()[1]);  // "False" on a true/false question whose answer is True
-      QTest::qWait(250);
+      lumora::test::waitForEasing();
       EXPECT_FALSE(
           lumora::test::savePicture(*quizWindow, "learning/question_true_false_" + suffix).isEmpty());
       for (int answer : {0, 0, 0}) {

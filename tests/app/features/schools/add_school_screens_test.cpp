@@ -11,6 +11,7 @@
 #include "cloud/firestore.h"
 
 #include "schools_fixture.h"
+#include "support/screen_shots.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -43,8 +44,7 @@ class AddSchoolScreensTest : public SchoolsFixture, public ::testing::WithParamI
              GetParam().smartBoard ? QStringLiteral("smart_board") : QStringLiteral("standard"));
   }
   void shoot(QWidget& widget, const char* what) {
-    QTest::qWait(250);  // button widths ease to a new label
-    drainEvents(10);
+    waitForEasing();
     EXPECT_FALSE(savePicture(widget, name(what)).isEmpty()) << what;
   }
   QSize size() const { return GetParam().smartBoard ? QSize(1920, 1080) : QSize(1280, 800); }

@@ -6,6 +6,7 @@
 #include "cloud/functions.h"
 
 #include "schools_fixture.h"
+#include "support/screen_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ class SchoolPagesScreensTest : public SchoolsFixture, public ::testing::WithPara
              GetParam().smartBoard ? QStringLiteral("smart_board") : QStringLiteral("standard"));
   }
   void shoot(QWidget& widget, const char* what) {
-    QTest::qWait(250);
-    drainEvents(10);
+    waitForEasing();
     EXPECT_FALSE(savePicture(widget, name(what)).isEmpty()) << what;
   }
   QSize size() const { return GetParam().smartBoard ? QSize(1920, 1080) : QSize(1280, 800); }

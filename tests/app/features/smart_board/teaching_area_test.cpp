@@ -22,6 +22,7 @@
 #include "kit/clock.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "support/fake_media_engine.h"
+#include "support/screen_shots.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -417,8 +418,7 @@ TEST_P(TeachingAreaScreensTest, TheAreaInEachCase) {
     }
     const QSize size = shot.board ? QSize(1344, 1000) : QSize(896, 640);
     area(size);
-    QTest::qWait(250);
-    drainEvents();
+    waitForEasing();
     EXPECT_FALSE(savePicture(*m_area, QStringLiteral("teaching_area_%1_%2")
                                           .arg(QString::fromLatin1(shot.name), hindi ? "hi" : "en"))
                      .isEmpty());

@@ -24,9 +24,7 @@ class HierarchyScreens : public HierarchyFixture {
   }
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
-    // Buttons ease to a new width over 150 ms after a change of language or display mode.
-    QTest::qWait(250);
-    drainEvents(10);
+    waitForEasing();
     for (const QString& cut : settledCutTexts(&shown)) ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
     EXPECT_FALSE(savePicture(shown, "hierarchical_admin/" + name + "_" + shot.suffix()).isEmpty());
   }

@@ -30,9 +30,7 @@ class PermissionScreens : public PermissionsFixture {
   }
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
-    // Buttons ease to a new width over 150 ms after a change of language or display mode.
-    QTest::qWait(250);
-    drainEvents(10);
+    waitForEasing();
     for (const QString& cut : settledCutTexts(&shown))
       ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
     EXPECT_FALSE(savePicture(shown, "permission_management/" + name + "_" + shot.suffix()).isEmpty());

@@ -23,9 +23,7 @@ class GeneratorScreens : public GeneratorPageTest {
   }
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
-    // Buttons ease to a new width over 150 ms after a change of language or display mode.
-    QTest::qWait(250);
-    drainEvents(10);
+    waitForEasing();
     EXPECT_EQ(settledCutTexts(&shown), QStringList()) << name.toStdString();
     EXPECT_FALSE(savePicture(shown, "timetable_generator/" + name + "_" + shot.suffix()).isEmpty());
   }
