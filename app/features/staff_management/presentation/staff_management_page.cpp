@@ -28,6 +28,7 @@
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
+#include <QTimer>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -219,7 +220,14 @@ StaffManagementPage::StaffManagementPage(kit::ProviderContainer& container, QWid
 StaffManagementPage::~StaffManagementPage() {
   // Nothing else shows this school's list: its stream ends with the screen (not read again here).
   disconnect(&m_container, nullptr, this, nullptr);
-  if (!m_schoolId.isEmpty()) m_container.invalidate(staffListStreamProvider, m_schoolId);
+  // Ended on the next turn of the loop: ending it tells every listener at once, and while a window is
+  // torn down another page listening may already have lost its widgets (it re-rendered into a
+  // deleted layout). By the next turn such a page is gone, and a live one just reads the list again.
+  if (!m_schoolId.isEmpty()) {
+    QTimer::singleShot(0, &m_container, [container = &m_container, school = m_schoolId] {
+      container->invalidate(staffListStreamProvider, school);
+    });
+  }
 }
 
 QString StaffManagementPage::staffLine(const StaffProfile& staff) {

@@ -83,10 +83,8 @@ TEST_F(StaffScreens, TabsAndDialogs) {
       if (auto login = cloudApp->identityAdmin()->findByEmail(s.employeeId.toLower() + "@s1.staff.local"))
         cloudApp->identityAdmin()->deleteAccount(login->uid);
     }
-    // What the deletion sets off settles before the page goes. Torn down at once after it, the page
-    // crashes today: its destructor ends the list's stream, and another staff page re-renders into a
-    // layout already gone. That fault is the page's, and is not what these pictures are about.
-    QTest::qWait(250);
+    // Torn down at once after the deletion: the page's end of the list's stream must not reach a page
+    // that has already lost its widgets.
   });
 }
 
