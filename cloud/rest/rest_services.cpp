@@ -12,7 +12,7 @@ using codec::Json;
 
 namespace {
 
-std::string s(const QString& q) {
+std::string stdText(const QString& q) {
   return q.toStdString();
 }
 
@@ -45,7 +45,7 @@ Map claimsOf(const QString& idToken, QString* email, QString* name) {
 }
 
 Json credentialsBody(const QString& email, const QString& password) {
-  return Json{{"email", s(email)}, {"password", s(password)}, {"returnSecureToken", true}};
+  return Json{{"email", stdText(email)}, {"password", stdText(password)}, {"returnSecureToken", true}};
 }
 
 }  // namespace
@@ -135,22 +135,25 @@ QCoro::Task<AuthSession> RestAuthBackend::signUp(QString email, QString password
 
 QCoro::Task<AuthSession> RestAuthBackend::refresh(AuthSession session) {
   const Json a = co_await _post(m_options.tokenEndpoint, QStringLiteral("/v1/token"), [&] {
-    return Json{{"grant_type", "refresh_token"}, {"refresh_token", s(session.refreshToken)}};
+    return Json{{"grant_type", "refresh_token"}, {"refresh_token", stdText(session.refreshToken)}};
   }());
   co_return _session(a, &session);
 }
 
 QCoro::Task<AuthSession> RestAuthBackend::updatePassword(AuthSession session, QString newPassword) {
   const Json a = co_await _post(m_options.identityEndpoint, QStringLiteral("/v1/accounts:update"), [&] {
-    return Json{{"idToken", s(session.idToken)}, {"password", s(newPassword)}, {"returnSecureToken", true}};
+    return Json{{"idToken", stdText(session.idToken)},
+                {"password", stdText(newPassword)},
+                {"returnSecureToken", true}};
   }());
   co_return _session(a, &session);
 }
 
 QCoro::Task<AuthSession> RestAuthBackend::updateDisplayName(AuthSession session, QString displayName) {
   const Json a = co_await _post(m_options.identityEndpoint, QStringLiteral("/v1/accounts:update"), [&] {
-    return Json{
-        {"idToken", s(session.idToken)}, {"displayName", s(displayName)}, {"returnSecureToken", true}};
+    return Json{{"idToken", stdText(session.idToken)},
+                {"displayName", stdText(displayName)},
+                {"returnSecureToken", true}};
   }());
   AuthSession out = a.contains("idToken") ? _session(a, &session) : session;
   out.user.displayName = displayName;
@@ -159,13 +162,13 @@ QCoro::Task<AuthSession> RestAuthBackend::updateDisplayName(AuthSession session,
 
 QCoro::Task<> RestAuthBackend::deleteAccount(AuthSession session) {
   co_await _post(m_options.identityEndpoint, QStringLiteral("/v1/accounts:delete"), [&] {
-    return Json{{"idToken", s(session.idToken)}};
+    return Json{{"idToken", stdText(session.idToken)}};
   }());
 }
 
 QCoro::Task<> RestAuthBackend::sendPasswordReset(QString email) {
   co_await _post(m_options.identityEndpoint, QStringLiteral("/v1/accounts:sendOobCode"), [&] {
-    return Json{{"requestType", "PASSWORD_RESET"}, {"email", s(email)}};
+    return Json{{"requestType", "PASSWORD_RESET"}, {"email", stdText(email)}};
   }());
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kTag[] = "OnlineModelRequests";
+constexpr char kOnlineModelTag[] = "OnlineModelRequests";
 
 }  // namespace
 
@@ -40,12 +40,12 @@ QCoro::Task<std::optional<QString>> OnlineModelRequests::ask(QString key, Ask as
     const GenerateOutcome outcome = co_await model.generateContent(std::move(contents));
     if (!outcome.completed()) {
       // The failure's text only: the key is never part of it.
-      AppLogger::info(QStringLiteral("no online answer: ") + outcome.failure->message, kTag);
+      AppLogger::info(QStringLiteral("no online answer: ") + outcome.failure->message, kOnlineModelTag);
       co_return std::nullopt;
     }
     co_return outcome.text;
   } catch (const std::exception& e) {
-    AppLogger::info(QStringLiteral("no online answer: ") + QString::fromUtf8(e.what()), kTag);
+    AppLogger::info(QStringLiteral("no online answer: ") + QString::fromUtf8(e.what()), kOnlineModelTag);
     co_return std::nullopt;
   }
 }

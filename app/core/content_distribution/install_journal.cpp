@@ -16,7 +16,9 @@ namespace {
 
 const QString kJournalTag = QStringLiteral("InstallJournal");
 
-kit::Box& settingsBox() { return kit::BoxStore::instance().box(QStringLiteral("settings")); }
+kit::Box& journalSettingsBox() {
+  return kit::BoxStore::instance().box(QStringLiteral("settings"));
+}
 
 QString plainPath(const QString& path) { return QDir::fromNativeSeparators(path); }
 
@@ -75,7 +77,7 @@ InstallJournalEntry InstallJournalEntry::fromJson(const QVariantMap& json) {
 QMap<QString, InstallJournalEntry> InstallJournal::loadAll() const {
   QMap<QString, InstallJournalEntry> journal;
   try {
-    const QVariant stored = settingsBox().get(QString::fromLatin1(kKey));
+    const QVariant stored = journalSettingsBox().get(QString::fromLatin1(kKey));
     if (!stored.isValid() || stored.isNull() || stored.toString().isEmpty()) return journal;
     const std::optional<QVariant> json = kit::decodeJson(stored.toString());
     if (!json || json->typeId() != QMetaType::QVariantMap) {
@@ -99,7 +101,7 @@ QMap<QString, InstallJournalEntry> InstallJournal::loadAll() const {
 void InstallJournal::_write(const QMap<QString, InstallJournalEntry>& journal) {
   kit::OrderedMap json;
   for (auto it = journal.cbegin(); it != journal.cend(); ++it) json.insert(it.key(), QVariant::fromValue(it->toJson()));
-  settingsBox().put(QString::fromLatin1(kKey), kit::encodeJson(QVariant::fromValue(json)));
+  journalSettingsBox().put(QString::fromLatin1(kKey), kit::encodeJson(QVariant::fromValue(json)));
 }
 
 void InstallJournal::open(const InstallJournalEntry& entry) {

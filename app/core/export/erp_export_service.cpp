@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ErpExportService");
+const QString kErpExportTag = QStringLiteral("ErpExportService");
 
 std::mutex& targetMutex() {
   static std::mutex m;
@@ -50,10 +50,10 @@ QCoro::Task<QString> write(QByteArray bytes, QString fileName) {
   QFuture<QString> pending = QtConcurrent::run(job);
   const QString error = co_await pending;
   if (!error.isEmpty()) {
-    AppLogger::error(QStringLiteral("Could not write ") + path, kTag, error);
+    AppLogger::error(QStringLiteral("Could not write ") + path, kErpExportTag, error);
     throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(path, error).toStdString());
   }
-  AppLogger::info(QStringLiteral("Saved ") + path, kTag);
+  AppLogger::info(QStringLiteral("Saved ") + path, kErpExportTag);
   co_return path;
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<QString> ErpExportService::saveExcel(XlsxWorkbook workbook, QString 
   QFuture<std::pair<QByteArray, QString>> pending = QtConcurrent::run(job);
   const auto [bytes, why] = co_await pending;
   if (bytes.isEmpty()) {
-    AppLogger::error(QStringLiteral("Excel encode failed"), kTag, why);
+    AppLogger::error(QStringLiteral("Excel encode failed"), kErpExportTag, why);
     throw std::runtime_error(QStringLiteral("Excel encode failed: %1").arg(why).toStdString());
   }
   co_return co_await write(bytes, std::move(fileName));
@@ -140,7 +140,7 @@ QCoro::Task<ShareOutcome> ErpExportService::shareFile(QString path, QString text
     t = target();
   }
   if (!t) {
-    AppLogger::info(QStringLiteral("No share target; report left at ") + path, kTag);
+    AppLogger::info(QStringLiteral("No share target; report left at ") + path, kErpExportTag);
     co_return ShareOutcome{false, path};
   }
   if (!t->share(path, text)) {

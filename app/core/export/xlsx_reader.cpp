@@ -124,7 +124,7 @@ void check(const QXmlStreamReader& xml, const PartDevice& device, const QString&
 }
 
 // Text of the <t> elements inside the current element, phonetic runs left out.
-QString textOf(QXmlStreamReader& xml) {
+QString xmlTextOf(QXmlStreamReader& xml) {
   const QString end = xml.name().toString();
   QString text;
   int phonetic = 0;
@@ -153,7 +153,7 @@ QStringList sharedStrings(Package& package) {
     if (xml.isStartElement() && xml.name() == u"si") {
       if (strings.size() >= package.limits().maxCells)
         throw ReadError(("more shared strings than allowed in " + part).toStdString());
-      strings << textOf(xml);
+      strings << xmlTextOf(xml);
     }
   }
   check(xml, *device, part);
@@ -347,7 +347,7 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
         raw = xml.readElementText();
         hasValue = true;
       } else if (xml.name() == u"is") {
-        raw = textOf(xml);
+        raw = xmlTextOf(xml);
         hasValue = true;
       }
     }

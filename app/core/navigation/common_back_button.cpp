@@ -10,9 +10,9 @@
 
 
 namespace {
-constexpr int kSide = 44;
+constexpr int kBackButtonSide = 44;
 constexpr int kSmartBoardSide = 52;
-constexpr qreal kRadius = 12;
+constexpr qreal kBackButtonRadius = 12;
 }  // namespace
 
 CommonBackButton::CommonBackButton(QColor foreground, QWidget* parent)
@@ -36,7 +36,7 @@ bool CommonBackButton::isHomeRoute(const QString& location) {
 }
 
 int CommonBackButton::side() const {
-  return UiScale::isSmartBoard(this) ? kSmartBoardSide : kSide;
+  return UiScale::isSmartBoard(this) ? kSmartBoardSide : kBackButtonSide;
 }
 
 QSize CommonBackButton::sizeHint() const {
@@ -51,7 +51,7 @@ void CommonBackButton::paintEvent(QPaintEvent*) {
   QColor fill(0, 0, 0, isDown() ? 90 : (underMouse() ? 76 : 64));
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
-  painter.drawRoundedRect(box, kRadius, kRadius);
+  painter.drawRoundedRect(box, kBackButtonRadius, kBackButtonRadius);
   AppIcons::arrowBack.paint(painter, box, UiScale::iconSize(this), m_foreground);
 }
 

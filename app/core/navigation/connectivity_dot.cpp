@@ -10,11 +10,11 @@
 #include <QPainter>
 
 namespace {
-constexpr int kHeight = 28;
-constexpr qreal kRadius = 14;
-constexpr qreal kIconSize = 14;
-constexpr qreal kGap = 4;
-constexpr qreal kPadX = 10;
+constexpr int kDotHeight = 28;
+constexpr qreal kDotRadius = 14;
+constexpr qreal kDotIconSize = 14;
+constexpr qreal kDotGap = 4;
+constexpr qreal kDotPadX = 10;
 constexpr qreal kLabelSize = 12;
 
 struct Look {
@@ -64,13 +64,13 @@ void ConnectivityDot::_applyTexts() {
 }
 
 QSize ConnectivityDot::sizeHint() const {
-  qreal width = 2 * kPadX + kIconSize;
+  qreal width = 2 * kDotPadX + kDotIconSize;
   if (!m_compact) {
     width +=
-        kGap + QFontMetricsF(AppFonts::font(this, AppTypeRole{kLabelSize, 600, AppTypeScaling::textOnly}))
-                   .horizontalAdvance(label());
+        kDotGap + QFontMetricsF(AppFonts::font(this, AppTypeRole{kLabelSize, 600, AppTypeScaling::textOnly}))
+                      .horizontalAdvance(label());
   }
-  return QSize(static_cast<int>(std::ceil(width)), kHeight);
+  return QSize(static_cast<int>(std::ceil(width)), kDotHeight);
 }
 
 void ConnectivityDot::paintEvent(QPaintEvent*) {
@@ -78,15 +78,16 @@ void ConnectivityDot::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const Look look = m_online ? kOnline : kOffline;
   const QColor fg = QColor::fromRgba(look.foreground);
-  const QRectF pill(0, (height() - kHeight) / 2.0, width(), kHeight);
+  const QRectF pill(0, (height() - kDotHeight) / 2.0, width(), kDotHeight);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(look.background));
-  painter.drawRoundedRect(pill, kRadius, kRadius);
-  const QRectF iconBox(pill.left() + kPadX, pill.center().y() - kIconSize / 2, kIconSize, kIconSize);
-  (m_online ? AppIcons::wifi : AppIcons::wifiOff).paint(painter, iconBox, kIconSize, fg);
+  painter.drawRoundedRect(pill, kDotRadius, kDotRadius);
+  const QRectF iconBox(pill.left() + kDotPadX, pill.center().y() - kDotIconSize / 2, kDotIconSize,
+                       kDotIconSize);
+  (m_online ? AppIcons::wifi : AppIcons::wifiOff).paint(painter, iconBox, kDotIconSize, fg);
   if (!m_compact) {
-    const QRectF text(iconBox.right() + kGap, pill.top(), pill.right() - iconBox.right() - kGap - kPadX + 1,
-                      pill.height());
+    const QRectF text(iconBox.right() + kDotGap, pill.top(),
+                      pill.right() - iconBox.right() - kDotGap - kDotPadX + 1, pill.height());
     BrandPaint::drawElided(painter, text, label(),
                            AppFonts::font(this, AppTypeRole{kLabelSize, 600, AppTypeScaling::textOnly}), fg);
   }

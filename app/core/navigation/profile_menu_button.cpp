@@ -20,7 +20,7 @@
 namespace {
 
 constexpr QRgb kLogoutColor = AppColors::danger;
-constexpr QRgb kTextColor = AppColors::onSurface;
+constexpr QRgb kProfileTextColor = AppColors::onSurface;
 constexpr QRgb kHoverFill = AppColors::chipFill;
 
 // One row of the menu; a click triggers its action and closes the menu.
@@ -63,7 +63,7 @@ class MenuRow : public QWidget {
 };
 
 void addRow(QMenu* menu, const QString& text, const QString& value,
-            QColor color = QColor::fromRgba(kTextColor), bool bold = false) {
+            QColor color = QColor::fromRgba(kProfileTextColor), bool bold = false) {
   auto* action = new QWidgetAction(menu);
   action->setText(text);
   if (value.isEmpty()) {
@@ -92,8 +92,8 @@ QMenu* ProfileMenuButton::buildMenu() {
   menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border-radius: 8px; padding: 4px 0; }")
                          .arg(AppColors::css(AppColors::surface)));
   const AuthSessionState& session = sessionState(m_container);
-  addRow(menu, session.user ? session.user->name : QStringLiteral("User"), {}, QColor::fromRgba(kTextColor),
-         true);
+  addRow(menu, session.user ? session.user->name : QStringLiteral("User"), {},
+         QColor::fromRgba(kProfileTextColor), true);
   addRow(menu, ::tr("Dashboard", "डैशबोर्ड"), QStringLiteral("home"));
   addRow(menu, ::tr("हिन्दी में देखें", "View in English"), QStringLiteral("lang"));
   addRow(menu, ::tr("My Profile", "👤 मेरी प्रोफ़ाइल"), QStringLiteral("profile"));

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("PdfFontService");
+const QString kPdfFontTag = QStringLiteral("PdfFontService");
 const char kNotLoaded[] = "Call PdfFontService.ensureLoaded() before generating PDFs.";
 
 struct LoadedFace {
@@ -38,7 +38,7 @@ struct LoadResult {
   QString error;
 };
 
-struct State {
+struct PdfFontState {
   std::recursive_mutex mutex;
   PdfFontService::Sources sources = PdfFontService::defaultSources();
   std::optional<kit::Future<kit::Unit>> load;
@@ -48,8 +48,8 @@ struct State {
   quint64 generation = 0;
 };
 
-State& state() {
-  static State* s = new State;  // lives for the run, like the faces it holds
+PdfFontState& state() {
+  static PdfFontState* s = new PdfFontState;  // lives for the run, like the faces it holds
   return *s;
 }
 
@@ -132,7 +132,8 @@ QString addEmojiFace(FcConfig* config, const QString& path) {
       !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kScaleBitmapFaces), FcTrue) ||
       !FcConfigAppFontAddFile(config,
                               reinterpret_cast<const FcChar8*>(QFile::encodeName(path).constData()))) {
-    AppLogger::warning(QStringLiteral("Emoji face %1 unusable; emoji print as empty boxes").arg(path), kTag);
+    AppLogger::warning(QStringLiteral("Emoji face %1 unusable; emoji print as empty boxes").arg(path),
+                       kPdfFontTag);
     return {};
   }
   return family;
@@ -148,7 +149,7 @@ LoadResult loadFaces(const PdfFontService::Sources& sources) {
     QString path = shipped;
     if (!face) {
       AppLogger::warning(QStringLiteral("Shipped face %1 unusable; trying the second source").arg(name),
-                         kTag);
+                         kPdfFontTag);
       const QByteArray fetched = sources.fetch ? sources.fetch(name) : QByteArray();
       face = inspect(fetched, name);
       path = face ? keepFetched(name, fetched) : QString();
@@ -172,10 +173,10 @@ QCoro::Task<kit::Unit> runLoad(PdfFontService::Sources sources, quint64 generati
   QFuture<LoadResult> pending = QtConcurrent::run(job);
   LoadResult loaded = co_await pending;
   if (!loaded.error.isEmpty()) {
-    AppLogger::error(QStringLiteral("PDF fonts failed to load"), kTag, loaded.error);
+    AppLogger::error(QStringLiteral("PDF fonts failed to load"), kPdfFontTag, loaded.error);
     throw PdfFontError(loaded.error.toStdString());
   }
-  State& s = state();
+  PdfFontState& s = state();
   std::lock_guard lock(s.mutex);
   if (s.generation == generation) {
     s.faces = std::move(loaded.faces);
@@ -185,7 +186,7 @@ QCoro::Task<kit::Unit> runLoad(PdfFontService::Sources sources, quint64 generati
   co_return kit::Unit{};
 }
 
-bool facesReady(const State& s) {
+bool facesReady(const PdfFontState& s) {
   return s.faces.count(PdfFontService::kLatinRegular) && s.faces.count(PdfFontService::kDevanagariRegular);
 }
 
@@ -243,7 +244,7 @@ PdfFontService::Sources PdfFontService::defaultSources() {
 }
 
 void PdfFontService::resetForTesting(Sources sources) {
-  State& s = state();
+  PdfFontState& s = state();
   std::lock_guard lock(s.mutex);
   s.sources = std::move(sources);
   s.load.reset();
@@ -254,20 +255,20 @@ void PdfFontService::resetForTesting(Sources sources) {
 }
 
 kit::Future<kit::Unit> PdfFontService::ensureLoaded() {
-  State& s = state();
+  PdfFontState& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.load) s.load = kit::Future<kit::Unit>::fromTask(runLoad(s.sources, s.generation));
   return *s.load;
 }
 
 bool PdfFontService::isLoaded() {
-  State& s = state();
+  PdfFontState& s = state();
   std::lock_guard lock(s.mutex);
   return s.config != nullptr;
 }
 
 QString PdfFontService::emojiFamily() {
-  State& s = state();
+  PdfFontState& s = state();
   std::lock_guard lock(s.mutex);
   return s.emojiFamily;
 }
@@ -284,7 +285,7 @@ PdfTextStyle PdfFontService::textStyle(bool bold, std::optional<QColor> color, d
 PdfTextStyle PdfFontService::fieldStyle(bool bold, std::optional<QColor> color, bool italic,
                                         double fontSize) {
   {
-    State& s = state();
+    PdfFontState& s = state();
     std::lock_guard lock(s.mutex);
     if (!facesReady(s)) throw PdfFontError(kNotLoaded);
   }
@@ -303,14 +304,14 @@ PdfTextStyle PdfFontService::fieldStyle(bool bold, std::optional<QColor> color, 
 namespace pdf_detail {
 
 std::shared_ptr<FcConfig> faceConfig() {
-  State& s = state();
+  PdfFontState& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.config) throw PdfFontError(kNotLoaded);
   return s.config;
 }
 
 PdfFont describe(const PdfTextStyle& style) {
-  State& s = state();
+  PdfFontState& s = state();
   std::lock_guard lock(s.mutex);
   auto faceOf = [&s](const QString& name) -> const LoadedFace* {
     auto it = s.faces.find(name);

@@ -16,14 +16,14 @@
 #include <stdexcept>
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kInhibitService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kInhibitPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString kInhibitInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kInhibit = QStringLiteral("Inhibit");
 const QString kUnInhibit = QStringLiteral("UnInhibit");
 const QString kInhibitedMessage = QStringLiteral("Screen saver inhibited");
-const QString kTag = QStringLiteral("ScreenSaverInhibitor");
-constexpr int kCallTimeoutMs = 3000;
+const QString kInhibitorTag = QStringLiteral("ScreenSaverInhibitor");
+constexpr int kInhibitCallTimeoutMs = 3000;
 
 [[noreturn]] void fail(const QString& method, const QDBusMessage& reply) {
   throw std::runtime_error(
@@ -31,9 +31,9 @@ constexpr int kCallTimeoutMs = 3000;
 }
 
 QCoro::Task<QDBusMessage> callAsync(const QString& method, const QVariantList& args) {
-  QDBusMessage msg = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+  QDBusMessage msg = QDBusMessage::createMethodCall(kInhibitService, kInhibitPath, kInhibitInterface, method);
   msg.setArguments(args);
-  QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(msg, kCallTimeoutMs);
+  QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(msg, kInhibitCallTimeoutMs);
   auto watcher = std::make_unique<QDBusPendingCallWatcher>(pending);
   if (!watcher->isFinished()) co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
   co_return watcher->reply();
@@ -43,7 +43,8 @@ QCoro::Task<QDBusMessage> callAsync(const QString& method, const QVariantList& a
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
   // The bus drops the inhibition when the process ends; release it early when the owner goes first.
   if (m_cookie && available()) {
-    QDBusMessage msg = QDBusMessage::createMethodCall(kService, kPath, kInterface, kUnInhibit);
+    QDBusMessage msg =
+        QDBusMessage::createMethodCall(kInhibitService, kInhibitPath, kInhibitInterface, kUnInhibit);
     msg.setArguments({*m_cookie});
     QDBusConnection::sessionBus().send(msg);
   }
@@ -52,7 +53,7 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor() {
 bool ScreenSaverInhibitor::available() {
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface()) return false;
-  return bus.interface()->isServiceRegistered(kService).value();
+  return bus.interface()->isServiceRegistered(kInhibitService).value();
 }
 
 QCoro::Task<> ScreenSaverInhibitor::inhibit(const QString& reason) {
@@ -63,7 +64,7 @@ QCoro::Task<> ScreenSaverInhibitor::inhibit(const QString& reason) {
     fail(kInhibit, reply);
   }
   m_cookie = reply.arguments().first().toUInt();
-  AppLogger::info(kInhibitedMessage, kTag);
+  AppLogger::info(kInhibitedMessage, kInhibitorTag);
 }
 
 QCoro::Task<> ScreenSaverInhibitor::release() {

@@ -32,7 +32,7 @@ const kit::Provider<FirebaseStorageService> firebaseStorageServiceProvider{
 
 namespace {
 
-const QString kStorageTag = QStringLiteral("FirebaseStorageService");
+const QString kFirebaseStorageTag = QStringLiteral("FirebaseStorageService");
 
 [[noreturn]] void refusePath(const QString& path) {
   throw StorageUploadDenied(QStringLiteral("Invalid storage path: ") + path);
@@ -83,8 +83,9 @@ QCoro::Task<QString> FirebaseStorageService::uploadWithPolicy(QByteArray bytes, 
     co_await m_policy.recordUpload(size);
   } catch (const kit::StoreError& e) {
     // The file is stored; only the monitor's figure misses it.
-    AppLogger::warning(QStringLiteral("upload of ") + storagePath + QStringLiteral(" not counted: ") + e.message(),
-                       kStorageTag);
+    AppLogger::warning(
+        QStringLiteral("upload of ") + storagePath + QStringLiteral(" not counted: ") + e.message(),
+        kFirebaseStorageTag);
   }
   co_return co_await m_storage.downloadUrl(storagePath);
 }

@@ -7,7 +7,7 @@ const kit::Provider<OfflineSettingsService> offlineSettingsServiceProvider{
 
 namespace {
 
-kit::Box& settingsBox() {
+kit::Box& offlineSettingsBox() {
   return kit::BoxStore::instance().box(QStringLiteral("settings"));
 }
 
@@ -15,7 +15,7 @@ kit::Box& settingsBox() {
 
 void OfflineSettingsService::load() {
   try {
-    const QVariant stored = settingsBox().get(QString::fromLatin1(kStorageKey));
+    const QVariant stored = offlineSettingsBox().get(QString::fromLatin1(kStorageKey));
     if (stored.typeId() != QMetaType::QString) return;
     if (const auto settings = OfflineSettings::fromJsonText(stored.toString())) m_current = *settings;
   } catch (const kit::StoreError&) {
@@ -26,7 +26,7 @@ void OfflineSettingsService::load() {
 std::optional<QString> OfflineSettingsService::save(const OfflineSettings& settings) {
   m_current = settings;
   try {
-    settingsBox().put(QString::fromLatin1(kStorageKey), m_current.toJsonText());
+    offlineSettingsBox().put(QString::fromLatin1(kStorageKey), m_current.toJsonText());
   } catch (const kit::StoreError& e) {
     return e.message();
   }

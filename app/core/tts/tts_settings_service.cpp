@@ -27,7 +27,7 @@ kit::Box& speechSettingsBox() {
   return kit::BoxStore::instance().box(QStringLiteral("settings"));
 }
 
-std::optional<QString> storedText(const kit::Box& box, const char* key) {
+std::optional<QString> storedTtsText(const kit::Box& box, const char* key) {
   const QVariant v = box.get(QString::fromLatin1(key));
   if (v.typeId() != QMetaType::QString) return std::nullopt;
   return v.toString();
@@ -85,8 +85,8 @@ TtsSettings TtsSettingsService::load() const {
   TtsSettings settings;
   try {
     const kit::Box& box = speechSettingsBox();
-    settings.voiceName = storedText(box, kVoiceNameKey);
-    settings.voiceLocale = storedText(box, kVoiceLocaleKey);
+    settings.voiceName = storedTtsText(box, kVoiceNameKey);
+    settings.voiceLocale = storedTtsText(box, kVoiceLocaleKey);
     settings.rate = storedReal(box, kRateKey, kDefaultRate);
     settings.pitch = storedReal(box, kPitchKey, kDefaultPitch);
     settings.volume = storedReal(box, kVolumeKey, kDefaultVolume);

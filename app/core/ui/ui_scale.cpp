@@ -7,12 +7,12 @@
 #include <QWidget>
 
 namespace {
-const QString kSettingsBox = QStringLiteral("settings");
+const QString kScaleSettingsBox = QStringLiteral("settings");
 const QString kModeKey = QStringLiteral("ui_display_mode");
 
 std::optional<UiDisplayMode> storedMode() {
   try {
-    return uiDisplayModeFromName(kit::BoxStore::instance().box(kSettingsBox).get(kModeKey).toString());
+    return uiDisplayModeFromName(kit::BoxStore::instance().box(kScaleSettingsBox).get(kModeKey).toString());
   } catch (const std::exception&) {
     // An unreadable setting falls back to the width rule.
     return std::nullopt;
@@ -53,7 +53,7 @@ UiDisplayMode UiScale::modeForWidth(int width) {
 }
 
 QCoro::Task<> UiScale::setMode(UiDisplayMode mode) {
-  kit::BoxStore::instance().box(kSettingsBox).put(kModeKey, uiDisplayModeName(mode));
+  kit::BoxStore::instance().box(kScaleSettingsBox).put(kModeKey, uiDisplayModeName(mode));
   co_return;
 }
 

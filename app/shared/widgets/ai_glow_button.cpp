@@ -11,18 +11,18 @@
 #include <cmath>
 
 namespace {
-constexpr qreal kRadius = 14;
-constexpr qreal kSide = 16;
+constexpr qreal kGlowRadius = 14;
+constexpr qreal kGlowSide = 16;
 constexpr qreal kEmojiGap = 12;
 constexpr qreal kArrow = 24;
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 // The largest glow: strength 0.8, blur 26.
 const BrandPaint::Shadow kRoom{kOrange, 4, 26};
 
-QFont titleFont(const QWidget* w) {
+QFont glowTitleFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{16, 900, AppTypeScaling::textOnly});
 }
-QFont subtitleFont(const QWidget* w) {
+QFont glowSubtitleFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{12, 400, AppTypeScaling::textOnly});
 }
 QFont emojiFont(const QWidget* w) {
@@ -83,17 +83,17 @@ QRectF AiGlowButton::bodyRect() const {
 
 QSize AiGlowButton::sizeHint() const {
   const QMargins m = kRoom.margins();
-  const qreal text = qMax(QFontMetricsF(titleFont(this)).horizontalAdvance(m_title.text()),
-                          QFontMetricsF(subtitleFont(this)).horizontalAdvance(m_subtitle.text()));
-  const qreal w = kSide + QFontMetricsF(emojiFont(this)).horizontalAdvance(m_emoji) + kEmojiGap + text + 12 +
-                  kArrow + kSide;
+  const qreal text = qMax(QFontMetricsF(glowTitleFont(this)).horizontalAdvance(m_title.text()),
+                          QFontMetricsF(glowSubtitleFont(this)).horizontalAdvance(m_subtitle.text()));
+  const qreal w = kGlowSide + QFontMetricsF(emojiFont(this)).horizontalAdvance(m_emoji) + kEmojiGap + text +
+                  12 + kArrow + kGlowSide;
   return {static_cast<int>(std::ceil(w)) + m.left() + m.right(),
           static_cast<int>(std::ceil(m_height)) + m.top() + m.bottom()};
 }
 
 QSize AiGlowButton::minimumSizeHint() const {
   const QMargins m = kRoom.margins();
-  return {static_cast<int>(kSide * 2 + 26 + kEmojiGap + 80 + kArrow) + m.left() + m.right(),
+  return {static_cast<int>(kGlowSide * 2 + 26 + kEmojiGap + 80 + kArrow) + m.left() + m.right(),
           sizeHint().height()};
 }
 
@@ -103,10 +103,10 @@ void AiGlowButton::paintEvent(QPaintEvent*) {
   const QRectF body = bodyRect();
   const qreal v = m_value;
   const qreal e = glowStrength();
-  BrandPaint::paintShadow(p, body, kRadius, {BrandPaint::withOpacity(kOrange, e), 4, 18 + 10 * e});
+  BrandPaint::paintShadow(p, body, kGlowRadius, {BrandPaint::withOpacity(kOrange, e), 4, 18 + 10 * e});
 
   QPainterPath shape;
-  shape.addRoundedRect(body, kRadius, kRadius);
+  shape.addRoundedRect(body, kGlowRadius, kGlowRadius);
   // The gradient spreads from the button's own width (v = 0) to three times it (v = 1), about its centre.
   const qreal half = body.width() / 2;
   const qreal cx = body.center().x();
@@ -133,14 +133,15 @@ void AiGlowButton::paintEvent(QPaintEvent*) {
   const qreal emojiW = QFontMetricsF(ef).horizontalAdvance(m_emoji);
   p.setFont(ef);
   p.setPen(Qt::white);
-  p.drawText(QRectF(body.left() + kSide, body.top(), emojiW + 2, body.height()), Qt::AlignCenter, m_emoji);
+  p.drawText(QRectF(body.left() + kGlowSide, body.top(), emojiW + 2, body.height()), Qt::AlignCenter,
+             m_emoji);
 
-  const QRectF arrow(body.right() - kSide - kArrow, body.center().y() - kArrow / 2, kArrow, kArrow);
+  const QRectF arrow(body.right() - kGlowSide - kArrow, body.center().y() - kArrow / 2, kArrow, kArrow);
   AppIcons::arrowForward.paint(p, arrow, kArrow, Qt::white);
 
-  const qreal tx = body.left() + kSide + emojiW + kEmojiGap;
+  const qreal tx = body.left() + kGlowSide + emojiW + kEmojiGap;
   const qreal tw = arrow.left() - 12 - tx;
-  const QFont tf = titleFont(this), sf = subtitleFont(this);
+  const QFont tf = glowTitleFont(this), sf = glowSubtitleFont(this);
   const qreal th = QFontMetricsF(tf).height(), sh = QFontMetricsF(sf).height();
   const qreal top = body.center().y() - (th + sh) / 2;
   BrandPaint::drawElided(p, QRectF(tx, top, tw, th), m_title.text(), tf, Qt::white);

@@ -12,8 +12,8 @@
 
 namespace {
 constexpr int kMargin = 24;
-constexpr int kPadX = 16;
-constexpr int kPadY = 14;
+constexpr int kSnackPadX = 16;
+constexpr int kSnackPadY = 14;
 constexpr int kMaxWidth = 640;
 constexpr int kMaxLines = 4;
 constexpr int kActionGap = 16;
@@ -83,7 +83,7 @@ qreal AppSnackBar::_actionWidth() const {
 QRectF AppSnackBar::actionRect() const {
   if (!m_options.action) return {};
   const qreal w = _actionWidth();
-  return {width() - kPadX - w, 0, w, static_cast<qreal>(height())};
+  return {width() - kSnackPadX - w, 0, w, static_cast<qreal>(height())};
 }
 
 bool AppSnackBar::eventFilter(QObject* watched, QEvent* event) {
@@ -108,11 +108,11 @@ void AppSnackBar::_place() {
   const QFontMetricsF fm(f);
   const qreal action = m_options.action ? _actionWidth() + kActionGap : 0;
   const int available = qMax(120, qMin(kMaxWidth, window->width() - 2 * kMargin));
-  const qreal textRoom = available - 2 * kPadX - action;
+  const qreal textRoom = available - 2 * kSnackPadX - action;
   const qreal textW = qMin<qreal>(fm.horizontalAdvance(m_text) + 1, textRoom);
   const QStringList lines = BrandPaint::wrapLines(m_text, f, textRoom, kMaxLines);
-  const int w = static_cast<int>(std::ceil(textW + action)) + 2 * kPadX;
-  const int h = static_cast<int>(std::ceil(lines.size() * fm.height())) + 2 * kPadY;
+  const int w = static_cast<int>(std::ceil(textW + action)) + 2 * kSnackPadX;
+  const int h = static_cast<int>(std::ceil(lines.size() * fm.height())) + 2 * kSnackPadY;
   setGeometry((window->width() - w) / 2, window->height() - kMargin - h, w, h);
   if (m_options.action) setCursor(Qt::PointingHandCursor);
   update();
@@ -127,13 +127,13 @@ void AppSnackBar::paintEvent(QPaintEvent*) {
   const QFont f = snackFont(this, m_options.textType);
   const QFontMetricsF fm(f);
   const qreal action = m_options.action ? _actionWidth() + kActionGap : 0;
-  const qreal textRoom = width() - 2 * kPadX - action;
+  const qreal textRoom = width() - 2 * kSnackPadX - action;
   const QStringList lines = BrandPaint::wrapLines(m_text, f, textRoom, kMaxLines);
-  qreal y = kPadY;
+  qreal y = kSnackPadY;
   const Qt::Alignment align =
       m_options.action ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignVCenter;
   for (const QString& line : lines) {
-    BrandPaint::drawElided(p, QRectF(kPadX, y, textRoom, fm.height()), line, f,
+    BrandPaint::drawElided(p, QRectF(kSnackPadX, y, textRoom, fm.height()), line, f,
                            AppColors::color(AppColors::onDark), align);
     y += fm.height();
   }

@@ -11,14 +11,14 @@
 
 namespace {
 constexpr qreal kWidth = 112;
-constexpr qreal kMinHeight = 100;
-constexpr qreal kPadY = 12;
-constexpr qreal kSquare = 48;
-constexpr qreal kSidePad = 6;
+constexpr qreal kActionTileMinHeight = 100;
+constexpr qreal kActionTilePadY = 12;
+constexpr qreal kActionTileSquare = 48;
+constexpr qreal kActionTileSidePad = 6;
 const BrandPaint::Shadow kNearShadow{QColor::fromRgba(0x0A0D2149), 1, 2};
 const BrandPaint::Shadow kFarShadow{QColor::fromRgba(0x140D2149), 2, 6};
 
-QFont labelFont(const QWidget* w) {
+QFont actionTileLabelFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{13, 600, AppTypeScaling::textOnly});
 }
 }  // namespace
@@ -49,12 +49,12 @@ QColor BrandActionTile::tileColor() {
 }
 
 qreal BrandActionTile::labelLineHeight() const {
-  const QFont f = labelFont(this);
+  const QFont f = actionTileLabelFont(this);
   return qMax(f.pixelSize() * 1.3, QFontMetricsF(f).height());
 }
 
 QStringList BrandActionTile::shownLines() const {
-  return BrandPaint::wrapLines(m_label.text(), labelFont(this), kWidth - 2 * kSidePad, 2);
+  return BrandPaint::wrapLines(m_label.text(), actionTileLabelFont(this), kWidth - 2 * kActionTileSidePad, 2);
 }
 
 QRectF BrandActionTile::tileRect() const {
@@ -62,8 +62,8 @@ QRectF BrandActionTile::tileRect() const {
 }
 
 QSize BrandActionTile::sizeHint() const {
-  const qreal content = kSquare + 8 + qMax<qsizetype>(1, shownLines().size()) * labelLineHeight();
-  const qreal h = qMax(kMinHeight, content + 2 * kPadY);
+  const qreal content = kActionTileSquare + 8 + qMax<qsizetype>(1, shownLines().size()) * labelLineHeight();
+  const qreal h = qMax(kActionTileMinHeight, content + 2 * kActionTilePadY);
   const QMargins m = kFarShadow.margins();
   return {static_cast<int>(kWidth) + m.left() + m.right(),
           static_cast<int>(std::ceil(h)) + m.top() + m.bottom()};
@@ -111,18 +111,19 @@ void BrandActionTile::paintEvent(QPaintEvent*) {
 
   const QStringList lines = shownLines();
   const qreal lh = labelLineHeight();
-  const qreal content = kSquare + 8 + lines.size() * lh;
+  const qreal content = kActionTileSquare + 8 + lines.size() * lh;
   const qreal top = tile.top() + (tile.height() - content) / 2;
-  const QRectF square(tile.center().x() - kSquare / 2, top, kSquare, kSquare);
+  const QRectF square(tile.center().x() - kActionTileSquare / 2, top, kActionTileSquare, kActionTileSquare);
   p.setPen(Qt::NoPen);
   p.setBrush(BrandPaint::withOpacity(color, 0.12));
   p.drawRoundedRect(square, 12, 12);
   m_icon.paint(p, square, 24, color);
-  p.setFont(labelFont(this));
+  p.setFont(actionTileLabelFont(this));
   p.setPen(AppColors::color(AppColors::onSurface));
   qreal y = square.bottom() + 8;
   for (const QString& line : lines) {
-    p.drawText(QRectF(tile.left() + kSidePad, y, tile.width() - 2 * kSidePad, lh), Qt::AlignCenter, line);
+    p.drawText(QRectF(tile.left() + kActionTileSidePad, y, tile.width() - 2 * kActionTileSidePad, lh),
+               Qt::AlignCenter, line);
     y += lh;
   }
   if (hasFocus()) {

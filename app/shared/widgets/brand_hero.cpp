@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal kRadius = 16;
+constexpr qreal kHeroRadius = 16;
 const BrandPaint::Shadow& cardShadow() {
   static const BrandPaint::Shadow s{AppColors::color(AppColors::cardShadow), 4, 12};
   return s;
@@ -64,9 +64,9 @@ void BrandHero::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF band = bandRect();
-  BrandPaint::paintShadow(p, band, kRadius, cardShadow());
+  BrandPaint::paintShadow(p, band, kHeroRadius, cardShadow());
   QPainterPath path;
-  path.addRoundedRect(band, kRadius, kRadius);
+  path.addRoundedRect(band, kHeroRadius, kHeroRadius);
   QLinearGradient g(band.topLeft(), band.bottomRight());
   g.setColorAt(0, AppColors::color(AppColors::brandNight));
   g.setColorAt(0.55, AppColors::color(AppColors::brandNightMid));

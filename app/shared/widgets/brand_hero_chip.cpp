@@ -9,10 +9,10 @@
 
 namespace {
 constexpr qreal kLeadingSpace = 8;
-constexpr qreal kPadX = 12;
-constexpr qreal kPadY = 8;
-constexpr qreal kIcon = 15;
-constexpr qreal kGap = 6;
+constexpr qreal kHeroChipPadX = 12;
+constexpr qreal kHeroChipPadY = 8;
+constexpr qreal kHeroChipIcon = 15;
+constexpr qreal kHeroChipGap = 6;
 }  // namespace
 
 BrandHeroChip::BrandHeroChip(AppIcon icon, BiText label, QWidget* parent)
@@ -29,8 +29,9 @@ void BrandHeroChip::setLabel(BiText label) {
 
 QSize BrandHeroChip::sizeHint() const {
   const QFontMetricsF fm(AppFonts::font(this, AppTypeRole{13, 600, AppTypeScaling::textOnly}));
-  const qreal w = kLeadingSpace + kPadX + kIcon + kGap + fm.horizontalAdvance(m_label.text()) + kPadX;
-  const qreal h = 2 * kPadY + qMax(kIcon, fm.height());
+  const qreal w = kLeadingSpace + kHeroChipPadX + kHeroChipIcon + kHeroChipGap +
+                  fm.horizontalAdvance(m_label.text()) + kHeroChipPadX;
+  const qreal h = 2 * kHeroChipPadY + qMax(kHeroChipIcon, fm.height());
   return {static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(h))};
 }
 
@@ -41,9 +42,11 @@ void BrandHeroChip::paintEvent(QPaintEvent*) {
   p.setPen(QPen(BrandPaint::withOpacity(Qt::white, 0.25), 1));
   p.setBrush(BrandPaint::withOpacity(Qt::white, 0.12));
   p.drawRoundedRect(chip, 8, 8);
-  const QRectF content = chip.adjusted(kPadX, kPadY, -kPadX, -kPadY);
-  m_icon.paint(p, QRectF(content.left(), content.center().y() - kIcon / 2, kIcon, kIcon), kIcon, Qt::white);
-  const qreal tx = content.left() + kIcon + kGap;
+  const QRectF content = chip.adjusted(kHeroChipPadX, kHeroChipPadY, -kHeroChipPadX, -kHeroChipPadY);
+  m_icon.paint(p,
+               QRectF(content.left(), content.center().y() - kHeroChipIcon / 2, kHeroChipIcon, kHeroChipIcon),
+               kHeroChipIcon, Qt::white);
+  const qreal tx = content.left() + kHeroChipIcon + kHeroChipGap;
   BrandPaint::drawElided(p, QRectF(tx, content.top(), content.right() - tx + 1, content.height()),
                          m_label.text(), AppFonts::font(this, AppTypeRole{13, 600, AppTypeScaling::textOnly}),
                          Qt::white);

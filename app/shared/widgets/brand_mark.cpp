@@ -13,7 +13,7 @@
 namespace {
 const QString kName = QStringLiteral("Lumora");
 const QString kTagline = QStringLiteral("Smart Education Platform");
-constexpr qreal kGap = 10;
+constexpr qreal kMarkGap = 10;
 constexpr qreal kLineHeight = 1.1;
 }  // namespace
 
@@ -41,7 +41,7 @@ QSize BrandMark::sizeHint() const {
   const qreal textW = qMax(name.horizontalAdvance(kName), tag.horizontalAdvance(kTagline));
   const qreal textH = qMax(name.height(), nameFont().pixelSize() * kLineHeight) +
                       qMax(tag.height(), taglineFont().pixelSize() * kLineHeight);
-  return {static_cast<int>(std::ceil(m_size + kGap + textW)) + 1,
+  return {static_cast<int>(std::ceil(m_size + kMarkGap + textW)) + 1,
           static_cast<int>(std::ceil(qMax(m_size, textH)))};
 }
 
@@ -61,7 +61,7 @@ void BrandMark::paintEvent(QPaintEvent*) {
   const QFont nf = nameFont(), tf = taglineFont();
   const qreal nh = qMax(QFontMetricsF(nf).height(), nf.pixelSize() * kLineHeight);
   const qreal th = qMax(QFontMetricsF(tf).height(), tf.pixelSize() * kLineHeight);
-  const qreal x = m_size + kGap;
+  const qreal x = m_size + kMarkGap;
   const qreal top = (height() - nh - th) / 2;
   BrandPaint::drawElided(p, QRectF(x, top, width() - x, nh), kName, nf, Qt::white);
   BrandPaint::drawElided(p, QRectF(x, top + nh, width() - x, th), kTagline, tf,

@@ -10,18 +10,18 @@
 #include <cmath>
 
 namespace {
-constexpr qreal kMinHeight = 104;
+constexpr qreal kPrimaryCardMinHeight = 104;
 constexpr qreal kPad = 16;
-constexpr qreal kSquare = 56;
+constexpr qreal kPrimaryCardSquare = 56;
 constexpr qreal kPillHeight = 48;
 constexpr qreal kPlay = 20;
 constexpr qreal kPillGap = 6;
 const BrandPaint::Shadow kShadow{QColor::fromRgba(AppColors::cardShadow), 4, 12};
 
-QFont titleFont(const QWidget* w) {
+QFont primaryCardTitleFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{20, 700, AppTypeScaling::textOnly});
 }
-QFont subtitleFont(const QWidget* w) {
+QFont primaryCardSubtitleFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{14, 500, AppTypeScaling::textOnly});
 }
 QFont pillFont(const QWidget* w) {
@@ -57,18 +57,19 @@ qreal BrandPrimaryActionCard::pillWidth() const {
 
 QSize BrandPrimaryActionCard::sizeHint() const {
   const QMargins m = kShadow.margins();
-  const qreal textW = qMax(QFontMetricsF(titleFont(this)).horizontalAdvance(m_title.text()),
-                           QFontMetricsF(subtitleFont(this)).horizontalAdvance(m_subtitle.text()));
-  const qreal textH = titleFont(this).pixelSize() * 1.25 + QFontMetricsF(subtitleFont(this)).height();
-  const qreal w = kPad + kSquare + 12 + textW + 12 + pillWidth() + kPad;
-  const qreal h = qMax(kMinHeight, qMax(kSquare, textH) + 2 * kPad);
+  const qreal textW = qMax(QFontMetricsF(primaryCardTitleFont(this)).horizontalAdvance(m_title.text()),
+                           QFontMetricsF(primaryCardSubtitleFont(this)).horizontalAdvance(m_subtitle.text()));
+  const qreal textH =
+      primaryCardTitleFont(this).pixelSize() * 1.25 + QFontMetricsF(primaryCardSubtitleFont(this)).height();
+  const qreal w = kPad + kPrimaryCardSquare + 12 + textW + 12 + pillWidth() + kPad;
+  const qreal h = qMax(kPrimaryCardMinHeight, qMax(kPrimaryCardSquare, textH) + 2 * kPad);
   return {static_cast<int>(std::ceil(w)) + m.left() + m.right(),
           static_cast<int>(std::ceil(h)) + m.top() + m.bottom()};
 }
 
 QSize BrandPrimaryActionCard::minimumSizeHint() const {
   const QMargins m = kShadow.margins();
-  const qreal w = kPad + kSquare + 12 + 80 + 12 + pillWidth() + kPad;
+  const qreal w = kPad + kPrimaryCardSquare + 12 + 80 + 12 + pillWidth() + kPad;
   return {static_cast<int>(std::ceil(w)) + m.left() + m.right(), sizeHint().height()};
 }
 
@@ -90,7 +91,8 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
   }
 
   const QRectF inner = card.adjusted(kPad, kPad, -kPad, -kPad);
-  const QRectF square(inner.left(), inner.center().y() - kSquare / 2, kSquare, kSquare);
+  const QRectF square(inner.left(), inner.center().y() - kPrimaryCardSquare / 2, kPrimaryCardSquare,
+                      kPrimaryCardSquare);
   p.setPen(Qt::NoPen);
   p.setBrush(BrandPaint::withOpacity(Qt::white, 0.15));
   p.drawRoundedRect(square, 12, 12);
@@ -110,7 +112,7 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
 
   const qreal tx = square.right() + 12;
   const qreal tw = pill.left() - 12 - tx;
-  const QFont tf = titleFont(this), sf = subtitleFont(this);
+  const QFont tf = primaryCardTitleFont(this), sf = primaryCardSubtitleFont(this);
   const qreal th = qMax(tf.pixelSize() * 1.25, QFontMetricsF(tf).height());
   const qreal sh = QFontMetricsF(sf).height();
   const qreal top = inner.center().y() - (th + sh) / 2;

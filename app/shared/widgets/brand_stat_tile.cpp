@@ -12,15 +12,15 @@
 #include <cmath>
 
 namespace {
-constexpr qreal kMinHeight = 68;
+constexpr qreal kStatTileMinHeight = 68;
 constexpr qreal kBar = 4;
-constexpr qreal kSquare = 36;
-constexpr qreal kPadY = 10;
+constexpr qreal kStatTileSquare = 36;
+constexpr qreal kStatTilePadY = 10;
 
 QFont valueFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{22, 700, AppTypeScaling::textOnly});
 }
-QFont labelFont(const QWidget* w) {
+QFont statTileLabelFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{13, 500, AppTypeScaling::textOnly});
 }
 qreal valueLine(const QWidget* w) {
@@ -46,13 +46,14 @@ void BrandStatTile::setValue(BiText value) {
 }
 
 QSize BrandStatTile::sizeHint() const {
-  const qreal h = kPadY + valueLine(this) + QFontMetricsF(labelFont(this)).height() + kPadY;
-  return {widthFor(UiScale::windowWidth(this)), static_cast<int>(std::ceil(qMax(kMinHeight, h)))};
+  const qreal h =
+      kStatTilePadY + valueLine(this) + QFontMetricsF(statTileLabelFont(this)).height() + kStatTilePadY;
+  return {widthFor(UiScale::windowWidth(this)), static_cast<int>(std::ceil(qMax(kStatTileMinHeight, h)))};
 }
 
 QRectF BrandStatTile::textRect() const {
-  const qreal left = kBar + 12 + kSquare + 12;
-  return QRectF(left, kPadY, width() - left - 8, height() - 2 * kPadY);
+  const qreal left = kBar + 12 + kStatTileSquare + 12;
+  return QRectF(left, kStatTilePadY, width() - left - 8, height() - 2 * kStatTilePadY);
 }
 
 QString BrandStatTile::shownValue() const {
@@ -74,7 +75,7 @@ void BrandStatTile::paintEvent(QPaintEvent*) {
   p.setBrush(Qt::NoBrush);
   p.drawPath(shape);
 
-  const QRectF square(kBar + 12, (height() - kSquare) / 2, kSquare, kSquare);
+  const QRectF square(kBar + 12, (height() - kStatTileSquare) / 2, kStatTileSquare, kStatTileSquare);
   p.setPen(Qt::NoPen);
   p.setBrush(BrandPaint::withOpacity(m_accent, 0.12));
   p.drawRoundedRect(square, 10, 10);
@@ -82,10 +83,10 @@ void BrandStatTile::paintEvent(QPaintEvent*) {
 
   const QRectF text = textRect();
   const qreal vh = valueLine(this);
-  const qreal lh = QFontMetricsF(labelFont(this)).height();
+  const qreal lh = QFontMetricsF(statTileLabelFont(this)).height();
   const qreal top = text.top() + (text.height() - vh - lh) / 2;
   BrandPaint::drawElided(p, QRectF(text.left(), top, text.width(), vh), m_value.text(), valueFont(this),
                          AppColors::color(AppColors::onSurface));
-  BrandPaint::drawElided(p, QRectF(text.left(), top + vh, text.width(), lh), m_label.text(), labelFont(this),
-                         AppColors::color(AppColors::secondaryText));
+  BrandPaint::drawElided(p, QRectF(text.left(), top + vh, text.width(), lh), m_label.text(),
+                         statTileLabelFont(this), AppColors::color(AppColors::secondaryText));
 }

@@ -10,10 +10,10 @@
 #include <cmath>
 
 namespace {
-constexpr int kGap = 10;
+constexpr int kRegisterGap = 10;
 constexpr int kLegendSpace = 14;
 constexpr qreal kDot = 12;
-constexpr qreal kRadius = 10;
+constexpr qreal kRegisterRadius = 10;
 constexpr qreal kMark = 14;
 const QColor kEmptyGrey = QColor::fromRgba(0xFF9E9E9E);
 
@@ -53,15 +53,15 @@ void ChapterRegisterTile::paintEvent(QPaintEvent*) {
   const QRectF box(rect());
   p.setPen(Qt::NoPen);
   p.setBrush(fillColor());
-  p.drawRoundedRect(box, kRadius, kRadius);
+  p.drawRoundedRect(box, kRegisterRadius, kRegisterRadius);
   if (isDown() || underMouse()) {
     p.setBrush(BrandPaint::withOpacity(Qt::white, isDown() ? 0.18 : 0.1));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    p.drawRoundedRect(box, kRegisterRadius, kRegisterRadius);
   }
   if (hasFocus()) {
     p.setPen(QPen(Qt::white, 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
+    p.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRegisterRadius - 2, kRegisterRadius - 2);
   }
   BrandPaint::drawElided(p, box.adjusted(4, 0, -4, 0), m_entry.label,
                          AppFonts::font(this, AppTypeRole{18, 700, AppTypeScaling::textOnly}), Qt::white,
@@ -123,10 +123,10 @@ QList<QPoint> ChapterRegisterGrid::tilePositions(int width) const {
   for (int i = 0; i < m_entries.size(); ++i) {
     if (x > left && x + ChapterRegisterTile::kSide > right) {
       x = left;
-      y += ChapterRegisterTile::kSide + kGap;
+      y += ChapterRegisterTile::kSide + kRegisterGap;
     }
     out << QPoint(x, y);
-    x += ChapterRegisterTile::kSide + kGap;
+    x += ChapterRegisterTile::kSide + kRegisterGap;
   }
   return out;
 }
@@ -140,7 +140,8 @@ int ChapterRegisterGrid::heightForWidth(int width) const {
 QSize ChapterRegisterGrid::sizeHint() const {
   const QMargins room = shadowRoom();
   const int perRow = 8;
-  const int w = room.left() + perRow * ChapterRegisterTile::kSide + (perRow - 1) * kGap + room.right();
+  const int w =
+      room.left() + perRow * ChapterRegisterTile::kSide + (perRow - 1) * kRegisterGap + room.right();
   return {w, heightForWidth(w)};
 }
 
@@ -170,7 +171,7 @@ void ChapterRegisterGrid::paintEvent(QPaintEvent*) {
   }
   // Shadows first: the squares are children and paint over them.
   for (ChapterRegisterTile* t : std::as_const(m_tiles)) {
-    BrandPaint::paintShadow(p, QRectF(t->geometry()), kRadius, tileShadow(t->fillColor()));
+    BrandPaint::paintShadow(p, QRectF(t->geometry()), kRegisterRadius, tileShadow(t->fillColor()));
   }
 
   const QMargins room = shadowRoom();

@@ -22,7 +22,7 @@ const kit::Provider<HierarchicalAdminService> hierarchicalAdminServiceProvider{
 
 namespace {
 
-const QString kOpenSchool = QStringLiteral("lumora_open");
+const QString kOpenSchoolId = QStringLiteral("lumora_open");
 
 }  // namespace
 
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<ManagedUser>> HierarchicalAdminService::_reviewTarget(
   const std::optional<ManagedUser> target = co_await m_users.fetchUser(uid);
   if (uid == reviewer.uid) throw StateError(refusal);
   if (!target) co_return std::nullopt;
-  const bool unplaced = !target->storedSchoolId() || target->schoolId == kOpenSchool;
+  const bool unplaced = !target->storedSchoolId() || target->schoolId == kOpenSchoolId;
   const bool reachable = unplaced || AdminAccess::reaches(reviewer, *target);
   if (!RoleHierarchy::canManageRole(reviewer.role, target->role) || !reachable) throw StateError(refusal);
   co_return target;

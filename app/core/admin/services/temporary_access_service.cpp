@@ -23,7 +23,7 @@ const kit::Provider<TemporaryAccessService> temporaryAccessServiceProvider{
 
 namespace {
 
-cloud::Value stamp(const kit::LocalDateTime& t) {
+cloud::Value expiryStamp(const kit::LocalDateTime& t) {
   return cloud::Timestamp::fromMicros(t.toUtcMicros());
 }
 
@@ -67,7 +67,7 @@ void TemporaryAccessService::_activateGrant(cloud::WriteBatch& batch, const QStr
   change.insert("activeTempGrantId", grantId);
   change.insert("tempPermissions", textArray(grant.permissions.keys()));
   change.insert("tempRoleType", TemporaryRoleTypeX::name(grant.roleType));
-  change.insert("tempExpiresAt", stamp(grant.endDate));
+  change.insert("tempExpiresAt", expiryStamp(grant.endDate));
   batch.set(m_db.collection("users").doc(grant.targetUid), change, cloud::SetOptions::merged());
 }
 

@@ -18,7 +18,7 @@ const kit::Provider<UserProfileService> userProfileServiceProvider{
 
 namespace {
 
-std::optional<QString> optionalText(const QVariant& v) {
+std::optional<QString> optionalProfileText(const QVariant& v) {
   if (v.typeId() == QMetaType::QString) return v.toString();
   return std::nullopt;
 }
@@ -32,21 +32,21 @@ QStringList textList(const QVariant& v) {
 }
 
 // Shared by both decoders; only the fallbacks of name and e-mail differ.
-AppUser decode(const QString& uid, const QVariantMap& d, const QString& fallbackName,
-               const QString& fallbackEmail) {
+AppUser decodeProfile(const QString& uid, const QVariantMap& d, const QString& fallbackName,
+                      const QString& fallbackEmail) {
   AppUser u;
   u.uid = uid;
-  u.name =
-      optionalText(d.value("name")).value_or(fallbackName.isEmpty() ? QStringLiteral("User") : fallbackName);
-  u.email = optionalText(d.value("email")).value_or(fallbackEmail);
-  u.role = roleFromDocument(optionalText(d.value("role")));
-  u.status = UserAccountStatusX::fromFirestore(optionalText(d.value("status")));
-  const std::optional<QString> school = optionalText(d.value("schoolId"));
+  u.name = optionalProfileText(d.value("name"))
+               .value_or(fallbackName.isEmpty() ? QStringLiteral("User") : fallbackName);
+  u.email = optionalProfileText(d.value("email")).value_or(fallbackEmail);
+  u.role = roleFromDocument(optionalProfileText(d.value("role")));
+  u.status = UserAccountStatusX::fromFirestore(optionalProfileText(d.value("status")));
+  const std::optional<QString> school = optionalProfileText(d.value("schoolId"));
   u.schoolId = school.value_or(QStringLiteral("school_001"));
   u.schoolIdDefaulted = !school;
-  u.className = optionalText(d.value("className"));
-  u.ngoId = optionalText(d.value("ngoId"));
-  u.approvedBy = optionalText(d.value("approvedBy"));
+  u.className = optionalProfileText(d.value("className"));
+  u.ngoId = optionalProfileText(d.value("ngoId"));
+  u.approvedBy = optionalProfileText(d.value("approvedBy"));
   u.mustChangePassword =
       d.value("mustChangePassword").typeId() == QMetaType::Bool && d.value("mustChangePassword").toBool();
   u.linkedStudentIds = textList(d.value("linkedStudentIds"));
@@ -74,11 +74,11 @@ AppUser UserProfileService::_masterSuperAdminUser(const cloud::User& user) const
 }
 
 AppUser UserProfileService::_fromFirestore(const cloud::Map& data, const cloud::User& user) {
-  return decode(user.uid, data.toVariantMap(), user.displayName, user.email);
+  return decodeProfile(user.uid, data.toVariantMap(), user.displayName, user.email);
 }
 
 AppUser UserProfileService::_userFromUidDoc(const QString& uid, const QVariantMap& fields) {
-  return decode(uid, fields, QString(), QString());
+  return decodeProfile(uid, fields, QString(), QString());
 }
 
 QCoro::Task<std::optional<AppUser>> UserProfileService::fetchProfile(cloud::User user) {

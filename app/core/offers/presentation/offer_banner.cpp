@@ -20,18 +20,18 @@
 
 namespace {
 
-const QString kSettingsBox = QStringLiteral("settings");
+const QString kOfferSettingsBox = QStringLiteral("settings");
 const QString kTextKey = QStringLiteral("offer_text");
 const QString kUntilKey = QStringLiteral("offer_until");
 const QString kConfigPath = QStringLiteral("website_config/main");
-constexpr int kHeight = 34;
+constexpr int kOfferBannerHeight = 34;
 constexpr qreal kBadgeGap = 10;
-constexpr qreal kSidePad = 12;
+constexpr qreal kOfferSidePad = 12;
 
 QFont badgeFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{11, 900, AppTypeScaling::textOnly});
 }
-QFont lineFont(const QWidget* w) {
+QFont offerLineFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{13, 700, AppTypeScaling::textOnly});
 }
 
@@ -61,7 +61,7 @@ OfferBanner::~OfferBanner() {
 
 void OfferBanner::_loadCached() {
   try {
-    const kit::Box& settings = kit::BoxStore::instance().box(kSettingsBox);
+    const kit::Box& settings = kit::BoxStore::instance().box(kOfferSettingsBox);
     _apply(cachedText(settings, kTextKey), cachedText(settings, kUntilKey));
   } catch (const std::exception&) {
     // No cached copy to show: the strip stays hidden until the cloud answers.
@@ -74,7 +74,7 @@ QCoro::Task<> OfferBanner::_refresh(QPointer<OfferBanner> self, cloud::Firestore
     const DocumentReader in(snap.data());
     const auto announcement = in.text(QStringLiteral("announcement"));
     const auto endText = in.text(QStringLiteral("freeUntil"));
-    kit::Box& settings = kit::BoxStore::instance().box(kSettingsBox);
+    kit::Box& settings = kit::BoxStore::instance().box(kOfferSettingsBox);
     settings.put(kTextKey, announcement.value_or(QString()));
     settings.put(kUntilKey, endText.value_or(QString()));
     if (self) self->_apply(announcement, endText);
@@ -132,7 +132,7 @@ qreal OfferBanner::badgeScaleAt(qreal v) {
 }
 
 QSize OfferBanner::sizeHint() const {
-  return {QWidget::sizeHint().width(), kHeight};
+  return {QWidget::sizeHint().width(), kOfferBannerHeight};
 }
 
 void OfferBanner::paintEvent(QPaintEvent*) {
@@ -147,11 +147,11 @@ void OfferBanner::paintEvent(QPaintEvent*) {
 
   // Badge and announcement are centred together; the announcement is cut to what is left.
   const QFont bFont = badgeFont(this);
-  const QFont tFont = lineFont(this);
+  const QFont tFont = offerLineFont(this);
   const QString badge = QStringLiteral("NEW");
   const QSizeF badgeSize(QFontMetricsF(bFont).horizontalAdvance(badge) + 12,
                          QFontMetricsF(bFont).height() + 4);
-  const qreal room = qMax<qreal>(0, area.width() - 2 * kSidePad - badgeSize.width() - kBadgeGap);
+  const qreal room = qMax<qreal>(0, area.width() - 2 * kOfferSidePad - badgeSize.width() - kBadgeGap);
   const qreal textWidth = qMin(room, QFontMetricsF(tFont).horizontalAdvance(m_text) + 1);
   const qreal left = area.center().x() - (badgeSize.width() + kBadgeGap + textWidth) / 2;
 

@@ -35,7 +35,7 @@
 
 namespace {
 
-const QString kBackupTag = QStringLiteral("SchoolBackupService");
+const QString kSchoolBackupTag = QStringLiteral("SchoolBackupService");
 
 // The backup document's row lists: its key, and the table read for it.
 struct BackupTable {
@@ -178,7 +178,7 @@ QCoro::Task<> writeOnBackupWorker(QString path, Make make) {
     return true;
   };
   co_await onBackupWorker(std::move(write));
-  AppLogger::info(QStringLiteral("Backup file written: ") + path, kBackupTag);
+  AppLogger::info(QStringLiteral("Backup file written: ") + path, kSchoolBackupTag);
 }
 
 QByteArray backupSummaryPdf(const QString& schoolId, const std::vector<StudentProfile>& students,
@@ -490,11 +490,11 @@ QCoro::Task<RestoreResult> SchoolBackupService::restoreFromZip(QString path, QSt
       AppLogger::warning(QStringLiteral("Restored student ") + student.id +
                              QStringLiteral(" could not be queued: ") +
                              kit::describeException(std::current_exception()),
-                         kBackupTag);
+                         kSchoolBackupTag);
     }
   }
   AppLogger::info(QStringLiteral("Restored %1 students into %2").arg(restored.size()).arg(schoolId),
-                  kBackupTag);
+                  kSchoolBackupTag);
   if (unqueued > 0) {
     co_return RestoreResult{
         QStringLiteral("Restored school data — %1 students could not be queued for sync").arg(unqueued)};

@@ -38,7 +38,7 @@ std::optional<kit::LocalDateTime> readQueueTime(const ColumnValue& row, int plac
   return kit::LocalDateTime::parseLenient(v.toString());
 }
 
-SyncQueueEntry entryOf(const ColumnValue& row) {
+SyncQueueEntry queueEntryOf(const ColumnValue& row) {
   SyncQueueEntry e;
   e.id = requiredColumn(row, 0, "id").toString();
   e.schoolId = requiredColumn(row, 1, "school_id").toString();
@@ -96,9 +96,9 @@ QVariantMap SyncQueueEntry::toMap() const {
 }
 
 SyncQueueEntry SyncQueueEntry::fromMap(const QVariantMap& row) {
-  return entryOf([&row](int, const char* name) { return row.value(QLatin1String(name)); });
+  return queueEntryOf([&row](int, const char* name) { return row.value(QLatin1String(name)); });
 }
 
 SyncQueueEntry SyncQueueEntry::fromValues(const QVariantList& values) {
-  return entryOf([&values](int place, const char*) { return values.value(place); });
+  return queueEntryOf([&values](int place, const char*) { return values.value(place); });
 }

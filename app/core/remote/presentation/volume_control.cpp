@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kIconSize = 22;
+constexpr int kVolumeIconSize = 22;
 constexpr int kButtonSize = 40;
 constexpr int kAnimationMs = 160;
 
@@ -40,7 +40,10 @@ VolumeControl::VolumeControl(int volume, std::function<void(int)> onVolumeChange
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* button = new IconButton(AppIcons::volumeUp, {}, {},
-                                {.hover = IconButtonHover::none, .iconSize = kIconSize, .boxSize = kButtonSize, .fixedSize = true},
+                                {.hover = IconButtonHover::none,
+                                 .iconSize = kVolumeIconSize,
+                                 .boxSize = kButtonSize,
+                                 .fixedSize = true},
                                 this);
   m_button = button;
   layout->addWidget(button);

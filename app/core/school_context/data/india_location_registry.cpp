@@ -54,7 +54,7 @@ std::optional<kit::Future<kit::Unit>> g_pending;
 quint64 g_loadGeneration = 0;
 
 // Array elements become text: strings as they are, anything else as its JSON text.
-QString textOf(const kit::OrderedJson& v) {
+QString locationText(const kit::OrderedJson& v) {
   switch (v.type()) {
     case kit::OrderedJson::value_t::string: return QString::fromStdString(v.get_ref<const std::string&>());
     case kit::OrderedJson::value_t::number_integer:
@@ -68,10 +68,10 @@ QString textOf(const kit::OrderedJson& v) {
   }
 }
 
-QStringList textsOf(const kit::OrderedJson& array) {
+QStringList locationTexts(const kit::OrderedJson& array) {
   QStringList out;
   out.reserve(static_cast<qsizetype>(array.size()));
-  for (const kit::OrderedJson& element : array) out.append(textOf(element));
+  for (const kit::OrderedJson& element : array) out.append(locationText(element));
   return out;
 }
 
@@ -114,7 +114,7 @@ LoadOutcome readAsset(const QString& path) {
     return failure(QStringLiteral("no \"hierarchy\" object"));
 
   auto c = std::make_shared<Contents>();
-  c->states = textsOf(root["states"]);
+  c->states = locationTexts(root["states"]);
   // The file's district order decides which district keeps an alias that two of them share.
   QHash<QString, QStringList> districtOrder;
   for (const auto& [stateKey, districts] : root["hierarchy"].items()) {
@@ -128,7 +128,7 @@ LoadOutcome readAsset(const QString& path) {
       if (!tehsils.is_array())
         return failure(
             QStringLiteral("the tehsils of \"%1\" in \"%2\" are not an array").arg(district, state));
-      target.insert(district, textsOf(tehsils));
+      target.insert(district, locationTexts(tehsils));
       order.append(district);
     }
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SchoolDiscoveryService");
+const QString kSchoolDiscoveryTag = QStringLiteral("SchoolDiscoveryService");
 
 // The schools of a query result. A document whose fields hold values of the wrong kind is left out with
 // a warning: one damaged record must not make every search fail.
@@ -21,7 +21,7 @@ QList<School> schoolsOf(const cloud::QuerySnapshot& snapshot) {
       schools.append(School::fromFirestore(doc.id(), doc.data()));
     } catch (const std::exception& e) {
       AppLogger::warning(QStringLiteral("Skipped school %1: %2").arg(doc.id(), QString::fromUtf8(e.what())),
-                         kTag);
+                         kSchoolDiscoveryTag);
     }
   }
   return schools;

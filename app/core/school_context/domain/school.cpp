@@ -37,7 +37,7 @@ constexpr std::array<Labels, 3> kStatuses{{
 }};
 
 template <class E, size_t N>
-E decode(const std::array<Labels, N>& table, const std::optional<QString>& stored, E fallback) {
+E decodeLabel(const std::array<Labels, N>& table, const std::optional<QString>& stored, E fallback) {
   if (!stored) return fallback;
   for (size_t i = 0; i < N; ++i) {
     if (*stored == QLatin1String(table[i].name)) return static_cast<E>(i);
@@ -60,21 +60,21 @@ QString SchoolTypeX::name(SchoolType t) { return QLatin1String(entry(kTypes, t).
 QString SchoolTypeX::label(SchoolType t) { return QString::fromUtf8(entry(kTypes, t).en); }
 QString SchoolTypeX::labelHi(SchoolType t) { return QString::fromUtf8(entry(kTypes, t).hi); }
 SchoolType SchoolTypeX::fromString(const std::optional<QString>& s) {
-  return decode(kTypes, s, SchoolType::government);
+  return decodeLabel(kTypes, s, SchoolType::government);
 }
 
 QString SchoolCategoryX::name(SchoolCategory c) { return QLatin1String(entry(kCategories, c).name); }
 QString SchoolCategoryX::label(SchoolCategory c) { return QString::fromUtf8(entry(kCategories, c).en); }
 QString SchoolCategoryX::labelHi(SchoolCategory c) { return QString::fromUtf8(entry(kCategories, c).hi); }
 SchoolCategory SchoolCategoryX::fromString(const std::optional<QString>& s) {
-  return decode(kCategories, s, SchoolCategory::composite);
+  return decodeLabel(kCategories, s, SchoolCategory::composite);
 }
 
 QString SchoolStatusX::name(SchoolStatus s) { return QLatin1String(entry(kStatuses, s).name); }
 QString SchoolStatusX::label(SchoolStatus s) { return QString::fromUtf8(entry(kStatuses, s).en); }
 QString SchoolStatusX::labelHi(SchoolStatus s) { return QString::fromUtf8(entry(kStatuses, s).hi); }
 SchoolStatus SchoolStatusX::fromString(const std::optional<QString>& s) {
-  return decode(kStatuses, s, SchoolStatus::active);
+  return decodeLabel(kStatuses, s, SchoolStatus::active);
 }
 
 School School::fromFirestore(const QString& documentId, const cloud::Map& data) {

@@ -20,7 +20,7 @@ namespace {
 constexpr QRgb kCardFill = AppColors::infoFill;
 constexpr QRgb kAvatarFill = AppColors::infoFillStrong;
 constexpr int kGapBelow = 16;
-constexpr int kRadius = 12;
+constexpr int kSchoolBannerRadius = 12;
 
 class BannerCard : public QWidget {
  public:
@@ -32,7 +32,7 @@ class BannerCard : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(kCardFill));
-    p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.drawRoundedRect(QRectF(rect()), kSchoolBannerRadius, kSchoolBannerRadius);
   }
 };
 

@@ -13,12 +13,12 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kHeight = 40;
+constexpr int kUpdateBannerHeight = 40;
 constexpr int kPadLeft = 12;
-constexpr int kIconSize = 18;
-constexpr int kGap = 8;
+constexpr int kUpdateIconSize = 18;
+constexpr int kUpdateBannerGap = 8;
 
-QFont lineFont(const QWidget* w) {
+QFont updateLineFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{13, 600, AppTypeScaling::textOnly});
 }
 }  // namespace
@@ -86,12 +86,12 @@ QColor UpdateBanner::stripColor() const {
 }
 
 QSize UpdateBanner::sizeHint() const {
-  return {QWidget::sizeHint().width(), kHeight};
+  return {QWidget::sizeHint().width(), kUpdateBannerHeight};
 }
 
 QRectF UpdateBanner::_textRect() const {
-  const qreal left = kPadLeft + kIconSize + kGap;
-  const qreal right = m_download->geometry().left() - kGap;
+  const qreal left = kPadLeft + kUpdateIconSize + kUpdateBannerGap;
+  const qreal right = m_download->geometry().left() - kUpdateBannerGap;
   return QRectF(left, 0, qMax<qreal>(0, right - left), height());
 }
 
@@ -99,6 +99,7 @@ void UpdateBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), stripColor());
-  AppIcons::systemUpdate.paint(p, QRectF(kPadLeft, 0, kIconSize, height()), kIconSize, AppColors::color(AppColors::onDark));
-  BrandPaint::drawElided(p, _textRect(), text(), lineFont(this), AppColors::color(AppColors::onDark));
+  AppIcons::systemUpdate.paint(p, QRectF(kPadLeft, 0, kUpdateIconSize, height()), kUpdateIconSize,
+                               AppColors::color(AppColors::onDark));
+  BrandPaint::drawElided(p, _textRect(), text(), updateLineFont(this), AppColors::color(AppColors::onDark));
 }

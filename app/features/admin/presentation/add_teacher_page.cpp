@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("AddTeacherPage");
+const QString kAddTeacherTag = QStringLiteral("AddTeacherPage");
 
 QWidget* stack(int spacing) {
   auto* w = new QWidget;
@@ -191,7 +191,7 @@ void AddTeacherPage::submit() {
   _setError(std::nullopt);
   kit::detached(_create(QPointer(this), &m_container, name, email,
                         subject.isEmpty() ? std::nullopt : std::optional<QString>(subject)),
-                kTag);
+                kAddTeacherTag);
 }
 
 QCoro::Task<> AddTeacherPage::_create(QPointer<AddTeacherPage> page, kit::ProviderContainer* container,
@@ -204,7 +204,7 @@ QCoro::Task<> AddTeacherPage::_create(QPointer<AddTeacherPage> page, kit::Provid
   } catch (...) {
     failure = kit::describeException(std::current_exception());
     // The answer would hold the password: only the failure is logged.
-    AppLogger::warning(QStringLiteral("teacher account not created: ") + failure, kTag);
+    AppLogger::warning(QStringLiteral("teacher account not created: ") + failure, kAddTeacherTag);
   }
   if (!page) co_return;
   page->_setBusy(false);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SuperAdminAnalytics");
+const QString kSuperAdminAnalyticsTag = QStringLiteral("SuperAdminAnalytics");
 const QString kSettings = QStringLiteral("settings");
 
 kit::Box* settingsBox() {
@@ -55,7 +55,7 @@ QCoro::Task<qint64> hostelCount(cloud::Firestore& db, QString schoolId, kit::Clo
   } catch (...) {
     AppLogger::warning(QStringLiteral("hostels of %1 not read: %2")
                            .arg(schoolId, kit::describeException(std::current_exception())),
-                       kTag);
+                       kSuperAdminAnalyticsTag);
     co_return 0;
   }
 }
@@ -118,7 +118,7 @@ void clearSuperAdminAnalyticsCache() {
   } catch (...) {
     AppLogger::warning(
         QStringLiteral("stored counts not cleared: ") + kit::describeException(std::current_exception()),
-        kTag);
+        kSuperAdminAnalyticsTag);
   }
 }
 
@@ -149,7 +149,8 @@ QCoro::Task<SuperAdminAnalytics> SuperAdminAnalyticsCounter::compute(cloud::Fire
     schoolsRead = true;
   } catch (...) {
     AppLogger::warning(
-        QStringLiteral("schools not counted: ") + kit::describeException(std::current_exception()), kTag);
+        QStringLiteral("schools not counted: ") + kit::describeException(std::current_exception()),
+        kSuperAdminAnalyticsTag);
   }
   if (!schoolsRead && copy) {
     record.totalSchools = copy->totalSchools;
@@ -166,7 +167,8 @@ QCoro::Task<SuperAdminAnalytics> SuperAdminAnalyticsCounter::compute(cloud::Fire
       peopleRead = true;
     } catch (...) {
       AppLogger::warning(
-          QStringLiteral("people not counted: ") + kit::describeException(std::current_exception()), kTag);
+          QStringLiteral("people not counted: ") + kit::describeException(std::current_exception()),
+          kSuperAdminAnalyticsTag);
     }
   }
   if (!peopleRead && copy) {
@@ -181,7 +183,8 @@ QCoro::Task<SuperAdminAnalytics> SuperAdminAnalyticsCounter::compute(cloud::Fire
     if (kit::Box* box = settingsBox()) box->put(cacheKey(), record.toJson());
   } catch (...) {
     AppLogger::warning(
-        QStringLiteral("counts not stored: ") + kit::describeException(std::current_exception()), kTag);
+        QStringLiteral("counts not stored: ") + kit::describeException(std::current_exception()),
+        kSuperAdminAnalyticsTag);
   }
   co_return record;
 }

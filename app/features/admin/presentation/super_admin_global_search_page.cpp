@@ -29,9 +29,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SuperAdminGlobalSearchPage");
+const QString kGlobalSearchTag = QStringLiteral("SuperAdminGlobalSearchPage");
 constexpr int kDropDownWidth = 220;
-constexpr int kGap = 12;
+constexpr int kDropGap = 12;
 
 // One school found: name, place and UDISE code, with the school icon and a chevron.
 AppListTile* resultCard(const School& school, std::function<void()> onTap) {
@@ -92,7 +92,7 @@ SuperAdminGlobalSearchPage::SuperAdminGlobalSearchPage(kit::ProviderContainer& c
   connect(m_district, &QComboBox::currentIndexChanged, this, [this] { _districtChosen(); });
   // Drop-downs of one width side by side, wrapping to further rows when the page is narrow.
   auto* drops = new QWidget;
-  auto* flow = new FlowLayout(drops, kGap, kGap);
+  auto* flow = new FlowLayout(drops, kDropGap, kDropGap);
   for (QComboBox* box : {m_state, m_district, m_tehsil}) {
     box->setFixedWidth(kDropDownWidth);
     flow->addWidget(box);
@@ -165,9 +165,9 @@ void SuperAdminGlobalSearchPage::_search() {
   _setSearching(true);
   const SchoolDiscoveryService& service = m_container.read(schoolDiscoveryServiceProvider);
   if (text.size() >= 2) {
-    kit::detached(_run(QPointer(this), service.search(text)), kTag);
+    kit::detached(_run(QPointer(this), service.search(text)), kGlobalSearchTag);
   } else if (tehsil) {
-    kit::detached(_run(QPointer(this), placeSearch(service, *state, *district, *tehsil)), kTag);
+    kit::detached(_run(QPointer(this), placeSearch(service, *state, *district, *tehsil)), kGlobalSearchTag);
   } else {
     // A place without its tehsil leaves the results as they are.
     _setSearching(false);
@@ -182,7 +182,7 @@ QCoro::Task<> SuperAdminGlobalSearchPage::_run(QPointer<SuperAdminGlobalSearchPa
     found = co_await std::move(search);
   } catch (...) {
     failure = kit::describeException(std::current_exception());
-    AppLogger::warning(QStringLiteral("search failed: ") + failure, kTag);
+    AppLogger::warning(QStringLiteral("search failed: ") + failure, kGlobalSearchTag);
   }
   if (!page) co_return;
   if (found) {
@@ -231,7 +231,7 @@ void SuperAdminGlobalSearchPage::_showResults() {
 }
 
 void SuperAdminGlobalSearchPage::choose(const School& school) {
-  kit::detached(_select(QPointer(this), &m_container, school), kTag);
+  kit::detached(_select(QPointer(this), &m_container, school), kGlobalSearchTag);
 }
 
 QCoro::Task<> SuperAdminGlobalSearchPage::_select(QPointer<SuperAdminGlobalSearchPage> page,

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SuperAdminSettingsPage");
+const QString kSuperAdminSettingsTag = QStringLiteral("SuperAdminSettingsPage");
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void ChangePasswordDialog::submit() {
   const QString password = m_form->password();
   _setBusy(true);
   _setError(std::nullopt);
-  kit::detached(_change(QPointer(this), &m_container, password), kTag);
+  kit::detached(_change(QPointer(this), &m_container, password), kSuperAdminSettingsTag);
 }
 
 QCoro::Task<> ChangePasswordDialog::_change(QPointer<ChangePasswordDialog> dialog,

@@ -59,7 +59,7 @@ QRgb letterColor(const QString& letter) {
   return Ink::text;
 }
 
-QString percentText(const AttendanceTally& tally) {
+QString tallyPercentText(const AttendanceTally& tally) {
   return tally.percent ? QString::number(*tally.percent) + u'%' : QStringLiteral("-");
 }
 
@@ -109,7 +109,7 @@ QByteArray drawRegister(const AttendanceRegisterExportService::Register& sheet, 
     for (int d = 1; d <= days; ++d) row << letterOf(attendanceMarkOf(sheet.marks, student.id, d));
     const AttendanceTally tally = AttendanceTally::of(sheet.marks, student.id);
     row << QString::number(tally.present) << QString::number(tally.absent) << QString::number(tally.leave)
-        << percentText(tally);
+        << tallyPercentText(tally);
     table.rows.push_back(row);
   }
   table.cellStyleAt = [&](size_t r, size_t c) -> std::optional<PdfTextStyle> {
@@ -232,7 +232,7 @@ XlsxWorkbook AttendanceRegisterExportService::_buildWorkbook(const Register& she
     out.setCell(row, days + 5, double(tally.present));
     out.setCell(row, days + 6, double(tally.absent));
     out.setCell(row, days + 7, double(tally.leave));
-    out.setCell(row, days + 8, percentText(tally));
+    out.setCell(row, days + 8, tallyPercentText(tally));
     ++row;
   }
   const int signatures = row - 1 + 3;

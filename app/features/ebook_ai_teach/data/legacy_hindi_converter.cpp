@@ -35,7 +35,7 @@ bool isAsciiDigit(QChar c) {
   return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-bool isDevanagari(QChar c) {
+bool isDevanagariChar(QChar c) {
   return c.unicode() >= 0x0900 && c.unicode() <= 0x097F;
 }
 
@@ -92,7 +92,7 @@ bool LegacyHindiConverter::looksLikeLegacyEncoding(const QString& text) {
   bool devanagari = false;
   for (QChar c : sample) {
     latin = latin || isAsciiLetter(c);
-    devanagari = devanagari || isDevanagari(c);
+    devanagari = devanagari || isDevanagariChar(c);
   }
   if (devanagari || !latin) return false;
 

@@ -111,9 +111,9 @@ IconButton* speakerButton(const QString& english, const SpeakFn& speak, const QS
 
 // One message of the conversation: the student's at the right on the deep blue, the coach's at the left
 // on white with its feedback line and a speaker. At most 80% of the window wide, else as its text needs.
-class MessageBubble final : public QWidget {
+class LabMessageBubble final : public QWidget {
  public:
-  MessageBubble(const EnglishLabMessage& message, const SpeakFn& speak, QWidget* parent = nullptr)
+  LabMessageBubble(const EnglishLabMessage& message, const SpeakFn& speak, QWidget* parent = nullptr)
       : QWidget(parent) {
     setObjectName(message.isStudent ? QStringLiteral("labStudentBubble") : QStringLiteral("labCoachBubble"));
     auto* row = new QHBoxLayout(this);
@@ -521,7 +521,7 @@ void EnglishSpeakingLabPage::_renderConversation() {
   }
   const SpeakFn speak = [lab = &m_lab](const QString& text) { lab->speak(text); };
   for (qsizetype i = m_bubbleCount; i < messages.size(); ++i) {
-    m_bubbles->insertWidget(m_bubbles->count() - 1, new MessageBubble(messages.at(i), speak));
+    m_bubbles->insertWidget(m_bubbles->count() - 1, new LabMessageBubble(messages.at(i), speak));
   }
   m_bubbleCount = static_cast<int>(messages.size());
 }

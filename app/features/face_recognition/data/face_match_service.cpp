@@ -34,7 +34,7 @@ constexpr char kGroupInstruction[] =
     "if you recognise nobody. Enrolled: ";
 constexpr char kGroupText[] = "Which enrolled students are present in this class photo?";
 
-kit::Box& settingsBox() {
+kit::Box& faceSettingsBox() {
   return kit::BoxStore::instance().box(QStringLiteral("settings"));
 }
 
@@ -77,7 +77,7 @@ QString FaceMatchService::facePhotoFolder() {
 }
 
 bool FaceMatchService::onlineMatchingEnabled(const QString& schoolId) {
-  const QVariant stored = settingsBox().get(onlineMatchingKey(schoolId));
+  const QVariant stored = faceSettingsBox().get(onlineMatchingKey(schoolId));
   return stored.typeId() == QMetaType::Bool && stored.toBool();
 }
 
@@ -86,7 +86,7 @@ std::optional<QString> FaceMatchService::setOnlineMatching(const AppUser& actor,
   if (enabled && actor.role != UserRole::principal && actor.role != UserRole::teacherAdmin)
     return QStringLiteral("Only a principal or a teacher administrator can allow online face matching.");
   if (schoolId.isEmpty()) return QStringLiteral("No school selected.");
-  settingsBox().put(onlineMatchingKey(schoolId), enabled);
+  faceSettingsBox().put(onlineMatchingKey(schoolId), enabled);
   return std::nullopt;
 }
 

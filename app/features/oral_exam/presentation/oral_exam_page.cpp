@@ -34,10 +34,10 @@
 
 namespace {
 
-namespace Ink = FeatureInks::OralExamInk;
+namespace OralInk = FeatureInks::OralExamInk;
 
 // A rounded panel on the dark page, with a column inside its padding.
-PlainSurface* oralPanel(QVBoxLayout*& column, const QString& name, QRgb fill = Ink::panel) {
+PlainSurface* oralPanel(QVBoxLayout*& column, const QString& name, QRgb fill = OralInk::panel) {
   auto* panel = new PlainSurface({.fill = fill, .radius = AppRadius::l, .name = name});
   column = new QVBoxLayout(panel);
   column->setContentsMargins(AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m);
@@ -60,7 +60,7 @@ OralExamPage::OralExamPage(kit::ProviderContainer& container, QWidget* parent)
       m_random(container.read(oralExamRandomProvider)) {
   setAutoFillBackground(true);
   QPalette ground = palette();
-  ground.setColor(QPalette::Window, QColor::fromRgba(Ink::page));
+  ground.setColor(QPalette::Window, QColor::fromRgba(OralInk::page));
   setPalette(ground);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::l);
@@ -308,7 +308,7 @@ void OralExamPage::_refresh() {
   m_present->setText(BiText(QString::number(present.size()) + QLatin1Char(' ') + QStringLiteral("present"),
                             QString::number(present.size()) + QLatin1Char(' ') + QStringLiteral("उपस्थित")));
   m_faceToggle->setLook(AppIcons::face, BiText("Face verify on call", "बुलाने पर चेहरा जाँचें"),
-                        m_faceCheck ? Ink::faceCheckOn : AppColors::onDarkFaint);
+                        m_faceCheck ? OralInk::faceCheckOn : AppColors::onDarkFaint);
 
   LayoutTools::clearLater(m_body);
   auto* content = new QWidget;
@@ -363,7 +363,7 @@ QWidget* OralExamPage::_waiting() {
                                   .centreVertically = true,
                                   .onDark = true,
                                   .name = "oralExamWaitingColumn"});
-  waiting->add(new AppIconView(AppIcons::speakingHead, QColor::fromRgba(Ink::call), {.size = 96}), 0,
+  waiting->add(new AppIconView(AppIcons::speakingHead, QColor::fromRgba(OralInk::call), {.size = 96}), 0,
                Qt::AlignHCenter);
   waiting->add(new AppText(BiText("Tap to call a random student", "किसी छात्र को बुलाने के लिए दबाएँ"),
                            {.role = AppType::title,
@@ -397,10 +397,10 @@ QWidget* OralExamPage::_banner() {
     QRgb fill;
     AppIcon icon;
   };
-  const Look look = m_confirm == ConfirmState::matched    ? Look{Ink::matched, AppIcons::verified}
-                    : m_confirm == ConfirmState::mismatch ? Look{Ink::mismatch, AppIcons::report}
-                    : m_confirm == ConfirmState::unknown  ? Look{Ink::unknown, AppIcons::help}
-                                                          : Look{Ink::checking, AppIcons::info};
+  const Look look = m_confirm == ConfirmState::matched    ? Look{OralInk::matched, AppIcons::verified}
+                    : m_confirm == ConfirmState::mismatch ? Look{OralInk::mismatch, AppIcons::report}
+                    : m_confirm == ConfirmState::unknown  ? Look{OralInk::unknown, AppIcons::help}
+                                                          : Look{OralInk::checking, AppIcons::info};
   QVBoxLayout* inner = nullptr;
   PlainSurface* banner = oralPanel(inner, QStringLiteral("oralExamBanner"), look.fill);
   auto* row = new QHBoxLayout;

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ProfilePage");
+const QString kProfileTag = QStringLiteral("ProfilePage");
 const QString kChapterDonePrefix = QStringLiteral("chapter_done_");
 
 std::optional<AppUser> sessionUser(kit::ProviderContainer& container) {
@@ -55,7 +55,7 @@ ProfilePage::ProfilePage(kit::ProviderContainer& container, QWidget* parent)
       // A box that is not open: its figure stays 0.
     }
   }
-  kit::detached(_loadPhoto(QPointer<ProfilePage>(this)), kTag);
+  kit::detached(_loadPhoto(QPointer<ProfilePage>(this)), kProfileTag);
 }
 
 ProfilePage::~ProfilePage() = default;
@@ -175,7 +175,7 @@ QCoro::Task<> ProfilePage::_loadPhoto(QPointer<ProfilePage> page) {
   } catch (...) {
     // Without the stored photo the person icon stays.
     AppLogger::debug(QStringLiteral("photo not loaded: ") + kit::describeException(std::current_exception()),
-                     kTag);
+                     kProfileTag);
   }
 }
 
@@ -183,7 +183,7 @@ void ProfilePage::_pickPhoto() {
   if (m_busy || !sessionUser(m_container)) return;
   auto* picker = m_container.read(appPluginsProvider).find<engine::FileSelector>();
   if (!picker) {
-    AppLogger::warning(QStringLiteral("no file selection plugin registered"), kTag);
+    AppLogger::warning(QStringLiteral("no file selection plugin registered"), kProfileTag);
     return;
   }
   engine::OpenFileOptions options;
@@ -193,7 +193,7 @@ void ProfilePage::_pickPhoto() {
   QPointer<ProfilePage> page(this);
   picker->openFile(options, [page](std::optional<QString> path) {
     if (!page || !path || path->isEmpty()) return;
-    kit::detached(_prepareAndStore(page, *path), kTag);
+    kit::detached(_prepareAndStore(page, *path), kProfileTag);
   });
 }
 
@@ -219,7 +219,7 @@ QCoro::Task<> ProfilePage::_prepareAndStore(QPointer<ProfilePage> page, QString 
 void ProfilePage::storePhoto(QByteArray bytes) {
   if (m_busy) return;
   _setBusy(true);
-  kit::detached(_store(QPointer<ProfilePage>(this), std::move(bytes)), kTag);
+  kit::detached(_store(QPointer<ProfilePage>(this), std::move(bytes)), kProfileTag);
 }
 
 QCoro::Task<> ProfilePage::_store(QPointer<ProfilePage> page, QByteArray bytes) {
@@ -244,7 +244,7 @@ QCoro::Task<> ProfilePage::_store(QPointer<ProfilePage> page, QByteArray bytes) 
     stored = true;
   } catch (...) {
     AppLogger::warning(QStringLiteral("photo not saved: ") + kit::describeException(std::current_exception()),
-                       kTag);
+                       kProfileTag);
   }
   if (!page) co_return;
   if (stored) {

@@ -61,7 +61,7 @@ int volumeStepOf(int percent) {
   return static_cast<int>(kit::roundToInt(percent / static_cast<double>(kVolumeStep)));
 }
 
-QString percentText(int value) {
+QString sliderPercentText(int value) {
   return QString::number(value) + QLatin1Char('%');
 }
 
@@ -247,17 +247,17 @@ QWidget* BellAnnouncementPage::_volumeSlider(BiText label, int value, std::funct
   slider->setPageStep(1);
   slider->setTickPosition(QSlider::NoTicks);
   slider->setValue(volumeStepOf(value));
-  slider->setToolTip(percentText(value));
+  slider->setToolTip(sliderPercentText(value));
   connect(slider, &QSlider::valueChanged, this, [this, onChange = std::move(onChange), slider](int step) {
     const int percent = step * kVolumeStep;
-    slider->setToolTip(percentText(percent));
+    slider->setToolTip(sliderPercentText(percent));
     _change([&] { onChange(percent); });
   });
   layout->addWidget(slider, 1);
-  auto* shown = new AppText(BiText(percentText(value)), {.role = AppType::label,
-                                                         .align = Qt::AlignRight | Qt::AlignVCenter,
-                                                         .wrap = false,
-                                                         .name = name + QStringLiteral("Value")});
+  auto* shown = new AppText(BiText(sliderPercentText(value)), {.role = AppType::label,
+                                                               .align = Qt::AlignRight | Qt::AlignVCenter,
+                                                               .wrap = false,
+                                                               .name = name + QStringLiteral("Value")});
   shown->setMinimumWidth(kVolumeValueWidth);
   layout->addWidget(shown);
   controls.slider = slider;
@@ -471,8 +471,8 @@ void BellAnnouncementPage::refresh() {
     const int stored = v->stored();
     const QSignalBlocker quiet(v->slider);
     if (!v->slider->isSliderDown()) v->slider->setValue(volumeStepOf(stored));
-    v->slider->setToolTip(percentText(stored));
-    v->value->setText(BiText(percentText(stored)));
+    v->slider->setToolTip(sliderPercentText(stored));
+    v->value->setText(BiText(sliderPercentText(stored)));
   }
   for (AppButton* button : m_testButtons) button->button()->setEnabled(!m_busy);
   for (QAbstractButton* chip : m_presetChips) chip->setEnabled(!m_busy);

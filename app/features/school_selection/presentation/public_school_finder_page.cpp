@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("PublicSchoolFinderPage");
+const QString kSchoolFinderTag = QStringLiteral("PublicSchoolFinderPage");
 const QString kLogin = QStringLiteral("/login");
 
 void goLogin(QWidget* page) {
@@ -132,10 +132,11 @@ QList<School> PublicSchoolFinderPage::filterByBlock(QList<School> schools, const
 void PublicSchoolFinderPage::_search() {
   m_state.searching = true;
   _refreshResults();
-  kit::detached(_runSearch(QPointer<PublicSchoolFinderPage>(this), m_container.read(schoolDiscoveryServiceProvider),
-                           m_name->text().trimmed(), m_state.state,
-                           m_state.district, m_state.blockFilter, m_state.villageFilter, ++m_request),
-                kTag);
+  kit::detached(
+      _runSearch(QPointer<PublicSchoolFinderPage>(this), m_container.read(schoolDiscoveryServiceProvider),
+                 m_name->text().trimmed(), m_state.state, m_state.district, m_state.blockFilter,
+                 m_state.villageFilter, ++m_request),
+      kSchoolFinderTag);
 }
 
 QCoro::Task<> PublicSchoolFinderPage::_runSearch(QPointer<PublicSchoolFinderPage> page,
@@ -155,7 +156,7 @@ QCoro::Task<> PublicSchoolFinderPage::_runSearch(QPointer<PublicSchoolFinderPage
       found = QList<School>{};
     }
   } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kTag);
+    AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kSchoolFinderTag);
   }
   if (!page) co_return;
   page->_showResults(std::move(found), std::move(village), request);

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SchoolPreviewPage");
+const QString kSchoolPreviewTag = QStringLiteral("SchoolPreviewPage");
 const QString kSchoolKey = QStringLiteral("school");
 const QString kReturnKey = QStringLiteral("returnRoute");
 
@@ -170,7 +170,9 @@ void SchoolPreviewPage::confirm() {
   if (!m_school || m_confirming) return;
   m_confirming = true;
   m_confirm->setLoading(true);
-  kit::detached(_confirm(QPointer<SchoolPreviewPage>(this), m_container.read(selectedSchoolProvider), *m_school), kTag);
+  kit::detached(
+      _confirm(QPointer<SchoolPreviewPage>(this), m_container.read(selectedSchoolProvider), *m_school),
+      kSchoolPreviewTag);
 }
 
 QCoro::Task<> SchoolPreviewPage::_confirm(QPointer<SchoolPreviewPage> page, SelectedSchoolNotifier& selected,
@@ -189,7 +191,7 @@ void SchoolPreviewPage::_confirmed(std::optional<QString> failure) {
   m_confirming = false;
   m_confirm->setLoading(false);
   if (failure) {
-    AppLogger::warning(QStringLiteral("Could not store the selected school: ") + *failure, kTag);
+    AppLogger::warning(QStringLiteral("Could not store the selected school: ") + *failure, kSchoolPreviewTag);
     AppSnackBar::show(this, ::tr("Could not save the school choice. Please try again.",
                                  "स्कूल का चुनाव सहेजा नहीं जा सका। कृपया फिर से कोशिश करें।"));
     return;

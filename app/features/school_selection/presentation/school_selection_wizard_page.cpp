@@ -44,7 +44,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SchoolSelectionWizardPage");
+const QString kSchoolWizardTag = QStringLiteral("SchoolSelectionWizardPage");
 
 SchoolListTile* wizardTile(kit::ProviderContainer& container, const School& school, QWidget* parent,
                            std::function<void(const School&)> onTap) {
@@ -186,9 +186,9 @@ void SchoolSelectionWizardPage::_search() {
   if (term.size() < 2) return;
   m_state.searching = true;
   _refreshSearch();
-  kit::detached(_runSearch(QPointer<SchoolSelectionWizardPage>(this), m_container.read(schoolDiscoveryServiceProvider),
-                           term, ++m_searchRequest),
-                kTag);
+  kit::detached(_runSearch(QPointer<SchoolSelectionWizardPage>(this),
+                           m_container.read(schoolDiscoveryServiceProvider), term, ++m_searchRequest),
+                kSchoolWizardTag);
 }
 
 QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QPointer<SchoolSelectionWizardPage> page,
@@ -198,7 +198,7 @@ QCoro::Task<> SchoolSelectionWizardPage::_runSearch(QPointer<SchoolSelectionWiza
   try {
     found = co_await discovery.search(term);
   } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kTag);
+    AppLogger::warning(QStringLiteral("Search failed: ") + QString::fromUtf8(e.what()), kSchoolWizardTag);
   }
   if (!page) co_return;
   page->_showSearch(std::move(found), request);
@@ -220,9 +220,10 @@ void SchoolSelectionWizardPage::_loadSchools() {
   if (!m_state.state || !m_state.district || !m_state.tehsil || !m_state.block) return;
   m_state.loadingPlaces = true;
   _refreshPlaces();
-  kit::detached(_runPlaces(QPointer<SchoolSelectionWizardPage>(this), m_container.read(schoolDiscoveryServiceProvider),
-                           *m_state.state, *m_state.district, *m_state.tehsil, *m_state.block, ++m_placeRequest),
-                kTag);
+  kit::detached(
+      _runPlaces(QPointer<SchoolSelectionWizardPage>(this), m_container.read(schoolDiscoveryServiceProvider),
+                 *m_state.state, *m_state.district, *m_state.tehsil, *m_state.block, ++m_placeRequest),
+      kSchoolWizardTag);
 }
 
 QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QPointer<SchoolSelectionWizardPage> page,
@@ -233,7 +234,8 @@ QCoro::Task<> SchoolSelectionWizardPage::_runPlaces(QPointer<SchoolSelectionWiza
   try {
     found = co_await discovery.byLocation(state, district, tehsil, block);
   } catch (const std::exception& e) {
-    AppLogger::warning(QStringLiteral("Place query failed: ") + QString::fromUtf8(e.what()), kTag);
+    AppLogger::warning(QStringLiteral("Place query failed: ") + QString::fromUtf8(e.what()),
+                       kSchoolWizardTag);
   }
   if (!page) co_return;
   page->_showPlaces(std::move(found), request);

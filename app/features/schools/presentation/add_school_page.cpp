@@ -66,7 +66,7 @@ BiText savingSchoolText() {
   return BiText(QStringLiteral("Saving school..."), QStringLiteral("स्कूल सहेजा जा रहा है..."));
 }
 
-BiText requiredText() {
+BiText requiredFieldText() {
   return BiText(QStringLiteral("Required"));
 }
 
@@ -75,7 +75,7 @@ std::optional<QString> nonEmpty(const QString& text) {
 }
 
 // What a failed save shows: a refusal's own message, or any other failure's description.
-QString failureText(const std::exception_ptr& failure) {
+QString schoolFailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const StateError& e) {
@@ -473,15 +473,15 @@ std::optional<BiText> AddSchoolPage::_fieldError(Field which) const {
     case Field::village:
     case Field::address:
     case Field::principalName:
-      if (value.isEmpty()) return requiredText();
+      if (value.isEmpty()) return requiredFieldText();
       return std::nullopt;
     case Field::udiseCode:
-      if (value.isEmpty()) return requiredText();
+      if (value.isEmpty()) return requiredFieldText();
       if (!_isValidUdise(value))
         return BiText(QStringLiteral("11 digits required"), QStringLiteral("11 अंक जरूरी"));
       return std::nullopt;
     case Field::principalMobile:
-      if (value.isEmpty()) return requiredText();
+      if (value.isEmpty()) return requiredFieldText();
       if (!_isValidMobile(value))
         return BiText(QStringLiteral("10 digits required"), QStringLiteral("10 अंक जरूरी"));
       return std::nullopt;
@@ -702,7 +702,7 @@ QCoro::Task<> AddSchoolPage::_save(QPointer<AddSchoolPage> page) {
     if (!page) co_return;
     page->_endSaving();
     page->_showErrorDialog(BiText(QStringLiteral("School Save Failed"), QStringLiteral("स्कूल सहेजना विफल")),
-                           failureText(failure));
+                           schoolFailureText(failure));
     co_return;
   }
 

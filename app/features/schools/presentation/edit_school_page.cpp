@@ -53,7 +53,7 @@ std::optional<QString> nonEmptyText(const QString& text) {
   return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-QList<SelectOption> plainChoices(const QStringList& names) {
+QList<SelectOption> namedChoices(const QStringList& names) {
   QList<SelectOption> out;
   for (const QString& n : names) out << SelectOption{n, BiText(n)};
   return out;
@@ -222,11 +222,11 @@ void EditSchoolPage::_loadSchool(const School& school) {
 
 void EditSchoolPage::_refreshLocations() {
   // A stored name outside the lists shows no selection, and is saved back as it is.
-  m_stateBox->setChoices(plainChoices(IndiaLocations::states()), m_state);
+  m_stateBox->setChoices(namedChoices(IndiaLocations::states()), m_state);
   m_districtBox->setChoices(
-      m_state ? plainChoices(IndiaLocationRegistry::districts(*m_state)) : QList<SelectOption>(), m_district);
+      m_state ? namedChoices(IndiaLocationRegistry::districts(*m_state)) : QList<SelectOption>(), m_district);
   m_tehsilBox->setChoices(m_state && m_district
-                              ? plainChoices(IndiaLocationRegistry::tehsils(*m_state, *m_district))
+                              ? namedChoices(IndiaLocationRegistry::tehsils(*m_state, *m_district))
                               : QList<SelectOption>(),
                           m_tehsil);
 }

@@ -26,7 +26,7 @@ QVariant textOrNull(const std::optional<QString>& text) {
 }
 
 // A text member: none when missing or null; false when it holds anything else.
-bool readText(const QVariantMap& map, const QString& key, std::optional<QString>* out) {
+bool readOptionalText(const QVariantMap& map, const QString& key, std::optional<QString>* out) {
   const QVariant v = map.value(key);
   if (absent(v)) return true;
   if (v.typeId() != QMetaType::QString) return false;
@@ -72,10 +72,11 @@ std::optional<SessionSnapshot> SessionSnapshot::fromJsonText(const QString& text
   SessionSnapshot s;
   std::optional<QString> phase;
   std::optional<QString> savedAt;
-  if (!readText(map, kChapterId, &s.chapterId) || !readText(map, kClassName, &s.className) ||
-      !readText(map, kSubject, &s.subject) || !readText(map, kChapterName, &s.chapterName) ||
-      !readInteger(map, kVideoPosition, &s.videoPositionSec) || !readText(map, kLearningPhase, &phase) ||
-      !readInteger(map, kQuizIndex, &s.quizIndex) || !readText(map, kSavedAt, &savedAt)) {
+  if (!readOptionalText(map, kChapterId, &s.chapterId) || !readOptionalText(map, kClassName, &s.className) ||
+      !readOptionalText(map, kSubject, &s.subject) || !readOptionalText(map, kChapterName, &s.chapterName) ||
+      !readInteger(map, kVideoPosition, &s.videoPositionSec) ||
+      !readOptionalText(map, kLearningPhase, &phase) || !readInteger(map, kQuizIndex, &s.quizIndex) ||
+      !readOptionalText(map, kSavedAt, &savedAt)) {
     return std::nullopt;
   }
   if (phase) s.learningPhase = *phase;

@@ -30,7 +30,7 @@ namespace {
 
 const QString kPayrollPageTag = QStringLiteral("PayrollPage");
 
-AppText* plainText(const QString& text, AppTextOptions options) {
+AppText* payrollText(const QString& text, AppTextOptions options) {
   auto* label = new AppText(BiText(text), std::move(options));
   label->setTextFormat(Qt::PlainText);
   return label;
@@ -123,10 +123,10 @@ void PayrollPage::_render() {
     auto* linesLayout = new QVBoxLayout(lines);
     linesLayout->setContentsMargins(0, 0, 0, 0);
     linesLayout->setSpacing(AppSpace::xxs);
-    linesLayout->addWidget(plainText(
+    linesLayout->addWidget(payrollText(
         slipTitle(slip), {.role = AppType::bodyLarge.weighted(600), .name = QStringLiteral("slipTitle")}));
-    linesLayout->addWidget(plainText(netLine(slip.netPay),
-                                     {.color = AppColors::secondaryText, .name = QStringLiteral("slipNet")}));
+    linesLayout->addWidget(payrollText(
+        netLine(slip.netPay), {.color = AppColors::secondaryText, .name = QStringLiteral("slipNet")}));
     layout->addWidget(lines, 1);
     const QString id = slip.id;
     layout->addWidget(

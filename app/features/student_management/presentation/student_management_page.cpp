@@ -52,7 +52,7 @@ BiText pageTitle() {
   return BiText(QStringLiteral("Student Management"), QStringLiteral("छात्र प्रबंधन"));
 }
 
-bool mayOpen(UserRole role) {
+bool mayManageStudents(UserRole role) {
   return role == UserRole::teacher || role == UserRole::teacherAdmin || role == UserRole::principal;
 }
 
@@ -110,7 +110,7 @@ StudentManagementPage::StudentManagementPage(kit::ProviderContainer& container,
   } else {
     m_schoolId = user.storedSchoolId().value_or(user.schoolIdDefaulted ? QString() : user.schoolId);
   }
-  m_denied = !mayOpen(user.role);
+  m_denied = !mayManageStudents(user.role);
   if (m_denied) {
     _buildDenied();
   } else {

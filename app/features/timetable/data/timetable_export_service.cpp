@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TimetableExportService");
+const QString kTimetableExportTag = QStringLiteral("TimetableExportService");
 constexpr int kDays = 6;
 constexpr int kClassCount = 12;
 const char* const kShortDays[kDays] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -41,7 +41,7 @@ QString udise(const std::optional<School>& school) {
   return school && !school->udiseCode.trimmed().isEmpty() ? school->udiseCode : QStringLiteral("-");
 }
 
-QString spaced(QString className) {
+QString spacedClassName(QString className) {
   return className.replace(u'_', u' ');
 }
 
@@ -135,7 +135,7 @@ QByteArray drawWeeklyGrid(const GridInputs& in) {
   std::vector<StyledLine> left{
       {schoolName(in.school), PdfFontService::textStyle(true, std::nullopt, 18)},
       {QStringLiteral("UDISE: ") + udise(in.school), PdfFontService::textStyle(false, std::nullopt, 9)},
-      {spaced(in.className) + QStringLiteral(" — Weekly Timetable / साप्ताहिक समय-सारणी"),
+      {spacedClassName(in.className) + QStringLiteral(" — Weekly Timetable / साप्ताहिक समय-सारणी"),
        PdfFontService::textStyle(true, std::nullopt, 12)}};
   std::vector<StyledLine> right;
   if (!in.principalName.isEmpty()) {
@@ -244,8 +244,8 @@ QByteArray drawTeacherWeek(const std::optional<School>& school, const QString& t
     } else {
       for (const TeacherPeriod& taught : day->second) {
         const Period& p = taught.period;
-        QString line = p.startTime() + u'-' + p.endTime() + QStringLiteral("   ") + spaced(taught.className) +
-                       QStringLiteral("   ") + p.subject;
+        QString line = p.startTime() + u'-' + p.endTime() + QStringLiteral("   ") +
+                       spacedClassName(taught.className) + QStringLiteral("   ") + p.subject;
         if (!p.room.isEmpty()) line += QStringLiteral("  [") + p.room + u']';
         flow.paragraph(line, entry);
       }
@@ -279,7 +279,7 @@ QCoro::Task<QByteArray> drawn(std::function<QByteArray()> draw) {
   QFuture<std::pair<QByteArray, QString>> pending = QtConcurrent::run(job);
   const auto [bytes, error] = co_await pending;
   if (!error.isEmpty()) {
-    AppLogger::error(QStringLiteral("Timetable PDF failed"), kTag, error);
+    AppLogger::error(QStringLiteral("Timetable PDF failed"), kTimetableExportTag, error);
     throw std::runtime_error(error.toStdString());
   }
   co_return bytes;
@@ -346,7 +346,8 @@ QCoro::Task<QString> TimetableExportService::exportWeeklyGridExcel(QString class
   XlsxSheet& sheet = workbook.sheet(QStringLiteral("Timetable"));
   sheet.setCell(0, 0, schoolName(school));
   sheet.setFormat(0, 0, {.bold = true, .fontSize = 14});
-  sheet.setCell(1, 0, spaced(className) + QStringLiteral(" — Weekly Timetable  |  UDISE: ") + udise(school));
+  sheet.setCell(
+      1, 0, spacedClassName(className) + QStringLiteral(" — Weekly Timetable  |  UDISE: ") + udise(school));
   const QStringList headers{"#", "Time", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
   const XlsxCellFormat headerLook{.bold = true,
                                   .fontColor = TimetablePrintInk::headerText,
@@ -396,7 +397,7 @@ ClassWeeks TimetableExportService::loadAllClassTimetables(const QString& schoolI
     } catch (const std::exception& e) {
       AppLogger::warning(QStringLiteral("Stored weeks could not be read from %1 on: %2")
                              .arg(className, QString::fromUtf8(e.what())),
-                         kTag);
+                         kTimetableExportTag);
       break;
     }
     if (std::optional<WeeklyTimetable> week = TimetableNotifier::_decodeStoredTimetable(stored))

@@ -43,7 +43,7 @@ void storeLibraryList(const char* key, const QStringList& paths) {
   }
 }
 
-QString withBlanks(QString name) {
+QString chapterWithBlanks(QString name) {
   return name.replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
@@ -97,7 +97,7 @@ void ContentLibraryNotifier::_loadFromScan() {
   if (!m_links.scan) return;
   QList<LibraryItem> items;
   for (const ChapterContent& chapter : m_links.scan->state().chapters) {
-    const QString name = withBlanks(chapter.chapterName);
+    const QString name = chapterWithBlanks(chapter.chapterName);
     // The suffixes name the kind, whatever the files' real extensions are.
     if (chapter.hasVideo())
       items.append({chapter.videoParts.first(), name + QStringLiteral(" — video.mp4"), LibraryItemType::video});

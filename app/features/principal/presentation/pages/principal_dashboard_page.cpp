@@ -50,13 +50,13 @@
 
 namespace {
 
-constexpr int kGap = AppSpace::m;
+constexpr int kFigureGap = AppSpace::m;
 constexpr qreal kFigureRatio = 3.6;
 // The figure tiles stand four in a row where each gets at least this much.
 constexpr int kFigureWidth = 200;
 
 int figureColumns(int width) {
-  return width >= 4 * kFigureWidth + 3 * kGap ? 4 : 2;
+  return width >= 4 * kFigureWidth + 3 * kFigureGap ? 4 : 2;
 }
 
 struct Figure {
@@ -73,7 +73,7 @@ BrandStatTile* figureTile(const Figure& f) {
 }
 
 AdminCardGrid* figureGrid(const QList<Figure>& figures, QList<BrandStatTile*>& into, const QString& name) {
-  auto* grid = new AdminCardGrid(&figureColumns, kFigureRatio, kGap);
+  auto* grid = new AdminCardGrid(&figureColumns, kFigureRatio, kFigureGap);
   grid->setObjectName(name);
   for (const Figure& f : figures) {
     BrandStatTile* tile = figureTile(f);
@@ -89,7 +89,7 @@ void setFigure(const QList<BrandStatTile*>& tiles, const QString& name, BiText v
   }
 }
 
-QString number(qint64 n) {
+QString figureNumber(qint64 n) {
   return QString::number(n);
 }
 
@@ -174,21 +174,24 @@ QRgb PrincipalDashboardPage::progressColor(double fraction) {
 }
 
 QString PrincipalDashboardPage::weeklyReportText(const TeachingDayLog::LastDays& week, bool hindi) {
-  const QString result =
-      week.total == 0 ? QStringLiteral("—") : number(kit::roundToInt(week.right * 100.0 / week.total)) + "%";
+  const QString result = week.total == 0
+                             ? QStringLiteral("—")
+                             : figureNumber(kit::roundToInt(week.right * 100.0 / week.total)) + "%";
   const QString list = week.chapters.mid(0, 8).join(QStringLiteral(", "));
-  const QString chapters = number(week.chapters.size()) + (list.isEmpty() ? QString() : " (" + list + ")");
-  const QString score = " (" + number(week.right) + "/" + number(week.total);
+  const QString chapters =
+      figureNumber(week.chapters.size()) + (list.isEmpty() ? QString() : " (" + list + ")");
+  const QString score = " (" + figureNumber(week.right) + "/" + figureNumber(week.total);
   QStringList lines;
   if (hindi) {
     lines << QStringLiteral("नमस्ते 🙏") << QStringLiteral("इस सप्ताह विद्यालय में AI शिक्षक ने पढ़ाया:")
           << QStringLiteral("📚 अध्याय: ") + chapters
-          << QStringLiteral("⏱️ कुल पढ़ाई: ") + number(week.minutes) + QStringLiteral(" मिनट")
+          << QStringLiteral("⏱️ कुल पढ़ाई: ") + figureNumber(week.minutes) +
+                 QStringLiteral(" मिनट")
           << QStringLiteral("🎯 कक्षा क्विज़ प्रदर्शन: ") + result + score + QStringLiteral(" सही)");
   } else {
     lines << QStringLiteral("Namaste 🙏") << QStringLiteral("This week the AI teacher taught in school:")
           << QStringLiteral("📚 Chapters: ") + chapters
-          << QStringLiteral("⏱️ Total teaching: ") + number(week.minutes) + QStringLiteral(" min")
+          << QStringLiteral("⏱️ Total teaching: ") + figureNumber(week.minutes) + QStringLiteral(" min")
           << QStringLiteral("🎯 Class quiz result: ") + result + score + QStringLiteral(" correct)");
   }
   lines << QStringLiteral("- Lumora");
@@ -394,13 +397,14 @@ void PrincipalDashboardPage::_refresh() {
     total = static_cast<int>(day.statusMap.size());
   } catch (const std::exception&) {
   }
-  setFigure(m_figures, "presentToday", number(present) + "/" + number(total));
+  setFigure(m_figures, "presentToday", figureNumber(present) + "/" + figureNumber(total));
 
   const SyllabusState& plan = m_container.read(syllabusProvider).state();
-  setFigure(m_figures, "syllabusDone", number(static_cast<qint64>(plan.overallProgress() * 100)) + "%");
-  setFigure(m_figures, "chaptersDone", number(plan.completedChapters()) + "/" + number(plan.totalChapters()));
+  setFigure(m_figures, "syllabusDone", figureNumber(static_cast<qint64>(plan.overallProgress() * 100)) + "%");
+  setFigure(m_figures, "chaptersDone",
+            figureNumber(plan.completedChapters()) + "/" + figureNumber(plan.totalChapters()));
   const AcademicYear& year = m_container.read(academicYearProvider).state();
-  setFigure(m_figures, "daysLeft", number(daysLeft(kit::LocalDateTime::now(), year.end)));
+  setFigure(m_figures, "daysLeft", figureNumber(daysLeft(kit::LocalDateTime::now(), year.end)));
 
   _refreshTeachingProof();
   _refreshProgress();
@@ -408,12 +412,14 @@ void PrincipalDashboardPage::_refresh() {
 
 void PrincipalDashboardPage::_refreshTeachingProof() {
   const TeachingDayLog::Today today = TeachingDayLog::today();
-  setFigure(m_figures, "aiTaughtToday",
-            BiText(number(today.minutes) + " min", number(today.minutes) + QStringLiteral(" मिनट")));
-  setFigure(m_figures, "chaptersToday", number(today.chapters.size()));
-  setFigure(m_figures, "quizCorrect",
-            today.total == 0 ? QStringLiteral("—") : number(today.right) + "/" + number(today.total));
-  setFigure(m_figures, "classStars", number(today.stars));
+  setFigure(
+      m_figures, "aiTaughtToday",
+      BiText(figureNumber(today.minutes) + " min", figureNumber(today.minutes) + QStringLiteral(" मिनट")));
+  setFigure(m_figures, "chaptersToday", figureNumber(today.chapters.size()));
+  setFigure(
+      m_figures, "quizCorrect",
+      today.total == 0 ? QStringLiteral("—") : figureNumber(today.right) + "/" + figureNumber(today.total));
+  setFigure(m_figures, "classStars", figureNumber(today.stars));
 }
 
 void PrincipalDashboardPage::_refreshProgress() {
@@ -438,7 +444,7 @@ void PrincipalDashboardPage::_refreshProgress() {
       rows->setSpacing(AppSpace::xs);
       auto* texts = new QHBoxLayout;
       texts->addWidget(new AppText(BiText(s.subject), {.name = QStringLiteral("subjectName")}), 1);
-      const QString counts = number(s.completed) + " / " + number(s.total);
+      const QString counts = figureNumber(s.completed) + " / " + figureNumber(s.total);
       texts->addWidget(new AppText(BiText(counts + " chapters", counts + QStringLiteral(" अध्याय")),
                                    {.role = AppType::caption, .color = AppColors::secondaryText, .wrap = false,
                                     .name = QStringLiteral("subjectCount")}));

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr qreal kRadius = 12;
+constexpr qreal kTileRadius = 12;
 const BrandPaint::Shadow kShadow{AppColors::color(AppColors::cardShadowLight), 2, 6};
 
 }  // namespace
@@ -79,7 +79,7 @@ void SchoolListTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(rect()).marginsRemoved(kShadow.margins());
-  BrandPaint::paintShadow(p, card, kRadius, kShadow);
+  BrandPaint::paintShadow(p, card, kTileRadius, kShadow);
   QColor fill = AppColors::color(AppColors::surface);
   if (m_pressed) {
     fill = BrandPaint::over(BrandPaint::withOpacity(AppColors::color(AppColors::primary), 0.10), fill);
@@ -89,7 +89,7 @@ void SchoolListTile::paintEvent(QPaintEvent*) {
   p.setBrush(fill);
   p.setPen(hasFocus() ? QPen(AppColors::color(AppColors::primary), 2)
                       : QPen(AppColors::color(AppColors::outlineVariant), 1));
-  p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius, kTileRadius);
 }
 
 void SchoolListTile::mousePressEvent(QMouseEvent* event) {

@@ -9,10 +9,10 @@ namespace {
 constexpr int kChipHeight = 30;
 constexpr qreal kTint = 0.10;
 constexpr qreal kHoverTint = 0.18;
-constexpr qreal kRing = 0.30;
+constexpr qreal kChipRing = 0.30;
 
 ChoiceChip::Options barChipOptions(AppIcon icon, QRgb color, bool passive, const QString& name) {
-  const ChoiceChipColors look = ChoiceChipColors::tinted(color, kTint, kHoverTint, kRing, 700);
+  const ChoiceChipColors look = ChoiceChipColors::tinted(color, kTint, kHoverTint, kChipRing, 700);
   return {.idle = look,
           .selected = look,
           .icon = icon,

@@ -47,7 +47,7 @@ bool sbHasRoute(const QString& path) {
   return ScreenEntries::shows(path);
 }
 
-QString classLabel(const QString& className) {
+QString chapterClassLabel(const QString& className) {
   QString shown = className;
   return shown.replace(QLatin1Char('_'), QLatin1Char(' '));
 }
@@ -227,7 +227,7 @@ void SmartBoardAppBar::_refreshSubtitle() {
     parts << (*school.value())->name;
   }
   if (const std::optional<ChapterContent>& chapter = m_container.read(selectedChapterProvider).state()) {
-    parts << classLabel(chapter->className) + QStringLiteral(" · ") + chapter->subject;
+    parts << chapterClassLabel(chapter->className) + QStringLiteral(" · ") + chapter->subject;
   } else if (m_container.read(contentScanProvider).state().status == ScanStatus::scanning) {
     parts << ::tr("Scanning content...", "कंटेंट स्कैन हो रहा है...");
   }

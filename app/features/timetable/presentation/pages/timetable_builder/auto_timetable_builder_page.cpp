@@ -53,7 +53,7 @@
 
 namespace {
 
-constexpr int kClassCount = 12;
+constexpr int kBuilderClassCount = 12;
 constexpr qreal kAddTint = 0.12;
 constexpr qreal kAddHover = 0.2;
 constexpr qreal kAddRing = 0.5;
@@ -77,7 +77,7 @@ QWidget* flowOf(const QList<ChoiceChip*>& chips) {
 // "Class_1" to "Class_12", each shown with a blank for the underscore.
 QList<SelectOption> classChoices() {
   QList<SelectOption> classes;
-  for (int n = 1; n <= kClassCount; ++n) {
+  for (int n = 1; n <= kBuilderClassCount; ++n) {
     classes.append({QStringLiteral("Class_%1").arg(n), BiText(QStringLiteral("Class %1").arg(n))});
   }
   return classes;

@@ -30,7 +30,7 @@ QHBoxLayout* magicChipRow() {
   return row;
 }
 
-BiText minutesText(int minutes) {
+BiText periodMinutesText(int minutes) {
   const QString n = QString::number(minutes);
   return BiText(n + QStringLiteral(" min"), n + QStringLiteral(" मिनट"));
 }
@@ -67,7 +67,7 @@ MagicBuildFields::MagicBuildFields(std::shared_ptr<MagicBuildValues> values, QWi
   auto* periods = magicChipRow();
   for (int minutes : {35, 40, 45}) {
     auto* chip =
-        new ChoiceChip(minutesText(minutes), {.name = QStringLiteral("magicPeriod_%1").arg(minutes)});
+        new ChoiceChip(periodMinutesText(minutes), {.name = QStringLiteral("magicPeriod_%1").arg(minutes)});
     connect(chip, &QAbstractButton::clicked, this, [this, minutes] { choosePeriodLength(minutes); });
     periods->addWidget(chip);
     m_periodChips << chip;
@@ -89,8 +89,8 @@ MagicBuildFields::MagicBuildFields(std::shared_ptr<MagicBuildValues> values, QWi
   m_lunchAt = timeButton("magicLunchAt", Field::lunchAt);
   lunch->addWidget(m_lunchAt);
   for (int minutes : {20, 30}) {
-    auto* chip =
-        new ChoiceChip(minutesText(minutes), {.name = QStringLiteral("magicLunchLength_%1").arg(minutes)});
+    auto* chip = new ChoiceChip(periodMinutesText(minutes),
+                                {.name = QStringLiteral("magicLunchLength_%1").arg(minutes)});
     connect(chip, &QAbstractButton::clicked, this, [this, minutes] { chooseLunchLength(minutes); });
     lunch->addWidget(chip);
     m_lunchChips << chip;
