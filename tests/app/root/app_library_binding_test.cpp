@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_library.h"
+
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
@@ -57,8 +59,7 @@ bool mayRepeat(const QString& name) {
 }
 
 TEST(AppLibraryBinding, NoLibraryLoadedWithTheAppDefinesItsData) {
-  const QString app =
-      QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath(QStringLiteral("bin/data/libapp.so"));
+  const QString app = lumora::test::appLibraryPath();
   ASSERT_TRUE(QFile::exists(app)) << app.toStdString();
   ASSERT_FALSE(run(QStringLiteral("nm"), {QStringLiteral("--version")}).isEmpty()) << "nm is not installed";
 
@@ -73,7 +74,7 @@ TEST(AppLibraryBinding, NoLibraryLoadedWithTheAppDefinesItsData) {
   // Every library the dynamic linker loads with libapp, by its resolved path.
   static const QRegularExpression resolved(QStringLiteral("=>\\s+(/\\S+)"));
   QStringList libraries;
-  const QString ldd = run(QStringLiteral("ldd"), {app});
+  const QString ldd = lumora::test::lddListing(app);
   for (auto it = resolved.globalMatch(ldd); it.hasNext();) {
     libraries << it.next().captured(1);
   }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_library.h"
+
 namespace {
 
 bool mappedIntoProcess(const QString& library) {
@@ -19,13 +21,9 @@ bool mappedIntoProcess(const QString& library) {
 }
 
 TEST(DocumentsModule, TheApplicationLibraryStartsWithoutTheDocumentWriters) {
-  const QString app =
-      QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath(QStringLiteral("bin/data/libapp.so"));
+  const QString app = lumora::test::appLibraryPath();
   ASSERT_TRUE(QFile::exists(app)) << app.toStdString();
-  QProcess ldd;
-  ldd.start(QStringLiteral("ldd"), {app});
-  ASSERT_TRUE(ldd.waitForFinished(60000));
-  const QString loaded = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+  const QString loaded = lumora::test::lddListing(app);
   ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets"))) << loaded.toStdString();
   for (const char* library : {"libcairo", "libpango", "libxlsxwriter", "libqrencode", "libgobject"}) {
     EXPECT_FALSE(loaded.contains(QString::fromLatin1(library))) << library;

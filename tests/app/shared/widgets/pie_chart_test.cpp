@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_library.h"
+
 namespace {
 
 bool mappedIntoProcess(const QString& library) {
@@ -16,14 +18,12 @@ bool mappedIntoProcess(const QString& library) {
 }
 
 TEST(ChartsModule, TheApplicationLibraryStartsWithoutTheLibrariesOpenedOnFirstUse) {
-  const QString app = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).filePath(QStringLiteral("bin/data/libapp.so"));
+  const QString app = lumora::test::appLibraryPath();
   ASSERT_TRUE(QFile::exists(app)) << app.toStdString();
-  QProcess ldd;
-  ldd.start(QStringLiteral("ldd"), {app});
-  ASSERT_TRUE(ldd.waitForFinished(60000));
-  const QString loaded = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+  const QString loaded = lumora::test::lddListing(app);
   ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets"))) << loaded.toStdString();
-  for (const char* library : {"libQt6Charts", "libQt6OpenGL", "libQt6Pdf", "libpoppler", "libmpv", "libQt6WebEngine"}) {
+  for (const char* library :
+       {"libQt6Charts", "libQt6OpenGL", "libQt6Pdf", "libpoppler", "libmpv", "libQt6WebEngine"}) {
     EXPECT_FALSE(loaded.contains(QString::fromLatin1(library))) << library;
   }
 }
