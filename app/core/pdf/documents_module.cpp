@@ -17,7 +17,7 @@ OpenedModule openDocumentsModule() {
   if (!entry.address) return {.error = entry.error};
   const DocumentsModule* api = reinterpret_cast<DocumentsModuleEntry>(entry.address)();
   if (!api) return {.error = QStringLiteral("the documents module gave no writers")};
-  return {.api = api};
+  return {.api = api, .error = {}};
 }
 
 }  // namespace

@@ -21,5 +21,5 @@ AppModuleSymbol resolveInAppModule(const QString& what, const QString& fileName,
   if (!address) {
     return {.error = QStringLiteral("%1 %2 has no function %3").arg(what, path, QString::fromLatin1(symbol))};
   }
-  return {.address = address};
+  return {.address = address, .error = {}};
 }

@@ -71,12 +71,16 @@ TEST(AppLibraryBinding, NoLibraryLoadedWithTheAppDefinesItsData) {
   }
   ASSERT_GT(own.size(), 100) << "libapp defines hardly any data: the listing failed";
 
-  // Every library the dynamic linker loads with libapp, by its resolved path.
+  // Our own libraries that the dynamic linker loads with libapp, by their resolved paths: only they
+  // are built from our headers, so only they can define our code's data (the names of the system's
+  // libraries' own templates are left out above).
+  const QString buildDir = QDir(qEnvironmentVariable("LUMORA_BUILD_DIR")).canonicalPath() + QLatin1Char('/');
   static const QRegularExpression resolved(QStringLiteral("=>\\s+(/\\S+)"));
   QStringList libraries;
   const QString ldd = lumora::test::lddListing(app);
   for (auto it = resolved.globalMatch(ldd); it.hasNext();) {
-    libraries << it.next().captured(1);
+    const QString path = QFileInfo(it.next().captured(1)).canonicalFilePath();
+    if (path.startsWith(buildDir)) libraries << path;
   }
   ASSERT_FALSE(libraries.isEmpty()) << ldd.toStdString();
 
