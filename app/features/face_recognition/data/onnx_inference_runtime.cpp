@@ -1,12 +1,12 @@
 #include "features/face_recognition/data/onnx_inference_runtime.h"
 
+#include "core/platform/app_module.h"
 #include "features/face_recognition/data/face_dnn_module.h"
 #include "features/face_recognition/data/onnx_tensor_layout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 
 #include <dlfcn.h>
 
@@ -48,17 +48,11 @@ FaceDnnModule openFaceDnnModule() {
   if (!QFileInfo::exists(path))
     return {.error = QStringLiteral("the inference module %1 is not built in").arg(path)};
   // Stays loaded: the networks it made run its code until the process ends.
-  QLibrary library(path);
-  if (!library.load()) {
-    return {.error = QStringLiteral("the inference module %1 could not be loaded: %2")
-                         .arg(path, library.errorString())};
-  }
-  auto open = reinterpret_cast<DnnNetworkOpen>(library.resolve(kDnnNetworkOpenName));
-  if (!open) {
-    return {.error = QStringLiteral("the inference module %1 has no function %2")
-                         .arg(path, QString::fromLatin1(kDnnNetworkOpenName))};
-  }
-  return {.open = open};
+  const AppModuleSymbol entry =
+      resolveInAppModule(QStringLiteral("the inference module"), QString::fromLatin1(kFaceDnnModuleFileName),
+                         kDnnNetworkOpenName);
+  if (!entry.address) return {.error = entry.error};
+  return {.open = reinterpret_cast<DnnNetworkOpen>(entry.address), .error = {}};
 }
 
 const FaceDnnModule& faceDnnModule() {
