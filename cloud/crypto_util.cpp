@@ -1,12 +1,9 @@
 #include "cloud/crypto_util.h"
 
+#include "kit/crypto_library.h"
+
 #include <QCryptographicHash>
 #include <QStringList>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
 
 #include <stdexcept>
 
@@ -14,7 +11,7 @@ namespace cloud::crypto {
 
 QByteArray randomBytes(int n) {
   QByteArray out(n, Qt::Uninitialized);
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
+  if (kit::libcrypto().RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
     throw std::runtime_error("no random bytes");
   return out;
 }
@@ -34,10 +31,10 @@ QString randomPassword(int length) {
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
   QByteArray out(length, Qt::Uninitialized);
-  if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.constData()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), length,
-                        reinterpret_cast<unsigned char*>(out.data())) != 1) {
+  if (kit::libcrypto().PKCS5_PBKDF2_HMAC(
+          password.constData(), static_cast<int>(password.size()),
+          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()), iterations,
+          kit::libcrypto().EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1) {
     throw std::runtime_error("PBKDF2 failed");
   }
   return out;
@@ -46,8 +43,9 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  HMAC(EVP_sha256(), key.constData(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()), md, &len);
+  kit::libcrypto().HMAC(kit::libcrypto().EVP_sha256(), key.constData(), static_cast<int>(key.size()),
+                        reinterpret_cast<const unsigned char*>(data.constData()),
+                        static_cast<size_t>(data.size()), md, &len);
   return QByteArray(reinterpret_cast<const char*>(md), static_cast<int>(len));
 }
 
@@ -65,7 +63,7 @@ QByteArray fromBase64Url(const QByteArray& text) {
 
 bool equalSecrets(const QByteArray& a, const QByteArray& b) {
   return a.size() == b.size() &&
-         CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+         kit::libcrypto().CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 QString hashPassword(const QString& password, int iterations) {

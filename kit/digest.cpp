@@ -1,12 +1,11 @@
 #include "kit/digest.h"
 
 #include "kit/json.h"
+#include "kit/crypto_library.h"
 
 #include <QFile>
 
 #include <nlohmann/json.hpp>
-
-#include <openssl/evp.h>
 
 #include <stdexcept>
 
@@ -14,12 +13,12 @@ namespace kit {
 
 struct Sha256::Context {
   struct Free {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX* ctx) const { libcrypto().EVP_MD_CTX_free(ctx); }
   };
-  std::unique_ptr<EVP_MD_CTX, Free> ctx{EVP_MD_CTX_new()};
+  std::unique_ptr<EVP_MD_CTX, Free> ctx{libcrypto().EVP_MD_CTX_new()};
 
   void init() {
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+    if (!ctx || libcrypto().EVP_DigestInit_ex(ctx.get(), libcrypto().EVP_sha256(), nullptr) != 1) {
       throw std::runtime_error("SHA-256 is not available");
     }
   }
@@ -32,7 +31,8 @@ Sha256::Sha256() : m_context(std::make_unique<Context>()) {
 Sha256::~Sha256() = default;
 
 void Sha256::addData(QByteArrayView bytes) {
-  if (EVP_DigestUpdate(m_context->ctx.get(), bytes.data(), static_cast<size_t>(bytes.size())) != 1) {
+  if (libcrypto().EVP_DigestUpdate(m_context->ctx.get(), bytes.data(), static_cast<size_t>(bytes.size())) !=
+      1) {
     throw std::runtime_error("SHA-256 update failed");
   }
 }
@@ -40,7 +40,7 @@ void Sha256::addData(QByteArrayView bytes) {
 QString Sha256::hexResult() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(m_context->ctx.get(), digest, &length) != 1) {
+  if (libcrypto().EVP_DigestFinal_ex(m_context->ctx.get(), digest, &length) != 1) {
     throw std::runtime_error("SHA-256 final failed");
   }
   m_context->init();

@@ -2,6 +2,7 @@
 #include "kit/private_files.h"
 
 #include "kit/json.h"
+#include "kit/crypto_library.h"
 
 #include <QDir>
 #include <QMetaType>
@@ -11,10 +12,6 @@
 #include <QCoroFuture>
 
 #include <nlohmann/json.hpp>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace kit {
 
@@ -41,7 +38,7 @@ struct KeyBytes {
   KeyBytes(const KeyBytes&) = delete;
   KeyBytes& operator=(const KeyBytes&) = delete;
   ~KeyBytes() {
-    if (!bytes.isEmpty()) OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+    if (!bytes.isEmpty()) libcrypto().OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
   }
 };
 
@@ -50,12 +47,13 @@ QByteArray associatedData(const QString& name) {
   return QByteArrayLiteral("lumora-secure-store/1:") + name.toUtf8();
 }
 
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&::EVP_CIPHER_CTX_free)>;
 
 std::optional<QByteArray> seal(const QByteArray& key, const QString& name, const QByteArray& plain) {
   QByteArray nonce(kNonceBytes, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceBytes) != 1) return std::nullopt;
-  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  if (libcrypto().RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceBytes) != 1)
+    return std::nullopt;
+  CipherCtx ctx(libcrypto().EVP_CIPHER_CTX_new(), libcrypto().EVP_CIPHER_CTX_free);
   if (!ctx) return std::nullopt;
   const QByteArray aad = associatedData(name);
   QByteArray out(plain.size() + 16, '\0');
@@ -64,19 +62,22 @@ std::optional<QByteArray> seal(const QByteArray& key, const QString& name, const
   const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
   const auto* iv = reinterpret_cast<const unsigned char*>(nonce.constData());
   auto* o = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k, iv) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.constData()),
-                        static_cast<int>(aad.size())) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
-                        static_cast<int>(plain.size())) != 1) {
+  if (libcrypto().EVP_EncryptInit_ex(ctx.get(), libcrypto().EVP_aes_256_gcm(), nullptr, k, iv) != 1 ||
+      libcrypto().EVP_EncryptUpdate(ctx.get(), nullptr, &len,
+                                    reinterpret_cast<const unsigned char*>(aad.constData()),
+                                    static_cast<int>(aad.size())) != 1 ||
+      libcrypto().EVP_EncryptUpdate(ctx.get(), o, &len,
+                                    reinterpret_cast<const unsigned char*>(plain.constData()),
+                                    static_cast<int>(plain.size())) != 1) {
     return std::nullopt;
   }
   total = len;
-  if (EVP_EncryptFinal_ex(ctx.get(), o + total, &len) != 1) return std::nullopt;
+  if (libcrypto().EVP_EncryptFinal_ex(ctx.get(), o + total, &len) != 1) return std::nullopt;
   total += len;
   out.resize(total);
   QByteArray tag(kTagBytes, '\0');
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) != 1) return std::nullopt;
+  if (libcrypto().EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) != 1)
+    return std::nullopt;
   return nonce + out + tag;
 }
 
@@ -85,26 +86,28 @@ std::optional<QByteArray> unseal(const QByteArray& key, const QString& name, con
   const QByteArray nonce = blob.left(kNonceBytes);
   const QByteArray body = blob.mid(kNonceBytes, blob.size() - kNonceBytes - kTagBytes);
   QByteArray tag = blob.right(kTagBytes);
-  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  CipherCtx ctx(libcrypto().EVP_CIPHER_CTX_new(), libcrypto().EVP_CIPHER_CTX_free);
   if (!ctx) return std::nullopt;
   const QByteArray aad = associatedData(name);
   QByteArray out(body.size() + 16, '\0');
   int len = 0;
   int total = 0;
   auto* o = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                         reinterpret_cast<const unsigned char*>(key.constData()),
-                         reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.constData()),
-                        static_cast<int>(aad.size())) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(body.constData()),
-                        static_cast<int>(body.size())) != 1) {
+  if (libcrypto().EVP_DecryptInit_ex(ctx.get(), libcrypto().EVP_aes_256_gcm(), nullptr,
+                                     reinterpret_cast<const unsigned char*>(key.constData()),
+                                     reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
+      libcrypto().EVP_DecryptUpdate(ctx.get(), nullptr, &len,
+                                    reinterpret_cast<const unsigned char*>(aad.constData()),
+                                    static_cast<int>(aad.size())) != 1 ||
+      libcrypto().EVP_DecryptUpdate(ctx.get(), o, &len,
+                                    reinterpret_cast<const unsigned char*>(body.constData()),
+                                    static_cast<int>(body.size())) != 1) {
     return std::nullopt;
   }
   total = len;
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), o + total, &len) != 1) {
-    OPENSSL_cleanse(out.data(), static_cast<size_t>(out.size()));
+  if (libcrypto().EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
+      libcrypto().EVP_DecryptFinal_ex(ctx.get(), o + total, &len) != 1) {
+    libcrypto().OPENSSL_cleanse(out.data(), static_cast<size_t>(out.size()));
     return std::nullopt;
   }
   total += len;
@@ -172,7 +175,7 @@ std::optional<QString> loadOrCreateKey(const Paths& p, KeyBytes& key) {
   }
   KeyBytes fresh;
   fresh.bytes = QByteArray(kKeyBytes, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.bytes.data()), kKeyBytes) != 1) {
+  if (libcrypto().RAND_bytes(reinterpret_cast<unsigned char*>(fresh.bytes.data()), kKeyBytes) != 1) {
     return QStringLiteral("no random bytes for a new secure store key");
   }
   const privatefiles::CreateOutcome made = privatefiles::createPrivateFileOnce(p.key, fresh.bytes);
@@ -197,7 +200,7 @@ SecureResult readNow(const Paths& p, const QString& name) {
       unseal(key.bytes, name, QByteArray::fromBase64(stored.toString().toLatin1()));
   if (!plain) return SecureResult::failure(undecryptable);
   SecureResult out = SecureResult::ok(QString::fromUtf8(*plain));
-  OPENSSL_cleanse(plain->data(), static_cast<size_t>(plain->size()));
+  libcrypto().OPENSSL_cleanse(plain->data(), static_cast<size_t>(plain->size()));
   return out;
 }
 
@@ -211,7 +214,7 @@ std::optional<QString> writeNow(const Paths& p, const QString& name, const QStri
   if (auto err = loadOrCreateKey(p, key)) return err;
   QByteArray plain = value.toUtf8();
   const std::optional<QByteArray> blob = seal(key.bytes, name, plain);
-  OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
+  libcrypto().OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
   if (!blob) return QStringLiteral("the secure value \"%1\" could not be encrypted").arg(name);
   entries.map.insert(name, QString::fromLatin1(blob->toBase64()));
   return saveEntries(p, entries.map);

@@ -1,14 +1,14 @@
 #include "kit/sqlite.h"
 
 #include "kit/private_files.h"
-
-#include <sqlite3.h>
+#include "kit/sqlite_library.h"
 
 namespace kit::sql {
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& context = {}) {
-  QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  QString msg = db ? QString::fromUtf8(libsqlite().sqlite3_errmsg(db))
+                   : QString::fromUtf8(libsqlite().sqlite3_errstr(rc));
   if (!context.isEmpty()) msg = context + QStringLiteral(": ") + msg;
   throw SqlError(rc, msg);
 }
@@ -33,12 +33,13 @@ bool SqlError::isBusy() const {
 
 Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
   const QByteArray utf8 = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr);
+  const int rc =
+      libsqlite().sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr);
   if (rc != SQLITE_OK) fail(m_db, rc, QStringLiteral("prepare"));
 }
 
 Statement::~Statement() {
-  if (m_stmt) sqlite3_finalize(m_stmt);
+  if (m_stmt) libsqlite().sqlite3_finalize(m_stmt);
 }
 
 Statement::Statement(Statement&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt) {
@@ -48,7 +49,7 @@ Statement::Statement(Statement&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt) {
 Statement& Statement::bind(int index, const QVariant& value) {
   int rc = SQLITE_OK;
   if (!value.isValid() || value.isNull()) {
-    rc = sqlite3_bind_null(m_stmt, index);
+    rc = libsqlite().sqlite3_bind_null(m_stmt, index);
   } else {
     switch (value.typeId()) {
       case QMetaType::Bool:
@@ -57,19 +58,20 @@ Statement& Statement::bind(int index, const QVariant& value) {
       case QMetaType::LongLong:
       case QMetaType::ULongLong:
       case QMetaType::Long:
-      case QMetaType::Short: rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong()); break;
+      case QMetaType::Short: rc = libsqlite().sqlite3_bind_int64(m_stmt, index, value.toLongLong()); break;
       case QMetaType::Double:
-      case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, index, value.toDouble()); break;
+      case QMetaType::Float: rc = libsqlite().sqlite3_bind_double(m_stmt, index, value.toDouble()); break;
       case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
-        rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()),
-                                 SQLITE_TRANSIENT);
+        rc = libsqlite().sqlite3_bind_blob64(m_stmt, index, b.constData(),
+                                             static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
         break;
       }
       default: {
         const QByteArray t = value.toString().toUtf8();
-        rc = sqlite3_bind_text64(m_stmt, index, t.constData(), static_cast<sqlite3_uint64>(t.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        rc = libsqlite().sqlite3_bind_text64(m_stmt, index, t.constData(),
+                                             static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
       }
     }
   }
@@ -78,7 +80,7 @@ Statement& Statement::bind(int index, const QVariant& value) {
 }
 
 Statement& Statement::bind(const QString& name, const QVariant& value) {
-  const int index = sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
+  const int index = libsqlite().sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
   if (index == 0) throw SqlError(SQLITE_RANGE, QStringLiteral("no parameter named ") + name);
   return bind(index, value);
 }
@@ -89,10 +91,10 @@ Statement& Statement::bindAll(const QVariantList& values) {
 }
 
 bool Statement::step() {
-  const int rc = sqlite3_step(m_stmt);
+  const int rc = libsqlite().sqlite3_step(m_stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  sqlite3_reset(m_stmt);
+  libsqlite().sqlite3_reset(m_stmt);
   fail(m_db, rc);
 }
 
@@ -102,22 +104,22 @@ void Statement::exec() {
 }
 
 void Statement::reset() {
-  sqlite3_reset(m_stmt);
-  sqlite3_clear_bindings(m_stmt);
+  libsqlite().sqlite3_reset(m_stmt);
+  libsqlite().sqlite3_clear_bindings(m_stmt);
 }
 
 int Statement::columnCount() const {
-  return sqlite3_column_count(m_stmt);
+  return libsqlite().sqlite3_column_count(m_stmt);
 }
 
 QString Statement::columnName(int i) const {
-  return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+  return QString::fromUtf8(libsqlite().sqlite3_column_name(m_stmt, i));
 }
 
 QVariant Statement::value(int i) const {
-  switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, i);
+  switch (libsqlite().sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qint64>(libsqlite().sqlite3_column_int64(m_stmt, i));
+    case SQLITE_FLOAT: return libsqlite().sqlite3_column_double(m_stmt, i);
     case SQLITE_BLOB: return blob(i);
     case SQLITE_NULL: return QVariant();
     default: return text(i);
@@ -125,26 +127,26 @@ QVariant Statement::value(int i) const {
 }
 
 QString Statement::text(int i) const {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-  const int n = sqlite3_column_bytes(m_stmt, i);
+  const auto* p = reinterpret_cast<const char*>(libsqlite().sqlite3_column_text(m_stmt, i));
+  const int n = libsqlite().sqlite3_column_bytes(m_stmt, i);
   return p ? QString::fromUtf8(p, n) : QString();
 }
 
 qint64 Statement::integer(int i) const {
-  return sqlite3_column_int64(m_stmt, i);
+  return libsqlite().sqlite3_column_int64(m_stmt, i);
 }
 double Statement::real(int i) const {
-  return sqlite3_column_double(m_stmt, i);
+  return libsqlite().sqlite3_column_double(m_stmt, i);
 }
 
 QByteArray Statement::blob(int i) const {
-  const void* p = sqlite3_column_blob(m_stmt, i);
-  const int n = sqlite3_column_bytes(m_stmt, i);
+  const void* p = libsqlite().sqlite3_column_blob(m_stmt, i);
+  const int n = libsqlite().sqlite3_column_bytes(m_stmt, i);
   return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray();
 }
 
 bool Statement::isNull(int i) const {
-  return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+  return libsqlite().sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
 }
 
 Database::Database(const QString& path) : Database(path, Options{}) {}
@@ -153,38 +155,38 @@ Database::Database(const QString& path, Options options) : m_path(path) {
   if (!options.readOnly && !path.isEmpty() && path != QLatin1String(":memory:")) makePrivate(path);
   const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
                     SQLITE_OPEN_FULLMUTEX;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+  const int rc = libsqlite().sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const QString msg =
-        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (m_db) sqlite3_close_v2(m_db);
+    const QString msg = m_db ? QString::fromUtf8(libsqlite().sqlite3_errmsg(m_db))
+                             : QString::fromUtf8(libsqlite().sqlite3_errstr(rc));
+    if (m_db) libsqlite().sqlite3_close_v2(m_db);
     m_db = nullptr;
     throw SqlError(rc, QStringLiteral("open ") + path + QStringLiteral(": ") + msg);
   }
-  sqlite3_extended_result_codes(m_db, 1);
-  sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
+  libsqlite().sqlite3_extended_result_codes(m_db, 1);
+  libsqlite().sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
   try {
     if (options.wal && path != QLatin1String(":memory:") && !options.readOnly) {
       execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"));
     }
     if (options.foreignKeys) execScript(QStringLiteral("PRAGMA foreign_keys=ON;"));
   } catch (...) {
-    sqlite3_close_v2(m_db);
+    libsqlite().sqlite3_close_v2(m_db);
     m_db = nullptr;
     throw;
   }
 }
 
 Database::~Database() {
-  if (m_db) sqlite3_close_v2(m_db);
+  if (m_db) libsqlite().sqlite3_close_v2(m_db);
 }
 
 void Database::execScript(const QString& sql) {
   char* err = nullptr;
-  const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+  const int rc = libsqlite().sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_free(err);
+    const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(libsqlite().sqlite3_errstr(rc));
+    libsqlite().sqlite3_free(err);
     throw SqlError(rc, msg);
   }
 }
@@ -215,10 +217,10 @@ std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList&
 }
 
 qint64 Database::lastInsertRowId() const {
-  return sqlite3_last_insert_rowid(m_db);
+  return libsqlite().sqlite3_last_insert_rowid(m_db);
 }
 int Database::changes() const {
-  return sqlite3_changes(m_db);
+  return libsqlite().sqlite3_changes(m_db);
 }
 
 void Database::transaction(const std::function<void()>& fn) {

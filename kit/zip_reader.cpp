@@ -1,12 +1,13 @@
 #include "kit/zip_reader.h"
 
+#include "kit/zip_library.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <QtConcurrent>
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <sys/stat.h>
@@ -25,14 +26,14 @@ struct ZipReader::State {
   QHash<QString, qsizetype> byName;
 
   ~State() {
-    if (zip) zip_discard(zip);
+    if (zip) libzip().zip_discard(zip);
   }
 };
 
 namespace {
 
 QString libzipMessage(zip_error_t* error) {
-  return QString::fromUtf8(zip_error_strerror(error));
+  return QString::fromUtf8(libzip().zip_error_strerror(error));
 }
 
 // Where one central record says its entry is stored: from its local header to the end of its data.
@@ -126,7 +127,7 @@ QString landingName(const QString& name) {
 bool isUnixSymlink(zip_t* zip, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0) return false;
+  if (libzip().zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0) return false;
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
@@ -135,9 +136,9 @@ bool isUnixSymlink(zip_t* zip, zip_uint64_t index) {
 ZipReader::ZipReader(std::unique_ptr<State> state, qint64 archiveSize, const std::function<QByteArray(qint64, qint64)>& readRaw)
     : m_state(std::move(state)) {
   zip_t* zip = m_state->zip;
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  const zip_int64_t count = libzip().zip_get_num_entries(zip, 0);
   if (count > m_state->limits.maxEntries) {
-    const char* first = zip_get_name(zip, static_cast<zip_uint64_t>(m_state->limits.maxEntries), 0);
+    const char* first = libzip().zip_get_name(zip, static_cast<zip_uint64_t>(m_state->limits.maxEntries), 0);
     throw ZipError(ZipFailure::TooManyEntries,
                    QStringLiteral("the archive holds %1 entries, more than %2").arg(count).arg(m_state->limits.maxEntries),
                    first ? QString::fromUtf8(first) : QString());
@@ -146,8 +147,8 @@ ZipReader::ZipReader(std::unique_ptr<State> state, qint64 archiveSize, const std
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+    libzip().zip_stat_init(&stat);
+    if (libzip().zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
       throw ZipError(ZipFailure::NotAnArchive, QStringLiteral("entry %1 of the archive is unreadable").arg(i));
     }
     ZipEntry entry;
@@ -224,12 +225,12 @@ ZipReader ZipReader::openFile(const QString& path, const ZipLimits& limits) {
   state->limits = limits;
   state->path = path;
   int code = 0;
-  state->zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &code);
+  state->zip = libzip().zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &code);
   if (!state->zip) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    libzip().zip_error_init_with_code(&error, code);
     const QString message = libzipMessage(&error);
-    zip_error_fini(&error);
+    libzip().zip_error_fini(&error);
     const bool io = code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_NOENT || code == ZIP_ER_SEEK;
     throw ZipError(io ? ZipFailure::Io : ZipFailure::NotAnArchive,
                    (io ? QStringLiteral("cannot read the archive: ") : QStringLiteral("not a ZIP archive: ")) +
@@ -249,15 +250,15 @@ ZipReader ZipReader::openBytes(QByteArray bytes, const ZipLimits& limits) {
   state->limits = limits;
   state->bytes = std::move(bytes);
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source =
-      zip_source_buffer_create(state->bytes.constData(), static_cast<zip_uint64_t>(state->bytes.size()), 0, &error);
+  libzip().zip_error_init(&error);
+  zip_source_t* source = libzip().zip_source_buffer_create(
+      state->bytes.constData(), static_cast<zip_uint64_t>(state->bytes.size()), 0, &error);
   if (source) {
-    state->zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!state->zip) zip_source_free(source);
+    state->zip = libzip().zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!state->zip) libzip().zip_source_free(source);
   }
   const QString message = libzipMessage(&error);
-  zip_error_fini(&error);
+  libzip().zip_error_fini(&error);
   if (!state->zip) throw ZipError(ZipFailure::NotAnArchive, QStringLiteral("not a ZIP archive: ") + message);
   const QByteArray& archive = state->bytes;
   const qint64 size = archive.size();
@@ -284,7 +285,7 @@ struct ZipEntryStream::State {
   qint64 count = 0;
 
   ~State() {
-    if (file) zip_fclose(file);
+    if (file) libzip().zip_fclose(file);
   }
 };
 
@@ -295,10 +296,12 @@ ZipEntryStream::~ZipEntryStream() = default;
 
 qint64 ZipEntryStream::read(char* data, qint64 size) {
   State& s = *m_state;
-  const zip_int64_t n = zip_fread(s.file, data, static_cast<zip_uint64_t>(std::max<qint64>(size, 0)));
+  const zip_int64_t n =
+      libzip().zip_fread(s.file, data, static_cast<zip_uint64_t>(std::max<qint64>(size, 0)));
   if (n < 0) {
-    zip_error_t* error = zip_file_get_error(s.file);
-    const bool io = zip_error_code_zip(error) == ZIP_ER_READ || zip_error_code_zip(error) == ZIP_ER_SEEK;
+    zip_error_t* error = libzip().zip_file_get_error(s.file);
+    const bool io = libzip().zip_error_code_zip(error) == ZIP_ER_READ ||
+                    libzip().zip_error_code_zip(error) == ZIP_ER_SEEK;
     throw ZipError(io ? ZipFailure::Io : ZipFailure::Damaged,
                    QStringLiteral("entry %1 is damaged: %2").arg(s.entry.name, libzipMessage(error)), s.entry.name);
   }
@@ -321,10 +324,11 @@ qint64 ZipEntryStream::read(char* data, qint64 size) {
 
 ZipEntryStream ZipReader::open(const ZipEntry& entry, const ZipReadOptions& options) {
   auto state = std::make_unique<ZipEntryStream::State>();
-  state->file = zip_fopen_index(m_state->zip, static_cast<zip_uint64_t>(entry.index), 0);
+  state->file = libzip().zip_fopen_index(m_state->zip, static_cast<zip_uint64_t>(entry.index), 0);
   if (!state->file) {
     throw ZipError(ZipFailure::Damaged,
-                   QStringLiteral("cannot open entry %1: %2").arg(entry.name, libzipMessage(zip_get_error(m_state->zip))),
+                   QStringLiteral("cannot open entry %1: %2")
+                       .arg(entry.name, libzipMessage(libzip().zip_get_error(m_state->zip))),
                    entry.name);
   }
   state->zip = m_state->zip;

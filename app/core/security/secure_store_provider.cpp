@@ -2,8 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "kit/paths.h"
-
-#include <openssl/crypto.h>
+#include "kit/crypto_library.h"
 
 const kit::Provider<kit::SecureStore> secureStoreProvider{
     "secureStoreProvider", [](kit::Ref&) {
@@ -23,5 +22,6 @@ bool constantTimeEquals(const QString& a, const QString& b) {
   const QByteArray y = b.toUtf8();
   // Length is not secret here; the contents are.
   if (x.size() != y.size()) return false;
-  return x.isEmpty() || CRYPTO_memcmp(x.constData(), y.constData(), static_cast<size_t>(x.size())) == 0;
+  return x.isEmpty() ||
+         kit::libcrypto().CRYPTO_memcmp(x.constData(), y.constData(), static_cast<size_t>(x.size())) == 0;
 }

@@ -2,11 +2,9 @@
 
 #include "core/security/secure_settings_service.h"
 #include "kit/digest.h"
+#include "kit/crypto_library.h"
 
 #include <QStringDecoder>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <exception>
 #include <memory>
@@ -26,18 +24,21 @@ QByteArray aes256Ctr(const QByteArray& key, const QByteArray& iv, const QByteArr
     throw SyncPayloadError(QStringLiteral("The sync queue key has the wrong length"));
   if (iv.size() != SyncPayloadCrypto::kIvBytes)
     throw SyncPayloadError(QStringLiteral("The payload IV has the wrong length"));
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                      EVP_CIPHER_CTX_free);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&::EVP_CIPHER_CTX_free)> ctx(kit::libcrypto().EVP_CIPHER_CTX_new(),
+                                                                        kit::libcrypto().EVP_CIPHER_CTX_free);
   QByteArray out(in.size(), Qt::Uninitialized);
   int written = 0;
   int tail = 0;
   const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
   const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
-  if (!ctx || EVP_EncryptInit_ex2(ctx.get(), EVP_aes_256_ctr(), k, v, nullptr) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
-                        reinterpret_cast<const unsigned char*>(in.constData()),
-                        static_cast<int>(in.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &tail) != 1) {
+  if (!ctx ||
+      kit::libcrypto().EVP_EncryptInit_ex2(ctx.get(), kit::libcrypto().EVP_aes_256_ctr(), k, v, nullptr) !=
+          1 ||
+      kit::libcrypto().EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
+                                         reinterpret_cast<const unsigned char*>(in.constData()),
+                                         static_cast<int>(in.size())) != 1 ||
+      kit::libcrypto().EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written,
+                                           &tail) != 1) {
     throw SyncPayloadError(QStringLiteral("The AES-256-CTR cipher failed"));
   }
   out.resize(written + tail);
@@ -96,7 +97,7 @@ QString SyncPayloadCrypto::checksumOf(const QString& text) {
 
 QString SyncPayloadCrypto::sealText(const QByteArray& key, const QString& plain) {
   QByteArray iv(kIvBytes, Qt::Uninitialized);
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kIvBytes) != 1) {
+  if (kit::libcrypto().RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kIvBytes) != 1) {
     throw SyncPayloadError(QStringLiteral("No secure random bytes for the payload IV"));
   }
   const QByteArray cipher = seal(key, iv, plain.toUtf8());
@@ -187,7 +188,7 @@ QCoro::Task<QByteArray> SyncPayloadCrypto::_createKey() {
   }
 
   QByteArray key(kKeyBytes, Qt::Uninitialized);
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1) {
+  if (kit::libcrypto().RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1) {
     throw SyncPayloadError(QStringLiteral("No secure random bytes for the sync queue key"));
   }
   const QString text = keyText(key);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -20,20 +19,11 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-    return {};
-  }
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 // Names of the dynamic symbols a library defines, those of objects only when `dataOnly`.
 QSet<QString> definedSymbols(const QString& library, bool dataOnly) {
   QSet<QString> names;
-  const QString listing =
-      run(QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"), library});
+  const QString listing = lumora::test::toolOutput(
+      QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"), library});
   for (const QString& line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (fields.size() < 3) {
@@ -61,7 +51,8 @@ bool mayRepeat(const QString& name) {
 TEST(AppLibraryBinding, NoLibraryLoadedWithTheAppDefinesItsData) {
   const QString app = lumora::test::appLibraryPath();
   ASSERT_TRUE(QFile::exists(app)) << app.toStdString();
-  ASSERT_FALSE(run(QStringLiteral("nm"), {QStringLiteral("--version")}).isEmpty()) << "nm is not installed";
+  ASSERT_FALSE(lumora::test::toolOutput(QStringLiteral("nm"), {QStringLiteral("--version")}).isEmpty())
+      << "nm is not installed";
 
   QSet<QString> own;
   for (const QString& name : definedSymbols(app, true)) {
