@@ -15,6 +15,27 @@
 
 namespace kit {
 
+namespace {
+
+// A library opened this late would look each of its symbols up through every library the program has
+// loaded by then, its own functions included (libcrypto: 5 ms at its first use). Opened with its own
+// libraries searched first (RTLD_DEEPBIND), its first use takes 1.5 ms. The sanitizers' runtime refuses
+// such a library, so their builds open it as usual; both ways bind alike while none of our libraries
+// defines a function these libraries take from another (tests/app/root/start_libraries_test.cpp).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSystemLibrariesBindDeep = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSystemLibrariesBindDeep = false;
+#else
+constexpr bool kSystemLibrariesBindDeep = true;
+#endif
+#else
+constexpr bool kSystemLibrariesBindDeep = true;
+#endif
+
+}  // namespace
+
 void* systemLibraryFunction(const char* fileName, const char* function) {
   static std::mutex mutex;
   // Never destroyed: what the libraries made (statements, contexts) may outlive every static.
@@ -23,7 +44,8 @@ void* systemLibraryFunction(const char* fileName, const char* function) {
   std::unique_ptr<QLibrary>& library = (*opened)[fileName];
   if (!library) {
     library = std::make_unique<QLibrary>(QString::fromLatin1(fileName));
-    library->setLoadHints(QLibrary::PreventUnloadHint);
+    library->setLoadHints(kSystemLibrariesBindDeep ? QLibrary::PreventUnloadHint | QLibrary::DeepBindHint
+                                                   : QLibrary::LoadHints(QLibrary::PreventUnloadHint));
   }
   if (!library->isLoaded() && !library->load()) {
     qFatal("The system library %s could not be loaded: %s", fileName, qPrintable(library->errorString()));
