@@ -45,12 +45,18 @@ inline QString screenshotDir() {
   return dir;
 }
 
+// PNG quality of the saved pictures: Qt maps 80 to zlib level 1.
+inline constexpr int kPictureQuality = 80;
+
 // Saves `picture` as `name`.png in the screenshot folder, and copies it into LUMORA_SCREENS_DIR too
 // when that is set; returns the saved path, empty when it could not be written.
 inline QString savePicture(const QPixmap& picture, const QString& name) {
   const QString path = QDir(screenshotDir()).filePath(name + QStringLiteral(".png"));
   QDir().mkpath(QFileInfo(path).absolutePath());
-  if (!picture.save(path)) return {};
+  // At the fastest zlib level (Qt's PNG quality 80): the test suite writes about a thousand pictures
+  // under the sanitizers, and at the default level compressing them took about a fifth of the screen
+  // tests' processor time; the files stay ordinary PNGs, somewhat larger.
+  if (!picture.save(path, "PNG", kPictureQuality)) return {};
   const QString copyTo = qEnvironmentVariable("LUMORA_SCREENS_DIR");
   if (!copyTo.isEmpty()) {
     const QString target = QDir(copyTo).filePath(name + QStringLiteral(".png"));
