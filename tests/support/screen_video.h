@@ -32,7 +32,8 @@ inline QString makeScreenClip(const QString& path, const QString& pattern, doubl
                    pattern + "=duration=" + duration + ":size=640x360:rate=25"};
   if (withSound)
     args << QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-shortest"};
-  args << QStringList{"-pix_fmt", "yuv420p", path};
+  // x264's fastest preset: a third of the encoding time, and the tests look at the pictures, not the codec.
+  args << QStringList{"-pix_fmt", "yuv420p", "-preset", "ultrafast", path};
   QProcess p;
   p.start(ffmpeg, args);
   if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QStringView>
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,21 @@ QSet<QString> definedSymbols(const QString& library, bool dataOnly) {
   QSet<QString> names;
   const QString listing = lumora::test::toolOutput(
       QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"), library});
-  for (const QString& line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (fields.size() < 3) {
+  // Each line is "<address> <type> <name>[@<version>]". Read through views: splitting every line took
+  // more than half of this test's processor time for the sanitizer build's hundred thousand symbols.
+  for (const QStringView line : QStringView(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const qsizetype typeAt = line.indexOf(QLatin1Char(' ')) + 1;
+    if (typeAt <= 0 || typeAt + 2 >= line.size()) {
       continue;
     }
-    const QString type = fields.at(1);
-    const QString name = fields.mid(2).join(QLatin1Char(' ')).section(QLatin1Char('@'), 0, 0);
-    if (dataOnly && !QStringLiteral("BDGRSVu").contains(type)) {
+    if (dataOnly && !QStringView(u"BDGRSVu").contains(line.at(typeAt))) {
       continue;
     }
-    names.insert(name);
+    QStringView name = line.mid(typeAt + 2).trimmed();
+    if (const qsizetype version = name.indexOf(QLatin1Char('@')); version >= 0) {
+      name = name.left(version);
+    }
+    names.insert(name.toString());
   }
   return names;
 }
