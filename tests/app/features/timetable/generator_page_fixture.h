@@ -35,6 +35,7 @@
 #include <QTabBar>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace generator_page_test {
 

@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 

@@ -13,6 +13,7 @@
 #include "../../timetable/timed_period.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using lumora::test::drainEvents;
 using lumora::test::spinUntil;
