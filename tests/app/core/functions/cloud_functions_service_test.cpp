@@ -18,7 +18,7 @@ using lumora::test::HttpTestServer;
 
 namespace {
 
-HttpReply json(int status, const QByteArray& body) {
+HttpReply functionReply(int status, const QByteArray& body) {
   return HttpReply{status, "application/json", body};
 }
 
@@ -28,7 +28,7 @@ class GatewayTest : public ::testing::Test {
   void SetUp() override {
     server.setHandler([this](const lumora::test::HttpRequestRecord& req) -> HttpReply {
       if (req.path.contains("accounts:signInWithPassword")) {
-        return json(
+        return functionReply(
             200,
             R"({"idToken":"id-123","localId":"u1","email":"head@school.in","refreshToken":"r1","expiresIn":"3600"})");
       }
@@ -68,7 +68,7 @@ QString failureOf(QCoro::Task<QVariantMap>&& task) {
 
 TEST_F(GatewayTest, SendsTheEnvelopeWithTheIdTokenAndReturnsTheResult) {
   signIn();
-  answers["deleteUserAccount"] = json(200, R"({"result":{"deleted":true}})");
+  answers["deleteUserAccount"] = functionReply(200, R"({"result":{"deleted":true}})");
   const QVariantMap answer = await(service->deleteUserAccount("u9"));
   EXPECT_EQ(answer.value("deleted"), true);
   const auto& req = server.requests().back();
@@ -79,8 +79,9 @@ TEST_F(GatewayTest, SendsTheEnvelopeWithTheIdTokenAndReturnsTheResult) {
 
 TEST_F(GatewayTest, ServerFailuresNameTheCallable) {
   signIn();
-  answers["deleteUserByEmail"] = json(200, R"({"result":5})");
-  answers["cleanupOrphanUsers"] = json(500, R"({"error":{"message":"quota exceeded","status":"INTERNAL"}})");
+  answers["deleteUserByEmail"] = functionReply(200, R"({"result":5})");
+  answers["cleanupOrphanUsers"] =
+      functionReply(500, R"({"error":{"message":"quota exceeded","status":"INTERNAL"}})");
   EXPECT_EQ(failureOf(service->deleteUserByEmail("x@y.in")), "deleteUserByEmail failed: HTTP 200");
   lumora::test::LogCapture console(AppLogger::instance());
   EXPECT_EQ(failureOf(service->cleanupOrphanUsers()), "cleanupOrphanUsers failed: quota exceeded");
@@ -105,7 +106,7 @@ TEST_F(GatewayTest, AnsweredFailuresKeepTheirCodeAndStatusAndAnUnsentCallHasNone
 
   signIn();
   answers["deleteUserAccount"] =
-      json(403, R"({"error":{"message":"Not yours","status":"PERMISSION_DENIED"}})");
+      functionReply(403, R"({"error":{"message":"Not yours","status":"PERMISSION_DENIED"}})");
   const auto refused = caught(service->deleteUserAccount("u9"));
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->message(), "deleteUserAccount failed: Not yours");
@@ -122,7 +123,7 @@ TEST_F(GatewayTest, AnsweredFailuresKeepTheirCodeAndStatusAndAnUnsentCallHasNone
 TEST_F(GatewayTest, WithoutASignedInUserNothingIsSentButPublicCallsGo) {
   EXPECT_EQ(failureOf(service->deleteUserAccount("u9")), "Login required (no ID token)");
   EXPECT_TRUE(server.requests().isEmpty());
-  answers["resolveLoginEmail"] = json(200, R"({"result":{"email":"asha@school.in"}})");
+  answers["resolveLoginEmail"] = functionReply(200, R"({"result":{"email":"asha@school.in"}})");
   EXPECT_EQ(await(service->resolveLoginEmail("9876543210")).value("email"), "asha@school.in");
   EXPECT_FALSE(server.requests().back().headers.contains("authorization"));
   EXPECT_EQ(lastBody().value("data").toObject().value("mobile"), "9876543210");
@@ -130,26 +131,26 @@ TEST_F(GatewayTest, WithoutASignedInUserNothingIsSentButPublicCallsGo) {
 
 TEST_F(GatewayTest, TypedAndFallbackResults) {
   signIn();
-  answers["sendParentMessage"] = json(200, R"({"result":{"sent":3}})");
+  answers["sendParentMessage"] = functionReply(200, R"({"result":{"sent":3}})");
   EXPECT_EQ(await(service->sendParentMessage("s1", "Fees", "Due", {"sms"})), (SendMessageResult{3, "Sent"}));
-  answers["sendParentMessage"] = json(200, R"({"result":{"sent":"3"}})");
+  answers["sendParentMessage"] = functionReply(200, R"({"result":{"sent":"3"}})");
   const SendMessageResult bad =
       await(service->sendParentMessage("s1", "Fees", "Due", {"sms"}, QString("Class_8")));
   EXPECT_EQ(bad.sent, 0);
   EXPECT_TRUE(bad.message.startsWith("Functions not deployed or error: ")) << bad.message.toStdString();
   EXPECT_EQ(lastBody().value("data").toObject().value("targetClass"), "Class_8");
 
-  answers["createSchoolWithPrincipal"] = json(200, R"({"result":{}})");
+  answers["createSchoolWithPrincipal"] = functionReply(200, R"({"result":{}})");
   const QVariantMap echo = await(service->createSchoolWithPrincipal(
       "DPS01", "s1", "P-DPS01", "p@school.local", "Tmp#123", {{"name", "DPS"}}));
   EXPECT_EQ(
       echo,
       (QVariantMap{{"schoolId", "s1"}, {"principalLoginId", "P-DPS01"}, {"temporaryPassword", "Tmp#123"}}));
 
-  answers["triggerSchoolBackup"] = json(503, R"({"error":{"message":"down"}})");
+  answers["triggerSchoolBackup"] = functionReply(503, R"({"error":{"message":"down"}})");
   EXPECT_EQ(await(service->triggerSchoolBackup("s1")), (QVariantMap{{"success", false}, {"demo", true}}));
 
-  answers["createTeacherAccount"] = json(200, R"({"result":{"temporaryPassword":"x"}})");
+  answers["createTeacherAccount"] = functionReply(200, R"({"result":{"temporaryPassword":"x"}})");
   await(service->createTeacherAccount("Ravi", "r@s.in", QString("   ")));
   EXPECT_FALSE(lastBody().value("data").toObject().contains("subject"));
   await(service->createTeacherAccount("Ravi", "r@s.in", QString(" Maths ")));
