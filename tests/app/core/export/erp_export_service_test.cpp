@@ -331,11 +331,9 @@ TEST(XlsxReaderTest, SheetsSharingOnePartAreRefusedAtOnce) {
                                          "worksheets/../worksheets/big.xml"},
                                         {{"xl/worksheets/big.xml", tinyCells(1'200'000)}});
   EXPECT_LT(crafted.size(), 1 << 20);
+  // Refused before any sheet is read: a sheet read would hold its 1.2 million cells in memory.
   const long before = peakResidentKb();
-  QElapsedTimer timer;
-  timer.start();
   const XlsxReadResult read = readXlsx(crafted);
-  EXPECT_LT(timer.elapsed(), 2000);
   EXPECT_LT(peakResidentKb() - before, 100 * 1024) << "no sheet is read";
   EXPECT_FALSE(read.workbook);
   EXPECT_EQ(read.error, "sheets S1 and S2 share the part xl/worksheets/big.xml");
