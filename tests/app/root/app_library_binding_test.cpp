@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
-#include <QStringView>
 
 #include <gtest/gtest.h>
 
@@ -20,28 +19,10 @@
 
 namespace {
 
-// Names of the dynamic symbols a library defines, those of objects only when `dataOnly`.
+// Names of the dynamic symbols a library defines, demangled; those of objects only when `dataOnly`.
 QSet<QString> definedSymbols(const QString& library, bool dataOnly) {
-  QSet<QString> names;
-  const QString listing = lumora::test::toolOutput(
-      QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"), library});
-  // Each line is "<address> <type> <name>[@<version>]". Read through views: splitting every line took
-  // more than half of this test's processor time for the sanitizer build's hundred thousand symbols.
-  for (const QStringView line : QStringView(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    const qsizetype typeAt = line.indexOf(QLatin1Char(' ')) + 1;
-    if (typeAt <= 0 || typeAt + 2 >= line.size()) {
-      continue;
-    }
-    if (dataOnly && !QStringView(u"BDGRSVu").contains(line.at(typeAt))) {
-      continue;
-    }
-    QStringView name = line.mid(typeAt + 2).trimmed();
-    if (const qsizetype version = name.indexOf(QLatin1Char('@')); version >= 0) {
-      name = name.left(version);
-    }
-    names.insert(name.toString());
-  }
-  return names;
+  return lumora::test::dynamicSymbols(library, {QStringLiteral("-C"), QStringLiteral("--defined-only")},
+                                      dataOnly ? QStringView(u"BDGRSVu") : QStringView());
 }
 
 bool mayRepeat(const QString& name) {

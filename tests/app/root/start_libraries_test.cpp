@@ -30,15 +30,8 @@ QStringList ourLibraries() {
 
 // The names of the dynamic symbols `library` takes from others (`undefined`) or defines.
 QSet<QString> dynamicSymbols(const QString& library, bool undefined) {
-  const QString listing = lumora::test::toolOutput(
-      QStringLiteral("nm"),
-      {QStringLiteral("-D"),
-       undefined ? QStringLiteral("--undefined-only") : QStringLiteral("--defined-only"), library});
-  QSet<QString> names;
-  for (const QString& line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    names.insert(line.simplified().section(QLatin1Char(' '), -1).section(QLatin1Char('@'), 0, 0));
-  }
-  return names;
+  return lumora::test::dynamicSymbols(
+      library, {undefined ? QStringLiteral("--undefined-only") : QStringLiteral("--defined-only")});
 }
 
 QString fileDefining(const void* function) {
@@ -50,11 +43,6 @@ QString fileDefining(const void* function) {
 TEST(StartLibraries, OurLibrariesCallTheLibrariesOpenedOnFirstUseOnlyThroughTheirTables) {
   ASSERT_FALSE(lumora::test::toolOutput(QStringLiteral("nm"), {QStringLiteral("--version")}).isEmpty())
       << "nm is not installed";
-  const QDir build(qEnvironmentVariable("LUMORA_BUILD_DIR"));
-  const QStringList libraries = {
-      build.filePath(QStringLiteral("lib/libkit.so")), build.filePath(QStringLiteral("lib/libkit_ui.so")),
-      build.filePath(QStringLiteral("lib/libcloud.so")), build.filePath(QStringLiteral("lib/libengine.so")),
-      lumora::test::appLibraryPath()};
   // The functions of libsqlite3, of libcrypto (whose API all starts so) and of libzip.
   static const QRegularExpression opened(
       QStringLiteral("^(sqlite3_|EVP_|RAND_|HMAC|PKCS5_|OPENSSL_|CRYPTO_|ERR_|BIO_|BN_|zip_)"));
