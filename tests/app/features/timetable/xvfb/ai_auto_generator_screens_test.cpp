@@ -23,9 +23,7 @@ class GeneratorScreens : public GeneratorPageTest {
   }
 
   void picture(QWidget& shown, const QString& name, const ScreenShot& shot) {
-    waitForEasing();
-    EXPECT_EQ(settledCutTexts(&shown), QStringList()) << name.toStdString();
-    EXPECT_FALSE(savePicture(shown, "timetable_generator/" + name + "_" + shot.suffix()).isEmpty());
+    takeScreenShot(shown, "timetable_generator/" + name, shot);
   }
 
   void pictureDialog(const QString& name, const ScreenShot& shot) {
