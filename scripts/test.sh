@@ -12,13 +12,9 @@ echo "== lint"
 "$ROOT/scripts/lint.sh"
 
 echo "== build ($BUILD)"
-# Compiler: clang 16 when it is installed and nothing else was asked for. Under the sanitizers it
-# compiles this code in about 40% less processor time than GCC 12 does. A build folder keeps the
-# compiler it was first configured with (CMake cannot change it later).
-compiler=()
-if [ ! -f "$BUILD/CMakeCache.txt" ] && [ -z "${CXX:-}" ] && command -v clang++-16 >/dev/null; then
-  compiler=(-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
-fi
+# shellcheck source=compiler.sh
+source "$ROOT/scripts/compiler.sh"
+lumora_compiler "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON \
   -DLUMORA_BUILD_BENCH=OFF "${compiler[@]}" >/dev/null
 # The processor time of each phase is printed too: on a shared machine it tells more than the clock.

@@ -13,6 +13,7 @@ the ratio of the medians.
 
 Build the program first (the release configuration of scripts/run.sh):
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF \\
+      -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \\
       -DLUMORA_BUILD_BENCH=OFF && cmake --build build/release
 """
 
