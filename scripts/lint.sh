@@ -184,4 +184,12 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 
+# Coroutine shapes that a compiler of this platform gets wrong (scripts/lint_coroutines.py says which).
+if ! bad=$(python3 "$ROOT/scripts/lint_coroutines.py" "$ROOT/kit" "$ROOT/cloud" "$ROOT/engine" "$ROOT/plugins" \
+  "$ROOT/app" "$ROOT/host" "$ROOT/tests" "$ROOT/bench"); then
+  echo "lint: a temporary or a condition that a coroutine must not hold inside an awaited expression:"
+  echo "$bad"
+  exit 1
+fi
+
 echo "lint: ok"

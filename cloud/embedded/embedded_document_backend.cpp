@@ -19,7 +19,8 @@ QCoro::Task<bool> EmbeddedDocumentBackend::_useCache(Source source) {
 }
 
 QCoro::Task<ReadResult> EmbeddedDocumentBackend::get(QString path, Source source, TransactionState* tx) {
-  const bool cached = co_await _useCache(tx ? Source::Server : source);
+  const Source from = tx ? Source::Server : source;
+  const bool cached = co_await _useCache(from);
   co_return ReadResult{m_store.get(path), cached, false};
 }
 

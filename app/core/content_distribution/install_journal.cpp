@@ -180,8 +180,9 @@ QCoro::Task<bool> InstallJournal::_settleOne(QString contentKey, InstallJournalE
   }
   removeTemporaries(entry.temporary);
   AppLogger::info(note + QStringLiteral(" (") + contentKey + u')', kJournalTag);
-  co_await m_log.append(DeploymentLogEntry{kit::LocalDateTime::now().toIso8601(), contentKey, entry.incoming.version,
-                                           entry.schoolId, entry.deviceLabel, result, note});
+  DeploymentLogEntry logged{kit::LocalDateTime::now().toIso8601(), contentKey, entry.incoming.version,
+                            entry.schoolId, entry.deviceLabel, result, note};
+  co_await m_log.append(std::move(logged));
   close(contentKey);
   co_return true;
 }

@@ -82,7 +82,8 @@ void ensureMasterProfiles(cloud::CloudApp& app) {
     }
     auto write = [](cloud::CloudApp* cloud, QString uid, cloud::Map fields) -> QCoro::Task<> {
       cloud::DocumentReference ref = cloud->serverFirestore().doc(QStringLiteral("users/") + uid);
-      if ((co_await ref.get()).exists()) co_return;
+      const cloud::DocumentSnapshot existing = co_await ref.get();
+      if (existing.exists()) co_return;
       fields.insert("createdAt", cloud::FieldValue::serverTimestamp());
       fields.insert("updatedAt", cloud::FieldValue::serverTimestamp());
       co_await ref.set(fields);

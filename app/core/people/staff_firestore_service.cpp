@@ -565,8 +565,8 @@ QCoro::Task<StaffBulkCreateResult> StaffFirestoreService::bulkCreateStaff(QStrin
 }
 
 QCoro::Task<int> StaffFirestoreService::rollbackImportBatch(QString schoolId, QStringList staffIds) {
-  co_return co_await countedDeletions(
-      std::move(staffIds), [this, schoolId](const QString& id) { return deleteStaff(schoolId, id); });
+  auto deleteOne = [this, schoolId](const QString& id) { return deleteStaff(schoolId, id); };
+  co_return co_await countedDeletions(std::move(staffIds), deleteOne);
 }
 
 // ---- Providers

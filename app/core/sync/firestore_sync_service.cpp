@@ -399,8 +399,8 @@ QCoro::Task<bool> FirestoreSyncService::_syncEntry(SyncQueueEntry entry) {
   AppLogger::warning(entryLabel(entry) + QStringLiteral(" sync failed (attempt ") + QString::number(attempt) +
                          QStringLiteral("): ") + *failure,
                      kSyncTag);
-  co_await _logEvent(entry, exhausted ? SyncEventType::failure : SyncEventType::retry, watch.elapsed(),
-                     *failure);
+  const SyncEventType event = exhausted ? SyncEventType::failure : SyncEventType::retry;
+  co_await _logEvent(entry, event, watch.elapsed(), *failure);
   // No stack travels with a C++ exception: the error's text is all there is to log.
   if (exhausted)
     AppLogger::error(entryLabel(entry) + QStringLiteral(" exhausted retries"), kSyncTag, *failure);

@@ -62,7 +62,8 @@ TEST(HttpClient, ClosingEndsRequestsInFlightAndRefusesNewOnes) {
   std::optional<kit::http::Response> late;
   auto waiting = [](kit::http::Client& c, QUrl url,
                     std::optional<kit::http::Response>& out) -> QCoro::Task<> {
-    out = co_await c.send({"GET", std::move(url)});
+    kit::http::Request request{"GET", std::move(url)};
+    out = co_await c.send(std::move(request));
   };
   QCoro::Task<> pending = waiting(client, QUrl(server.baseUrl() + "/slow"), late);
   ASSERT_TRUE(lumora::test::spinUntil([&] { return !server.requests().isEmpty(); }));

@@ -550,7 +550,8 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::replaceTemporaryPasswor
   auto& vault = m_container.read(pinAuthServiceProvider);
   const auto saved = co_await vault.readCredentials();
   if (!alive) co_return std::nullopt;
-  co_await vault.saveCredentials(saved ? saved->email : user.email.toLower(), newPassword);
+  const QString email = saved ? saved->email : user.email.toLower();
+  co_await vault.saveCredentials(email, newPassword);
   if (!alive) co_return std::nullopt;
   if (!_current(epoch)) co_return std::nullopt;
   if (!user.mustChangePassword) co_return std::nullopt;

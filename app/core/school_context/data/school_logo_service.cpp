@@ -35,19 +35,18 @@ QCoro::Task<std::optional<QByteArray>> SchoolLogoService::fetch(QUrl url, ImageF
   auto interrupt = std::make_shared<kit::http::Interrupt>();
   auto tooLong = std::make_shared<bool>(false);
   const qint64 cap = options.maxBytes;
-  const kit::http::Response response = co_await kit::http::sendStreamed(
-      std::move(request),
-      [body, interrupt, tooLong, cap](const QByteArray& chunk) {
-        if (*tooLong) return;
-        if (body->size() + chunk.size() > cap) {
-          *tooLong = true;
-          body->clear();
-          interrupt->timeOut();
-          return;
-        }
-        body->append(chunk);
-      },
-      interrupt);
+  kit::http::BodyChunks collect = [body, interrupt, tooLong, cap](const QByteArray& chunk) {
+    if (*tooLong) return;
+    if (body->size() + chunk.size() > cap) {
+      *tooLong = true;
+      body->clear();
+      interrupt->timeOut();
+      return;
+    }
+    body->append(chunk);
+  };
+  const kit::http::Response response =
+      co_await kit::http::sendStreamed(std::move(request), std::move(collect), interrupt);
   if (*tooLong || !response.answered() || response.status != 200) co_return std::nullopt;
   co_return *body;
 }

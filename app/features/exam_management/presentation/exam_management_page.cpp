@@ -233,10 +233,10 @@ QCoro::Task<> ExamManagementPage::_runUpload(QPointer<ExamManagementPage> page, 
                                              QString path) {
   if (!page) co_return;
   ExamFirestoreService& service = page->m_container.read(examFirestoreServiceProvider);
-  const std::optional<QString> failure =
-      co_await ExamFiles::upload(path, [&service, exam](QByteArray bytes, QString name) {
-        return service.uploadQuestionPaper(std::move(bytes), exam.id, std::move(name), exam.schoolId);
-      });
+  auto send = [&service, exam](QByteArray bytes, QString name) {
+    return service.uploadQuestionPaper(std::move(bytes), exam.id, std::move(name), exam.schoolId);
+  };
+  const std::optional<QString> failure = co_await ExamFiles::upload(path, send);
   if (!page || !failure) co_return;
   ExamFiles::showOutcome(page, *failure, QStringLiteral("Question paper uploaded"));
 }

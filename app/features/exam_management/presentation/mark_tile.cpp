@@ -174,11 +174,10 @@ QCoro::Task<> MarkTile::_runUpload(QPointer<MarkTile> tile, QString path) {
   ExamFirestoreService& service = tile->m_container.read(examFirestoreServiceProvider);
   const SchoolExam exam = tile->m_exam;
   const QString studentId = tile->m_studentId;
-  const std::optional<QString> failure =
-      co_await ExamFiles::upload(path, [&service, exam, studentId](QByteArray bytes, QString name) {
-        return service.uploadAnswerSheet(std::move(bytes), exam.id, std::move(name), exam.schoolId,
-                                         studentId);
-      });
+  auto send = [&service, exam, studentId](QByteArray bytes, QString name) {
+    return service.uploadAnswerSheet(std::move(bytes), exam.id, std::move(name), exam.schoolId, studentId);
+  };
+  const std::optional<QString> failure = co_await ExamFiles::upload(path, send);
   if (!tile || !failure) co_return;
   ExamFiles::showOutcome(tile, *failure, QStringLiteral("Answer sheet uploaded"));
 }

@@ -90,7 +90,8 @@ QCoro::Task<FaceProfile> FaceEnrollmentService::addSample(QByteArray photo, QStr
   if (before && !before->canAddMore()) throw StateError(QString::fromUtf8(kLimitReached));
 
   const std::optional<QByteArray> face = co_await cropDominantFace(m_detector, photo);
-  const std::optional<FaceEmbedding> embedding = co_await m_embedder.embed(face ? *face : photo);
+  const QByteArray embedded = face ? *face : photo;
+  const std::optional<FaceEmbedding> embedding = co_await m_embedder.embed(embedded);
   if (!embedding) throw StateError(QString::fromUtf8(kNoModel));
   const QString sample = embeddingRefText(*embedding);
 

@@ -159,10 +159,11 @@ QCoro::Task<std::optional<FaceMatchResult>> FaceMatchService::_geminiMatch(const
   if (!key) co_return std::nullopt;
   const QStringList enrolled = co_await _enrolledList(roster);
   if (enrolled.isEmpty()) co_return std::nullopt;
-  const std::optional<QString> answer = co_await m_online.ask(
-      *key, {.systemInstruction = QString::fromUtf8(kSingleInstruction) + enrolled.join(QStringLiteral(", ")),
-             .text = QString::fromUtf8(kSingleText),
-             .jpeg = probe});
+  OnlineModelRequests::Ask question{
+      .systemInstruction = QString::fromUtf8(kSingleInstruction) + enrolled.join(QStringLiteral(", ")),
+      .text = QString::fromUtf8(kSingleText),
+      .jpeg = probe};
+  const std::optional<QString> answer = co_await m_online.ask(*key, std::move(question));
   if (!answer) co_return std::nullopt;
   std::optional<FaceMatchResult> result = parseSingleAnswer(*answer);
   // Only a student of this school counts: the model may name anyone.
@@ -241,10 +242,11 @@ QCoro::Task<QList<FaceMatchResult>> FaceMatchService::recognizeGroup(QByteArray 
   if (!key) co_return {};
   const QStringList enrolled = co_await _enrolledList(roster);
   if (enrolled.isEmpty()) co_return {};
-  const std::optional<QString> answer = co_await m_online.ask(
-      *key, {.systemInstruction = QString::fromUtf8(kGroupInstruction) + enrolled.join(QStringLiteral(", ")),
-             .text = QString::fromUtf8(kGroupText),
-             .jpeg = photo});
+  OnlineModelRequests::Ask question{
+      .systemInstruction = QString::fromUtf8(kGroupInstruction) + enrolled.join(QStringLiteral(", ")),
+      .text = QString::fromUtf8(kGroupText),
+      .jpeg = photo};
+  const std::optional<QString> answer = co_await m_online.ask(*key, std::move(question));
   if (!answer) co_return {};
   co_return parseGroupAnswer(*answer, roster.students);
 }

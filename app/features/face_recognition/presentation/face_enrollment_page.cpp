@@ -83,8 +83,8 @@ class SampleTile final : public QWidget {
 
  private:
   static QCoro::Task<> _fetch(QPointer<SampleTile> tile, const SchoolLogoService& service, QUrl url) {
-    const std::optional<QByteArray> bytes =
-        co_await service.fetch(std::move(url), {.maxBytes = SchoolLogoService::kRecordImageMaxBytes});
+    const ImageFetchOptions options{.maxBytes = SchoolLogoService::kRecordImageMaxBytes};
+    const std::optional<QByteArray> bytes = co_await service.fetch(std::move(url), options);
     if (!tile || !bytes) co_return;
     QImage image;
     if (!image.loadFromData(*bytes)) co_return;

@@ -580,9 +580,8 @@ QCoro::Task<> SchoolManagementPage::_setStatus(QPointer<SchoolManagementPage> pa
     co_return;
   }
   const bool active = status == SchoolStatus::active;
-  co_await container.read(auditLogServiceProvider)
-      .log(active ? QStringLiteral("activate_school") : QStringLiteral("deactivate_school"), user, school.id,
-           QStringLiteral("school"), metadata);
+  const QString action = active ? QStringLiteral("activate_school") : QStringLiteral("deactivate_school");
+  co_await container.read(auditLogServiceProvider).log(action, user, school.id, QStringLiteral("school"), metadata);
   if (!page) co_return;
   AppSnackBar::show(
       page, active ? ::tr("School activated", "स्कूल सक्रिय") : ::tr("School deactivated", "स्कूल निष्क्रिय"));

@@ -234,7 +234,8 @@ QCoro::Task<> StudentFormPage::_pickPhoto(QPointer<StudentFormPage> page, bool c
   std::optional<QByteArray> bytes;
   QString failure;
   try {
-    bytes = co_await storage.pickImageBytes(camera ? ImageSource::camera : ImageSource::gallery);
+    const ImageSource source = camera ? ImageSource::camera : ImageSource::gallery;
+    bytes = co_await storage.pickImageBytes(source);
   } catch (...) {
     failure = kit::describeException(std::current_exception());
   }
@@ -354,9 +355,8 @@ QCoro::Task<> StudentFormPage::save(QPointer<StudentFormPage> page) {
     }
   }
   const AppUser user = container.read(currentUserProvider);
-  co_await container.read(auditLogServiceProvider)
-      .log(editing ? QStringLiteral("update_student") : QStringLiteral("create_student"), user, studentId,
-           QStringLiteral("student"));
+  const QString action = editing ? QStringLiteral("update_student") : QStringLiteral("create_student");
+  co_await container.read(auditLogServiceProvider).log(action, user, studentId, QStringLiteral("student"));
   if (!page) co_return;
   stopSaving();
   QWidget* window = page->window();

@@ -337,7 +337,8 @@ QCoro::Task<QByteArray> TimetableExportService::_buildWeeklyGridPdf(QString clas
                     .schedule = std::move(schedule),
                     .school = std::move(school),
                     .generated = kit::formatDate(kit::LocalDateTime::now(), u"dd/MM/yyyy")};
-  co_return co_await drawn([inputs] { return drawWeeklyGrid(inputs); });
+  std::function<QByteArray()> draw = [inputs] { return drawWeeklyGrid(inputs); };
+  co_return co_await drawn(std::move(draw));
 }
 
 QCoro::Task<QString> TimetableExportService::exportWeeklyGridExcel(QString className, WeekSchedule schedule,
@@ -436,6 +437,7 @@ QCoro::Task<> TimetableExportService::printOrShareTeacherWeek(engine::Printing* 
 
 QCoro::Task<QByteArray> TimetableExportService::_buildTeacherWeekPdf(std::optional<School> school,
                                                                      QString teacherName, TeacherWeek week) {
-  co_return co_await drawn([school = std::move(school), teacherName = std::move(teacherName),
-                            week = std::move(week)] { return drawTeacherWeek(school, teacherName, week); });
+  std::function<QByteArray()> draw = [school = std::move(school), teacherName = std::move(teacherName),
+                                      week = std::move(week)] { return drawTeacherWeek(school, teacherName, week); };
+  co_return co_await drawn(std::move(draw));
 }
