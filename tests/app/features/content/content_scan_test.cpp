@@ -462,6 +462,47 @@ TEST_F(ContentScanTest, AFailingScanKeepsTheChaptersAndALaterScanClearsTheError)
   EXPECT_EQ(idsOf(notifier.state().chapters), QStringList({"Class 9/Maths/Ch 1"}));
 }
 
+TEST_F(ContentScanTest, AScanAskedForWhileOneRunsJoinsItAndEveryScanEnds) {
+  touch(m_root + "/Class 8/Science/Ch 1/1.mp4");
+  // The first walk is held until the test lets it end; later ones run at once.
+  int walks = 0;
+  bool hold = true;
+  QFutureInterface<ContentScannerService::WalkOutcome> held;
+  ContentScannerService::WalkJob heldJob;
+  ContentScannerService scanner([&](ContentScannerService::WalkJob job) {
+    ++walks;
+    if (!hold) return onThisThread(std::move(job));
+    heldJob = std::move(job);
+    held.reportStarted();
+    return held.future();
+  });
+  ContentScanNotifier notifier(scanner);
+  QList<ScanStatus> seen;
+  kit::subscribe(&notifier, &notifier, [&] { seen << notifier.state().status; });
+
+  // The board and the quick-teach launcher both start one as the teacher's first screen opens.
+  notifier.startScan();
+  QCoro::Task<> second = notifier.scanContent();
+  notifier.startScan();
+  lumora::test::drainEvents();
+  EXPECT_EQ(walks, 1);
+
+  hold = false;
+  held.reportResult(heldJob());
+  held.reportFinished();
+  await(std::move(second));
+  lumora::test::drainEvents();
+  EXPECT_EQ(walks, 1);
+  EXPECT_EQ(seen, QList<ScanStatus>({ScanStatus::scanning, ScanStatus::done}));
+  EXPECT_EQ(idsOf(notifier.state().chapters), QStringList({"Class 8/Science/Ch 1"}));
+
+  // Once it ended, the next scan walks again.
+  touch(m_root + "/Class 9/Maths/Ch 1/1.mp4");
+  await(notifier.scanContent());
+  EXPECT_EQ(walks, 2);
+  EXPECT_EQ(idsOf(notifier.state().chapters), QStringList({"Class 8/Science/Ch 1", "Class 9/Maths/Ch 1"}));
+}
+
 TEST_F(ContentScanTest, AnEmptyRootEndsDoneWithTheNoChaptersMessage) {
   ContentScanNotifier notifier(m_scanner);
   await(notifier.scanContent());

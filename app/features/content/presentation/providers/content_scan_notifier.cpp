@@ -44,7 +44,26 @@ QCoro::Task<> ContentScanNotifier::scanContent() {
   return _scan(QPointer<ContentScanNotifier>(this));
 }
 
-QCoro::Task<> ContentScanNotifier::_scan(QPointer<ContentScanNotifier> self) {
+QCoro::Task<> ContentScanNotifier::_scan(QPointer<ContentScanNotifier> self, Start start) {
+  // Two walks at once would race to publish, each over the other's chapters.
+  while (self && self->m_running) {
+    kit::Future<kit::Unit> running = *self->m_running;
+    co_await running;
+    if (start == Start::join) co_return;
+  }
+  if (!self) co_return;
+  kit::Future<kit::Unit> done;
+  self->m_running = done;
+  try {
+    co_await _walkAndPublish(self);
+  } catch (...) {
+    // Reported by the walk's own error state; the scans joined to this one must end all the same.
+  }
+  if (self) self->m_running.reset();
+  done.complete(kit::Unit{});
+}
+
+QCoro::Task<> ContentScanNotifier::_walkAndPublish(QPointer<ContentScanNotifier> self) {
   self->update([](ScanState& s) { s.status = ScanStatus::scanning; });
   // The walk outlives a notifier that is disposed meanwhile (the program closing): nothing is
   // published then.
@@ -126,7 +145,7 @@ QCoro::Task<bool> ContentScanNotifier::_pickFolder(QPointer<ContentScanNotifier>
   }
   if (!folder || folder->isEmpty()) co_return false;
   self->m_scanner.setOverrideRoot(*folder);
-  co_await _scan(self);
+  co_await _scan(self, Start::afterRunning);
   co_return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/content/domain/scan_state.h"
+#include "kit/async.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
 #include "kit/task_scope.h"
@@ -25,7 +26,8 @@ class ContentScanNotifier : public kit::Notifier<ScanState> {
   explicit ContentScanNotifier(ContentScannerService& scanner, const AppPlugins* plugins = nullptr);
 
   // Scans the content roots (writing the demo chapter first when there is none); never fails: a
-  // failure becomes the error state and the chapters found before stay.
+  // failure becomes the error state and the chapters found before stay. One scan runs at a time: a
+  // scan asked for while one runs joins it and ends with it.
   QCoro::Task<> scanContent();
   // The same, not awaited: the notifier owns the scan.
   void startScan();
@@ -36,7 +38,11 @@ class ContentScanNotifier : public kit::Notifier<ScanState> {
  private:
   // The notifier may be disposed while they wait (the program closing): they touch it only while
   // `self` holds.
-  static QCoro::Task<> _scan(QPointer<ContentScanNotifier> self);
+  // `Start::join` ends with a scan that already runs; `Start::afterRunning` waits for it and then
+  // scans again (a newly picked folder must be walked, not the one being walked).
+  enum class Start { join, afterRunning };
+  static QCoro::Task<> _scan(QPointer<ContentScanNotifier> self, Start start = Start::join);
+  static QCoro::Task<> _walkAndPublish(QPointer<ContentScanNotifier> self);
   static QCoro::Task<bool> _pickFolder(QPointer<ContentScanNotifier> self);
   QCoro::Task<std::optional<QString>> _askForFolder();
   // The error state with `prefix` and the failure's text; chapters and path stay.
@@ -44,6 +50,8 @@ class ContentScanNotifier : public kit::Notifier<ScanState> {
 
   ContentScannerService& m_scanner;
   const AppPlugins* m_plugins;
+  // Completed when the scan that runs ends; none while no scan runs.
+  std::optional<kit::Future<kit::Unit>> m_running;
   kit::TaskScope m_tasks;
 };
 
