@@ -2,8 +2,7 @@
 # Times what CI does on a fresh machine: a clean clone of HEAD, no compiler cache, held to a
 # chosen number of cores; prints the build and test minutes.
 #   scripts/ci-time.sh [cores] [ref]     (default: 2 cores, HEAD)
-# LUMORA_CI_CPUS picks the processors (e.g. "2,3", so that two runs can be compared side by side);
-# CXX=g++ times the GCC build instead of clang's.
+# LUMORA_CI_CPUS picks the processors (e.g. "2,3", so that two runs can be compared side by side).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORES="${1:-2}"
@@ -29,11 +28,14 @@ end=$(date +%s)
 phase() { awk -v p="$1" '$2 == "==" && $3 == p { print $1; exit }' "$LOG"; }
 build_start=$(phase build)
 test_start=$(phase tests)
+release_start=$(phase release)
 mins() { awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'; }
 echo "cores:  $CORES  ($(git -C "$WORK/src" log -1 --format='%h %s' | cut -c1-60))"
 [ -n "$build_start" ] && echo "setup:  $(mins $((build_start - start))) min (install check and lint)"
 [ -n "$build_start" ] && [ -n "$test_start" ] && echo "build:  $(mins $((test_start - build_start))) min"
-[ -n "$test_start" ] && echo "tests:  $(mins $((end - test_start))) min"
+tests_end="${release_start:-$end}"
+[ -n "$test_start" ] && echo "tests:  $(mins $((tests_end - test_start))) min"
+[ -n "$release_start" ] && echo "release check: $(mins $((end - release_start))) min (build and roads)"
 # Processor time (user + system) of each phase: steadier than the clock on a busy machine, and
 # divided by the cores it estimates the phase on an idle one.
 awk -v c="$CORES" '$2 == "==" && $3 == "cpu" { s = $5 + $6;

@@ -34,3 +34,7 @@ cd "$BUILD"
 TEST_JOBS="${LUMORA_TEST_JOBS:-$((JOBS + 1))}"
 # stdin is not the terminal: a test that read it would stop a run in the background.
 cputime tests ctest -j "$TEST_JOBS" --output-on-failure --timeout 600 </dev/null
+
+echo "== release check"
+# The same roads built as the program ships (scripts/release-check.sh).
+"$ROOT/scripts/release-check.sh"

@@ -45,7 +45,7 @@ QString failureOf(QCoro::Task<T>&& task) {
   }
 }
 
-School school() {
+School printedSchool() {
   School s;
   s.name = "Government Senior Secondary School";
   s.udiseCode = "08120301234";
@@ -136,7 +136,7 @@ TEST_F(TimetableExportServiceTest, SpreadsheetCellsOfTeachersRoomsAndAnEmptyWeek
   WeekSchedule week{
       {0, {taught(maths, "Teacher A", "Lab 2"), taught(maths, " AI Teacher "), taught(maths, "", "Room 4")}},
       {1, {taught(maths, "=cmd|' /C calc'!A0")}}};
-  const QString path = await(TimetableExportService::exportWeeklyGridExcel("Class_8", week, school()));
+  const QString path = await(TimetableExportService::exportWeeklyGridExcel("Class_8", week, printedSchool()));
   const XlsxReadResult read = readXlsxFile(path);
   ASSERT_TRUE(read.workbook) << read.error.toStdString();
   const XlsxSheet& sheet = read.workbook->sheets()[0];
@@ -214,7 +214,7 @@ TEST_F(TimetableExportServiceTest, GridTextShrinksWithTheNumberOfPeriods) {
 TEST_F(TimetableExportServiceTest, GridMarksTeachersRoomsAndThePrincipal) {
   const Period p = timedPeriod(1, "Physics", 8, 0, 8, 45);
   WeekSchedule week{{0, {taught(p, "Mr. Verma", "Physics LAB"), taught(p, "AI Teacher", "Room 12")}}};
-  const PrintedPdf pdf = grid(week, school());
+  const PrintedPdf pdf = grid(week, printedSchool());
   const QString text = pdf.text();
   for (const char* expected : {"Government Senior Secondary School", "UDISE: 08120301234",
                                "Principal: Mrs. Kavita Rao", "9876543210", "Mr. Verma", "AI Teacher"}) {
@@ -253,7 +253,7 @@ TEST_F(TimetableExportServiceTest, GridMarksTeachersRoomsAndThePrincipal) {
   EXPECT_GT(ai.at("ink"), 20) << "🤖 before the AI teacher";
   EXPECT_FALSE(pdf.picture("timetable/grid_pdf_marks", 150).isEmpty());
 
-  School onlyMobile = school();
+  School onlyMobile = printedSchool();
   onlyMobile.principalName.clear();
   const QString withoutName = grid(week, onlyMobile).text();
   EXPECT_FALSE(withoutName.contains("Principal:"));
