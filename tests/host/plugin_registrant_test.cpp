@@ -12,7 +12,11 @@
 #include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/volume_control.h"
+#include "support/app_library.h"
 #include "support/test_util.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,19 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
         << name;
   }
   EXPECT_TRUE(registry.registrar("html_webview")->plugins().empty());
+}
+
+// Qt Multimedia (and the FFmpeg libraries of its backend) comes with the camera's module, never with
+// the program's start.
+TEST(RegisterAllPlugins, TheProgramStartsWithoutTheCamerasLibraries) {
+  const QString program = QStringLiteral(LUMORA_HOST_EXECUTABLE);
+  const QString loaded = lumora::test::lddListing(program);
+  ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets"))) << loaded.toStdString();
+  EXPECT_FALSE(loaded.contains(QStringLiteral("libQt6Multimedia"))) << loaded.toStdString();
+  const QString module = QFileInfo(program).dir().filePath(
+      engine::EngineProject(QStringLiteral("data")).pluginModulePath("camera"));
+  EXPECT_TRUE(lumora::test::lddListing(module).contains(QStringLiteral("libQt6Multimedia")))
+      << module.toStdString();
 }
 
 TEST(RegisterAllPlugins, AnswersWhichModuleIsMissing) {
