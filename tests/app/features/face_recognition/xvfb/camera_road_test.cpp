@@ -161,7 +161,7 @@ TEST_F(CameraRoad, EnrolmentAttendanceAndTheOralExaminersCheckTakeTheLiveImage) 
   });
 }
 
-TEST_F(CameraRoad, WithoutACameraOrItsFileThePageSaysSoAndOffersThePhotoFile) {
+TEST_F(CameraRoad, WithoutACameraOrWithAMissingFileThePageSaysWhyAndOffersThePhotoFile) {
   std::optional<engine::CameraList> cameras;
   read(appPluginsProvider).find<engine::Camera>()->availableCameras([&](engine::CameraList l) {
     cameras = l;
@@ -176,6 +176,17 @@ TEST_F(CameraRoad, WithoutACameraOrItsFileThePageSaysSoAndOffersThePhotoFile) {
   EXPECT_EQ(page->errorText(), "इस डिवाइस पर कोई कैमरा नहीं मिला।");
   EXPECT_TRUE(page->pickButton()->isVisible());
   EXPECT_FALSE(page->captureButton()->isVisible());
+  page->finish(std::nullopt);
+  ASSERT_TRUE(spinUntil([&] { return !scan->isScanning(); }));
+
+  // A camera file that is not there: the platform's reason, after the page's own words.
+  const QString gone = QDir(photoDir).filePath("gone.mp4");
+  qputenv(plugins::kCameraFileVariable, gone.toUtf8());
+  scan->_scanFace();
+  page = cameraPage();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->errorText(), "कैमरा शुरू नहीं हो सका: the camera file " + gone + " was not found");
+  EXPECT_TRUE(page->pickButton()->isVisible());
   page->finish(std::nullopt);
   EXPECT_TRUE(spinUntil([&] { return !scan->isScanning(); }));
 }
