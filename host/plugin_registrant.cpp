@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/plugins/audio_recording.h"
+#include "engine/plugins/camera.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/media_engine.h"
@@ -33,11 +34,23 @@ void prepareBrowserEngine() {
   EnsureSharedGraphicsContext();
 }
 
+// Qt Multimedia fixes its backend at its first use in the process, by whichever of its modules comes
+// first: each picks the FFmpeg one (unless QT_MEDIA_BACKEND says otherwise), which reads cameras and
+// decodes files by itself; the GStreamer one needs plugin packages a PC rarely has, and crashes without.
+void prepareQtMultimedia() {
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
 }  // namespace
 
 const std::vector<PluginSlot>& PluginSlots() {
   using enum PluginLoad;
   static const std::vector<PluginSlot> table = {
+      {.kind = "camera",
+       .name = "camera",
+       .load = module,
+       .provides = {typeid(engine::Camera)},
+       .prepare = &prepareQtMultimedia},
       {"cloud document database", "cloud_firestore", &RegisterCloudFirestorePlugin},
       {.kind = "connectivity status",
        .name = "connectivity",
@@ -73,12 +86,14 @@ const std::vector<PluginSlot>& PluginSlots() {
       {.kind = "audio recording",
        .name = "recording",
        .load = module,
-       .provides = {typeid(engine::AudioRecording)}},
+       .provides = {typeid(engine::AudioRecording)},
+       .prepare = &prepareQtMultimedia},
       {"sharing", "share", &RegisterSharePlugin},
       {.kind = "speech recognition",
        .name = "speech_to_text",
        .load = module,
-       .provides = {typeid(engine::SpeechToText)}},
+       .provides = {typeid(engine::SpeechToText)},
+       .prepare = &prepareQtMultimedia},
       {.kind = "PDF viewer",
        .name = "study_pdf_viewer",
        .load = module,

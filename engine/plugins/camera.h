@@ -58,6 +58,11 @@ class CameraController : public QObject {
   virtual QWidget* createPreview(QWidget* parent) = 0;
   // Takes one picture into a new temporary file.
   virtual void takePicture(std::function<void(CameraPicture picture)> done) = 0;
+
+ signals:
+  // The started camera stopped for good (unplugged, taken by another program): `error` says why. It
+  // shows no new pictures after it, and a picture asked for is answered with an error.
+  void failed(const QString& error);
 };
 
 // The camera kind: lists the cameras and opens one.

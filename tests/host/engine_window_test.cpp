@@ -196,7 +196,7 @@ TEST(HostExecutable, ExitsWithAMessageWhenWhatItLoadsIsMissing) {
     QString what;
   };
   for (const Case& c : {Case{false, "data/libapp.so", "the application library"},
-                        Case{true, "data/plugins/libhtml_webview.so", "the plugin module"}}) {
+                        Case{true, "data/plugins/libcamera.so", "the plugin module"}}) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString program = folder.filePath("tessaro_3");

@@ -3,6 +3,7 @@
 #include "engine/engine_project.h"
 #include "engine/plugin_registry.h"
 #include "engine/plugins/audio_recording.h"
+#include "engine/plugins/camera.h"
 #include "engine/plugins/connectivity_status.h"
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/media_engine.h"
@@ -11,7 +12,11 @@
 #include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/volume_control.h"
+#include "support/app_library.h"
 #include "support/test_util.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -24,17 +29,18 @@ namespace {
 
 // The plugin names of this build, alphabetical; kinds that are not built yet stay out.
 const std::vector<std::string> kRegisteredNames = {
-    "cloud_firestore", "connectivity",   "file_selector",      "fire_auth",    "fire_core",
-    "fire_storage",    "html_webview",   "keystore",           "language_tts", "local_auth",
-    "media_engine",    "media_video",    "permission_handler", "printing",     "recording",
-    "share",           "speech_to_text", "study_pdf_viewer",   "url_launcher", "volume_control",
+    "camera",         "cloud_firestore", "connectivity",   "file_selector",      "fire_auth",
+    "fire_core",      "fire_storage",    "html_webview",   "keystore",           "language_tts",
+    "local_auth",     "media_engine",    "media_video",    "permission_handler", "printing",
+    "recording",      "share",           "speech_to_text", "study_pdf_viewer",   "url_launcher",
+    "volume_control",
 };
 
 const std::vector<std::string> kAbsentKinds = {};
 
-TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
+TEST(PluginSlots, HoldTheTwentyOneKindsInAlphabeticalOrderOfTheirNames) {
   const auto& table = host::PluginSlots();
-  ASSERT_EQ(table.size(), 20u);
+  ASSERT_EQ(table.size(), 21u);
   std::set<std::string> kinds;
   for (size_t i = 0; i < table.size(); ++i) {
     kinds.insert(table[i].kind);
@@ -42,14 +48,14 @@ TEST(PluginSlots, HoldTheTwentyKindsInAlphabeticalOrderOfTheirNames) {
       EXPECT_LT(table[i - 1].name, table[i].name) << table[i].name;
     }
   }
-  EXPECT_EQ(kinds.size(), 20u);
+  EXPECT_EQ(kinds.size(), 21u);
 }
 
 // The kinds made when the app first asks for them: those that link heavy libraries (modules of
 // their own) and those that reach out to the system.
 const std::vector<std::string> kMadeOnFirstUse = {
-    "connectivity", "html_webview", "language_tts",   "media_engine",     "media_video",
-    "printing",     "recording",    "speech_to_text", "study_pdf_viewer", "volume_control"};
+    "camera",   "connectivity", "html_webview",   "language_tts",     "media_engine",  "media_video",
+    "printing", "recording",    "speech_to_text", "study_pdf_viewer", "volume_control"};
 
 TEST(RegisterAllPlugins, RegistersTheBuiltKindsInAlphabeticalOrder) {
   engine::PluginRegistry registry;
@@ -74,6 +80,7 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::TextToSpeech>(), nullptr);
   EXPECT_NE(registry.find<engine::SpeechToText>(), nullptr);
   EXPECT_NE(registry.find<engine::AudioRecording>(), nullptr);
+  EXPECT_NE(registry.find<engine::Camera>(), nullptr);
   EXPECT_NE(registry.find<engine::StudyPdfViewer>(), nullptr);
   // The PDF text reader lives in the viewer's module, so it comes with it.
   EXPECT_NE(registry.find<engine::PdfTextReader>(), nullptr);
@@ -82,8 +89,8 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_NE(registry.find<engine::MediaEngine>(), nullptr);
   EXPECT_TRUE(registry.registrar("media_video")->plugins().empty());
   EXPECT_NE(registry.find<engine::MediaVideo>(), nullptr);
-  for (const char* name : {"connectivity", "language_tts", "media_engine", "media_video", "printing",
-                           "recording", "speech_to_text", "study_pdf_viewer", "volume_control"}) {
+  for (const char* name : {"camera", "connectivity", "language_tts", "media_engine", "media_video",
+                           "printing", "recording", "speech_to_text", "study_pdf_viewer", "volume_control"}) {
     // The viewer's module also holds the PDF text reader.
     EXPECT_EQ(registry.registrar(name)->plugins().size(), std::string(name) == "study_pdf_viewer" ? 2u : 1u)
         << name;
@@ -91,12 +98,25 @@ TEST(RegisterAllPlugins, MakesTheDeferredKindsOnTheFirstLookupOfTheirInterface) 
   EXPECT_TRUE(registry.registrar("html_webview")->plugins().empty());
 }
 
+// Qt Multimedia (and the FFmpeg libraries of its backend) comes with the camera's module, never with
+// the program's start.
+TEST(RegisterAllPlugins, TheProgramStartsWithoutTheCamerasLibraries) {
+  const QString program = QStringLiteral(LUMORA_HOST_EXECUTABLE);
+  const QString loaded = lumora::test::lddListing(program);
+  ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets"))) << loaded.toStdString();
+  EXPECT_FALSE(loaded.contains(QStringLiteral("libQt6Multimedia"))) << loaded.toStdString();
+  const QString module = QFileInfo(program).dir().filePath(
+      engine::EngineProject(QStringLiteral("data")).pluginModulePath("camera"));
+  EXPECT_TRUE(lumora::test::lddListing(module).contains(QStringLiteral("libQt6Multimedia")))
+      << module.toStdString();
+}
+
 TEST(RegisterAllPlugins, AnswersWhichModuleIsMissing) {
   const engine::EngineProject project(lumora::test::freshDir("no_modules"));
   engine::PluginRegistry registry;
   EXPECT_EQ(host::RegisterAllPlugins(registry, project),
             std::optional<QString>("Lumora cannot start: the plugin module " +
-                                   project.pluginModulePath("html_webview") + " is missing."));
+                                   project.pluginModulePath("camera") + " is missing."));
 }
 
 TEST(RegisterAllPlugins, LeavesTheSlotsOfKindsNotBuiltYetEmpty) {

@@ -6,7 +6,8 @@
 //   camera = fake.get();
 //   registry.registrarForPlugin("camera").addPlugin(std::move(fake));
 // and scripts what the machine has: no camera, cameras with lens directions, a listing or a start that
-// fails, a start that completes only when the test says so, a picture of given bytes or a failed one.
+// fails, a start that completes only when the test says so, a picture of given bytes or a failed one,
+// a camera lost while it is shown.
 #include "engine/plugins/camera.h"
 
 #include <QColor>
@@ -90,6 +91,10 @@ class FakeCamera final : public engine::Camera {
   // Answers the picture the last controller is taking, as scripted.
   void finishCapture() {
     if (m_last) m_last->answerPicture();
+  }
+  // The last controller's camera stops while shown (unplugged, say), as a platform reports it.
+  void lose(const QString& error) {
+    if (m_last) emit m_last->failed(error);
   }
   // Whether the last controller is still starting.
   bool starting() const { return m_last && static_cast<bool>(m_last->m_startDone); }

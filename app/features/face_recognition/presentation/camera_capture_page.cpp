@@ -87,6 +87,10 @@ BiText tooLargeText() {
           QStringLiteral("यह फ़ोटो 20 MB से बड़ी है। छोटी फ़ोटो चुनें।")};
 }
 
+BiText captureFailedText(const QString& error) {
+  return {QStringLiteral("Capture failed: ") + error, QStringLiteral("कैप्चर विफल: ") + error};
+}
+
 BiText notImageText() {
   return {QStringLiteral("This file is not a photo that can be opened."),
           QStringLiteral("यह फ़ाइल खुलने वाली फ़ोटो नहीं है।")};
@@ -227,6 +231,13 @@ void CameraCapturePage::_showError(BiText error) {
 
 void CameraCapturePage::_showCamera(std::unique_ptr<engine::CameraController> controller) {
   m_controller = std::move(controller);
+  // A camera unplugged (or taken by another program) while shown can take no picture any more: the
+  // page says so at once instead of waiting for a capture to fail.
+  connect(m_controller.get(), &engine::CameraController::failed, this, [this](const QString& error) {
+    if (m_result.isDone()) return;
+    AppLogger::warning(QStringLiteral("Camera stopped: ") + error, kCameraTag);
+    _showError(captureFailedText(error));
+  });
   const double reported = m_controller->aspectRatio();
   QWidget* preview = m_controller->createPreview(nullptr);
   preview->setObjectName(QStringLiteral("cameraPreview"));
@@ -327,7 +338,7 @@ QCoro::Task<> CameraCapturePage::_take(QPointer<CameraCapturePage> page) {
   if (!shown(page)) co_return;
   if (error) {
     AppLogger::warning(QStringLiteral("Capture failed: ") + *error, kCameraTag);
-    page->_showError({QStringLiteral("Capture failed: ") + *error, QStringLiteral("कैप्चर विफल: ") + *error});
+    page->_showError(captureFailedText(*error));
     co_return;
   }
   page->finish(std::move(bytes));

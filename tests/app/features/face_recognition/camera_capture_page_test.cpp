@@ -260,4 +260,22 @@ TEST_F(CameraPageWithCamera, AFailedCaptureShowsTheErrorViewWithoutTheCaptureBut
   EXPECT_FALSE(task.done());
 }
 
+TEST_F(CameraPageWithCamera, ACameraLostWhileShownSaysSoAndOffersThePhotoFile) {
+  fakes.camera->cameras = {FakeCamera::camera(CameraLensDirection::front)};
+  auto task = open();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->captureButton()->isVisible());
+  fakes.camera->lose(QStringLiteral("the camera was unplugged"));
+  drainEvents();
+  EXPECT_EQ(page->errorText(), QStringLiteral("कैप्चर विफल: the camera was unplugged"));
+  EXPECT_FALSE(page->captureButton()->isVisible());
+  EXPECT_TRUE(page->pickButton()->isVisible());
+  EXPECT_FALSE(task.done());
+  fakes.files->answer =
+      writeFile("photo.png", encodedPhoto(paintedImage(8, 8, [](int, int) { return qRgb(1, 2, 3); })));
+  click(page->pickButton());
+  ASSERT_TRUE(task.finish());
+  EXPECT_TRUE(task.result().has_value());
+}
+
 }  // namespace
