@@ -3,6 +3,7 @@
 //   12 classes, six days of ten periods, a roster of 30 teachers                 < 5 ms
 //   40 classes, 48 teaching periods a week (eight a day), 80 teachers, 5 leaves  < 100 ms
 //   the school shapes below, each fully staffed                                 < 200 ms
+//   the same school with 12 teachers, which no timetable can staff               < 200 ms
 // Each benchmark also checks its result: no teacher twice at one day and start minute, none on a leave
 // day, the frame's times and non-teaching slots unchanged, no subject placed more often than its load,
 // and no period left to the AI teacher beyond what the roster provably cannot give (a subject needing
@@ -160,25 +161,33 @@ bool teaches(const TeacherSubjects& t, const QString& subject) {
   return false;
 }
 
-// Periods no timetable can staff: per day and subject, what the classes need there beyond the free
-// qualified teachers times the day's teaching slots.
+// Periods no timetable can staff, per day the larger of two counts: what each subject needs beyond its
+// free qualified teachers times the day's teaching slots, and what all lessons need beyond all free
+// teachers times those slots.
 int provableShortfall(const Workload& w) {
   const QList<QList<QStringList>> dealt = dealtDays(w);
   int shortfall = 0;
   for (int d = 0; d < 6; ++d) {
+    const int lessonSlots = teachingSlots(w, d);
     QHash<QString, int> need;
+    int lessons = 0;
     for (const QList<QStringList>& days : dealt) {
       const QStringList& pool = days[d];
-      for (qsizetype i = 0; i < pool.size() && i < teachingSlots(w, d); ++i) ++need[pool[i]];
+      for (qsizetype i = 0; i < pool.size() && i < lessonSlots; ++i, ++lessons) ++need[pool[i]];
     }
+    auto present = [&](const TeacherSubjects& t) {
+      return !w.unavailable.contains(t.name + QLatin1Char('|') + QString::number(d));
+    };
+    int bySubject = 0;
     for (auto it = need.cbegin(); it != need.cend(); ++it) {
-      int free = 0;
-      for (const TeacherSubjects& t : w.roster) {
-        if (teaches(t, it.key()) && !w.unavailable.contains(t.name + QLatin1Char('|') + QString::number(d)))
-          free += teachingSlots(w, d);
-      }
-      shortfall += std::max(0, it.value() - free);
+      int periods = 0;
+      for (const TeacherSubjects& t : w.roster)
+        periods += teaches(t, it.key()) && present(t) ? lessonSlots : 0;
+      bySubject += std::max(0, it.value() - periods);
     }
+    int all = 0;
+    for (const TeacherSubjects& t : w.roster) all += present(t) ? lessonSlots : 0;
+    shortfall += std::max(bySubject, lessons - all);
   }
   return shortfall;
 }
@@ -267,7 +276,7 @@ BENCHMARK(BM_FortyClassesFromEightyTeachers)->Unit(benchmark::kMillisecond);
 
 // The school of the shapes. `rotated`: class c's load starts at subject c mod 8. `leaves`: 0 nobody,
 // 1 teachers 0 to 49 off on one whole day (every other one on two), 2 every teacher off on two days.
-Workload schoolShape(bool rotated, int leaves) {
+Workload schoolShape(bool rotated, int leaves, int teachers = 80) {
   static const char* const kSubjects[] = {"Maths",  "English",  "Science",  "Hindi",
                                           "Social", "Sanskrit", "Computer", "Art"};
   Workload w;
@@ -281,7 +290,7 @@ Workload schoolShape(bool rotated, int leaves) {
   }
   // Teacher t: subject t mod 8 and another one a block of eight teachers further on: each subject
   // taught by 20, in varied pairs.
-  for (int t = 0; t < 80; ++t) {
+  for (int t = 0; t < teachers; ++t) {
     const int first = t % 8;
     const int second = (first + 1 + (t / 8) % 7) % 8;
     w.roster.append({QStringLiteral("staff_") + QString::number(t),
@@ -292,7 +301,7 @@ Workload schoolShape(bool rotated, int leaves) {
     w.unavailable.insert(QStringLiteral("Teacher ") + QString::number(t) + QLatin1Char('|') +
                          QString::number(day));
   };
-  for (int t = 0; t < 80; ++t) {
+  for (int t = 0; t < teachers; ++t) {
     if (leaves == 1 && t < 50) {
       off(t, t % 6);
       if (t % 2 == 1) off(t, (t + 3) % 6);
@@ -437,6 +446,13 @@ void registerSchoolShapes() {
       })->Unit(benchmark::kMillisecond);
     }
   }
+  // A school that cannot be completed (three teachers of two subjects each per subject, off two days a
+  // week): the second pass must give up within the same budget, leaving only what cannot be staffed.
+  benchmark::RegisterBenchmark("BM_School_ShortOfTeachers", [](benchmark::State& state) {
+    static std::optional<Workload> w;
+    w = schoolShape(false, 2, 12);
+    runGenerator(state, *w);
+  })->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
