@@ -202,6 +202,26 @@ int aiPeriods(const GeneratorResult& result) {
   return ai;
 }
 
+// Three heavy subjects in a row with no break between, which the first fill avoids where a day's share
+// allows: how often a result has them.
+int heavyRuns(const GeneratorResult& result) {
+  int runs = 0;
+  for (const auto& [className, week] : result.schedules.entries()) {
+    for (const auto& [day, periods] : week.days()) {
+      int inRow = 0;
+      for (const Period& p : periods) {
+        if (p.isBreak || p.isAssembly || p.isGame || p.isExam) {
+          inRow = 0;
+          continue;
+        }
+        inRow = isHeavySubject(p.subject) ? inRow + 1 : 0;
+        runs += inRow >= 3 ? 1 : 0;
+      }
+    }
+  }
+  return runs;
+}
+
 // FET's time for the same problem, in milliseconds; none when it is not installed or found no timetable.
 std::optional<double> fetMilliseconds(const Workload& w, std::string& note);
 
@@ -223,6 +243,7 @@ void runGenerator(benchmark::State& state, const Workload& w, bool withFet = fal
   state.counters["notes"] = static_cast<double>(result.warnings.size());
   state.counters["ai_periods"] = ai;
   state.counters["second_pass"] = result.completedBySecondPass;
+  state.counters["heavy_runs"] = heavyRuns(result);
   if (withFet) {
     std::string note;
     if (const std::optional<double> fet = fetMilliseconds(w, note)) state.counters["fet_ms"] = *fet;

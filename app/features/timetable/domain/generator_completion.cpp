@@ -1,5 +1,6 @@
 #include "features/timetable/domain/generator_completion.h"
 
+#include <algorithm>
 #include <cstddef>
 
 int GeneratorCompletion::unstaffed() const {
@@ -57,6 +58,28 @@ void GeneratorCompletion::unassign(int lesson) {
   set(l.teacher, -1);
 }
 
+// Three heavy subjects in a row inside one stretch of the lesson's class's day, counted per lesson that
+// ends such a row.
+int GeneratorCompletion::heavyRuns(const Lesson& of) const {
+  int runs = 0;
+  int inRow = 0;
+  int stretch = -1;
+  for (int i : lessonsOfClassDay[static_cast<size_t>(of.classIndex * 6 + of.day)]) {
+    const Lesson& l = lessons[static_cast<size_t>(i)];
+    if (l.stretch != stretch) {
+      stretch = l.stretch;
+      inRow = 0;
+    }
+    inRow = heavy[static_cast<size_t>(l.subject)] ? inRow + 1 : 0;
+    runs += inRow >= 3 ? 1 : 0;
+  }
+  return runs;
+}
+
+bool GeneratorCompletion::spacingKept(const Lesson& of, int runsBefore) const {
+  return !m_keepHeavySpacing || heavyRuns(of) <= runsBefore;
+}
+
 // Swaps the subjects of an unstaffed lesson and another lesson of its class's day, and keeps the swap
 // when more of the two have a teacher afterwards.
 bool GeneratorCompletion::trySwap(int lesson, int other) {
@@ -64,10 +87,15 @@ bool GeneratorCompletion::trySwap(int lesson, int other) {
   Lesson& a = lessons[static_cast<size_t>(lesson)];
   Lesson& b = lessons[static_cast<size_t>(other)];
   const int before = b.teacher >= 0 ? 1 : 0;
+  const int runs = m_keepHeavySpacing ? heavyRuns(a) : 0;
   unassign(other);
   const int subject = a.subject;
   set(a.subject, b.subject);
   set(b.subject, subject);
+  if (!spacingKept(a, runs)) {
+    rollback(mark);
+    return false;
+  }
   const int after = (augmentFresh(lesson) ? 1 : 0) + (augmentFresh(other) ? 1 : 0);
   if (after > before) return true;
   rollback(mark);
@@ -91,6 +119,7 @@ bool GeneratorCompletion::tryEjection(int lesson) {
       if (m_swapsTried++ >= swapBudget) return false;
       const size_t mark = m_log.size();
       const int before = 1 + (o.teacher >= 0 ? 1 : 0);
+      const int runs = m_keepHeavySpacing ? heavyRuns(b) : 0;
       unassign(blocker);
       unassign(other);
       Lesson& mb = lessons[static_cast<size_t>(blocker)];
@@ -98,6 +127,10 @@ bool GeneratorCompletion::tryEjection(int lesson) {
       const int subject = mb.subject;
       set(mb.subject, mo.subject);
       set(mo.subject, subject);
+      if (!spacingKept(b, runs)) {
+        rollback(mark);
+        continue;
+      }
       // The unstaffed lesson first: the freed teacher is the point of the move.
       const int after =
           (augmentFresh(lesson) ? 1 : 0) + (augmentFresh(blocker) ? 1 : 0) + (augmentFresh(other) ? 1 : 0);
@@ -135,18 +168,28 @@ bool GeneratorCompletion::improveBySwaps() {
   return improved;
 }
 
-int GeneratorCompletion::complete() {
+void GeneratorCompletion::rebuildOwners() {
   m_owner.assign(groupsPerDay.size(), {});
   for (size_t d = 0; d < groupsPerDay.size(); ++d)
     m_owner[d].assign(static_cast<size_t>(groupsPerDay[d]),
                       std::vector<int>(static_cast<size_t>(teacherCount), -1));
   for (size_t i = 0; i < lessons.size(); ++i) {
-    Lesson& l = lessons[i];
-    if (l.teacher < 0) continue;
-    int& owner =
-        m_owner[static_cast<size_t>(l.day)][static_cast<size_t>(l.group)][static_cast<size_t>(l.teacher)];
-    owner = static_cast<int>(i);
+    const Lesson& l = lessons[i];
+    if (l.teacher >= 0)
+      m_owner[static_cast<size_t>(l.day)][static_cast<size_t>(l.group)][static_cast<size_t>(l.teacher)] =
+          static_cast<int>(i);
   }
+}
+
+void GeneratorCompletion::swapUntilStuck(bool keepHeavySpacing) {
+  m_keepHeavySpacing = keepHeavySpacing;
+  while (unstaffed() > 0 && improveBySwaps()) {
+  }
+  m_log.clear();
+}
+
+int GeneratorCompletion::complete() {
+  rebuildOwners();
   m_seen.assign(static_cast<size_t>(teacherCount), 0);
   m_stamp = 0;
   m_swapsTried = 0;
@@ -156,8 +199,24 @@ int GeneratorCompletion::complete() {
     if (lessons[i].teacher < 0) augmentFresh(static_cast<int>(i));
   }
   m_log.clear();
-  while (unstaffed() > 0 && improveBySwaps()) {
+  if (unstaffed() == 0) return before;
+  // Swaps that keep the heavy subjects spaced as the first fill spaced them first, then any swap. Where
+  // that leaves periods open, the search is run again with any swap from the start, and the one that
+  // staffs more is kept (the spaced one on a tie): a search is greedy, and the order it takes matters.
+  const std::vector<Lesson> start = lessons;
+  swapUntilStuck(true);
+  swapUntilStuck(false);
+  if (unstaffed() > 0) {
+    std::vector<Lesson> spaced = std::move(lessons);
+    const int spacedOpen = static_cast<int>(
+        std::count_if(spaced.begin(), spaced.end(), [](const Lesson& l) { return l.teacher < 0; }));
+    lessons = start;
+    rebuildOwners();
+    swapUntilStuck(false);
+    if (unstaffed() >= spacedOpen) {
+      lessons = std::move(spaced);
+      rebuildOwners();
+    }
   }
-  m_log.clear();
   return before - unstaffed();
 }

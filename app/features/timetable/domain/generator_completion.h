@@ -21,11 +21,15 @@ struct GeneratorCompletion {
     int group = 0;     // the period of the day, by start minute: lessons of one group happen together
     int subject = 0;   // index into `qualified`
     int teacher = -1;  // -1: nobody yet (the AI teacher)
+    int stretch = 0;   // lessons of one stretch of the day have no break, assembly, games or exam between
   };
 
   int teacherCount = 0;
   // Per subject, the teachers who can teach it, in roster order.
   std::vector<std::vector<int>> qualified;
+  // Per subject, whether it is heavy: swaps that put three heavy subjects in a row into a stretch are
+  // tried only after every other swap.
+  std::vector<bool> heavy;
   // Per day (0..5), per teacher: whether the teacher is on leave.
   std::vector<std::vector<bool>> onLeave;
   // Per day, the number of groups (distinct start minutes of its teaching slots).
@@ -55,6 +59,7 @@ struct GeneratorCompletion {
   };
   std::vector<Undo> m_log;
   long long m_swapsTried = 0;
+  bool m_keepHeavySpacing = false;
 
   int unstaffed() const;
   void set(int& where, int value);
@@ -63,7 +68,11 @@ struct GeneratorCompletion {
   bool augmentFresh(int lesson);
   void unassign(int lesson);
   void rollback(size_t mark);
+  int heavyRuns(const Lesson& of) const;
+  bool spacingKept(const Lesson& of, int runsBefore) const;
   bool trySwap(int lesson, int other);
   bool tryEjection(int lesson);
   bool improveBySwaps();
+  void swapUntilStuck(bool keepHeavySpacing);
+  void rebuildOwners();
 };

@@ -273,6 +273,7 @@ GeneratorResult AutoTimetableGeneratorService::generate(
       if (std::find(teachers.begin(), teachers.end(), t) == teachers.end()) teachers.push_back(t);
     }
     completion.qualified.push_back(std::move(teachers));
+    completion.heavy.push_back(isHeavySubject(subject));
     return index;
   };
 
@@ -296,6 +297,7 @@ GeneratorResult AutoTimetableGeneratorService::generate(
       QStringList& pool = pools[at(d)];
       QList<PlannedSlot>& day = plan.days[at(d)];
       RecentWeight recent;
+      int stretch = 0;
       const QList<Period>& frameDay = *frameDays[at(d)];
       for (qsizetype i = 0; i < frameDay.size(); ++i) {
         const Period& slot = frameDay[i];
@@ -303,6 +305,7 @@ GeneratorResult AutoTimetableGeneratorService::generate(
         if (!isGeneratorTeachingSlot(slot)) {
           day << planned;
           recent.clear();
+          ++stretch;
           continue;
         }
         const int startMinute = slot.startHour * 60 + slot.startMinute;
@@ -332,7 +335,7 @@ GeneratorResult AutoTimetableGeneratorService::generate(
         planned.kind = PlannedKind::Lesson;
         planned.lesson = static_cast<int>(completion.lessons.size());
         completion.lessons.push_back(
-            {classIndex, d, group, subjectOf(subject), teacher ? teacherIndex.value(*teacher) : -1});
+            {classIndex, d, group, subjectOf(subject), teacher ? teacherIndex.value(*teacher) : -1, stretch});
         classDay.push_back(planned.lesson);
         day << planned;
         recent.push(isHeavySubject(subject));

@@ -534,3 +534,25 @@ TEST(GeneratorLeftAsTest, AFrameTeacherIsNeverInTwoPlacesNorOnALeaveDay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GeneratorSecondPassSpacingTest, SwapsKeepHeavySubjectsApartWhereAnotherSwapStaffsAsMuch) {
+  // Both classes' days: Maths, English, Hindi, Science, with one teacher a subject, so every lesson of
+  // Class_2 must move. Several orders staff them all; some put three heavy subjects in a row.
+  const auto four = load({{"Maths", 6}, {"English", 6}, {"Hindi", 6}, {"Science", 6}});
+  const GeneratorResult result =
+      run({"Class_1", "Class_2"}, everyDay("TTTT"), {{"Class_1", four}, {"Class_2", four}});
+  EXPECT_TRUE(result.warnings.isEmpty()) << messages(result.warnings).join('\n').toStdString();
+  for (int d = 0; d < 6; ++d) {
+    EXPECT_EQ(taught(result, "Class_1", d), (QStringList{"Maths", "English", "Hindi", "Science"}));
+    const QStringList day = taught(result, "Class_2", d);
+    ASSERT_EQ(day.size(), 4);
+    for (int i = 2; i < 4; ++i) {
+      EXPECT_FALSE(isHeavySubject(day[i - 2]) && isHeavySubject(day[i - 1]) && isHeavySubject(day[i]))
+          << day.join(", ").toStdString();
+    }
+  }
+}
+
+}  // namespace
