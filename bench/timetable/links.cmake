@@ -3,6 +3,7 @@
 set(LUMORA_BENCH_TIMETABLE "${CMAKE_SOURCE_DIR}/app")
 target_sources(${target} PRIVATE
   "${LUMORA_BENCH_TIMETABLE}/features/timetable/domain/generator_service.cpp"
+  "${LUMORA_BENCH_TIMETABLE}/features/timetable/domain/generator_completion.cpp"
   "${LUMORA_BENCH_TIMETABLE}/features/timetable/domain/generator_records.cpp"
   "${LUMORA_BENCH_TIMETABLE}/features/timetable/domain/period.cpp"
   "${LUMORA_BENCH_TIMETABLE}/features/timetable/domain/weekly_timetable.cpp")

@@ -68,9 +68,25 @@ class GeneratedSchedules {
   QList<Entry> m_entries;
 };
 
+// A required period that a run left without a teacher, or that found no slot on its day.
+struct GeneratorOpenPeriod {
+  enum class Reason { NoTeacherFree, NoPeriodThatDay };
+  QString className;
+  int day = 0;
+  int periodNumber = 0;  // the frame's number; 0 when the period found no slot that day
+  QString subject;
+  Reason reason = Reason::NoTeacherFree;
+
+  bool operator==(const GeneratorOpenPeriod&) const = default;
+};
+
 struct GeneratorResult {
   GeneratedSchedules schedules;
   QList<GeneratorWarning> warnings;
+  // Periods that the first fill left to the AI teacher and the second pass gave a teacher.
+  int completedBySecondPass = 0;
+  // What is still open, by class, day and period; the periods that did not fit a day last in their day.
+  QList<GeneratorOpenPeriod> open;
 
   bool operator==(const GeneratorResult&) const = default;
 };

@@ -1,9 +1,11 @@
 #include "features/timetable/domain/generator_service.h"
 
+#include "features/timetable/domain/generator_completion.h"
 #include "features/timetable/domain/period.h"
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -122,80 +124,310 @@ std::optional<QString> AutoTimetableGeneratorService::_assignTeacher(Run& run, i
   return std::nullopt;
 }
 
+namespace {
+
+// What the first pass put in one frame slot of a class's day.
+enum class PlannedKind : char { Copied, LeftAs, Lesson };
+// Why a slot left as the reference class had it lost the reference class's teacher.
+enum class FrameTeacherDropped : char { No, OnLeave, Busy };
+
+struct PlannedSlot {
+  PlannedKind kind = PlannedKind::Copied;
+  int lesson = -1;  // index into the completion's lessons
+  FrameTeacherDropped dropped = FrameTeacherDropped::No;
+};
+
+struct PlannedClass {
+  QString name;
+  bool generated = false;
+  std::array<QList<PlannedSlot>, kGeneratorDays> days;
+  std::array<QStringList, kGeneratorDays> leftovers;
+};
+
+// Numbers the distinct start minutes of a frame day's teaching slots in order (slots that start together
+// are one period for the teachers) and gives each slot its number, -1 for a non-teaching slot. Returns
+// how many there are.
+int teachingGroups(const QList<Period>& frameDay, QList<int>& groupOfSlot) {
+  QList<int> starts;
+  groupOfSlot.clear();
+  for (const Period& slot : frameDay) {
+    if (!isGeneratorTeachingSlot(slot)) {
+      groupOfSlot << -1;
+      continue;
+    }
+    const int start = slot.startHour * 60 + slot.startMinute;
+    qsizetype g = starts.indexOf(start);
+    if (g < 0) {
+      g = starts.size();
+      starts << start;
+    }
+    groupOfSlot << static_cast<int>(g);
+  }
+  return static_cast<int>(starts.size());
+}
+
+size_t at(int index) {
+  return static_cast<size_t>(index);
+}
+
+// Where a subject needs more periods on a day than its teachers are free for, the one number a school
+// must change: that day's periods of the subject, the teacher-periods free for it, and the difference,
+// all of which went to the AI teacher. Under the first class with such a period that day.
+void warnShortfalls(const GeneratorCompletion& completion, const QStringList& classNames,
+                    const QStringList& subjects, QList<GeneratorWarning>& warnings) {
+  QStringList keys;
+  QList<int> keyOfSubject;
+  for (const QString& subject : subjects) {
+    const QString key = rosterSubjectKey(subject);
+    qsizetype k = keys.indexOf(key);
+    if (k < 0) {
+      k = keys.size();
+      keys << key;
+    }
+    keyOfSubject << static_cast<int>(k);
+  }
+  for (int d = 0; d < kGeneratorDays; ++d) {
+    struct Need {
+      int periods = 0;
+      int subject = -1;    // a subject of the key, for its teachers and its name
+      int firstOpen = -1;  // the first lesson of the key left to the AI teacher
+    };
+    QList<Need> needs(keys.size());
+    QList<int> order;
+    for (size_t i = 0; i < completion.lessons.size(); ++i) {
+      const GeneratorCompletion::Lesson& l = completion.lessons[i];
+      if (l.day != d) continue;
+      Need& need = needs[keyOfSubject[l.subject]];
+      if (need.periods++ == 0) order << keyOfSubject[l.subject];
+      if (l.teacher < 0 && need.firstOpen < 0) {
+        need.firstOpen = static_cast<int>(i);
+        need.subject = l.subject;
+      }
+    }
+    for (int k : order) {
+      const Need& need = needs[k];
+      if (need.firstOpen < 0) continue;
+      int free = 0;
+      for (int t : completion.qualified[at(need.subject)]) {
+        if (completion.onLeave[at(d)][at(t)]) continue;
+        for (const std::vector<bool>& held : completion.held[at(d)]) free += held[at(t)] ? 0 : 1;
+      }
+      if (need.periods <= free) continue;
+      const GeneratorCompletion::Lesson& first = completion.lessons[at(need.firstOpen)];
+      warnings.append(
+          {classNames[first.classIndex],
+           QStringLiteral("Not enough teachers for %1 on %2: %3 period(s) needed, %4 teacher-period(s) "
+                          "free — %5 period(s) assigned to AI Teacher.")
+               .arg(generatorQuoted(subjects[need.subject]), AutoTimetableGeneratorService::dayName(d),
+                    QString::number(need.periods), QString::number(free),
+                    QString::number(need.periods - free))});
+    }
+  }
+}
+
+}  // namespace
+
 GeneratorResult AutoTimetableGeneratorService::generate(
     const QStringList& classNames, const WeekSchedule& frame,
     const QHash<QString, QList<SubjectRequirement>>& requirements, const QList<TeacherSubjects>& roster,
     const QSet<QString>& unavailable) {
-  GeneratorResult result;
   Run run(roster, unavailable);
-  auto warn = [&result](const QString& className, QString message) {
-    result.warnings.append({className, std::move(message)});
+  static const QList<Period> kNoPeriods;
+  std::array<const QList<Period>*, kGeneratorDays> frameDays{};
+  std::array<QList<int>, kGeneratorDays> groupOfSlot;
+  GeneratorCompletion completion;
+  for (int d = 0; d < kGeneratorDays; ++d) {
+    const QList<Period>* found = frame.find(d);
+    frameDays[at(d)] = found ? found : &kNoPeriods;
+    completion.groupsPerDay.push_back(teachingGroups(*frameDays[at(d)], groupOfSlot[at(d)]));
+  }
+
+  // The teachers by name (two roster lines of one name are one person), and the subjects by text.
+  QHash<QString, int> teacherIndex;
+  QStringList teacherNames;
+  for (const TeacherSubjects& t : roster) {
+    if (teacherIndex.contains(t.name)) continue;
+    teacherIndex.insert(t.name, static_cast<int>(teacherNames.size()));
+    teacherNames << t.name;
+  }
+  const auto teacherCount = static_cast<size_t>(teacherNames.size());
+  completion.teacherCount = static_cast<int>(teacherCount);
+  for (int d = 0; d < kGeneratorDays; ++d) {
+    std::vector<bool>& leave = completion.onLeave.emplace_back(teacherCount, false);
+    for (size_t t = 0; t < teacherCount; ++t)
+      leave[t] = unavailable.contains(teacherNames[static_cast<qsizetype>(t)] + QLatin1Char('|') +
+                                      QString::number(d));
+    completion.held.emplace_back(at(completion.groupsPerDay[at(d)]), std::vector<bool>(teacherCount, false));
+  }
+  QHash<QString, int> subjectIndex;
+  QStringList subjects;
+  auto subjectOf = [&](const QString& subject) {
+    const auto it = subjectIndex.constFind(subject);
+    if (it != subjectIndex.constEnd()) return *it;
+    const int index = static_cast<int>(subjects.size());
+    subjectIndex.insert(subject, index);
+    subjects << subject;
+    std::vector<int> teachers;
+    for (qsizetype r : run.candidates.value(rosterSubjectKey(subject))) {
+      const int t = teacherIndex.value(roster[r].name);
+      if (std::find(teachers.begin(), teachers.end(), t) == teachers.end()) teachers.push_back(t);
+    }
+    completion.qualified.push_back(std::move(teachers));
+    completion.heavy.push_back(isHeavySubject(subject));
+    return index;
   };
 
+  // The first pass: each day's share of the load, slot by slot, to the first free qualified teacher.
+  QList<PlannedClass> plans;
   for (const QString& className : classNames) {
+    PlannedClass plan;
+    plan.name = className;
+    const int classIndex = static_cast<int>(plans.size());
     const QList<SubjectRequirement> load = requirements.value(className);
-    if (load.isEmpty()) {
-      warn(className, QStringLiteral("No subject requirements set — this class was left unchanged."));
-      continue;
-    }
+    plan.generated = !load.isEmpty();
     std::array<QStringList, kGeneratorDays> pools;
     qsizetype dealt = 0;
     for (const SubjectRequirement& r : load) {
       for (int k = 0; k < r.periodsPerWeek; ++k)
-        pools[static_cast<size_t>(dealt++ % kGeneratorDays)] << r.subject;
+        pools[at(static_cast<int>(dealt++ % kGeneratorDays))] << r.subject;
     }
-
-    WeekSchedule week;
     for (int d = 0; d < kGeneratorDays; ++d) {
-      QStringList& pool = pools[static_cast<size_t>(d)];
-      QList<Period> day;
+      std::vector<int>& classDay = completion.lessonsOfClassDay.emplace_back();
+      if (!plan.generated) continue;
+      QStringList& pool = pools[at(d)];
+      QList<PlannedSlot>& day = plan.days[at(d)];
       RecentWeight recent;
-      static const QList<Period> kNoPeriods;
-      const QList<Period>* frameDay = frame.find(d);
-      for (const Period& slot : frameDay ? *frameDay : kNoPeriods) {
+      int stretch = 0;
+      const QList<Period>& frameDay = *frameDays[at(d)];
+      for (qsizetype i = 0; i < frameDay.size(); ++i) {
+        const Period& slot = frameDay[i];
+        PlannedSlot planned;
         if (!isGeneratorTeachingSlot(slot)) {
-          day.append(slot);
+          day << planned;
           recent.clear();
+          ++stretch;
           continue;
         }
+        const int startMinute = slot.startHour * 60 + slot.startMinute;
+        const int group = groupOfSlot[at(d)][i];
         if (pool.isEmpty()) {
-          day.append(slot);
-          warn(className,
-               QStringLiteral("No more required subjects to place for %1 on %2, period %3 — left as %4.")
-                   .arg(className, dayName(d), QString::number(slot.number), generatorQuoted(slot.subject)));
+          // The reference class's teacher stays with the slot only where that keeps them in one place at
+          // a time and off their leave days; the slot then holds them like any placed period.
+          planned.kind = PlannedKind::LeftAs;
+          const QString& teacher = slot.teacherName;
+          if (!teacher.trimmed().isEmpty() && !isTaughtByAiTeacher(teacher)) {
+            GeneratorBusySlot busy{teacher, d, startMinute};
+            if (unavailable.contains(teacher + QLatin1Char('|') + QString::number(d))) {
+              planned.dropped = FrameTeacherDropped::OnLeave;
+            } else if (run.busy.contains(busy)) {
+              planned.dropped = FrameTeacherDropped::Busy;
+            } else {
+              run.busy.insert(std::move(busy));
+              const auto known = teacherIndex.constFind(teacher);
+              if (known != teacherIndex.constEnd()) completion.held[at(d)][at(group)][at(*known)] = true;
+            }
+          }
+          day << planned;
           continue;
         }
         const QString subject = pool.takeAt(chooseFromPool(pool, recent));
-        const int startMinute = slot.startHour * 60 + slot.startMinute;
-        std::optional<QString> teacher = _assignTeacher(run, d, startMinute, subject);
-        if (!teacher) {
-          warn(className,
-               QStringLiteral("No available teacher for %1 — %2, %3 period %4. Assigned to AI Teacher.")
-                   .arg(generatorQuoted(subject), className, dayName(d), QString::number(slot.number)));
-          teacher = QString::fromLatin1(kAiTeacherName);
-        }
-        Period placed;
-        placed.number = slot.number;
-        placed.subject = subject;
-        placed.teacherName = *teacher;
-        placed.startHour = slot.startHour;
-        placed.startMinute = slot.startMinute;
-        placed.endHour = slot.endHour;
-        placed.endMinute = slot.endMinute;
-        placed.room = slot.room;
-        day.append(std::move(placed));
+        const std::optional<QString> teacher = _assignTeacher(run, d, startMinute, subject);
+        planned.kind = PlannedKind::Lesson;
+        planned.lesson = static_cast<int>(completion.lessons.size());
+        completion.lessons.push_back(
+            {classIndex, d, group, subjectOf(subject), teacher ? teacherIndex.value(*teacher) : -1, stretch});
+        classDay.push_back(planned.lesson);
+        day << planned;
         recent.push(isHeavySubject(subject));
       }
+      plan.leftovers[at(d)] = pool;
+    }
+    plans << plan;
+  }
+
+  GeneratorResult result;
+  result.completedBySecondPass = completion.complete();
+  auto warn = [&result](const QString& className, QString message) {
+    result.warnings.append({className, std::move(message)});
+  };
+  for (const PlannedClass& plan : plans) {
+    const QString& className = plan.name;
+    if (!plan.generated) {
+      warn(className, QStringLiteral("No subject requirements set — this class was left unchanged."));
+      continue;
+    }
+    WeekSchedule week;
+    for (int d = 0; d < kGeneratorDays; ++d) {
+      const QList<Period>& frameDay = *frameDays[at(d)];
+      const QList<PlannedSlot>& planned = plan.days[at(d)];
+      QList<Period> day;
+      for (qsizetype i = 0; i < frameDay.size(); ++i) {
+        const Period& slot = frameDay[i];
+        switch (planned[i].kind) {
+          case PlannedKind::Copied: day.append(slot); break;
+          case PlannedKind::LeftAs: {
+            Period kept = slot;
+            if (planned[i].dropped != FrameTeacherDropped::No) kept.teacherName.clear();
+            day.append(std::move(kept));
+            warn(
+                className,
+                QStringLiteral("No more required subjects to place for %1 on %2, period %3 — left as %4.")
+                    .arg(className, dayName(d), QString::number(slot.number), generatorQuoted(slot.subject)));
+            if (planned[i].dropped == FrameTeacherDropped::OnLeave) {
+              warn(className,
+                   QStringLiteral("%1 is on leave on %2 — %3, %2 period %4 was left as %5 without a "
+                                  "teacher.")
+                       .arg(slot.teacherName, dayName(d), className, QString::number(slot.number),
+                            generatorQuoted(slot.subject)));
+            } else if (planned[i].dropped == FrameTeacherDropped::Busy) {
+              warn(className,
+                   QStringLiteral("%1 already teaches another class at that time — %2, %3 period %4 "
+                                  "was left as %5 without a teacher.")
+                       .arg(slot.teacherName, className, dayName(d), QString::number(slot.number),
+                            generatorQuoted(slot.subject)));
+            }
+            break;
+          }
+          case PlannedKind::Lesson: {
+            const GeneratorCompletion::Lesson& lesson = completion.lessons[at(planned[i].lesson)];
+            Period placed;
+            placed.number = slot.number;
+            placed.subject = subjects[lesson.subject];
+            if (lesson.teacher >= 0) {
+              placed.teacherName = teacherNames[lesson.teacher];
+            } else {
+              warn(className,
+                   QStringLiteral("No available teacher for %1 — %2, %3 period %4. Assigned to AI Teacher.")
+                       .arg(generatorQuoted(placed.subject), className, dayName(d),
+                            QString::number(slot.number)));
+              placed.teacherName = QString::fromLatin1(kAiTeacherName);
+              result.open.append(
+                  {className, d, slot.number, placed.subject, GeneratorOpenPeriod::Reason::NoTeacherFree});
+            }
+            placed.startHour = slot.startHour;
+            placed.startMinute = slot.startMinute;
+            placed.endHour = slot.endHour;
+            placed.endMinute = slot.endMinute;
+            placed.room = slot.room;
+            day.append(std::move(placed));
+            break;
+          }
+        }
+      }
+      const QStringList& pool = plan.leftovers[at(d)];
       if (!pool.isEmpty()) {
         warn(className,
              QStringLiteral("%1 period(s) of %2 for %3 could not fit into %4 — not enough periods that "
                             "day for the requested weekly load.")
                  .arg(QString::number(pool.size()), leftoverSubjects(pool), className, dayName(d)));
+        for (const QString& subject : pool)
+          result.open.append({className, d, 0, subject, GeneratorOpenPeriod::Reason::NoPeriodThatDay});
       }
       week.set(d, std::move(day));
     }
     result.schedules.set(className, std::move(week));
   }
+  warnShortfalls(completion, classNames, subjects, result.warnings);
   return result;
 }
 

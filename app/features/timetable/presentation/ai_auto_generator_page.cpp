@@ -198,6 +198,28 @@ QString AiAutoGeneratorPage::noteLine(const GeneratorWarning& warning) {
   return QStringLiteral("• [") + classLabel(warning.className) + QStringLiteral("] ") + warning.message;
 }
 
+BiText AiAutoGeneratorPage::openLine(const GeneratorOpenPeriod& open) {
+  static const char* const kHindiDays[] = {"सोमवार", "मंगलवार", "बुधवार", "गुरुवार", "शुक्रवार", "शनिवार"};
+  const bool knownDay = open.day >= 0 && open.day < 6;
+  const QString lead = QStringLiteral("• [") + classLabel(open.className) + QStringLiteral("] ");
+  QString english = lead + AutoTimetableGeneratorService::dayName(open.day);
+  QString hindi = lead + (knownDay ? QString::fromUtf8(kHindiDays[open.day]) : QString::number(open.day));
+  if (open.periodNumber > 0) {
+    english += QStringLiteral(", period ") + QString::number(open.periodNumber);
+    hindi += QStringLiteral(", period ") + QString::number(open.periodNumber);
+  }
+  english += QStringLiteral(" — ") + open.subject + QStringLiteral(": ");
+  hindi += QStringLiteral(" — ") + open.subject + QStringLiteral(": ");
+  if (open.reason == GeneratorOpenPeriod::Reason::NoTeacherFree) {
+    english += QStringLiteral("no qualified teacher free");
+    hindi += QStringLiteral("कोई योग्य शिक्षक खाली नहीं");
+  } else {
+    english += QStringLiteral("not enough periods that day");
+    hindi += QStringLiteral("उस दिन पर्याप्त period नहीं");
+  }
+  return {english, hindi};
+}
+
 WeeklyTimetable AiAutoGeneratorPage::_loadClassSchedule(const QString& schoolId, const QString& className) {
   return TimetableNotifier::_loadOrDefaultTimetable(schoolId, className);
 }
@@ -582,11 +604,43 @@ void AiAutoGeneratorPage::_runGenerate() {
 void AiAutoGeneratorPage::_rebuildResult() {
   LayoutTools::clearLater(m_resultHolder);
   m_resultSection = nullptr;
+  m_secondPass = nullptr;
   m_applyButton = nullptr;
   if (!m_result) return;
   auto* section = new AppCard({.name = QStringLiteral("generatorResult")});
   section->column()->setSpacing(AppSpace::s);
   section->add(new SectionHeading(BiText("Result", "परिणाम")));
+  // What the second pass did after the first fill, and what neither could staff or place, in a box of
+  // its own under the heading.
+  if (m_result->completedBySecondPass > 0 || !m_result->open.isEmpty()) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("generatorSecondPass"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(AppSpace::xs);
+    const QString done = QString::number(m_result->completedBySecondPass);
+    lines->addWidget(new AppText(
+        BiText(QStringLiteral("Second pass: ") + done +
+                   QStringLiteral(" more period(s) given a teacher after the first fill."),
+               QStringLiteral("दूसरा चरण: पहली भराई के बाद ") + done +
+                   QStringLiteral(" और period को शिक्षक मिला।")),
+        {.role = AppType::body.weighted(600), .name = QStringLiteral("generatorSecondPassDone")}));
+    if (!m_result->open.isEmpty()) {
+      const QString left = QString::number(m_result->open.size());
+      lines->addWidget(
+          new AppText(BiText(QStringLiteral("Still open: ") + left + QStringLiteral(" period(s):"),
+                             QStringLiteral("अब भी खुले: ") + left + QStringLiteral(" period:")),
+                      {.role = AppType::body.weighted(700),
+                       .color = AppColors::warningDark,
+                       .name = QStringLiteral("generatorStillOpen")}));
+      for (const GeneratorOpenPeriod& open : m_result->open) {
+        lines->addWidget(new AppText(
+            openLine(open), {.role = AppType::caption, .name = QStringLiteral("generatorOpenPeriod")}));
+      }
+    }
+    section->add(box);
+    m_secondPass = box;
+  }
   const QList<GeneratorWarning>& warnings = m_result->warnings;
   if (!warnings.isEmpty()) {
     const QString n = QString::number(warnings.size());
@@ -625,6 +679,14 @@ QStringList AiAutoGeneratorPage::resultTexts() const {
     if (const auto* heading = qobject_cast<const BrandText*>(w)) texts << heading->text();
     if (const auto* label = qobject_cast<const QLabel*>(w)) texts << label->text();
   }
+  return texts;
+}
+
+QStringList AiAutoGeneratorPage::secondPassTexts() const {
+  QStringList texts;
+  if (!m_secondPass) return texts;
+  for (const QLabel* label : m_secondPass->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    texts << label->text();
   return texts;
 }
 

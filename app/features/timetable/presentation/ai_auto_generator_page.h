@@ -2,6 +2,7 @@
 
 #include "features/timetable/domain/generator_records.h"
 #include "features/timetable/domain/weekly_timetable.h"
+#include "core/l10n/bi_text.h"
 #include "shared/widgets/action_button.h"
 
 #include <QCoroTask>
@@ -48,6 +49,8 @@ class AiAutoGeneratorPage : public QWidget {
   static QString classLabel(const QString& className);
   // One line of the result's notes: "• [Class 10] " + the message.
   static QString noteLine(const GeneratorWarning& warning);
+  // One line of what the run left open: "• [Class 10] Monday, period 3 — Maths: " + the reason.
+  static BiText openLine(const GeneratorOpenPeriod& open);
 
   QTabBar* tabBar() const { return m_tabs; }
   QStackedWidget* tabViews() const { return m_views; }
@@ -68,6 +71,8 @@ class AiAutoGeneratorPage : public QWidget {
   ActionButton* applyButton() const { return m_applyButton; }
   // The lines of the result section as shown (heading, notes line, each note, or the no-conflict line).
   QStringList resultTexts() const;
+  // The lines of the result's second-pass box (what it staffed, what is still open); empty without one.
+  QStringList secondPassTexts() const;
   // What the roster and load tabs show now: each teacher card, each requirement row.
   QList<QWidget*> teacherCards() const;
   QList<QWidget*> requirementRows() const;
@@ -127,5 +132,6 @@ class AiAutoGeneratorPage : public QWidget {
   QWidget* m_resultHolder = nullptr;
   QVBoxLayout* m_resultLayout = nullptr;
   QPointer<QWidget> m_resultSection;
+  QPointer<QWidget> m_secondPass;
   QPointer<ActionButton> m_applyButton;
 };

@@ -59,6 +59,47 @@ TEST_F(GeneratorPageTest, GeneratesInTheChosenOrderAndListsItsNotes) {
   EXPECT_TRUE(page->applyButton());
 }
 
+TEST_F(GeneratorPageTest, ShowsWhatTheSecondPassStaffedAndWhatStaysOpen) {
+  // Two lessons a day; both classes start the day with Maths, whose one teacher the second pass shares
+  // out by moving Class_6's Maths to the second lesson. Class_8's Art finds no lesson left on any day.
+  WeeklyTimetable week{.className = "Class_8"};
+  for (int d = 0; d < 6; ++d)
+    week.schedule.set(d, {timedPeriod(1, "Lesson", 9, 0, 9, 45), timedPeriod(2, "Lesson", 10, 0, 10, 45)});
+  store(TimetableNotifier::storageKey("school_001", "Class_8"),
+        QString::fromUtf8(kit::compactJson(week.toJson())));
+  store(TeacherRosterNotifier::_key("school_001"),
+        R"([{"staffId":"","name":"A","subjects":["Maths"]},{"staffId":"","name":"B","subjects":["Hindi"]},)"
+        R"({"staffId":"","name":"C","subjects":["Hindi"]}])");
+  storeLoad("Class_8", R"([{"subject":"Maths","periodsPerWeek":6},{"subject":"Hindi","periodsPerWeek":6},)"
+                       R"({"subject":"Art","periodsPerWeek":6}])");
+  storeLoad("Class_6", R"([{"subject":"Maths","periodsPerWeek":6},{"subject":"Hindi","periodsPerWeek":6}])");
+  AiAutoGeneratorPage* page = open();
+  page->classChip("Class_6")->click();
+  AppLocale::setHindi(false);
+  page->generateButton()->click();
+  drainEvents();
+  ASSERT_TRUE(page->result().has_value());
+  const QStringList texts = page->secondPassTexts();
+  ASSERT_EQ(texts.size(), 2 + 6);
+  EXPECT_EQ(texts[0], "Second pass: 6 more period(s) given a teacher after the first fill.");
+  EXPECT_EQ(texts[1], "Still open: 6 period(s):");
+  EXPECT_EQ(texts[2], "• [Class 8] Monday — Art: not enough periods that day");
+  EXPECT_EQ(texts[7], "• [Class 8] Saturday — Art: not enough periods that day");
+  // The notes below keep their own lines.
+  EXPECT_EQ(page->resultTexts().value(1), "⚠️ 6 note(s):");
+  AppLocale::setHindi(true);
+  drainEvents();
+  EXPECT_EQ(page->secondPassTexts().value(0), "दूसरा चरण: पहली भराई के बाद 6 और period को शिक्षक मिला।");
+  EXPECT_EQ(page->secondPassTexts().value(2), "• [Class 8] सोमवार — Art: उस दिन पर्याप्त period नहीं");
+
+  const GeneratorOpenPeriod noTeacher{"Class_10", 2, 3, "Maths", GeneratorOpenPeriod::Reason::NoTeacherFree};
+  EXPECT_EQ(AiAutoGeneratorPage::openLine(noTeacher).text(),
+            "• [Class 10] बुधवार, period 3 — Maths: कोई योग्य शिक्षक खाली नहीं");
+  AppLocale::setHindi(false);
+  EXPECT_EQ(AiAutoGeneratorPage::openLine(noTeacher).text(),
+            "• [Class 10] Wednesday, period 3 — Maths: no qualified teacher free");
+}
+
 TEST_F(GeneratorPageTest, AResultWithoutNotesAndAReferenceWithoutPeriods) {
   store(TeacherRosterNotifier::_key("school_001"), R"([{"staffId":"","name":"A","subjects":["Maths"]}])");
   storeLoad("Class_8", R"([{"subject":"Maths","periodsPerWeek":6}])");

@@ -2,6 +2,8 @@
 
 // The generator page on the app test device: a principal of school_001 signed in, the page alone in a
 // window (or the application's router at "/ai_auto_generator" for pictures), and the dialogs it opens.
+#include "core/l10n/app_locale.h"
+#include "core/l10n/locale_notifier.h"
 #include "core/routing/presentation/app_router.h"
 #include "features/timetable/data/generator_inputs.h"
 #include "features/timetable/data/generator_storage.h"
@@ -63,8 +65,12 @@ class GeneratorPageTest : public AppTestDevice {
     return page;
   }
 
-  // The page through the application's router, in its frame with the tabs in the app bar.
+  // The page through the application's router, in its frame with the tabs in the app bar, in the language
+  // shown now. That language is stored as the user's choice too: a page on the way (the settings page)
+  // makes the locale notifier anew, which takes the stored choice, Hindi when none is stored.
   AiAutoGeneratorPage* openRoute(QSize size) {
+    const bool hindi = AppLocale::isHindi();
+    container->read(localeProvider).setLocale(hindi ? QStringLiteral("hi") : QStringLiteral("en"));
     if (!router) {
       lumora::test::signInAs(*container, UserRole::principal);
       router = createAppRouter(*container, buildAppRoutes(*container));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -342,6 +343,215 @@ TEST(GeneratorWorkloadTest, RunsOfMoreThanSixPeriodsWithOneTeacher) {
       schedules.set(QStringLiteral("Class_") + QString::number(n++), week);
     }
     EXPECT_EQ(messages(AutoTimetableGeneratorService::checkWorkload(schedules)), c.notes) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The hard rules of a result, broken ones as texts: a named teacher twice at one day and start minute
+// (periods left as the frame included), on a leave day, or teaching a subject they do not list; a
+// frame slot changed in kind, time or room.
+QStringList brokenRules(const GeneratorResult& result, const WeekSchedule& frame,
+                        const QList<TeacherSubjects>& roster, const QSet<QString>& unavailable) {
+  QStringList broken;
+  QSet<QString> taken;
+  for (const auto& [className, week] : result.schedules.entries()) {
+    for (const auto& [day, periods] : week.days()) {
+      const QList<Period>* frameDay = frame.find(day);
+      if (periods.size() != (frameDay ? frameDay->size() : 0)) broken << className + ": slots lost or gained";
+      for (qsizetype i = 0; i < periods.size() && frameDay && i < frameDay->size(); ++i) {
+        const Period& p = periods[i];
+        const Period& slot = (*frameDay)[i];
+        if (p.startTime() != slot.startTime() || p.number != slot.number || p.room != slot.room ||
+            p.isBreak != slot.isBreak || p.isAssembly != slot.isAssembly)
+          broken << className + ": a frame slot changed";
+        if (p.isBreak || p.isAssembly || p.isGame || p.isExam) continue;
+        if (p.teacherName.trimmed().isEmpty() || p.isTaughtByAiTeacher()) continue;
+        const QString at = p.teacherName + QLatin1Char('|') + QString::number(day);
+        const QString slotKey = at + QLatin1Char('|') + QString::number(p.startHour * 60 + p.startMinute);
+        if (taken.contains(slotKey)) broken << slotKey + ": twice at once";
+        taken.insert(slotKey);
+        if (unavailable.contains(at)) broken << at + ": on leave";
+        const bool frameKept = p == slot;
+        bool qualified = frameKept;
+        for (const TeacherSubjects& t : roster) {
+          if (t.name != p.teacherName) continue;
+          for (const QString& s : t.subjects)
+            qualified = qualified || s.trimmed().toLower() == p.subject.toLower();
+        }
+        if (!qualified) broken << slotKey + ": does not teach " + p.subject;
+      }
+    }
+  }
+  return broken;
+}
+
+// The subjects of a class's day, sorted: the day's share of the load, wherever its slots put them.
+QStringList daysShare(const GeneratorResult& result, const QString& className, int day) {
+  QStringList out = taught(result, className, day);
+  out.sort();
+  return out;
+}
+
+int aiPeriods(const GeneratorResult& result) {
+  int ai = 0;
+  for (const auto& [className, week] : result.schedules.entries()) {
+    for (const auto& day : week.days()) {
+      ai += static_cast<int>(std::count_if(day.second.begin(), day.second.end(),
+                                           [](const Period& p) { return p.isTaughtByAiTeacher(); }));
+    }
+  }
+  return ai;
+}
+
+// Four classes entered with the same load, so all four ask for one subject at one time; two teachers
+// per subject, one of each subject on leave on Wednesday.
+class GeneratorSecondPassTest : public ::testing::Test {
+ protected:
+  const WeekSchedule frame = everyDay("TTBTT");
+  const QStringList classes{"Class_1", "Class_2", "Class_3", "Class_4"};
+  const QList<SubjectRequirement> sameLoad = load({{"Hindi", 6}, {"Art", 6}, {"Music", 6}, {"Sanskrit", 6}});
+  QList<TeacherSubjects> roster;
+  QSet<QString> unavailable;
+
+  void SetUp() override {
+    for (const char* subject : {"Hindi", "Art", "Music", "Sanskrit"}) {
+      for (int n = 1; n <= 2; ++n) {
+        const QString name = QString::fromLatin1(subject) + QStringLiteral(" teacher ") + QString::number(n);
+        roster.append({"", name, {QString::fromLatin1(subject)}});
+        if (n == 1) unavailable.insert(name + QStringLiteral("|2"));
+      }
+    }
+  }
+
+  QHash<QString, QList<SubjectRequirement>> loads() const {
+    QHash<QString, QList<SubjectRequirement>> out;
+    for (const QString& c : classes) out.insert(c, sameLoad);
+    return out;
+  }
+};
+
+TEST_F(GeneratorSecondPassTest, StaffsEveryPeriodTheRosterCanStaffWithinEachDaysShare) {
+  const GeneratorResult result = run(classes, frame, loads(), roster, unavailable);
+  EXPECT_EQ(brokenRules(result, frame, roster, unavailable), QStringList());
+  EXPECT_EQ(aiPeriods(result), 0);
+  EXPECT_TRUE(result.warnings.isEmpty()) << messages(result.warnings).join('\n').toStdString();
+  EXPECT_TRUE(result.open.isEmpty());
+  // The first fill staffs two of the four classes at each period (one on Wednesday), the second the rest.
+  EXPECT_EQ(result.completedBySecondPass, 2 * 4 * 5 + 3 * 4);
+  const QStringList share{"Art", "Hindi", "Music", "Sanskrit"};
+  for (const QString& c : classes) {
+    for (int d = 0; d < 6; ++d) EXPECT_EQ(daysShare(result, c, d), share) << c.toStdString() << " day " << d;
+  }
+  EXPECT_EQ(run(classes, frame, loads(), roster, unavailable), result);
+}
+
+TEST_F(GeneratorSecondPassTest, ASubjectShortOfTeacherPeriodsGetsItsExactShortfall) {
+  // One Hindi teacher left, off on Wednesday: four Hindi periods a day for four slots, none on Wednesday.
+  roster.removeIf([](const TeacherSubjects& t) { return t.name == "Hindi teacher 2"; });
+  roster.append({"", "Hindi teacher 2", {"Art"}});
+  const GeneratorResult result = run(classes, frame, loads(), roster, unavailable);
+  EXPECT_EQ(brokenRules(result, frame, roster, unavailable), QStringList());
+  EXPECT_EQ(aiPeriods(result), 4);
+  ASSERT_EQ(result.open.size(), 4);
+  for (const GeneratorOpenPeriod& open : result.open) {
+    EXPECT_EQ(open.day, 2);
+    EXPECT_EQ(open.subject, "Hindi");
+    EXPECT_EQ(open.reason, GeneratorOpenPeriod::Reason::NoTeacherFree);
+  }
+  const QStringList notes = messages(result.warnings);
+  EXPECT_EQ(
+      notes.last(),
+      "Class_1: Not enough teachers for \"Hindi\" on Wednesday: 4 period(s) needed, 0 teacher-period(s) free "
+      "— 4 period(s) assigned to AI Teacher.");
+  EXPECT_EQ(notes.filter("No available teacher for \"Hindi\"").size(), 4);
+  EXPECT_EQ(notes.size(), 5);
+
+  // Six classes: two Hindi periods a day more than the four slots of its one teacher, exactly two short.
+  QHash<QString, QList<SubjectRequirement>> more = loads();
+  more.insert("Class_5", sameLoad);
+  more.insert("Class_6", sameLoad);
+  const GeneratorResult tight = run(classes + QStringList{"Class_5", "Class_6"}, frame, more, roster, {});
+  EXPECT_EQ(brokenRules(tight, frame, roster, {}), QStringList());
+  EXPECT_EQ(aiPeriods(tight), 2 * 6);
+  EXPECT_EQ(messages(tight.warnings).filter("Not enough teachers").size(), 6);
+  // Under the first class with a Hindi period left open that day.
+  EXPECT_EQ(messages(tight.warnings).filter("Not enough").first(),
+            "Class_5: Not enough teachers for \"Hindi\" on Monday: 6 period(s) needed, 4 teacher-period(s) "
+            "free — 2 "
+            "period(s) assigned to AI Teacher.");
+}
+
+TEST(GeneratorLeftAsTest, AFrameTeacherIsNeverInTwoPlacesNorOnALeaveDay) {
+  // One lesson a day: the second slot of each day is left as the frame has it, with "Frame Teacher".
+  const WeekSchedule frame = everyDay("TT");
+  const QHash<QString, QList<SubjectRequirement>> loads{{"Class_1", load({{"Hindi", 6}})},
+                                                        {"Class_2", load({{"Hindi", 6}})}};
+  const QList<TeacherSubjects> roster{{"", "H1", {"Hindi"}}, {"", "H2", {"Hindi"}}};
+  struct Case {
+    const char* what;
+    QStringList classes;
+    QSet<QString> unavailable;
+    QStringList mondayTeachers;  // of the left slot, class by class
+    QStringList notes;           // beyond the "left as" ones
+  };
+  const QString busy = QStringLiteral(
+      "Class_2: Frame Teacher already teaches another class at that time — Class_2, Monday period 2 was left "
+      "as "
+      "\"Frame\" without a teacher.");
+  const QString leave = QStringLiteral(
+      "Class_1: Frame Teacher is on leave on Monday — Class_1, Monday period 2 was left as \"Frame\" without "
+      "a "
+      "teacher.");
+  const Case cases[] = {
+      {"one class keeps the frame's teacher", {"Class_1"}, {}, {"Frame Teacher"}, {}},
+      {"the second class at that time does not", {"Class_1", "Class_2"}, {}, {"Frame Teacher", ""}, {busy}},
+      {"nor a class on the teacher's leave day", {"Class_1"}, {"Frame Teacher|0"}, {""}, {leave}},
+  };
+  for (const Case& c : cases) {
+    const GeneratorResult result = run(c.classes, frame, loads, roster, c.unavailable);
+    EXPECT_EQ(brokenRules(result, frame, roster, c.unavailable), QStringList()) << c.what;
+    QStringList monday;
+    for (const QString& className : c.classes)
+      monday << (*result.schedules.find(className)->find(0))[1].teacherName;
+    EXPECT_EQ(monday, c.mondayTeachers) << c.what;
+    QStringList notes = messages(result.warnings).filter("without a teacher");
+    EXPECT_EQ(notes.filter("Monday"), c.notes) << c.what;
+    // The Part's own note stays for every left slot.
+    EXPECT_EQ(messages(result.warnings).filter("— left as \"Frame\".").size(), 6 * c.classes.size())
+        << c.what;
+  }
+  // A roster teacher kept in a left slot is not given a lesson of another class at that time.
+  const QList<TeacherSubjects> frameTeacherTeaches{{"", "Frame Teacher", {"Hindi"}}};
+  const GeneratorResult result =
+      run({"Class_1", "Class_2"}, frame,
+          {{"Class_1", load({{"Hindi", 6}})}, {"Class_2", load({{"Hindi", 12}})}}, frameTeacherTeaches, {});
+  EXPECT_EQ(brokenRules(result, frame, frameTeacherTeaches, {}), QStringList());
+  EXPECT_EQ((*result.schedules.find("Class_1")->find(0))[1].teacherName, "Frame Teacher");
+  EXPECT_EQ((*result.schedules.find("Class_2")->find(0))[1].teacherName, "AI Teacher");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeneratorSecondPassSpacingTest, SwapsKeepHeavySubjectsApartWhereAnotherSwapStaffsAsMuch) {
+  // Both classes' days: Maths, English, Hindi, Science, with one teacher a subject, so every lesson of
+  // Class_2 must move. Several orders staff them all; some put three heavy subjects in a row.
+  const auto four = load({{"Maths", 6}, {"English", 6}, {"Hindi", 6}, {"Science", 6}});
+  const GeneratorResult result =
+      run({"Class_1", "Class_2"}, everyDay("TTTT"), {{"Class_1", four}, {"Class_2", four}});
+  EXPECT_TRUE(result.warnings.isEmpty()) << messages(result.warnings).join('\n').toStdString();
+  for (int d = 0; d < 6; ++d) {
+    EXPECT_EQ(taught(result, "Class_1", d), (QStringList{"Maths", "English", "Hindi", "Science"}));
+    const QStringList day = taught(result, "Class_2", d);
+    ASSERT_EQ(day.size(), 4);
+    for (int i = 2; i < 4; ++i) {
+      EXPECT_FALSE(isHeavySubject(day[i - 2]) && isHeavySubject(day[i - 1]) && isHeavySubject(day[i]))
+          << day.join(", ").toStdString();
+    }
   }
 }
 
