@@ -4,6 +4,7 @@
 
 #include "core/school_context/data/school_firestore_service.h"
 
+#include "support/qpdf_check.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST_F(PayrollTest, SlipPdfIsA5WithSignedAmountsAndASafeName) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << text.toStdString();
   EXPECT_FALSE(text.contains("Bonus"));
   pdf.picture("staff_payroll/slip_pdf");
+  LUMORA_EXPECT_QPDF_PASSES(pdf.bytes);
 }
 
 TEST_F(PayrollTest, BonusRowAndEmptySlipDocument) {

@@ -13,6 +13,7 @@
 #include "kit/json.h"
 #include "kit/paths.h"
 #include "kit/zip_reader.h"
+#include "support/qpdf_check.h"
 #include "support/app_test_device.h"
 #include "support/file_modes.h"
 #include "support/zip_builder.h"
@@ -302,6 +303,9 @@ TEST_F(SchoolBackupServiceTest, ThePdfStatesEveryStudentListsTheFirstTwoHundredA
   EXPECT_EQ(students.rows()[1],
             (QVariantList{"001", "आरव शर्मा 1", "Class_8", "Sunil", "9876500001", "approved"}));
   EXPECT_EQ(students.cell(250, 0).typeId(), QMetaType::QString) << "numbers stay text cells";
+  QFile written(pdfPath);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  LUMORA_EXPECT_QPDF_PASSES(written.readAll());
 }
 
 TEST_F(SchoolBackupServiceTest, NoStudentsGiveAZeroTotalAndAHeaderOnlySheet) {
