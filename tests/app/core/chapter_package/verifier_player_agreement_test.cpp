@@ -75,7 +75,7 @@ TEST_F(VerifierPlayerAgreement, WhatThePlayerRefusesTheVerifierRefusesInTheSameW
 
 TEST_F(VerifierPlayerAgreement, EvictionKeepsTheCacheUnderItsByteBudget) {
   kit::ScopedFakeClock clock;
-  const ChapterPackageBuilder::Options big{.sentences = 2, .audioBytes = 300'000};
+  const ChapterPackageBuilder::Options big{.sentences = 2, .audioBytes = 100'000};
   const PackageLoadResult first = loadBuilt(ChapterPackageBuilder(big));
   ASSERT_TRUE(first.ok());
   const qint64 one = cacheBytes();
