@@ -57,6 +57,7 @@ class FixedStorage : public StorageManagerService {
 class DamagingCopier : public FileCopier {
  public:
   QCoro::Task<> copy(QString source, QString target) override {
+    copiedTo << target;
     const bool restoring = source.contains(QStringLiteral("_backups"));
     if (restoring && failRestores) throw std::runtime_error("the backup could not be read");
     co_await FileCopier::copy(source, target);
@@ -73,6 +74,7 @@ class DamagingCopier : public FileCopier {
   }
   bool damageInstalls = false;
   bool failRestores = false;
+  QStringList copiedTo;  // every target, in order
 };
 
 }  // namespace lumora::test

@@ -29,6 +29,26 @@ struct AttendanceKeys {
   static QString rosterKey(const QString& schoolId, const QString& className);
 };
 
+// One school's keys among the "settings" box's, matched exactly. School ids and class names are joined by
+// "_", so "attendance_s1_b_Class_8_2025-03-05" reads as school "s1" (class "b_Class_8") or as "s1_b"; it
+// belongs to the longest school id known on this computer that explains it. A school is known exactly
+// from its day record lists ("attendance_records_{id}_{day}", the day always last), and the school asked
+// about is always known.
+class AttendanceSchoolKeys {
+ public:
+  AttendanceSchoolKeys(QString schoolId, const QStringList& keys);
+
+  // What follows "<head><schoolId>_" in `key` when it is this school's key of that family ("attendance_",
+  // "students_"); nothing otherwise.
+  std::optional<QString> rest(const QString& key, const QString& head) const;
+  // The day of this school's day record list `key`; nothing for any other key.
+  std::optional<QString> recordsDay(const QString& key) const;
+
+ private:
+  QString m_schoolId;
+  QStringList m_longer;  // known schools whose ids begin with this one's and "_"
+};
+
 // A day map as read: its entries in stored order up to the first that does not read, and whether every
 // entry read (a text of JSON object whose values are all integers 0-5).
 struct AttendanceDayMapRead {

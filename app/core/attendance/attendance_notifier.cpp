@@ -12,6 +12,7 @@
 #include "kit/json.h"
 #include "kit/provider.h"
 
+#include <QScopeGuard>
 #include <QVariantList>
 
 #include <exception>
@@ -148,7 +149,13 @@ void AttendanceNotifier::markAllPresent() {
 QCoro::Task<std::optional<QString>> AttendanceNotifier::submitAttendance() {
   if (m_roster.isDemo)
     co_return ::tr("Sample students cannot be submitted.", "नमूना छात्रों की उपस्थिति जमा नहीं होती।");
+  // A second tap on Submit while the first is stored, or with nothing changed since, queues nothing more.
+  if (m_submitting || (state().isSubmitted && m_submittedMarks == state().statusMap)) co_return std::nullopt;
   const kit::Alive alive = m_tasks.alive();
+  m_submitting = true;
+  const auto done = qScopeGuard([this, alive] {
+    if (alive) m_submitting = false;
+  });
   const DailyAttendanceState day = state();
   const QString dayText = dateKey(day.date);
   QVariantList records;
@@ -179,6 +186,7 @@ QCoro::Task<std::optional<QString>> AttendanceNotifier::submitAttendance() {
     co_return ::tr("Attendance could not be saved: ", "उपस्थिति सहेजी नहीं जा सकी: ") + error;
   }
   m_dayMapStored = true;
+  m_submittedMarks = day.statusMap;
   setState(state().copyWith({.isSubmitted = true}));
 
   if (!m_container) co_return std::nullopt;

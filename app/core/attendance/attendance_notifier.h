@@ -68,6 +68,8 @@ class AttendanceNotifier : public kit::Notifier<DailyAttendanceState> {
   QString m_schoolId;
   kit::ProviderContainer* m_container = nullptr;
   bool m_dayMapStored = false;
+  bool m_submitting = false;
+  QList<DailyAttendanceState::Mark> m_submittedMarks;  // as last stored by a submit
   // The sync run started by a submit; declared last.
   kit::TaskScope m_tasks;
 };

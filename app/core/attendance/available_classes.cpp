@@ -1,5 +1,6 @@
 #include "core/attendance/available_classes.h"
 
+#include "core/attendance/attendance_keys.h"
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"
 
@@ -14,14 +15,13 @@ QStringList availableClasses(const QString& schoolId) {
   try {
     // The class is whatever stands before the last "_" and a day of digits ("Class 10 A_2026-03-01").
     static const QRegularExpression classBeforeDay(QStringLiteral("^(.*)_\\d{4}-\\d{2}-\\d{2}$"));
-    const QString students = QStringLiteral("students_") + schoolId + QLatin1Char('_');
-    const QString attendance = QStringLiteral("attendance_") + schoolId + QLatin1Char('_');
     const QStringList keys = kit::BoxStore::instance().box(QStringLiteral("settings")).keys();
+    const AttendanceSchoolKeys school(schoolId, keys);
     for (const QString& key : keys) {
-      if (key.startsWith(students)) {
-        found.insert(key.mid(students.size()));
-      } else if (key.startsWith(attendance)) {
-        const QRegularExpressionMatch match = classBeforeDay.match(key.mid(attendance.size()));
+      if (const std::optional<QString> roster = school.rest(key, QStringLiteral("students_"))) {
+        found.insert(*roster);
+      } else if (const std::optional<QString> day = school.rest(key, QStringLiteral("attendance_"))) {
+        const QRegularExpressionMatch match = classBeforeDay.match(*day);
         if (match.hasMatch()) found.insert(match.captured(1));
       }
     }

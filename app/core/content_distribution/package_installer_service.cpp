@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <filesystem>
 #include <stdexcept>
@@ -125,7 +126,9 @@ QCoro::Task<InstallResult> PackageInstallerService::_copyAndIndex(PlannedInstall
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
       throw std::runtime_error(("cannot create the folder " + QDir::toNativeSeparators(folder)).toStdString());
     }
-    temporary = folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".installing");
+    // A name of this install's own: the same chapter may be installing from another drive at this moment.
+    temporary = folder + QStringLiteral("/.") + targetInfo.fileName() + u'.' +
+                QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".installing");
     const IndexedPackage incoming{key, v.className.value_or(QString()), v.subject.value_or(QString()),
                                   v.chapter.value_or(QString()), v.packageVersion.value_or(QString()), v.sha256,
                                   target, size, kit::LocalDateTime::now().toIso8601()};

@@ -1,5 +1,6 @@
 #include "core/content_distribution/package_verifier_service.h"
 
+#include "core/chapter_package/loader/package_structure.h"
 #include "core/content_distribution/package_archive_limits.h"
 #include "core/logging/app_logger.h"
 #include "kit/digest.h"
@@ -60,7 +61,7 @@ std::optional<Json> readMember(kit::ZipReader& zip, const QString& name, bool wa
   try {
     bytes = zip.readAll(*entry, {.maxBytes = PackageVerifierService::kMaxJsonBytes});
   } catch (const kit::ZipError& e) {
-    if (e.kind() == kit::ZipFailure::TooLarge) throw TooLargeToVerify{name + QStringLiteral(" is larger than 16 MiB")};
+    if (e.kind() == kit::ZipFailure::TooLarge) throw TooLargeToVerify{packageJsonTooLarge(name)};
     if (passesABound(e)) throw TooLargeToVerify{e.message()};
     throw;
   }
@@ -68,6 +69,28 @@ std::optional<Json> readMember(kit::ZipReader& zip, const QString& name, bool wa
   if (!json || (wantObject ? !json->is_object() : !json->is_array())) return std::nullopt;
   return json;
 }
+
+// The package's files as the archive holds them, for the player's own checks.
+class PackageArchiveFiles : public PackageFiles {
+ public:
+  explicit PackageArchiveFiles(kit::ZipReader& zip) : m_zip(zip) {}
+  bool isFile(const QString& name) const override {
+    const kit::ZipEntry* entry = m_zip.find(name);
+    return entry && !entry->isDirectory && kit::zipEntryNameProblem(name).isEmpty();
+  }
+  QByteArray read(const QString& name) const override {
+    try {
+      return m_zip.readAll(*m_zip.find(name), {.maxBytes = kPackageJsonMaxBytes});
+    } catch (const kit::ZipError& e) {
+      if (e.kind() == kit::ZipFailure::TooLarge) throw TooLargeToVerify{packageJsonTooLarge(name)};
+      if (passesABound(e)) throw TooLargeToVerify{e.message()};
+      throw;
+    }
+  }
+
+ private:
+  kit::ZipReader& m_zip;
+};
 
 // The manifest's members the player checks the kind of: a package it refuses must not be installed.
 void checkManifestShape(const Json& manifest) {
@@ -240,6 +263,12 @@ PackageVerification verifyArchive(const QString& path, std::optional<QString>& s
   v.chapter = textField(*metadata, "chapter");
   textField(*metadata, "teacher_id");
   v.sha256 = *sha256;
+  // What the player reads before it plays: a package it would refuse is refused here with its words.
+  {
+    const PackageArchiveFiles files(zip);
+    readPackageHeader(files);
+    readPackageContent(files);
+  }
   AppLogger::info(QStringLiteral("Verified OK: %1 v%2 (%3 checksums, %4 voiced sentences)")
                       .arg(v.contentKey(), version, QString::number(checked), QString::number(voiced)),
                   kVerifierTag);
@@ -259,6 +288,8 @@ PackageVerification verifyOnWorker(const QString& path) {
       return verifyArchive(path, sha256);
     } catch (const VerifyRefusal& r) {
       return refused(path, digest(), r.error);
+    } catch (const PackageRefusal& r) {
+      return refused(path, digest(), r.shown());
     } catch (const TooLargeToVerify& t) {
       return refused(path, digest(), QStringLiteral("Package too large to verify: ") + t.why + QStringLiteral("."));
     }

@@ -10,6 +10,7 @@
 #include "core/logging/app_logger.h"
 #include "core/network/network_info.h"
 #include "core/offline/dao/sync_event_log_dao.h"
+#include "core/people/student_firestore_service.h"
 #include "core/school_context/data/school_onboarding_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/storage/offline_upload_queue_service.h"
@@ -548,12 +549,36 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyStude
   const QString path = QStringLiteral("schools/") + syncSegment(entry.schoolId, QStringLiteral("school id")) +
                        QStringLiteral("/students/") +
                        syncSegment(entry.entityId, QStringLiteral("entity id"));
-  const cloud::DocumentSnapshot stored = co_await syncRead(m_db, path);
+  cloud::DocumentSnapshot stored = co_await syncRead(m_db, path);
   kit::OrderedMap local = payload;
+  const QString schoolCodePrefix = payload.value(QStringLiteral("schoolCodePrefix")).toString();
   local.remove(QStringLiteral("schoolCodePrefix"));
   local.remove(QStringLiteral("id"));
-  const kit::OrderedMap chosen =
+  const QString codeKey = QStringLiteral("studentIdCode");
+  const auto provisional = [](const QVariant& code) {
+    return code.toString().startsWith(QLatin1String(StudentLocalDao::kProvisionalCodePrefix));
+  };
+  std::optional<QString> realCode;
+  if (!stored.exists() && provisional(local.value(codeKey))) {
+    // Made offline under a provisional code: the cloud draws the school's next real code for it, as a
+    // student created online gets.
+    StudentProfile profile = StudentLocalDao::fromLocalJson(entry.entityId, local.toMap());
+    profile.id = entry.entityId;
+    profile.schoolId = entry.schoolId;
+    StudentFirestoreService students(m_db);
+    co_await students.createStudent(schoolCodePrefix, profile);
+    stored = co_await syncRead(m_db, path);
+  }
+  if (stored.exists()) {
+    const cloud::Value* code = stored.data().find(codeKey);
+    if (code && code->isString() && !code->toString().isEmpty() && !provisional(code->toString())) {
+      realCode = code->toString();
+    }
+  }
+  kit::OrderedMap chosen =
       stored.exists() ? ConflictResolver::resolve(local, _emergency(), syncOrderedOf(stored.data())) : local;
+  // A later change made offline still carries the provisional code: the cloud's real one stays.
+  if (realCode && provisional(chosen.value(codeKey))) chosen.insert(codeKey, *realCode);
   cloud::Map fields = syncCloudMap(chosen);
   const cloud::Value* status = fields.find(QStringLiteral("status"));
   if (!status || status->isNull())
@@ -562,6 +587,7 @@ QCoro::Task<FirestoreSyncService::ApplyResult> FirestoreSyncService::_applyStude
   fields.insert(QStringLiteral("syncedAt"), cloud::FieldValue::serverTimestamp());
   QCoro::Task<> write = m_db.doc(path).set(fields, cloud::SetOptions::merged());
   co_await syncBoundedWrite(std::move(write), QStringLiteral("Writing ") + path);
+  if (realCode) co_await m_studentDao.replaceProvisionalCode(entry.entityId, *realCode);
   co_await m_studentDao.updateSyncStatus(entry.entityId);
   co_return ApplyResult::applied;
 }

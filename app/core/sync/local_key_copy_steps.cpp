@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_app.h"
 #include "cloud/firestore.h"
+#include "core/attendance/attendance_keys.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/functions/cloud_functions_service.h"
 #include "core/logging/app_logger.h"
@@ -150,9 +151,10 @@ cloud::Array mergedAttendanceRecords(const cloud::Array& stored, const LocalAtte
 }
 
 std::vector<LocalAttendanceDay> gatherAttendance(const QString& schoolId) {
-  const QString listPrefix = QStringLiteral("attendance_records_") + schoolId + QLatin1Char('_');
-  const QString mapPrefix = QStringLiteral("attendance_") + schoolId + QLatin1Char('_');
   kit::Box& box = copySettingsBox();
+  const QStringList keys = box.keys();
+  // Only this school's keys: "s1" must not send the days of "s1_b".
+  const AttendanceSchoolKeys school(schoolId, keys);
   std::vector<LocalAttendanceDay> days;
   QHash<QString, size_t> dayIndex;
   auto dayOf = [&](const QString& day) -> LocalAttendanceDay& {
@@ -171,9 +173,10 @@ std::vector<LocalAttendanceDay> gatherAttendance(const QString& schoolId) {
     QVariantMap statuses;
   };
   std::vector<ClassMap> classMaps;
-  for (const QString& key : box.keys()) {
-    const bool isList = key.startsWith(listPrefix);
-    if (!isList && !key.startsWith(mapPrefix)) continue;
+  for (const QString& key : keys) {
+    const bool isList = school.recordsDay(key).has_value();
+    const std::optional<QString> mapRest = isList ? std::nullopt : school.rest(key, QStringLiteral("attendance_"));
+    if (!isList && !mapRest) continue;
     const QVariant value = box.get(key);
     if (value.typeId() != QMetaType::QString) continue;
     const QString day = key.mid(key.lastIndexOf(QLatin1Char('_')) + 1);
@@ -197,11 +200,10 @@ std::vector<LocalAttendanceDay> gatherAttendance(const QString& schoolId) {
         throw CopyStepError(QStringLiteral("The value of \"") + key +
                             QStringLiteral("\" is not a map of students to states"));
       }
-      const qsizetype classLength = key.size() - mapPrefix.size() - day.size() - 1;
-      classMaps.push_back(
-          ClassMap{.day = day,
-                   .className = key.mid(mapPrefix.size(), std::max<qsizetype>(classLength, 0)),
-                   .statuses = decoded.toMap()});
+      const qsizetype classLength = mapRest->size() - day.size() - 1;
+      classMaps.push_back(ClassMap{.day = day,
+                                   .className = mapRest->left(std::max<qsizetype>(classLength, 0)),
+                                   .statuses = decoded.toMap()});
     }
   }
   for (const ClassMap& classMap : classMaps) {

@@ -4,6 +4,7 @@
 #include "core/pdf/documents_module.h"
 
 #include <cairo-pdf.h>
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include <qrencode.h>
@@ -65,6 +66,66 @@ QByteArray quotedAttribute(const QString& value) {
     out += c;
   }
   return out + '\'';
+}
+
+// Whether a font draws its glyphs as colour pictures (the emoji face) rather than outlines.
+bool drawsColourGlyphs(PangoFont* font) {
+  hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
+  if (!hb) return false;
+  hb_face_t* face = hb_font_get_face(hb);
+  return hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) || hb_ot_color_has_svg(face);
+}
+
+bool holdsColourGlyphs(PangoLayout* layout) {
+  bool found = false;
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    found = run && drawsColourGlyphs(run->item->analysis.font);
+  } while (!found && pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  return found;
+}
+
+// Colour glyphs drawn through cairo's PDF surface name their picture once per use in the page's
+// resources, so a mark used twice on a page ("📍" in two cells) gives a dictionary with repeated keys
+// that strict readers refuse. Each run of such glyphs is painted as a picture of its own instead, at four
+// times the page's resolution; the other runs are drawn as text. The origin is the layout's top left.
+void showLayoutWithColourGlyphsAsPictures(cairo_t* cr, PangoLayout* layout) {
+  constexpr double kScale = 4;
+  const char* text = pango_layout_get_text(layout);
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_run_extents(it, nullptr, &logical);
+    const double x = double(logical.x) / PANGO_SCALE;
+    const double baseline = double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+    if (!drawsColourGlyphs(run->item->analysis.font)) {
+      cairo_move_to(cr, x, baseline);
+      pango_cairo_show_glyph_item(cr, text, run);
+      continue;
+    }
+    const double top = double(logical.y) / PANGO_SCALE;
+    const int width = static_cast<int>(std::ceil(double(logical.width) / PANGO_SCALE * kScale)) + 1;
+    const int height = static_cast<int>(std::ceil(double(logical.height) / PANGO_SCALE * kScale)) + 1;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* pc = cairo_create(picture);
+    cairo_scale(pc, kScale, kScale);
+    cairo_move_to(pc, 0, baseline - top);
+    pango_cairo_show_glyph_string(pc, run->item->analysis.font, run->glyphs);
+    cairo_destroy(pc);
+    cairo_save(cr);
+    cairo_translate(cr, x, top);
+    cairo_scale(cr, 1 / kScale, 1 / kScale);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(picture);
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
 }
 
 PangoFontDescription* describe(const PdfFont& font) {
@@ -248,8 +309,13 @@ double CairoPdfCanvas::drawText(const QRectF& box, const QString& text, const Pd
   cairo_rotate(cr, options.rotation * M_PI / 180.0);
   cairo_translate(cr, -frame.width() / 2, -frame.height() / 2);
   setColor(cr, color);
-  cairo_move_to(cr, 0, top);
-  pango_cairo_show_layout(cr, l);
+  if (holdsColourGlyphs(l)) {
+    cairo_translate(cr, 0, top);
+    showLayoutWithColourGlyphsAsPictures(cr, l);
+  } else {
+    cairo_move_to(cr, 0, top);
+    pango_cairo_show_layout(cr, l);
+  }
   cairo_restore(cr);
   g_object_unref(l);
   return height;

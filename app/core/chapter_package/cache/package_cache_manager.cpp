@@ -11,6 +11,7 @@
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -29,9 +30,10 @@ const QString kLastUsedKey = QStringLiteral("chapterpkg_cache_last_used");
 const QString kPartialPrefix = QStringLiteral(".partial-");
 constexpr qint64 kTouchIntervalMs = 5000;
 
-// What one extraction did: nothing when it succeeded, else the reason.
+// What one extraction did: nothing when it succeeded, else the reason or the check's refusal.
 struct UnpackOutcome {
   QString error;
+  std::optional<PackageRefusal> refusal;
 };
 
 struct RunningUnpack {
@@ -63,7 +65,8 @@ kit::OrderedJson readLastUsed() {
 // renames it into place. The archive's names, links and declared sizes are checked before anything is
 // written, and an entry stops as soon as it inflates past its declared size; a refused archive leaves the
 // cache as it was.
-UnpackOutcome unpackPackage(const QString& packagePath, const QString& folder, const kit::ZipLimits& limits) {
+UnpackOutcome unpackPackage(const QString& packagePath, const QString& folder, const kit::ZipLimits& limits,
+                            const PackageFolderCheck& check) {
   const QFileInfo target(folder);
   const QString partial = target.absolutePath() + u'/' + kPartialPrefix + target.fileName() + u'-' +
                           QUuid::createUuid().toString(QUuid::Id128);
@@ -90,6 +93,12 @@ UnpackOutcome unpackPackage(const QString& packagePath, const QString& folder, c
         throw PackageCacheError(QStringLiteral("cannot write %1: %2").arg(entry.name, out.errorString()));
       }
     }
+    if (check) {
+      if (std::optional<PackageRefusal> refusal = check(partial, folder)) {
+        QDir(partial).removeRecursively();
+        return {{}, std::move(refusal)};
+      }
+    }
     if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively()) {
       throw PackageCacheError(QStringLiteral("cannot replace ") + folder);
     }
@@ -98,10 +107,26 @@ UnpackOutcome unpackPackage(const QString& packagePath, const QString& folder, c
   } catch (const kit::ZipError& e) {
     QDir(partial).removeRecursively();
     return {e.message()};
-  } catch (const PackageCacheError& e) {
+  } catch (const std::exception& e) {
     QDir(partial).removeRecursively();
-    return {e.message()};
+    return {QString::fromUtf8(e.what())};
   }
+}
+
+// Bytes of the files below a complete folder, by folder name; its content never changes once complete.
+QHash<QString, qint64>& cachedFolderBytes() {
+  static QHash<QString, qint64> bytes;
+  return bytes;
+}
+
+qint64 cacheFolderBytes(const QString& root, const QString& name) {
+  auto& known = cachedFolderBytes();
+  if (const auto it = known.constFind(name); it != known.cend()) return *it;
+  qint64 total = 0;
+  QDirIterator it(root + u'/' + name, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += it.nextFileInfo().size();
+  known.insert(name, total);
+  return total;
 }
 
 }  // namespace
@@ -115,7 +140,8 @@ QCoro::Task<QString> PackageCacheManager::hashFile(QString path) {
   }
 }
 
-QCoro::Task<CachedPackageFolder> PackageCacheManager::extractOnce(QString packagePath, QString sha256) {
+QCoro::Task<CachedPackageFolder> PackageCacheManager::extractOnce(QString packagePath, QString sha256,
+                                                                   PackageFolderCheck check) {
   const QString root = _cacheRoot();
   const QString folder = root + u'/' + sha256;
   if (QFileInfo(folder + QStringLiteral("/checksum.json")).isFile()) {
@@ -125,30 +151,34 @@ QCoro::Task<CachedPackageFolder> PackageCacheManager::extractOnce(QString packag
     co_return CachedPackageFolder{folder, false};
   }
   AppLogger::info(QStringLiteral("Extracting package to cache: ") + sha256, kCacheTag);
-  CachedPackageFolder done = co_await _extract(packagePath, sha256, folder);
+  CachedPackageFolder done = co_await _extract(packagePath, sha256, folder, std::move(check));
   co_return done;
 }
 
-QCoro::Task<CachedPackageFolder> PackageCacheManager::extractAgain(QString packagePath, QString sha256) {
+QCoro::Task<CachedPackageFolder> PackageCacheManager::extractAgain(QString packagePath, QString sha256,
+                                                                    PackageFolderCheck check) {
   const QString folder = _cacheRoot() + u'/' + sha256;
   AppLogger::info(QStringLiteral("Extracting damaged package again: ") + sha256, kCacheTag);
-  CachedPackageFolder done = co_await _extract(packagePath, sha256, folder);
+  CachedPackageFolder done = co_await _extract(packagePath, sha256, folder, std::move(check));
   co_return done;
 }
 
-QCoro::Task<CachedPackageFolder> PackageCacheManager::_extract(QString packagePath, QString sha256,
-                                                                QString folder) {
+QCoro::Task<CachedPackageFolder> PackageCacheManager::_extract(QString packagePath, QString sha256, QString folder,
+                                                                PackageFolderCheck check) {
   static quint64 nextId = 0;
   auto& running = unpacksInFlight();
   RunningUnpack unpack = running.value(sha256);
   if (!running.contains(sha256)) {
-    unpack = {QtConcurrent::run(unpackPackage, packagePath, folder, chapterPackageZipLimits()), ++nextId};
+    unpack = {QtConcurrent::run(unpackPackage, packagePath, folder, chapterPackageZipLimits(), std::move(check)),
+              ++nextId};
     running.insert(sha256, unpack);
   }
   QFuture<UnpackOutcome> pending = unpack.future;
   const UnpackOutcome outcome = co_await pending;
   if (running.contains(sha256) && running.value(sha256).id == unpack.id) running.remove(sha256);
   if (!outcome.error.isEmpty()) throw PackageCacheError(outcome.error);
+  if (outcome.refusal) co_return CachedPackageFolder{folder, true, outcome.refusal};
+  cachedFolderBytes().remove(sha256);
   const QString root = QFileInfo(folder).absolutePath();
   _touch(sha256);
   _evictIfNeeded(root, sha256);
@@ -179,6 +209,7 @@ void PackageCacheManager::_touch(const QString& sha256) {
 void PackageCacheManager::_evictIfNeeded(const QString& root, const QString& inUse) {
   try {
     const qint64 maximum = chapterPackageSetting(QStringLiteral("chapterpkg_cache_max"), 10);
+    const qint64 budget = chapterPackageSetting(QStringLiteral("chapterpkg_cache_max_bytes"), 4ll << 30);
     QStringList folders;
     const auto& running = unpacksInFlight();
     for (const QFileInfo& info : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
@@ -191,7 +222,9 @@ void PackageCacheManager::_evictIfNeeded(const QString& root, const QString& inU
       }
       folders << name;
     }
-    if (folders.size() <= maximum) return;
+    qint64 total = 0;
+    for (const QString& name : folders) total += cacheFolderBytes(root, name);
+    if (folders.size() <= maximum && total <= budget) return;
     const kit::OrderedJson lastUsed = readLastUsed();
     auto timeOf = [&lastUsed](const QString& name) -> double {
       const auto it = lastUsed.find(name.toStdString());
@@ -202,13 +235,15 @@ void PackageCacheManager::_evictIfNeeded(const QString& root, const QString& inU
     std::sort(byAge.begin(), byAge.end());
     qsizetype excess = folders.size() - std::max<qint64>(maximum, 0);
     for (const auto& [time, name] : byAge) {
-      if (excess <= 0) break;
+      if (excess <= 0 && total <= budget) break;
       if (name == inUse) continue;
       const QString path = root + u'/' + name;
       AppLogger::info(QStringLiteral("Evicting cached package: ") + path, kCacheTag);
       if (!QDir(path).removeRecursively()) {
         AppLogger::error(QStringLiteral("Cache eviction failed"), kCacheTag, QStringLiteral("cannot delete ") + path);
       }
+      total -= cacheFolderBytes(root, name);
+      cachedFolderBytes().remove(name);
       --excess;
     }
   } catch (const std::exception& e) {

@@ -10,7 +10,6 @@
 #include "core/pdf/pdf_flow.h"
 #include "core/pdf/pdf_font_service.h"
 #include "core/school_context/domain/school_tenant_guard.h"
-#include "core/sync/sync_queue_service.h"
 #include "kit/async.h"
 #include "kit/clock.h"
 #include "kit/date_time.h"
@@ -236,8 +235,8 @@ QByteArray backupStudentsWorkbook(const std::vector<StudentProfile>& students) {
 }  // namespace
 
 SchoolBackupService::SchoolBackupService(AppDatabase& database, SnapshotHistoryService& history,
-                                         SyncQueueService& queue, AuthSessionNotifier& session)
-    : m_database(database), m_students(database), m_history(history), m_queue(queue), m_session(session) {}
+                                         AuthSessionNotifier& session)
+    : m_database(database), m_students(database), m_history(history), m_session(session) {}
 
 void SchoolBackupService::checkSchoolId(const QString& schoolId) {
   if (schoolId.isEmpty() || schoolId == QLatin1String(".") || schoolId == QLatin1String("..") ||
@@ -477,34 +476,15 @@ QCoro::Task<RestoreResult> SchoolBackupService::restoreFromZip(QString path, QSt
     }
   });
 
-  // The restored students reach the cloud as any changed student does: through the queue.
-  int unqueued = 0;
-  for (const StudentProfile& student : restored) {
-    kit::OrderedMap payload = StudentLocalDao::toLocalJson(student);
-    payload.insert(QStringLiteral("id"), student.id);
-    payload.insert(QStringLiteral("updatedAt"), backupNowIso());
-    try {
-      co_await m_queue.enqueue(student.id, SyncEntityType::student, SyncOperation::update, payload, schoolId);
-    } catch (...) {
-      ++unqueued;
-      AppLogger::warning(QStringLiteral("Restored student ") + student.id +
-                             QStringLiteral(" could not be queued: ") +
-                             kit::describeException(std::current_exception()),
-                         kSchoolBackupTag);
-    }
-  }
+  // Nothing is queued: a backup holds older copies, and a queued update would lay them over newer cloud
+  // records. The rows wait, marked pending, as the local store's own writes do.
   AppLogger::info(QStringLiteral("Restored %1 students into %2").arg(restored.size()).arg(schoolId),
                   kSchoolBackupTag);
-  if (unqueued > 0) {
-    co_return RestoreResult{
-        QStringLiteral("Restored school data — %1 students could not be queued for sync").arg(unqueued)};
-  }
-  co_return RestoreResult{QStringLiteral("Restored school data — students will sync when online")};
+  co_return RestoreResult{QStringLiteral("Restored school data — will sync when online")};
 }
 
 const kit::Provider<SchoolBackupService> schoolBackupServiceProvider{
     "schoolBackupServiceProvider", [](kit::Ref& ref) {
       return std::make_shared<SchoolBackupService>(
-          ref.read(appDatabaseProvider), ref.read(snapshotHistoryServiceProvider),
-          ref.read(syncQueueServiceProvider), ref.read(authSessionProvider));
+          ref.read(appDatabaseProvider), ref.read(snapshotHistoryServiceProvider), ref.read(authSessionProvider));
     }};

@@ -15,7 +15,6 @@
 class AppDatabase;
 class AuthSessionNotifier;
 class SnapshotHistoryService;
-class SyncQueueService;
 
 // The outcome of a restore: the message to show the user.
 struct RestoreResult {
@@ -41,8 +40,7 @@ class SchoolBackupService {
   // "backup.json" is read no further than this, uncompressed.
   static constexpr qint64 kMaxBackupBytes = 64ll << 20;
 
-  SchoolBackupService(AppDatabase& database, SnapshotHistoryService& history, SyncQueueService& queue,
-                      AuthSessionNotifier& session);
+  SchoolBackupService(AppDatabase& database, SnapshotHistoryService& history, AuthSessionNotifier& session);
 
   // The backup folder in the documents folder, created (owner-only) when missing. Throws when it cannot be.
   static QString backupDir();
@@ -62,9 +60,9 @@ class SchoolBackupService {
   QCoro::Task<QString> exportPdfSummary(QString schoolId);
   QCoro::Task<QString> exportExcel(QString schoolId);
 
-  // Restores a ZIP export into `schoolId`, the school that receives the data, in one transaction, then
-  // queues the restored students for the sync run. A missing "backup.json" is the one failure given as
-  // a result; every other failure is raised and leaves the local database as it was.
+  // Restores a ZIP export into `schoolId`, the school that receives the data, in one transaction; the rows
+  // are marked pending and nothing is queued. A missing "backup.json" is the one failure given as a
+  // result; every other failure is raised and leaves the local database as it was.
   QCoro::Task<RestoreResult> restoreFromZip(QString path, QString schoolId);
 
   // The school id as part of a file name; throws for one that would leave its folder.
@@ -82,7 +80,6 @@ class SchoolBackupService {
   AppDatabase& m_database;
   StudentLocalDao m_students;
   SnapshotHistoryService& m_history;
-  SyncQueueService& m_queue;
   AuthSessionNotifier& m_session;
   QSet<QString> m_dailyRuns;
   // The daily backup runs unawaited: after each wait it checks that the service still lives.

@@ -155,6 +155,21 @@ QCoro::Task<> StudentLocalDao::updateSyncStatus(QString id) {
            {QStringLiteral("synced"), id});
 }
 
+QCoro::Task<> StudentLocalDao::replaceProvisionalCode(QString id, QString code) {
+  kit::sql::Database* db = co_await m_database.database();
+  const std::vector<QVariantList> rows =
+      db->rows(QStringLiteral("SELECT data_json FROM students WHERE id = ?"), {id});
+  if (rows.empty()) co_return;
+  const std::optional<QVariant> decoded = kit::decodeJson(rows.front().value(0).toString(), kit::JsonObjects::Ordered);
+  if (!decoded || decoded->metaType() != QMetaType::fromType<kit::OrderedMap>()) co_return;
+  kit::OrderedMap json = decoded->value<kit::OrderedMap>();
+  const QString key = QStringLiteral("studentIdCode");
+  if (!json.value(key).toString().startsWith(QLatin1String(kProvisionalCodePrefix))) co_return;
+  json.insert(key, code);
+  db->exec(QStringLiteral("UPDATE students SET data_json = ? WHERE id = ?"),
+           {kit::encodeJson(QVariant::fromValue(json)), id});
+}
+
 QCoro::Task<std::optional<StudentLocalDao::StoredRow>> StudentLocalDao::storedRow(QString id) {
   kit::sql::Database* db = co_await m_database.database();
   const std::vector<QVariantList> rows = db->rows(

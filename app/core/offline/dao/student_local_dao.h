@@ -39,6 +39,12 @@ class StudentLocalDao {
   QCoro::Task<> upsertSynced(StudentProfile profile);
   // Marks the row synced; no row is no error.
   QCoro::Task<> updateSyncStatus(QString id);
+  // Gives the row the cloud's real code in place of the provisional one it was made with offline; a row
+  // that already holds another code, or no row, is left as it is.
+  QCoro::Task<> replaceProvisionalCode(QString id, QString code);
+
+  // Codes given to students made without the cloud begin with this ("STU-" and the time in ms).
+  static constexpr const char* kProvisionalCodePrefix = "STU-";
 
   QCoro::Task<std::optional<StoredRow>> storedRow(QString id);
   // Puts a row back as `previous` holds it, or removes the row of `id` when there was none.

@@ -51,8 +51,9 @@ QCoro::Task<QString> StudentOfflineRepository::_provisionalCode(QString schoolId
   QSet<QString> taken;
   for (const StudentProfile& s : students) taken.insert(s.studentIdCode);
   qint64 millis = kit::Clock::instance().nowMicros() / 1000;
-  while (taken.contains(QStringLiteral("STU-") + QString::number(millis))) ++millis;
-  co_return QStringLiteral("STU-") + QString::number(millis);
+  const QString prefix = QLatin1String(StudentLocalDao::kProvisionalCodePrefix);
+  while (taken.contains(prefix + QString::number(millis))) ++millis;
+  co_return prefix + QString::number(millis);
 }
 
 QCoro::Task<QString> StudentOfflineRepository::createStudent(QString schoolCodePrefix,

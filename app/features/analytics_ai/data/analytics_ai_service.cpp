@@ -53,17 +53,18 @@ QCoro::Task<SchoolAnalyticsSummary> AnalyticsAiService::buildSummary(QString sch
 }
 
 double AnalyticsAiService::attendanceRate(const QString& schoolId, const QString& day) {
-  const QString prefix = QStringLiteral("attendance_") + schoolId + QLatin1Char('_');
   const QString suffix = QLatin1Char('_') + day;
   int present = 0;
   int entries = 0;
   bool anyRead = false;
   try {
     const kit::Box& settings = kit::BoxStore::instance().box(QStringLiteral("settings"));
-    for (const QString& key : settings.keys()) {
+    const QStringList keys = settings.keys();
+    const AttendanceSchoolKeys school(schoolId, keys);
+    for (const QString& key : keys) {
       // The class stands between the school and the day ("attendance_s1_Class_8_2025-03-05").
-      if (!key.startsWith(prefix) || !key.endsWith(suffix) || key.size() <= prefix.size() + suffix.size())
-        continue;
+      const std::optional<QString> rest = school.rest(key, QStringLiteral("attendance_"));
+      if (!rest || !rest->endsWith(suffix) || rest->size() <= suffix.size()) continue;
       const AttendanceDayMapRead map = AttendanceDayMapRead::of(settings.get(key));
       if (!map.complete) continue;
       anyRead = true;

@@ -11,12 +11,14 @@
 #include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
 
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -66,12 +68,19 @@ HomeworkPage::HomeworkPage(kit::ProviderContainer& container, QWidget* parent)
 
 void HomeworkPage::generate() {
   const std::optional<ChapterContent> chapter = m_container.read(selectedChapterProvider).state();
-  if (!chapter) return;
-  const QList<HomeworkItem> next =
-      Homework::generate(chapter->chapterName, chapter->subject, kit::LocalDateTime::now());
-  if (!_store(next)) return;
-  m_items = next;
+  if (!chapter || m_generating) return;
+  m_generating = true;
   _refresh();
+  // Drawn at once: the set is made on the next turn of the event loop, which may come before any paint.
+  m_area->layout()->activate();
+  if (isVisible()) repaint();
+  QTimer::singleShot(0, this, [this, chapter = *chapter] {
+    const QList<HomeworkItem> next =
+        Homework::generate(chapter.chapterName, chapter.subject, kit::LocalDateTime::now());
+    m_generating = false;
+    if (_store(next)) m_items = next;
+    _refresh();
+  });
 }
 
 void HomeworkPage::toggle(int index) {
@@ -99,8 +108,20 @@ bool HomeworkPage::_store(const QList<HomeworkItem>& items) {
 void HomeworkPage::_refresh() {
   const bool chapterSelected = m_container.read(selectedChapterProvider).state().has_value();
   m_renew->setAction(chapterSelected ? std::function<void()>([this] { generate(); }) : nullptr);
+  m_renew->setVisible(!m_generating);
   LayoutTools::clearLater(m_area);
-  m_area->layout()->addWidget(m_items.isEmpty() ? _emptyPanel(chapterSelected) : _list());
+  QWidget* shown = m_generating ? _waitingPanel() : m_items.isEmpty() ? _emptyPanel(chapterSelected) : _list();
+  m_area->layout()->addWidget(shown);
+  shown->show();  // a layout would show it only on the next turn of the event loop
+}
+
+QWidget* HomeworkPage::_waitingPanel() {
+  auto* panel = new PageColumn(
+      {.width = PageColumn::Width::card, .centreVertically = true, .name = "homeworkGeneratingPanel"});
+  panel->add(new CircularProgress(AppColors::color(AppColors::primary)), 0, Qt::AlignHCenter);
+  panel->add(new AppText(BiText(QStringLiteral("Generating homework...")),
+                         {.color = AppColors::secondaryText, .align = Qt::AlignCenter, .name = "homeworkGenerating"}));
+  return panel;
 }
 
 QWidget* HomeworkPage::_emptyPanel(bool chapterSelected) {

@@ -21,8 +21,10 @@ class HomeworkPage : public QWidget {
   explicit HomeworkPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
 
   const QList<HomeworkItem>& items() const { return m_items; }
-  // Builds a new set for the selected chapter and stores it in place of the old one; without a chapter
-  // nothing happens. A failed store keeps the set shown before and says so.
+  bool generating() const { return m_generating; }
+  // Builds a new set for the selected chapter and stores it in place of the old one, showing the waiting
+  // view meanwhile; without a chapter, or while a set is being made, nothing happens. A failed store keeps
+  // the set shown before and says so.
   void generate();
   // Flips one task's done mark and stores the whole set again (a failed store keeps the mark as it was).
   void toggle(int index);
@@ -30,11 +32,13 @@ class HomeworkPage : public QWidget {
  private:
   void _refresh();
   QWidget* _emptyPanel(bool chapterSelected);
+  QWidget* _waitingPanel();
   QWidget* _list();
   bool _store(const QList<HomeworkItem>& items);
 
   kit::ProviderContainer& m_container;
   QList<HomeworkItem> m_items;
+  bool m_generating = false;
   QWidget* m_area = nullptr;
   AppBarIconButton* m_renew = nullptr;
 };

@@ -255,8 +255,11 @@ QCoro::Task<> OralExamPage::_mark(QPointer<OralExamPage> page, bool correct) {
   page->m_marking = true;
   page->_refresh();
   OralExamService& service = page->m_service;
-  co_await service.recordMark(page->_schoolId(), mark);
-  if (!page) co_return;
+  // The sample roster stands in for a class with no students yet: its answers are shown, never stored.
+  if (!page->m_container.read(studentListProvider).isDemo) {
+    co_await service.recordMark(page->_schoolId(), mark);
+    if (!page) co_return;
+  }
   page->m_marking = false;
   auto found = std::find_if(page->m_scores.begin(), page->m_scores.end(),
                             [&](const auto& entry) { return entry.first == student.id; });

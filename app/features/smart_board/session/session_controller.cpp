@@ -24,7 +24,7 @@ void SessionController::saveNow() {
   snapshot.className = chapter->className;
   snapshot.subject = chapter->subject;
   snapshot.chapterName = chapter->chapterName;
-  snapshot.videoPositionSec = container->read(videoResumePositionProvider).state();
+  snapshot.videoPositionSec = container->read(videoResumePositionProvider).state().seconds;
   snapshot.learningPhase = learningPhaseName(flow.phase);
   snapshot.quizIndex = flow.currentQuizIndex;
   snapshot.savedAt = kit::LocalDateTime::now();
@@ -70,7 +70,7 @@ bool SessionController::tryRestoreSession() {
       snapshot.quizIndex, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   container->read(learningFlowProvider).restoreFromSession(*found, phase, quizIndex);
   container->read(videoInitialPositionProvider).setState(snapshot.videoPositionSec);
-  container->read(videoResumePositionProvider).setState(snapshot.videoPositionSec);
+  container->read(videoResumePositionProvider).setState({QString(), snapshot.videoPositionSec});
   return true;
 }
 

@@ -103,6 +103,13 @@ QCoro::Task<SalarySlip> PayrollFirestoreService::generateMonthlySlip(QString mon
 
 QCoro::Task<SendMessageResult> PayrollFirestoreService::sendSlipToStaff(QString schoolId, SalarySlip slip) {
   const QString path = schoolPath(schoolId) + QStringLiteral("/salary_slips/") + slip.id;
+  // No notice for a slip that was removed meanwhile: it would name a slip the staff member cannot get.
+  const cloud::DocumentSnapshot stored = co_await m_db.doc(path).get();
+  if (!stored.exists()) {
+    throw std::runtime_error(::tr("This salary slip no longer exists; no notice was sent.",
+                                  "यह वेतन पर्ची अब मौजूद नहीं है; कोई सूचना नहीं भेजी गई।")
+                                 .toStdString());
+  }
   const SendMessageResult result = co_await m_communication.sendSalarySlip(
       slip.monthYear, schoolId, slip.staffId, slip.staffName, slip.netPay);
   // A notice nobody received leaves the slip to be sent again.

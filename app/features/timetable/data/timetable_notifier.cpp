@@ -92,6 +92,15 @@ QCoro::Task<> TimetableNotifier::applyToDays(QList<int> days, QList<Period> peri
   if (!isStaffSession(m_session())) {
     throw StateError(::tr("Only staff can change the timetable.", "समय-सारणी केवल स्टाफ़ बदल सकता है।"));
   }
+  // Monday (0) to Saturday (5) only: Sunday is never written, and another number would be stored as a day
+  // no reader shows.
+  for (int day : days) {
+    if (day < 0 || day > 5) {
+      throw StateError(::tr("Day %1 is not a school day (0 to 5); nothing was saved.",
+                            "दिन %1 स्कूल का दिन नहीं है (0 से 5); कुछ सहेजा नहीं गया।")
+                           .arg(day));
+    }
+  }
   WeekSchedule schedule = state().schedule;
   for (int day : days) schedule.set(day, periods);
   WeeklyTimetable next{.className = m_className, .schedule = std::move(schedule)};

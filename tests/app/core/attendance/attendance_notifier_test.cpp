@@ -274,3 +274,30 @@ TEST_F(AttendanceNotifierTest, ClassesComeFromRosterCachesDayMapsAndOneToTwelve)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AttendanceNotifierTest, ADoubleSubmitMakesOneQueueEntry) {
+  storeCloudStudent("s01", "Aarav Sharma", "01");
+  signInTeacher();
+  attendance();
+  ASSERT_TRUE(rosterLoaded());
+  AttendanceNotifier& notifier = attendance();
+  // Two taps a moment apart: the second comes while the first is being queued, a third after it with
+  // nothing changed. Each would carry its own time, so the queue would not take it for the same entry.
+  QCoro::Task<std::optional<QString>> first = notifier.submitAttendance();
+  clock.clock.advance(std::chrono::milliseconds(150));
+  QCoro::Task<std::optional<QString>> second = notifier.submitAttendance();
+  EXPECT_EQ(await(std::move(first)), std::nullopt);
+  EXPECT_EQ(await(std::move(second)), std::nullopt);
+  clock.clock.advance(std::chrono::milliseconds(150));
+  EXPECT_EQ(submit(), std::nullopt);
+  EXPECT_EQ(queued().size(), 1u);
+  // A change submitted again is queued again.
+  ASSERT_TRUE(notifier.markStudent("s01", S::late));
+  clock.clock.advance(std::chrono::milliseconds(150));
+  EXPECT_EQ(submit(), std::nullopt);
+  EXPECT_EQ(queued().size(), 2u);
+}
+
+}  // namespace

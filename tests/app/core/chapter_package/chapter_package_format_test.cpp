@@ -1,5 +1,7 @@
 #include "chapter_package_test_fixture.h"
 
+#include "core/content_distribution/package_verifier_service.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -9,7 +11,10 @@ namespace {
 using lumora::test::ChapterPackageBuilder;
 using Json = kit::OrderedJson;
 
-class ChapterPackageFormat : public lumora::test::ChapterPackageTest {};
+class ChapterPackageFormat : public lumora::test::ChapterPackageTest {
+ protected:
+  PackageVerifierService verifier;
+};
 
 TEST_F(ChapterPackageFormat, AValidPackageLoadsIntoItsRecords) {
   ChapterPackageBuilder builder;
@@ -140,7 +145,9 @@ TEST_F(ChapterPackageFormat, AValueOfTheWrongTypeMakesThePackageUnreadable) {
     ChapterPackageBuilder builder;
     c.change(builder);
     lumora::test::LogCapture log(AppLogger::instance());
-    const PackageLoadResult result = load(write(builder, QStringLiteral("p%1.chapterpkg").arg(n++)));
+    const QString path = write(builder, QStringLiteral("p%1.chapterpkg").arg(n++));
+    EXPECT_FALSE(lumora::test::await(verifier.verify(path)).ok) << c.what;  // School Mode never installs it
+    const PackageLoadResult result = load(path);
     EXPECT_FALSE(result.ok()) << c.what;
     EXPECT_TRUE(result.error.startsWith("Package could not be read: ")) << c.what << ": " << result.error.toStdString();
     EXPECT_TRUE(log.has(kit::LogLevel::Error, "[ChapterPackageLoader] Package load failed")) << c.what;
@@ -205,7 +212,9 @@ TEST_F(ChapterPackageFormat, RefusalsWithTheirOwnTexts) {
   for (const Case& c : cases) {
     ChapterPackageBuilder builder;
     c.change(builder);
-    const PackageLoadResult result = load(write(builder, QStringLiteral("r%1.chapterpkg").arg(n++)));
+    const QString path = write(builder, QStringLiteral("r%1.chapterpkg").arg(n++));
+    EXPECT_FALSE(lumora::test::await(verifier.verify(path)).ok) << c.error.toStdString();
+    const PackageLoadResult result = load(path);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error, c.error);
   }

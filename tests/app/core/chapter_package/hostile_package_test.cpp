@@ -115,6 +115,9 @@ TEST_F(HostilePackage, ALoadKilledDuringExtractionLeavesNoCompleteFolder) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LUMORA_CHILD_HOME", qEnvironmentVariable("LUMORA_HOME"));
   env.insert("LUMORA_CHILD_PACKAGE", path);
+  // A sharded parent would hand its shard to the child, which would then run nothing.
+  env.remove("GTEST_TOTAL_SHARDS");
+  env.remove("GTEST_SHARD_INDEX");
   child.setProcessEnvironment(env);
   child.start(QCoreApplication::applicationFilePath(),
               {"--gtest_also_run_disabled_tests", "--gtest_filter=HostilePackage.DISABLED_ChildExtraction"});

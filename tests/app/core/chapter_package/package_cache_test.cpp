@@ -183,18 +183,19 @@ TEST_F(PackageCache, ADamagedCompleteFolderIsRepairedOnce) {
   EXPECT_TRUE(log.contains("Extracting damaged package again: " + first.package->sha256()));
 }
 
-TEST_F(PackageCache, OnlyAFailureAfterAFreshExtractionIsReported) {
+TEST_F(PackageCache, ARefusedPackageKeepsNoFolderAndIsCheckedAfreshEachTime) {
   ChapterPackageBuilder builder;
   kit::OrderedJson sums = builder.checksumJson();
   sums["formula_map.json"] = std::string(64, 'a');
   builder.checksums = sums;
   const QString error = "Corrupted package: checksum mismatch in formula_map.json.";
   EXPECT_EQ(load(write(builder, "a.chapterpkg")).error, error);
+  EXPECT_EQ(cacheFolders(), QStringList());
   LogCapture log(AppLogger::instance());
   EXPECT_EQ(load(write(builder, "a.chapterpkg")).error, error);  // not remembered: a full load again
-  int extractions = 0;
-  for (const auto& e : log.entries) extractions += e.message.contains("Extracting damaged package again") ? 1 : 0;
-  EXPECT_EQ(extractions, 1);
+  EXPECT_EQ(cacheFolders(), QStringList());
+  EXPECT_TRUE(log.contains("Extracting package to cache: "));
+  EXPECT_FALSE(log.contains("Extracting damaged package again"));
 }
 
 TEST_F(PackageCache, ARememberedResultWhoseFolderWasRemovedLoadsInFull) {

@@ -206,6 +206,26 @@ TEST_F(ImportInstall, AnUpdateKeepsTheReplacedFileUnderItsVersion) {
   }
 }
 
+TEST_F(ImportInstall, OnePackageInstallingFromTwoDrivesAtOnceCopiesToTwoTemporaryFiles) {
+  Library lib;
+  const QString a = writeChapterPackage(lib.drive + "/a/light.chapterpkg", "Class 8", "Science", "Light", "1.0");
+  const QString b = lib.drive + "/b/light.chapterpkg";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(b).absolutePath()));
+  ASSERT_TRUE(QFile::copy(a, b));
+  const PlannedInstall fromA = lib.planFor(a);
+  const PlannedInstall fromB = lib.planFor(b);
+  QCoro::Task<InstallResult> first = lib.installer.install(fromA, "Drive A", lib.root, "school_001");
+  QCoro::Task<InstallResult> second = lib.installer.install(fromB, "Drive B", lib.root, "school_001");
+  EXPECT_EQ(await(std::move(first)).outcome, InstallOutcome::installed);
+  EXPECT_EQ(await(std::move(second)).outcome, InstallOutcome::installed);
+  QStringList temporaries = lib.copier.copiedTo.filter(".installing");
+  ASSERT_EQ(temporaries.size(), 2);
+  EXPECT_NE(temporaries[0], temporaries[1]);
+  EXPECT_EQ(bytesOf(lib.target("light.chapterpkg")), bytesOf(a));
+  EXPECT_EQ(QDir(QFileInfo(lib.target("light.chapterpkg")).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"light.chapterpkg"});
+}
+
 TEST_F(ImportInstall, TheSpaceCheckLeaves200MiBAndIsSkippedWhenTheFreeSpaceIsUnknown) {
   Library lib;
   // A sparse 150 MiB file: the space check never reads it.

@@ -168,6 +168,9 @@ TEST(InstallCrash, KilledInstallsNeverCostTheOldVersionAndAreSettledAtRestart) {
     env.insert("LUMORA_CHILD_BOXES", boxes);
     env.insert("LUMORA_CHILD_ROOT", root);
     env.insert("LUMORA_CHILD_DRIVE", drive);
+    // A sharded parent would hand its shard to the child, which would then run nothing.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=InstallCrash.DISABLED_InstallCycles"});

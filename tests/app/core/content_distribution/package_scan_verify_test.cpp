@@ -104,8 +104,6 @@ TEST_F(PackageVerifier, WhatStillPasses) {
        [](const auto& v) { EXPECT_EQ(v.packageVersion, ""); }},
       {"metadata without class", [](auto& b) { b.json("metadata.json").erase("class"); },
        [](const auto& v) { EXPECT_TRUE(v.contentKey().startsWith("|")); }},
-      {"sentence map as an object", [](auto& b) { b.setJson("sentence_map.json", Json::object()); },
-       [](const auto& v) { EXPECT_TRUE(v.ok); }},
       {"an empty checksum list", [](auto& b) { b.checksums = Json::object(); }, [](const auto& v) { EXPECT_TRUE(v.ok); }},
       {"a listed empty entry",
        [](auto& b) {

@@ -128,11 +128,20 @@ TEST_F(EnglishLevelTest, ASchoolListsItsStoredClassesBesideClassOneToTwelve) {
   settings().put("attendance_school_001_Class 10 A_2026-03-01", "{}");
   settings().put("attendance_school_001_LKG_notaday", "{}");
   settings().put("students_school_002_Class_99", "[]");
+  // "school_001_b" is another school (its day record list names it exactly): its classes are its own.
+  settings().put("attendance_records_school_001_b_2026-03-01", "[]");
+  settings().put("students_school_001_b_Nursery B", "[]");
+  settings().put("attendance_school_001_b_UKG_2026-03-01", "{}");
   QStringList expected = twelve;
   expected << "Class 10 A"
            << "Nursery";
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(availableClasses("school_001"), expected);
+  QStringList ofTheOther = twelve;
+  ofTheOther << "Nursery B"
+             << "UKG";
+  std::sort(ofTheOther.begin(), ofTheOther.end());
+  EXPECT_EQ(availableClasses("school_001_b"), ofTheOther);
 
   kit::BoxStore::instance().closeAll();
   EXPECT_EQ(availableClasses("school_001"), twelve) << "an unreadable store leaves the twelve";

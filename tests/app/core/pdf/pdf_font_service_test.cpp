@@ -1,6 +1,7 @@
 #include "core/pdf/pdf_font_service.h"
 #include "core/pdf/pdf_document.h"
 #include "pdf_test_util.h"
+#include "support/qpdf_check.h"
 
 #include <poppler-qt6.h>
 
@@ -145,6 +146,36 @@ TEST_F(PdfFontServiceTest, EmojiFaceIsTheLastFallbackAndMayBeMissing) {
   const auto [coloured, dark] = inkOf(QString::fromUtf8("📍"));
   EXPECT_EQ(coloured, 0) << "no colour glyph without the face";
   EXPECT_GT(inkOf("Ab").second, 0) << "text still draws";
+}
+
+// A mark used several times on a page, beside text, in a rotated and a centred box: the file passes
+// qpdf's check, the marks are still drawn in colour where they stand and the words stay text.
+TEST_F(PdfFontServiceTest, EmojiUsedTwiceOnAPageGiveAFileStrictReadersAccept) {
+  loadPdfFonts();
+  ASSERT_EQ(PdfFontService::emojiFamily(), "Noto Color Emoji");
+  PdfDocument doc;
+  doc.addPage(QSizeF(200, 120));
+  const PdfTextStyle style = PdfFontService::textStyle(false, std::nullopt, 14);
+  doc.drawText(QRectF(4, 4, 190, 20), QString::fromUtf8("📍 Room 4  📍 Lab"), style);
+  doc.drawText(QRectF(4, 30, 190, 20), QString::fromUtf8("🧪 Lab 📍"), style);
+  doc.addPage(QSizeF(200, 120));
+  doc.drawText(QRectF(4, 4, 190, 20), QString::fromUtf8("📍 📍"), style);
+  const QByteArray bytes = doc.finish();
+  auto pdf = Poppler::Document::loadFromData(bytes);
+  ASSERT_TRUE(pdf);
+  std::unique_ptr<Poppler::Page> first(pdf->page(0));
+  EXPECT_TRUE(first->text(QRectF()).contains("Room 4"));
+  const QImage image = first->renderToImage(144, 144).convertToFormat(QImage::Format_RGB32);
+  // The first mark stands at the line's start, in the left tenth of the page.
+  int red = 0;
+  for (int y = 0; y < image.height() / 5; ++y) {
+    for (int x = 0; x < image.width() / 10; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ++red;
+    }
+  }
+  EXPECT_GT(red, 20);
+  LUMORA_EXPECT_QPDF_PASSES(bytes);
 }
 
 }  // namespace

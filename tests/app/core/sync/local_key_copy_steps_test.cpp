@@ -96,6 +96,10 @@ TEST_P(LocalKeyCopyStepsTest, TheClassesOfADayShareOneDocumentOneRecordPerClassA
   settings().put("attendance_s1_Class_8_" + day, json(QVariantMap{{"a", 2}, {"c", 1}}));
   settings().put("attendance_s1_Class_9_" + day, json(QVariantMap{{"b", 1}, {"d", 0}}));
   settings().put("attendance_s2_Class_8_" + day, json(QVariantMap{{"z", 1}}));
+  // School "s1_b" on the same machine: its keys begin with "s1"'s, and none of them is "s1"'s.
+  settings().put("attendance_records_s1_b_" + day,
+                 json(QVariantList{QVariantMap{{"studentId", "q"}, {"className", "Class_8"}, {"status", 0}}}));
+  settings().put("attendance_s1_b_Class_8_" + day, json(QVariantMap{{"q", 0}, {"a", 1}}));
   await(db().doc("schools/s1/attendance/" + day)
             .set(cloud::Map{
                 {"date", day},

@@ -25,6 +25,9 @@ TEST_F(AnalyticsAiServiceTest, WithoutAKeyTheBuiltInRulesReadTheWholeSchool) {
   // Another school's map, and one of another day, are not read.
   putDayMap("Class_8", 10, 0, "s2");
   putDayMap("Class_8", 10, 0, "s1", "2020-01-01");
+  // A school whose id begins with "s1_", known by its day record list, counts only for itself.
+  putDayMap("Class_8", 10, 0, "s1_b");
+  settings().put(AttendanceKeys::recordsKey("s1_b", today()), "[]");
   for (const auto& [subject, percent] : std::vector<std::pair<QString, double>>{
            {"Hindi", 40}, {"English", 45}, {"Science", 30}, {"Maths", 20}, {"Art", 10}, {"Music", 5}}) {
     addSubjectAt(subject, percent);

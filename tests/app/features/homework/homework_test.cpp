@@ -122,6 +122,25 @@ TEST_F(HomeworkPageTest, GeneratingTickingAndRegeneratingStoreTheWholeSet) {
   EXPECT_EQ(page->items(), again);
 }
 
+TEST_F(HomeworkPageTest, TheWaitingViewShowsWhileTheSetIsMade) {
+  selectChapter();
+  HomeworkPage* page = openHomework();
+  drainEvents();
+  page->generate();
+  page->generate();  // a second tap meanwhile makes no second set
+  EXPECT_TRUE(page->generating());
+  const auto* waiting = page->findChild<AppText*>("homeworkGenerating");
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(waiting->text(), "Generating homework...");
+  EXPECT_TRUE(renew(page)->isHidden());
+  EXPECT_TRUE(page->items().isEmpty());
+  drainEvents();
+  EXPECT_FALSE(page->generating());
+  EXPECT_EQ(page->items().size(), 8);
+  EXPECT_NE(page->findChild<QWidget*>("homeworkItem:0"), nullptr);
+  EXPECT_FALSE(renew(page)->isHidden());
+}
+
 TEST_F(HomeworkPageTest, AStoredSetFromAnEarlierDayIsShownUnchanged) {
   QVariantMap done = storedItem("Draw a number line", 0);
   done.insert("isDone", true);

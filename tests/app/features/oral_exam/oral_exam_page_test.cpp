@@ -161,6 +161,21 @@ TEST_F(OralExamPageTest, OneTapRecordsOneMarkAndTheScoreboardCountsPerStudent) {
   EXPECT_EQ(read(oralExamServiceProvider).marksFor("s1").size(), 2);
 }
 
+TEST_F(OralExamPageTest, TheSampleStudentsAnswerButNoMarkIsStored) {
+  AppLocale::setHindi(false);
+  chapterWith();  // no class cached: the sample roster
+  OralExamPage* page = pageAt<OralExamPage>("/oral_exam", {1280, 720});
+  drainEvents();
+  ASSERT_TRUE(read(studentListProvider).isDemo);
+  page->setFaceCheck(false);
+  ASSERT_FALSE(call(page).isEmpty());
+  page->markAnswer(true);
+  drainEvents();
+  EXPECT_EQ(text(page, "oralExamFeedback"), "✅ Correct — well done!");
+  EXPECT_TRUE(read(oralExamServiceProvider).marksFor("s1").isEmpty());
+  EXPECT_FALSE(settings().contains("oral_marks_s1_2025-03-05"));
+}
+
 TEST_F(OralExamPageTest, AnAnswerIndexBeyondTheOptionsShowsNoAnswer) {
   AppLocale::setHindi(false);
   cacheClass(1);

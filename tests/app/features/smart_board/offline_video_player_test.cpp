@@ -219,7 +219,7 @@ TEST_F(OfflineVideoPlayerTest, SaveTicksStorePositionsAboveZeroAndCountOnlyPlayi
   clock.clock.advance(3000ms);
   EXPECT_EQ(settings().get(WatchTime::kKey).toInt(), watchedBefore + 3);
   EXPECT_GT(ResumeStore::videoPos(ch.id()), 0);
-  EXPECT_EQ(read(videoResumePositionProvider).state(), ResumeStore::videoPos(ch.id()));
+  EXPECT_EQ(read(videoResumePositionProvider).state(), (VideoResumePosition{ch.id(), ResumeStore::videoPos(ch.id())}));
   EXPECT_EQ(ResumeStore::videoPartIndex(ch.id()), 0);
 
   m->pause();

@@ -55,7 +55,7 @@ class SessionControllerTest : public lumora::test::BoxesFixture {
     EXPECT_FALSE(container->read(selectedChapterProvider).state());
     EXPECT_EQ(container->read(learningFlowProvider).state(), LearningFlowState::initial());
     EXPECT_EQ(container->read(videoInitialPositionProvider).state(), 0);
-    EXPECT_EQ(container->read(videoResumePositionProvider).state(), 0);
+    EXPECT_EQ(container->read(videoResumePositionProvider).state().seconds, 0);
   }
 
   kit::ScopedFakeClock fake;
@@ -73,7 +73,7 @@ TEST_F(SessionControllerTest, TodaysRecordOfAScannedChapterRestoresEverything) {
   EXPECT_EQ(flow.phase, LearningPhase::quizMode);
   EXPECT_EQ(flow.currentQuizIndex, 2);
   EXPECT_EQ(container->read(videoInitialPositionProvider).state(), 95);
-  EXPECT_EQ(container->read(videoResumePositionProvider).state(), 95);
+  EXPECT_EQ(container->read(videoResumePositionProvider).state().seconds, 95);
 }
 
 TEST_F(SessionControllerTest, RecordsThatCannotBeRestoredReturnFalseAndChangeNothing) {
@@ -148,7 +148,7 @@ TEST_F(SessionControllerTest, SavingWritesTheBoardStateOfTheMoment) {
   container->read(learningFlowProvider).skipToQuiz(boardChapter("Light"));
   container->read(learningFlowProvider).selectAnswer(0);
   container->read(learningFlowProvider).nextQuestion();
-  container->read(videoResumePositionProvider).setState(41);
+  container->read(videoResumePositionProvider).setState({"any", 41});
   fake.clock.setNowMicros(kit::LocalDateTime(2026, 3, 5, 10, 0, 5).toUtcMicros());
   controller().saveNow();
 

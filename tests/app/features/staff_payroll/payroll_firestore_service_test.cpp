@@ -4,6 +4,8 @@
 
 #include "core/school_context/data/school_firestore_service.h"
 
+#include "support/qpdf_check.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,7 @@ TEST_F(PayrollTest, SlipPdfIsA5WithSignedAmountsAndASafeName) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << text.toStdString();
   EXPECT_FALSE(text.contains("Bonus"));
   pdf.picture("staff_payroll/slip_pdf");
+  LUMORA_EXPECT_QPDF_PASSES(pdf.bytes);
 }
 
 TEST_F(PayrollTest, BonusRowAndEmptySlipDocument) {
@@ -182,10 +185,16 @@ TEST_F(PayrollTest, EmbeddedServerDeliversTheNoticeToTheStaffMemberAlone) {
   EXPECT_EQ(sent[0].recipients[0].id, "staff_01");
   EXPECT_EQ(sent[0].recipients[0].email, "staff_01@mail.in");
 
-  // A slip that is gone: the notice went, the mark fails and says so.
+  // A slip that is gone: no notice goes, and the refusal says why.
   SalarySlip gone = marchSlip();
   gone.id = "missing";
-  EXPECT_THROW(await(payroll().sendSlipToStaff("s1", gone)), std::exception);
+  try {
+    await(payroll().sendSlipToStaff("s1", gone));
+    ADD_FAILURE() << "a notice for a removed slip";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "यह वेतन पर्ची अब मौजूद नहीं है; कोई सूचना नहीं भेजी गई।");
+  }
+  EXPECT_EQ(outbox().size(), 1);
 }
 
 }  // namespace

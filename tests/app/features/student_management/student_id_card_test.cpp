@@ -5,6 +5,7 @@
 #include "features/student_management/data/student_id_card_service.h"
 
 #include "support/http_test_server.h"
+#include "support/qpdf_check.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ TEST_F(StudentIdCardTest, OneA4PageWithTheDetailsAndADecodableQr) {
   EXPECT_TRUE(text.contains("Ramesh Sharma"));
   const QImage image = page->renderToImage(300, 300);
   EXPECT_EQ(decodeQr(image), "GSS2026080001");
+  LUMORA_EXPECT_QPDF_PASSES(pdf);
 }
 
 TEST_F(StudentIdCardTest, RecordAddressesOutsideTheRuleAreNeverFetched) {

@@ -150,6 +150,22 @@ TEST_F(TimetableNotifierTest, ApplyToDaysReplacesTheListedDaysOnceTheBoxTookThem
   EXPECT_EQ(days, (QList<int>{0, 1, 2, 3, 4, 5}));
 }
 
+TEST_F(TimetableNotifierTest, ADayOutsideMondayToSaturdayWritesNothing) {
+  store("timetable_school_001_Class_8", weekdaysOnly("Class_8"));
+  TimetableNotifier& notifier = live();
+  const WeeklyTimetable before = notifier.state();
+  for (const int day : {-1, 6, 7, 1000}) {
+    try {
+      await(notifier.applyToDays({1, day}, {lesson(1, "Art", 9, 0, 9, 40)}));
+      ADD_FAILURE() << day << " was taken";
+    } catch (const StateError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("दिन %1 स्कूल का दिन नहीं है (0 से 5); कुछ सहेजा नहीं गया।").arg(day));
+    }
+    EXPECT_EQ(notifier.state(), before) << day;
+    EXPECT_EQ(stored("timetable_school_001_Class_8"), before) << day;
+  }
+}
+
 TEST_F(TimetableNotifierTest, AFailingWriteKeepsThePreviousWeek) {
   TimetableNotifier& notifier = live();
   const WeeklyTimetable before = notifier.state();

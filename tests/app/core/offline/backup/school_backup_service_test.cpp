@@ -13,6 +13,7 @@
 #include "kit/json.h"
 #include "kit/paths.h"
 #include "kit/zip_reader.h"
+#include "support/qpdf_check.h"
 #include "support/app_test_device.h"
 #include "support/file_modes.h"
 #include "support/zip_builder.h"
@@ -302,6 +303,9 @@ TEST_F(SchoolBackupServiceTest, ThePdfStatesEveryStudentListsTheFirstTwoHundredA
   EXPECT_EQ(students.rows()[1],
             (QVariantList{"001", "आरव शर्मा 1", "Class_8", "Sunil", "9876500001", "approved"}));
   EXPECT_EQ(students.cell(250, 0).typeId(), QMetaType::QString) << "numbers stay text cells";
+  QFile written(pdfPath);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  LUMORA_EXPECT_QPDF_PASSES(written.readAll());
 }
 
 TEST_F(SchoolBackupServiceTest, NoStudentsGiveAZeroTotalAndAHeaderOnlySheet) {
@@ -317,7 +321,7 @@ TEST_F(SchoolBackupServiceTest, NoStudentsGiveAZeroTotalAndAHeaderOnlySheet) {
   EXPECT_EQ(sheet.workbook->sheets()[1].rowCount(), 1);
 }
 
-TEST_F(SchoolBackupServiceTest, AZipExportComesBackWithEveryStudentWholeAndQueuedForTheSyncRun) {
+TEST_F(SchoolBackupServiceTest, AZipExportComesBackWithEveryStudentWholeAndNothingQueued) {
   signInAs("principal");
   addStudents(3);
   addRow(
@@ -337,21 +341,15 @@ TEST_F(SchoolBackupServiceTest, AZipExportComesBackWithEveryStudentWholeAndQueue
   db().exec("DELETE FROM students");
   db().exec("DELETE FROM homework");
   const RestoreResult result = await(backups().restoreFromZip(zipPath, "s1"));
-  EXPECT_EQ(result.message, "Restored school data — students will sync when online");
+  EXPECT_EQ(result.message, "Restored school data — will sync when online");
 
   EXPECT_EQ(await(dao.listBySchool("s1")), before) << "every field comes back";
   EXPECT_EQ(db().rows("SELECT DISTINCT sync_status FROM students"), (std::vector<QVariantList>{{"pending"}}));
   EXPECT_EQ(db().rows("SELECT id, sync_status FROM homework"),
             (std::vector<QVariantList>{{"h1", "pending"}}));
-  const std::vector<SyncQueueEntry> queued = await(read(syncQueueServiceProvider).dueForRetry("s1"));
-  ASSERT_EQ(queued.size(), 3u);
-  for (const SyncQueueEntry& e : queued) {
-    EXPECT_EQ(e.entityType, SyncEntityType::student);
-    EXPECT_EQ(e.operation, SyncOperation::update);
-    const kit::OrderedMap payload = await(read(syncQueueServiceProvider).decryptedPayload(e));
-    EXPECT_EQ(payload.value("id"), e.entityId);
-    EXPECT_EQ(payload.value("aadhaar"), "1234 5678 9012");
-  }
+  // A backup's older copies never go over newer cloud records: the rows wait, marked pending.
+  EXPECT_TRUE(await(read(syncQueueServiceProvider).dueForRetry("s1")).empty());
+  EXPECT_EQ(db().rows("SELECT COUNT(*) FROM sync_queue"), (std::vector<QVariantList>{{0}}));
 }
 
 TEST_F(SchoolBackupServiceTest, ARestoreReadsStudentsAsTheLocalStoreDoesInTheReceivingSchool) {
@@ -368,7 +366,7 @@ TEST_F(SchoolBackupServiceTest, ARestoreReadsStudentsAsTheLocalStoreDoesInTheRec
                    "time":"09:00","status":"absent","sync_status":"synced"}],
     "fees":null})";
   EXPECT_EQ(await(backups().restoreFromZip(writeBackupZip("plain.zip", json), "s1")).message,
-            "Restored school data — students will sync when online");
+            "Restored school data — will sync when online");
 
   const std::vector<StudentProfile> students = await(dao.listBySchool("s1"));
   ASSERT_EQ(students.size(), 4u);

@@ -3,6 +3,7 @@
 #include "core/database/sqlite/app_database.h"
 #include "core/network/network_info.h"
 #include "core/offline/repositories/student_offline_repository.h"
+#include "core/sync/firestore_sync_service.h"
 #include "core/sync/offline_settings_service.h"
 #include "core/sync/sync_queue_service.h"
 #include "kit/clock.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include <chrono>
 
 namespace {
 
@@ -116,6 +119,28 @@ TEST_F(StudentOfflineRepositoryTest, OnlineTheStudentIsCreatedInTheCloudAndKeeps
   // The queued create is settled: the next run has nothing to write over the cloud's code.
   EXPECT_TRUE(await(queue().dueForRetry("s1")).empty());
   EXPECT_EQ(queueRows().at(0)[4].toString(), "synced");
+}
+
+TEST_F(StudentOfflineRepositoryTest, AStudentMadeOfflineGetsARealCodeWhenTheQueueReachesTheCloud) {
+  const QString id = await(repository().createStudent("SCH", newStudent()));
+  // A change made before the sync still carries the provisional code.
+  StudentProfile changed = newStudent();
+  changed.id = id;
+  changed.name = "Riya Sen";
+  changed.studentIdCode = kit::decodeJson(studentRow(id).value(0).toString())->toMap().value("studentIdCode").toString();
+  ASSERT_TRUE(changed.studentIdCode.startsWith("STU-"));
+  m_clock.clock.advance(std::chrono::seconds(1));
+  await(repository().updateStudent(changed));
+
+  m_network->connected = true;
+  ASSERT_TRUE(await(read(firestoreSyncServiceProvider).syncAll("s1")).success);
+  const cloud::DocumentSnapshot doc = await(cloudApp->firestore().doc("schools/s1/students/" + id).get());
+  ASSERT_TRUE(doc.exists());
+  const QString real = "SCH" + QString::number(kit::LocalDateTime::now().year()) + "-08-0001";
+  EXPECT_EQ(doc.data().value("studentIdCode").toString(), real);
+  EXPECT_EQ(doc.data().value("name").toString(), "Riya Sen");
+  EXPECT_EQ(kit::decodeJson(studentRow(id).value(0).toString())->toMap().value("studentIdCode").toString(), real);
+  EXPECT_EQ(cloudStudents(), 1);
 }
 
 TEST_F(StudentOfflineRepositoryTest, AFailedDirectCreateLeavesTheRecordToTheQueue) {

@@ -6,6 +6,7 @@
 #include "kit/paths.h"
 
 #include "../../timetable/export/printed_pdf.h"
+#include "support/qpdf_check.h"
 #include "support/app_fixture.h"
 #include "support/fake_printing.h"
 #include "support/test_util.h"
@@ -133,6 +134,7 @@ TEST_F(AttendanceRegisterExportTest, FortyStudentsRunOverLandscapePagesEachWithI
     EXPECT_TRUE(words.contains(QString::fromUtf8(header))) << header;
   EXPECT_TRUE(pdf.text(pdf.pages() - 1).contains("Principal Signature: ____________________"));
   EXPECT_FALSE(pdf.picture("attendance_register/register_pdf").isEmpty());
+  LUMORA_EXPECT_QPDF_PASSES(pdf.bytes());
 }
 
 TEST_F(AttendanceRegisterExportTest, PrintingHandsThePdfToTheDialogAndFailsWithoutOne) {

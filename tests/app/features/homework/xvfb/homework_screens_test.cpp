@@ -1,4 +1,4 @@
-// Pictures of the homework screen (empty, and a set with two tasks ticked) in both languages at 1280x720 and
+// Pictures of the homework screen (empty, generating, and a set with two tasks ticked) in both languages at 1280x720 and
 // on the smart board's 1920x1080, for a person to look at; each is checked for cut text too.
 #include "../homework_page_fixture.h"
 #include "support/screen_shots.h"
@@ -33,6 +33,10 @@ TEST_F(HomeworkScreens, Pictures) {
     selectChapter();
     drainEvents();
     page->generate();
+    // The waiting view lasts until the next turn of the event loop: pictured before it.
+    EXPECT_EQ(cutTexts(&*window), QStringList());
+    EXPECT_FALSE(savePicture(*window, "homework_generating_" + shot.suffix()).isEmpty());
+    drainEvents();
     tick(page, 0);
     tick(page, 3);
     takeScreenShot(*window, "homework_set", shot);

@@ -202,9 +202,11 @@ TEST_F(LiveClassPageTest, PositionsAreKeptOnlyWhileTeachingAndAboveZero) {
     LiveClassMode mode;
     qint64 seconds;
     QVariant stored;  // invalid: absent
+    QString from = {};  // the reporting player's video key; empty: the live player's
   };
   const Report reports[] = {
       {"zero while teaching", 9, 20, 0, LiveClassMode::teaching, 0, {}},
+      {"another player's while teaching", 9, 20, 0, LiveClassMode::teaching, 40, {}, "Class_8_Science_Other"},
       {"95 while teaching", 9, 20, 0, LiveClassMode::teaching, 95, 95},
       {"while testing", 9, 45, 30, LiveClassMode::testing, 120, 95},
       {"in a human teacher's period", 9, 50, 30, LiveClassMode::humanTeacher, 130, 95},
@@ -213,7 +215,7 @@ TEST_F(LiveClassPageTest, PositionsAreKeptOnlyWhileTeachingAndAboveZero) {
     SCOPED_TRACE(r.name);
     advanceTo(r.hour, r.minute, r.second);
     ASSERT_EQ(page->resolution().mode, r.mode);
-    read(videoResumePositionProvider).setState(r.seconds);
+    read(videoResumePositionProvider).setState({r.from.isEmpty() ? light.id() : r.from, r.seconds});
     drainEvents();
     EXPECT_EQ(stored(key), r.stored);
   }

@@ -11,6 +11,7 @@
 
 #include "../timed_period.h"
 #include "printed_pdf.h"
+#include "support/qpdf_check.h"
 #include "support/app_fixture.h"
 #include "support/fake_printing.h"
 #include "support/test_util.h"
@@ -258,6 +259,10 @@ TEST_F(TimetableExportServiceTest, GridMarksTeachersRoomsAndThePrincipal) {
   const QString withoutName = grid(week, onlyMobile).text();
   EXPECT_FALSE(withoutName.contains("Principal:"));
   EXPECT_TRUE(withoutName.contains("9876543210"));
+
+  // Two pins on one page: strict readers accept the file.
+  const WeekSchedule pins{{0, {taught(p, "Mr. Verma", "Room 12"), taught(p, "Mrs. Rao", "Room 3")}}};
+  LUMORA_EXPECT_QPDF_PASSES(grid(pins, school()).bytes());
 }
 
 TEST_F(TimetableExportServiceTest, EmptyWeekGridHasOnlyItsHeaderRow) {

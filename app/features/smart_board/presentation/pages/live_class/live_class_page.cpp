@@ -319,8 +319,11 @@ void LiveClassPage::_startChapter(const QString& chapterId) {
 }
 
 void LiveClassPage::_onResumePosition() {
-  const qint64 seconds = m_container.read(videoResumePositionProvider).state();
+  const VideoResumePosition reported = m_container.read(videoResumePositionProvider).state();
+  const qint64 seconds = reported.seconds;
   if (m_resolution.mode != LiveClassMode::teaching || !m_resolution.chapter || seconds <= 0) return;
+  // Only this page's own player speaks for the live chapter.
+  if (!m_player || reported.videoKey != m_player->videoKey()) return;
   m_container.read(autoPeriodEngineProvider)
       .savePosition(m_resolution.chapter->id(), static_cast<int>(seconds));
 }

@@ -330,7 +330,7 @@ void OfflineVideoPlayer::_saveTick() {
   const int position = static_cast<int>(std::trunc(m_player->position()));
   if (m_player->playing()) WatchTime::addSeconds(static_cast<int>(kSaveInterval.count() / 1000));
   if (position <= 0) return;
-  m_container.read(videoResumePositionProvider).setState(position);
+  m_container.read(videoResumePositionProvider).setState({videoKey(), position});
   ResumeStore::saveVideoPos(videoKey(), position);
   ResumeStore::saveVideoPartIndex(videoKey(), m_partIndex);
 }
