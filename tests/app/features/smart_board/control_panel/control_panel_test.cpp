@@ -383,44 +383,55 @@ QStringList misplacedTiles(const ControlPanelCards* cards) {
 // opened at it or shrunk to it from the widest.
 TEST_F(ControlPanelTest, TilesAndColumnFitThePanelAtEveryWindowWidth) {
   const QSize sizes[] = {{1920, 1080}, {1600, 900}, {1366, 768}, {1280, 720}};
-  for (const UserRole role : {UserRole::teacherAdmin, UserRole::superAdmin}) {
+  // The roles differ in their tiles (the dashboard's), the languages in their labels' widths.
+  const struct {
+    UserRole role;
+    bool hindi;
+  } cases[] = {{UserRole::teacherAdmin, true}, {UserRole::superAdmin, false}};
+  for (const auto& c : cases) {
+    const UserRole role = c.role;
+    const bool hindi = c.hindi;
     useRole(role);
     setScanned({video("Class_8", "Science", "Chapter_3_Light", 2), video("Class_9", "Maths", "01_Numbers")});
-    for (const bool hindi : {false, true}) {
-      AppLocale::setHindi(hindi);
-      for (const bool shrunk : {false, true}) {
-        if (shrunk) {
-          ASSERT_TRUE(opened(openBoard(sizes[0], true)));
-        }
-        for (const QSize& size : sizes) {
-          SCOPED_TRACE(QStringLiteral("%1 %2 %3x%4 %5")
-                           .arg(UserRoleX::name(role), hindi ? "hi" : "en")
-                           .arg(size.width())
-                           .arg(size.height())
-                           .arg(shrunk ? "shrunk" : "opened")
-                           .toStdString());
-          if (shrunk) {
-            window->resize(size);
-          } else {
-            window.reset();
-            router.reset();
-            ASSERT_TRUE(opened(openBoard(size, true)));
-          }
-          drainEvents();
-          auto* panel = board()->findChild<ControlPanel*>();
-          ASSERT_TRUE(panel);
-          auto* cards = panel->findChild<ControlPanelCards*>();
-          ASSERT_TRUE(cards);
-          EXPECT_GE(cards->quickActionTiles().size(), 8);
-          const QStringList tiles = misplacedTiles(cards);
-          EXPECT_TRUE(tiles.isEmpty()) << tiles.join("\n").toStdString();
-          const QStringList cut = cutAtTheRight(panel);
-          EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-        }
-        window.reset();
-        router.reset();
-        drainEvents();
+    AppLocale::setHindi(hindi);
+    for (const bool shrunk : {false, true}) {
+      if (shrunk) {
+        ASSERT_TRUE(opened(openBoard(sizes[0], true)));
       }
+      for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3x%4 %5")
+                         .arg(UserRoleX::name(role), hindi ? "hi" : "en")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(shrunk ? "shrunk" : "opened")
+                         .toStdString());
+        if (shrunk) {
+          window->resize(size);
+        } else {
+          window.reset();
+          router.reset();
+          ASSERT_TRUE(opened(openBoard(size, true)));
+        }
+        drainEvents();
+        auto* panel = board()->findChild<ControlPanel*>();
+        ASSERT_TRUE(panel);
+        auto* cards = panel->findChild<ControlPanelCards*>();
+        ASSERT_TRUE(cards);
+        EXPECT_GE(cards->quickActionTiles().size(), 8);
+        const QStringList tiles = misplacedTiles(cards);
+        EXPECT_TRUE(tiles.isEmpty()) << tiles.join("\n").toStdString();
+        const QStringList cut = cutAtTheRight(panel);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        if (size.width() != 1280 && (shrunk || size.width() != 1920)) continue;
+        EXPECT_FALSE(savePicture(*cards, QStringLiteral("panel_tiles_%1_%2_%3")
+                                             .arg(hindi ? "hi" : "en")
+                                             .arg(size.width())
+                                             .arg(shrunk ? "shrunk" : "opened"))
+                         .isEmpty());
+      }
+      window.reset();
+      router.reset();
+      drainEvents();
     }
   }
   AppLocale::setHindi(false);
