@@ -1,8 +1,10 @@
 #include "shared/widgets/date_picker_dialog.h"
 
+#include "core/theme/app_tokens.h"
 #include "shared/widgets/app_dialog.h"
 
 #include <QCalendarWidget>
+#include <QPalette>
 #include <QLocale>
 
 namespace DatePickerDialog {
@@ -16,6 +18,13 @@ AppDialog* open(QWidget* context, DatePickerOptions options, std::function<void(
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar->setDateRange(options.first, options.last);
   calendar->setSelectedDate(qBound(options.first, options.initial, options.last));
+  // The bar over the days is filled with the highlight colour, which is also the app's tool-button
+  // ink: on it the month and year buttons would stand blank. A light bar lets them read.
+  if (auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Highlight, AppColors::color(AppColors::chipFill));
+    bar->setPalette(palette);
+  }
   AppDialog* dialog = AppDialog::open(
       context,
       {.title = options.title,

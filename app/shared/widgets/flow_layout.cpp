@@ -4,6 +4,16 @@
 
 #include <utility>
 
+namespace {
+
+// What the item asks for, and never less than the size it was given: the layout system reads an
+// ignored width as none, which would stack items of a fixed width on top of each other.
+QSize wanted(const QLayoutItem* item) {
+  return item->sizeHint().expandedTo(item->minimumSize());
+}
+
+}  // namespace
+
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
     : QLayout(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing) {
   setContentsMargins(0, 0, 0, 0);
@@ -42,8 +52,9 @@ QSize FlowLayout::sizeHint() const {
   int height = 0;
   for (const QLayoutItem* item : m_items) {
     if (item->isEmpty()) continue;
-    width += (width > 0 ? m_hSpacing : 0) + item->sizeHint().width();
-    height = qMax(height, item->sizeHint().height());
+    const QSize hint = wanted(item);
+    width += (width > 0 ? m_hSpacing : 0) + hint.width();
+    height = qMax(height, hint.height());
   }
   const QMargins m = contentsMargins();
   return {width + m.left() + m.right(), height + m.top() + m.bottom()};
@@ -70,7 +81,7 @@ int FlowLayout::_layout(const QRect& rect, bool apply) const {
   };
   for (QLayoutItem* item : m_items) {
     if (item->isEmpty()) continue;
-    const QSize hint = item->sizeHint();
+    const QSize hint = wanted(item);
     const int w = qMin(hint.width(), area.width());
     if (x > area.x() && x + w > area.right() + 1) {
       placeRow();

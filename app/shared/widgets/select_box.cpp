@@ -5,30 +5,24 @@
 #include "core/ui/ui_scale.h"
 #include "core/ui/window_resize_watcher.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QWheelEvent>
 
 namespace {
 
-// The list's own arrow is drawn here: the styled field has no image for it. The wheel belongs to the
-// form that scrolls under the pointer until the box is focused: otherwise scrolling a long form
-// changes whatever drop-down passes under the pointer, and the changed value is saved.
+// The list's own arrow is drawn here: the styled field has no image for it. The wheel is guarded as
+// on every value control (wheel_guard.h).
 class SelectComboBox : public QComboBox {
  public:
-  explicit SelectComboBox(QWidget* parent = nullptr) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
-
- protected:
-  void wheelEvent(QWheelEvent* event) override {
-    if (!hasFocus()) {
-      event->ignore();
-      return;
-    }
-    QComboBox::wheelEvent(event);
+  explicit SelectComboBox(QWidget* parent = nullptr) : QComboBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    guardWheel(this);
   }
 
+ protected:
   void paintEvent(QPaintEvent* event) override {
     QComboBox::paintEvent(event);
     QPainter p(this);

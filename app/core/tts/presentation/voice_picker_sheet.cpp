@@ -18,6 +18,7 @@
 #include "shared/widgets/notice.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/radio_row.h"
+#include "shared/widgets/wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -150,6 +151,7 @@ void VoicePickerState::_build() {
     s.high = ranges[i][1];
     s.slider = new QSlider(Qt::Horizontal);
     s.slider->setObjectName(QString::fromLatin1(names[i]));
+    guardWheel(s.slider);
     s.slider->setRange(0, kSliderSteps);
     s.slider->setPageStep(kSliderSteps / 20);
     connect(s.slider, &QSlider::sliderMoved, this, [this, i](int position) { _sliderMoved(i, position); });

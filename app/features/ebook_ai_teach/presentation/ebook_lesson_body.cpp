@@ -20,6 +20,7 @@
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/plain_surface.h"
+#include "shared/widgets/wheel_guard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -289,6 +290,7 @@ QWidget* EbookLessonBody::_buildTransport() {
   column->setSpacing(AppSpace::xs);
   m_slider = new QSlider(Qt::Horizontal);
   m_slider->setObjectName(QStringLiteral("ebookBeatSlider"));
+  guardWheel(m_slider);
   m_slider->setSingleStep(1);
   m_slider->setPageStep(1);
   m_slider->setTracking(true);

@@ -34,6 +34,7 @@
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/section_heading.h"
+#include "shared/widgets/wheel_guard.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -282,6 +283,7 @@ QWidget* OfflineControlPage::_buildSettingsCard() {
     SliderRow row;
     row.slider = new QSlider(Qt::Horizontal);
     row.slider->setObjectName(QStringLiteral("offlineSlider%1").arg(i));
+    guardWheel(row.slider);
     row.slider->setRange(sliders[i].min, sliders[i].max);
     row.slider->setFixedWidth(170);
     row.slider->setCursor(Qt::PointingHandCursor);

@@ -6,6 +6,7 @@
 #include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/wheel_guard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ PlayerSettingsSheet::PlayerSettingsSheet(std::function<void(const QString&)> onQ
   m_speaker = new AppIconView(AppIcons::volumeUp, {.size = 26, .color = AppColors::secondaryText}, m_panel);
   m_slider = new QSlider(Qt::Horizontal, m_panel);
   m_slider->setObjectName(QStringLiteral("playerSettingsVolume"));
+  guardWheel(m_slider);
   m_slider->setRange(0, 100);
   m_slider->setValue(m_volume);
   m_volumeNumber = new AppText({}, {.role = AppType::label, .wrap = false}, m_panel);

@@ -161,10 +161,7 @@ SchoolAnnouncementService::~SchoolAnnouncementService() {
 QList<AnnouncementEvent> SchoolAnnouncementService::planForDay(QDate date, const QList<Period>& periods) const {
   QList<AnnouncementEvent> events;
   if (periods.isEmpty()) return events;
-  QList<Period> sorted = periods;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Period& a, const Period& b) {
-    return a.startHour * 60 + a.startMinute < b.startHour * 60 + b.startMinute;
-  });
+  const QList<Period> sorted = periodsInStartOrder(periods);
 
   if (welcomeEnabled()) {
     QString text = kWelcomeText;

@@ -24,6 +24,7 @@
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/radio_row.h"
 #include "shared/widgets/text_area.h"
+#include "shared/widgets/wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -242,6 +243,7 @@ QWidget* BellAnnouncementPage::_volumeSlider(BiText label, int value, std::funct
   layout->addWidget(title);
   auto* slider = new QSlider(Qt::Horizontal, row);
   slider->setObjectName(name + QStringLiteral("Slider"));
+  guardWheel(slider);
   slider->setRange(0, kVolumeSteps);
   slider->setSingleStep(1);
   slider->setPageStep(1);

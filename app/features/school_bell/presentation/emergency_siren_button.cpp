@@ -122,7 +122,8 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
                               AppColors::color(AppColors::onSiren), 1, 0, this);
   title->setObjectName(QStringLiteral("sirenTitle"));
   texts->addWidget(title);
-  m_subtitle = new BrandText(BiText(), AppType::caption, AppColors::color(AppColors::onSiren), 1, 0, this);
+  // Two lines where the panel is narrow, rather than a cut sentence.
+  m_subtitle = new BrandText(BiText(), AppType::caption, AppColors::color(AppColors::onSiren), 2, 0, this);
   m_subtitle->setObjectName(QStringLiteral("sirenSubtitle"));
   texts->addWidget(m_subtitle);
   texts->addStretch(1);
@@ -203,6 +204,10 @@ QCoro::Task<> EmergencySirenButton::_await(QPointer<EmergencySirenButton> button
 
 QSize EmergencySirenButton::sizeHint() const {
   return layout()->sizeHint();
+}
+
+QSize EmergencySirenButton::minimumSizeHint() const {
+  return {layout()->minimumSize().width(), sizeHint().height()};
 }
 
 void EmergencySirenButton::paintEvent(QPaintEvent*) {

@@ -35,7 +35,8 @@ class EmergencySirenButton : public QAbstractButton {
   void _fire(AppBottomSheet* sheet, const QString& text);
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // As narrow as its texts allow (the subtitle wraps), as high as it asks.
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

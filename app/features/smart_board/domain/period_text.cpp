@@ -33,3 +33,21 @@ BiText periodText(const RunningPeriod& period) {
   return BiText(englishOrdinal(period.number) + QStringLiteral(" Period") + dot + time,
                 hindiOrdinal(period.number) + QStringLiteral(" कालांश") + dot + time);
 }
+
+std::optional<RunningPeriod> runningTeachingPeriod(const QList<Period>& day, QTime now) {
+  const int second = now.msecsSinceStartOfDay() / 1000;
+  int number = 0;
+  // Ordered as the bell orders them, so that both name the same period.
+  for (const Period& p : periodsInStartOrder(day)) {
+    if (p.isBreak || p.isAssembly) continue;
+    ++number;
+    const int start = (p.startHour * 60 + p.startMinute) * 60;
+    const int end = (p.endHour * 60 + p.endMinute) * 60;
+    if (second >= start && second < end) return RunningPeriod{number, QTime(p.startHour, p.startMinute)};
+  }
+  return std::nullopt;
+}
+
+BiText periodChipText(const std::optional<RunningPeriod>& period) {
+  return period ? periodText(*period) : BiText(QStringLiteral("No period now"), QStringLiteral("अभी कोई कालांश नहीं"));
+}

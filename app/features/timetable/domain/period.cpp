@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 
 bool isTaughtByAiTeacher(const QString& teacherName) {
@@ -115,4 +116,11 @@ bool Period::isCurrentPeriod() const {
   const qint64 start = (qint64{startHour} * 60 + startMinute) * 60;
   const qint64 end = (qint64{endHour} * 60 + endMinute) * 60;
   return second > start && second < end;
+}
+
+QList<Period> periodsInStartOrder(QList<Period> periods) {
+  std::stable_sort(periods.begin(), periods.end(), [](const Period& a, const Period& b) {
+    return a.startHour * 60 + a.startMinute < b.startHour * 60 + b.startMinute;
+  });
+  return periods;
 }

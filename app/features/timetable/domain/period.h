@@ -2,6 +2,7 @@
 
 #include "kit/json.h"
 
+#include <QList>
 #include <QString>
 
 // The teacher name that hands a period to the AI teacher.
@@ -45,3 +46,7 @@ struct Period {
 
   bool operator==(const Period&) const = default;
 };
+
+// A day's periods in the order of their start times (equal starts keep their order): the order in which
+// the bell rings them and counts the teaching ones.
+QList<Period> periodsInStartOrder(QList<Period> periods);

@@ -28,6 +28,7 @@
 #include "shared/widgets/section_heading.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/wheel_guard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -440,6 +441,7 @@ QCoro::Task<> AiAutoGeneratorPage::_addRequirementDialog(QPointer<AiAutoGenerato
       new AppText(BiText("Periods/week:", "Period/सप्ताह:"), {.role = AppType::label, .wrap = false}));
   auto* slider = new QSlider(Qt::Horizontal);
   slider->setObjectName(QStringLiteral("addRequirementPeriods"));
+  guardWheel(slider);
   slider->setRange(1, kMostPeriodsPerWeek);
   slider->setSingleStep(1);
   slider->setPageStep(1);

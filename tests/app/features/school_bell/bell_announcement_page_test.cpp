@@ -16,7 +16,9 @@
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QApplication>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,33 @@ TEST_F(BellAnnouncementPageTest, SlidersStoreWholeStepsOfFiveAtOnce) {
   page->refresh();
   EXPECT_EQ(volumeShown(page, "bellVolume"), "72%");
   EXPECT_EQ(bellSlider->value(), 14);
+}
+
+// The wheel over a volume slider scrolls the page until the slider is focused: scrolling past it
+// changes no volume.
+TEST_F(BellAnnouncementPageTest, TheWheelOverAVolumeSliderLeavesItUntilFocused) {
+  BellAnnouncementPage* page = openPage();
+  auto* slider = page->findChild<QSlider*>("bellVolumeSlider");
+  ASSERT_TRUE(slider);
+  slider->setValue(10);
+  const int before = slider->value();
+  const QVariant stored = settings().get("bell_volume");
+  const auto turn = [&] {
+    const QPointF at = slider->rect().center();
+    QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    return wheel.isAccepted();
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(turn());
+  EXPECT_EQ(slider->value(), before);
+  EXPECT_EQ(settings().get("bell_volume"), stored);
+  EXPECT_EQ(slider->focusPolicy(), Qt::StrongFocus);
+
+  slider->setFocus();
+  drainEvents();
+  EXPECT_TRUE(turn());
+  EXPECT_LT(slider->value(), before);
 }
 
 TEST_F(BellAnnouncementPageTest, ASessionThatIsNotStaffChangesNothing) {

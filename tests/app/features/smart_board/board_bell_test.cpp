@@ -35,7 +35,7 @@ class BoardBellTest : public BoardFixture {
     bar->resize(1280, SmartBoardAppBar::kHeight);
     return *bar;
   }
-  // The chip's text, or empty while it is hidden.
+  // The chip's text, or empty while it is hidden (it always shows).
   QString periodShown() const {
     ChoiceChip* chip = bar->chip("periodChip");
     return chip->isVisibleTo(bar.get()) ? chip->label() : QString();
@@ -53,13 +53,14 @@ TEST_F(BoardBellTest, ThePeriodChipNamesThePeriodUnderWay) {
     kit::LocalDateTime moment;
     const char* shown;
   } cases[] = {
-      {kit::LocalDateTime(2026, 3, 9, 9, 10),
-       "3rd Period · 9:05 AM"},  // Maths, the third slot of the day (the assembly is the first)
-      {kit::LocalDateTime(2026, 3, 9, 8, 10), ""},                       // the assembly
-      {kit::LocalDateTime(2026, 3, 9, 10, 0), ""},                       // a break
-      {kit::LocalDateTime(2026, 3, 9, 16, 0), ""},                       // after school
-      {kit::LocalDateTime(2026, 3, 8, 9, 10), ""},                       // a Sunday
-      {kit::LocalDateTime(2026, 3, 14, 8, 30), "2nd Period · 8:20 AM"},  // Saturday's short day
+      // Maths, the third slot of the day but its second period: the assembly is not counted, as the
+      // bell counts none
+      {kit::LocalDateTime(2026, 3, 9, 9, 10), "2nd Period · 9:05 AM"},
+      {kit::LocalDateTime(2026, 3, 9, 8, 10), "No period now"},          // the assembly
+      {kit::LocalDateTime(2026, 3, 9, 10, 0), "No period now"},          // a break
+      {kit::LocalDateTime(2026, 3, 9, 16, 0), "No period now"},          // after school
+      {kit::LocalDateTime(2026, 3, 8, 9, 10), "No period now"},          // a Sunday
+      {kit::LocalDateTime(2026, 3, 14, 8, 30), "1st Period · 8:20 AM"},  // Saturday's short day
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.moment.toIso8601().toStdString());
@@ -68,19 +69,19 @@ TEST_F(BoardBellTest, ThePeriodChipNamesThePeriodUnderWay) {
   }
   barAt(kit::LocalDateTime(2026, 3, 9, 9, 10));
   AppLocale::setHindi(true);
-  EXPECT_EQ(periodShown(), "तीसरा कालांश · 9:05 AM");
+  EXPECT_EQ(periodShown(), "दूसरा कालांश · 9:05 AM");
 }
 
 TEST_F(BoardBellTest, ThePeriodChipFollowsTheClockWithTheWeekUnchanged) {
   AppLocale::setHindi(false);
   barAt(kit::LocalDateTime(2026, 3, 9, 10, 0));
-  EXPECT_EQ(periodShown(), "");
-  fake.clock.advance(10min);  // 10:10:00, the first second of Science's start minute
-  EXPECT_EQ(periodShown(), "");
-  fake.clock.advance(30s);
-  EXPECT_EQ(periodShown(), "5th Period · 10:10 AM");
-  fake.clock.advance(45min);  // 10:55:30: Social
-  EXPECT_EQ(periodShown(), "6th Period · 10:55 AM");
+  EXPECT_EQ(periodShown(), "No period now");
+  // 10:10:00, Science's start, when the bell announces the third period: the fifth slot after the
+  // assembly, two periods and the break.
+  fake.clock.advance(10min);
+  EXPECT_EQ(periodShown(), "3rd Period · 10:10 AM");
+  fake.clock.advance(45min);  // 10:55: Social
+  EXPECT_EQ(periodShown(), "4th Period · 10:55 AM");
 }
 
 TEST_F(BoardBellTest, TheSirenAndTodaysScheduleStandInThePanelsSlots) {

@@ -73,7 +73,8 @@ class BoardFixture : public AppTestDevice {
   }
 
   // The board at "/smart_board" in a window of `size`, pushed over a plain home page.
-  SmartBoardPage* openBoard(QSize size) {
+  // With `everyScreen` every location counts as built (the board offers all its entries).
+  SmartBoardPage* openBoard(QSize size, bool everyScreen = false) {
     const QStringList plain{"/student", "/whiteboard",      "/content_library", "/manual_video",
                             "/youtube", "/face_attendance", "/admin",           "/settings"};
     kit::RouterConfig config;
@@ -92,7 +93,7 @@ class BoardFixture : public AppTestDevice {
     QSet<QString> known(plain.begin(), plain.end());
     known << "/"
           << "/smart_board";
-    ScreenEntries::setCheck([known](const QString& path) { return known.contains(path); });
+    ScreenEntries::setCheck([known, everyScreen](const QString& path) { return everyScreen || known.contains(path); });
     router = std::make_shared<kit::AppRouter>(std::move(config));
     router->setAnimationsEnabled(false);
     window = showInWindow(router->view(), size.width(), size.height());

@@ -1,6 +1,8 @@
 #include "features/smart_board/presentation/widgets/content_tabs/chapter_content_tabs.h"
 
+#include "core/l10n/app_locale.h"
 #include "core/platform/app_plugins.h"
+#include "features/learning/domain/display_name.h"
 #include "features/smart_board/presentation/widgets/pdf_viewer/pdf_viewer_widget.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
@@ -130,6 +132,18 @@ TEST_F(ChapterContentTabsTest, ThePdfViewerLivesOnlyWhileItsTabIsOpen) {
   ASSERT_NE(t->pdfViewer(), nullptr);
   EXPECT_EQ(t->pdfViewer()->zoom(), 1.0);
   EXPECT_EQ(t->pdfViewer()->whiteboardController().strokeCount(), 0);
+}
+
+TEST_F(ChapterContentTabsTest, TheNotesTitleFollowsTheLanguageSwitch) {
+  AppLocale::setHindi(true);
+  const ChapterContent c = chapter(true);
+  ChapterContentTabs* t = tabs(c);
+  ASSERT_NE(t->pdfViewer(), nullptr);
+  const QString name = displayChapterName(c);
+  EXPECT_EQ(t->pdfViewer()->titleShown(), name + " — नोट्स");
+  AppLocale::setHindi(false);
+  EXPECT_EQ(t->pdfViewer()->titleShown(), name + " — Notes");
+  AppLocale::setHindi(true);
 }
 
 TEST_F(ChapterContentTabsTest, ViewerZoomStaysBetweenHalfAndThree) {

@@ -178,6 +178,11 @@ TEST_F(OfflineVideoPlayerTest, WaitsBehindTheVeilThenPlaysEveryPartAndEndsOnce) 
   EXPECT_TRUE(p->isStarted());
   EXPECT_EQ(p->startVeil(), nullptr);
   EXPECT_EQ(p->partBadge()->property("text").toString(), "भाग 2/2");
+  // The badge follows a language switch at once.
+  AppLocale::setHindi(false);
+  EXPECT_EQ(p->partBadge()->property("text").toString(), "Part 2/2");
+  AppLocale::setHindi(true);
+  EXPECT_EQ(p->partBadge()->property("text").toString(), "भाग 2/2");
   EXPECT_EQ(ResumeStore::videoPartIndex(ch.id()), 1);
   EXPECT_FALSE(settings().contains("playback_pos_" + ch.id()));
   const qsizetype seeksBefore = m->seeks.size();

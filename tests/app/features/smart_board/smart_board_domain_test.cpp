@@ -59,3 +59,48 @@ TEST(PeriodTextTest, TheChipTextNamesThePeriodAndItsStart) {
 }
 
 }  // namespace
+
+namespace {
+
+Period slot(int number, int startHour, int startMinute, int endHour, int endMinute, bool isBreak = false,
+            bool isAssembly = false) {
+  Period p;
+  p.number = number;
+  p.startHour = startHour;
+  p.startMinute = startMinute;
+  p.endHour = endHour;
+  p.endMinute = endMinute;
+  p.isBreak = isBreak;
+  p.isAssembly = isAssembly;
+  return p;
+}
+
+// The chip counts periods as the bell does: in order of start, without the assembly and the breaks,
+// and names none between them.
+TEST(PeriodTextTest, TheRunningPeriodIsNumberedAsTheBellNumbersIt) {
+  // Stored out of order, as an edited week can be.
+  const QList<Period> day{slot(5, 10, 10, 10, 55),       slot(1, 8, 0, 8, 15, false, true),
+                          slot(2, 8, 15, 9, 5),          slot(3, 9, 5, 10, 0),
+                          slot(4, 10, 0, 10, 10, true)};
+  const struct {
+    QTime now;
+    std::optional<int> number;
+  } cases[] = {{QTime(7, 59), std::nullopt}, {QTime(8, 5), std::nullopt},   {QTime(8, 15), 1},
+               {QTime(9, 4, 59), 1},         {QTime(9, 5), 2},             {QTime(10, 5), std::nullopt},
+               {QTime(10, 10), 3},           {QTime(10, 54, 59), 3},       {QTime(10, 55), std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now.toString().toStdString());
+    const std::optional<RunningPeriod> running = runningTeachingPeriod(day, c.now);
+    ASSERT_EQ(running.has_value(), c.number.has_value());
+    if (running) EXPECT_EQ(running->number, *c.number);
+  }
+  EXPECT_EQ(runningTeachingPeriod(day, QTime(10, 20))->start, QTime(10, 10));
+  EXPECT_FALSE(runningTeachingPeriod({}, QTime(10, 20)));
+  AppLocale::setHindi(false);
+  EXPECT_EQ(periodChipText(std::nullopt).text(), "No period now");
+  EXPECT_EQ(periodChipText(RunningPeriod{3, QTime(10, 10)}).text(), "3rd Period · 10:10 AM");
+  AppLocale::setHindi(true);
+  EXPECT_EQ(periodChipText(std::nullopt).text(), "अभी कोई कालांश नहीं");
+}
+
+}  // namespace

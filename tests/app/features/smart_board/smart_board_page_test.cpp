@@ -11,7 +11,6 @@
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/smart_board/session/session_controller.h"
 #include "features/smart_board/session/session_restore_service.h"
-#include "features/timetable/data/timetable_notifier.h"
 #include "kit/date_time.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "support/screen_shots.h"
@@ -218,9 +217,8 @@ TEST_F(SmartBoardPageTest, ChipsOpenTheirPagesOverTheBoardAndHideWithoutThem) {
   EXPECT_EQ(bar.chip("youtubeChip")->isVisibleTo(&bar), hasAppRoute("/youtube"));
   EXPECT_TRUE(bar.chip("dashboardChip")->isVisibleTo(&bar));
   EXPECT_TRUE(bar.chip("registerChip")->isVisibleTo(&bar));
-  // The period chip stands while a period of the live class's week runs.
-  EXPECT_EQ(bar.chip("periodChip")->isVisibleTo(&bar),
-            read(timetableProvider).state().currentPeriod(kit::LocalDateTime::now()).has_value());
+  // The period chip always stands: between periods it says so.
+  EXPECT_TRUE(bar.chip("periodChip")->isVisibleTo(&bar));
   EXPECT_TRUE(bar.chip("voiceChip")->isVisibleTo(&bar));
 }
 

@@ -16,6 +16,7 @@
 #include "shared/widgets/brand_backdrop.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/notice.h"
 #include "shared/widgets/page_column.h"
@@ -30,6 +31,7 @@
 #include "support/window_util.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -342,6 +344,48 @@ TEST_F(PageComponentsTest, SelectBoxLeavesTheWheelToTheFormUntilFocused) {
   QComboBox* bare = createDropDown();
   EXPECT_EQ(bare->focusPolicy(), Qt::StrongFocus);
   delete bare;
+}
+
+// The date picker's bar names the month and the year it shows, in ink that stands out from the bar.
+TEST_F(PageComponentsTest, DatePickerShowsItsMonthAndYear) {
+  for (const bool hindi : {true, false}) {
+    AppLocale::setHindi(hindi);
+    auto window = lumora::test::showInWindow(new QWidget, 1280, 720);
+    AppDialog* dialog = DatePickerDialog::open(window->findChild<QWidget*>(),
+                                               {.initial = QDate(2025, 12, 8), .first = QDate(2025, 1, 1),
+                                                .last = QDate(2026, 12, 31)},
+                                               {});
+    ASSERT_TRUE(dialog);
+    drainEvents();
+    QCalendarWidget* calendar = DatePickerDialog::calendarOf(dialog);
+    ASSERT_TRUE(calendar);
+    auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    ASSERT_TRUE(bar);
+    const QImage image = bar->grab().toImage();
+    const QColor ground = image.pixelColor(2, image.height() / 2);
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+      SCOPED_TRACE(name);
+      auto* button = calendar->findChild<QToolButton*>(QLatin1String(name));
+      ASSERT_TRUE(button);
+      EXPECT_TRUE(button->isVisibleTo(dialog));
+      EXPECT_FALSE(button->text().isEmpty());
+      // The button's text must be drawn: enough of its pixels far from the bar's colour.
+      const QRect box(button->mapTo(bar, QPoint(0, 0)), button->size());
+      int ink = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (std::abs(c.lightness() - ground.lightness()) > 80) ++ink;
+        }
+      }
+      EXPECT_GT(ink, 20);
+    }
+    EXPECT_EQ(calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))->text(), "December");
+    EXPECT_EQ(calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))->text(), "2025");
+    EXPECT_FALSE(lumora::test::savePicture(*dialog, QStringLiteral("date_picker_") + (hindi ? "hi" : "en")).isEmpty());
+    dialog->close();
+    drainEvents();
+  }
 }
 
 TEST_F(PageComponentsTest, NoticeHidesWithoutAMessage) {

@@ -346,6 +346,97 @@ TEST_F(ControlPanelTest, CardsFollowRoleWindowAttendanceAndProgress) {
   EXPECT_EQ(progressPercentText(cards->progress()[2].fraction), "75%");
 }
 
+// Every visible widget of the panel's column that reaches past the column's visible width (the column
+// scrolls only up and down, so such a widget is cut at the right edge).
+QStringList cutAtTheRight(ControlPanel* panel) {
+  QStringList cut;
+  QWidget* viewport = panel->column()->viewport();
+  for (QWidget* w : panel->column()->widget()->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(viewport) || w->width() <= 0) continue;
+    const QRect box(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    if (box.right() > viewport->width() - 1)
+      cut << QStringLiteral("%1 %2: %3 > %4")
+                 .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                 .arg(box.right())
+                 .arg(viewport->width() - 1);
+  }
+  return cut;
+}
+
+// The tiles that overlap another or are not whole within their row.
+QStringList misplacedTiles(const ControlPanelCards* cards) {
+  QStringList wrong;
+  const QList<QAbstractButton*> tiles = cards->quickActionTiles();
+  const QWidget* row = cards->findChild<QWidget*>(QStringLiteral("quickActionsRow"));
+  for (int i = 0; i < tiles.size(); ++i) {
+    const QRect box(tiles[i]->mapTo(row, QPoint(0, 0)), tiles[i]->size());
+    if (!tiles[i]->isVisibleTo(row) || !row->rect().contains(box)) wrong << QStringLiteral("tile %1 outside its row").arg(i);
+    for (int j = i + 1; j < tiles.size(); ++j) {
+      if (box.intersects(QRect(tiles[j]->mapTo(row, QPoint(0, 0)), tiles[j]->size())))
+        wrong << QStringLiteral("tiles %1 and %2 overlap").arg(i).arg(j);
+    }
+  }
+  return wrong;
+}
+
+// The tiles stand side by side in rows and the column fits its panel at every width the window takes,
+// opened at it or shrunk to it from the widest.
+TEST_F(ControlPanelTest, TilesAndColumnFitThePanelAtEveryWindowWidth) {
+  const QSize sizes[] = {{1920, 1080}, {1600, 900}, {1366, 768}, {1280, 720}};
+  // The roles differ in their tiles (the dashboard's), the languages in their labels' widths.
+  const struct {
+    UserRole role;
+    bool hindi;
+  } cases[] = {{UserRole::teacherAdmin, true}, {UserRole::superAdmin, false}};
+  for (const auto& c : cases) {
+    const UserRole role = c.role;
+    const bool hindi = c.hindi;
+    useRole(role);
+    setScanned({video("Class_8", "Science", "Chapter_3_Light", 2), video("Class_9", "Maths", "01_Numbers")});
+    AppLocale::setHindi(hindi);
+    for (const bool shrunk : {false, true}) {
+      if (shrunk) {
+        ASSERT_TRUE(opened(openBoard(sizes[0], true)));
+      }
+      for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3x%4 %5")
+                         .arg(UserRoleX::name(role), hindi ? "hi" : "en")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(shrunk ? "shrunk" : "opened")
+                         .toStdString());
+        if (shrunk) {
+          window->resize(size);
+        } else {
+          window.reset();
+          router.reset();
+          ASSERT_TRUE(opened(openBoard(size, true)));
+        }
+        drainEvents();
+        auto* panel = board()->findChild<ControlPanel*>();
+        ASSERT_TRUE(panel);
+        auto* cards = panel->findChild<ControlPanelCards*>();
+        ASSERT_TRUE(cards);
+        EXPECT_GE(cards->quickActionTiles().size(), 8);
+        const QStringList tiles = misplacedTiles(cards);
+        EXPECT_TRUE(tiles.isEmpty()) << tiles.join("\n").toStdString();
+        const QStringList cut = cutAtTheRight(panel);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        if (size.width() != 1280 && (shrunk || size.width() != 1920)) continue;
+        EXPECT_FALSE(savePicture(*cards, QStringLiteral("panel_tiles_%1_%2_%3")
+                                             .arg(hindi ? "hi" : "en")
+                                             .arg(size.width())
+                                             .arg(shrunk ? "shrunk" : "opened"))
+                         .isEmpty());
+      }
+      window.reset();
+      router.reset();
+      drainEvents();
+    }
+  }
+  AppLocale::setHindi(false);
+}
+
 struct PanelShot {
   const char* name;
   ContentKind kind;

@@ -213,10 +213,10 @@ void SmartBoardAppBar::_refresh() {
 }
 
 void SmartBoardAppBar::_refreshPeriod() {
-  const std::optional<Period> running =
-      m_container.read(timetableProvider).state().currentPeriod(kit::LocalDateTime::now());
-  if (running) m_periodChip->setLabel(periodText({running->number, QTime(running->startHour, running->startMinute)}));
-  m_periodChip->setVisible(running.has_value());
+  // The same day's plan the bell rings, numbered as the bell numbers it; the chip always shows.
+  const kit::LocalDateTime now = kit::LocalDateTime::now();
+  m_periodChip->setLabel(periodChipText(runningTeachingPeriod(
+      m_container.read(timetableProvider).state().periodsForDay(now), QTime(now.hour(), now.minute(), now.second()))));
   _fitChips();
 }
 

@@ -193,8 +193,9 @@ void ChapterContentTabs::_openTab(int index) {
     }
     QWidget* content = nullptr;
     if (m_chapter && m_chapter->hasPdf()) {
+      const QString name = displayChapterName(*m_chapter);
       m_pdfViewer = new PdfViewerWidget(m_container, *m_chapter->pdf,
-                                        displayChapterName(*m_chapter) + ::tr(" — Notes", " — नोट्स"));
+                                        BiText(name + QStringLiteral(" — Notes"), name + QStringLiteral(" — नोट्स")));
       content = m_pdfViewer;
     } else {
       content = contentTabPane(QStringLiteral("Add notes.pdf to the chapter folder to view notes here."), true);

@@ -214,6 +214,10 @@ OfflineVideoPlayer::OfflineVideoPlayer(kit::ProviderContainer& container, std::o
   m_tapArea = new VideoTapArea([this] { togglePlayPause(); }, m_stage);
   m_flashCircle = new VideoFlashCircle(m_stage);
   m_badge = new VideoPartBadge(m_stage);
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, m_badge, [this] {
+    static_cast<QLabel*>(m_badge)->setText(partBadgeText());
+    m_badge->adjustSize();
+  });
   // A PC without a working sound device still plays the picture; the teacher is told why it is silent.
   m_silentNotice = new Notice({.tone = NoticeTone::warning, .filled = true, .name = QStringLiteral("videoNoSound")}, m_stage);
   m_silentNotice->setMessage(BiText("No sound device: the video plays without sound",

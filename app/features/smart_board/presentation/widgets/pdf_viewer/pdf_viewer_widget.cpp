@@ -37,11 +37,12 @@ const QString kPdfViewerTag = QStringLiteral("PdfViewerWidget");
 // The title on one line, cut with an ellipsis.
 class PdfTitleLabel : public QWidget {
  public:
-  PdfTitleLabel(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text)) {
+  PdfTitleLabel(BiText text, QWidget* parent) : QWidget(parent), m_text(std::move(text)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setObjectName(QStringLiteral("pdfTitle"));
+    BiText::followLanguage(this);
   }
-  QString text() const { return m_text; }
+  QString text() const { return m_text.text(); }
   QSize sizeHint() const override { return {80, 24}; }
   QSize minimumSizeHint() const override { return {20, 24}; }
 
@@ -52,16 +53,16 @@ class PdfTitleLabel : public QWidget {
     p.setFont(f);
     p.setPen(AppColors::color(AppColors::onSurface));
     p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(m_text, Qt::ElideRight, width()));
+               QFontMetrics(f).elidedText(m_text.text(), Qt::ElideRight, width()));
   }
 
  private:
-  QString m_text;
+  BiText m_text;
 };
 
 }  // namespace
 
-PdfViewerWidget::PdfViewerWidget(kit::ProviderContainer& container, QString file, QString title, QWidget* parent)
+PdfViewerWidget::PdfViewerWidget(kit::ProviderContainer& container, QString file, BiText title, QWidget* parent)
     : QWidget(parent), m_container(container), m_file(std::move(file)), m_title(std::move(title)) {
   setObjectName(QStringLiteral("pdfViewer"));
   m_whiteboard = new WhiteboardController(this);
@@ -180,6 +181,12 @@ void PdfViewerWidget::_build() {
 
 double PdfViewerWidget::zoom() const {
   return m_view ? m_view->zoom() : 1.0;
+}
+
+QString PdfViewerWidget::titleShown() const {
+  // Only the title label carries that name.
+  QWidget* label = findChild<QWidget*>(QStringLiteral("pdfTitle"));
+  return label ? static_cast<const PdfTitleLabel*>(label)->text() : QString();
 }
 
 QString PdfViewerWidget::pageCounterText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/l10n/bi_text.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ class PdfViewerWidget : public QWidget {
   static constexpr double kMaxZoom = 3.0;
   static constexpr int kToolbarHeight = 42;
 
-  PdfViewerWidget(kit::ProviderContainer& container, QString file, QString title, QWidget* parent = nullptr);
+  PdfViewerWidget(kit::ProviderContainer& container, QString file, BiText title, QWidget* parent = nullptr);
   ~PdfViewerWidget() override;
 
   // Looks at the disk again: a file deleted while shown turns into the missing-file screen.
@@ -41,6 +42,8 @@ class PdfViewerWidget : public QWidget {
   double zoom() const;
   // "3 / 12"; empty until the document has loaded.
   QString pageCounterText() const;
+  // The title as the toolbar shows it now.
+  QString titleShown() const;
   bool showsNoPdf() const;
 
   void zoomIn();
@@ -68,7 +71,7 @@ class PdfViewerWidget : public QWidget {
 
   kit::ProviderContainer& m_container;
   QString m_file;
-  QString m_title;
+  BiText m_title;
   QPointer<WhiteboardController> m_whiteboard;
   int m_pageCount = 0;
   int m_currentPage = 1;
