@@ -11,6 +11,10 @@ std::vector<AppScreen> futureScreens() {
        .icon = AppIcons::accountBalance,
        .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true},
        .drawer = {{.group = DrawerGroupId::finance, .order = 20}}},
+      // The console's forms of the hostel screen, the audit trail and the messaging screen.
+      {.path = "/admin/hostels/manage"},
+      {.path = "/admin/notifications"},
+      {.path = "/admin/security/audit"},
       {.path = "/ai_security",
        .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/annual_report",
