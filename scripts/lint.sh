@@ -173,6 +173,27 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 
+# No forwarding wrappers: a free coroutine or a coroutine lambda whose only statement awaits a call
+# (`co_await sync->syncAll(id);`) adds a frame and a name, and hides which object runs the work. Await
+# the call itself, or ask its owner to start it (its start method, on its own task scope). A
+# member coroutine that answers for its own object stays allowed.
+bad=$(cd "$ROOT" && find app cloud engine plugins host \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort |
+  xargs perl -0ne '
+    my $call = qr/(?:co_return\s+)?co_await\s+[A-Za-z_][\w:]*(?:\((?:[^()]|\([^()]*\))*\))?(?:\s*(?:\.|->)\s*[A-Za-z_]\w*(?:\((?:[^()]|\([^()]*\))*\))?)*\s*;/;
+    my $params = qr/\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)/;
+    for my $rx (qr/(?:^|\n)[ \t]*(?:static\s+|inline\s+)*QCoro::Task<(?:[^<>]|<[^<>]*>)*>\s+[A-Za-z_]\w*\s*$params\s*\{\s*$call\s*\}/,
+                qr/\]\s*$params\s*(?:mutable\s*)?->\s*QCoro::Task<(?:[^<>]|<[^<>]*>)*>\s*\{\s*$call\s*\}/) {
+      while (/$rx/g) {
+        my $line = 1 + (substr($_, 0, $-[0]) =~ tr/\n//) + (substr($&, 0, 1) eq "\n" ? 1 : 0);
+        print "$ARGV:$line\n";
+      }
+    }' || true)
+if [ -n "$bad" ]; then
+  echo "lint: a coroutine that only awaits another call (await the call itself, or ask its owner to start it):"
+  echo "$bad"
+  exit 1
+fi
+
 # moc runs without include paths (CMakeLists.txt, LUMORA_MOC_INCLUDES): a file it reads must not
 # hold a preprocessor condition, which moc would decide without the macros the includes define.
 bad=$(cd "$ROOT" && grep -rlE --include='*.h' --include='*.cpp' '\bQ_(OBJECT|GADGET|NAMESPACE)\b' kit cloud engine plugins app host tests bench 2>/dev/null |
