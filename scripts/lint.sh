@@ -10,10 +10,11 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 # Layers point one way, checked before a build with the rules the configure step applies
-# (cmake/Lumora.cmake): the same spellings ("features/x.h", <features/x.h>, "app/features/x.h", and
-# relative ones resolved against the including file), the same lists of what each part may not include.
+# (cmake/Lumora.cmake): the same spellings ("features/x.h", <features/x.h>, "app/features/x.h",
+# relative ones resolved against the including file, every path with its "." and ".." segments
+# resolved), the same lists of what each part may not include.
 if ! python3 - "$ROOT" <<'PY'
-import os, re, sys
+import os, posixpath, re, sys
 root = sys.argv[1]
 cmake = open(os.path.join(root, "cmake", "Lumora.cmake"), encoding="utf-8").read()
 
@@ -35,6 +36,8 @@ def includes(path):
             header = m.group(2)
             if m.group(1) == '"' and (re.match(r"\.\.?/", header) or os.path.exists(os.path.join(here, header))):
                 header = os.path.relpath(os.path.normpath(os.path.join(here, header)), root).replace(os.sep, "/")
+            # "core/../features/x.h" is "features/x.h" to the compiler, and so to the rules.
+            header = posixpath.normpath(header) if header else header
             yield re.sub(r"^app/", "", header)
 
 def sources(*dirs):
