@@ -15,7 +15,7 @@ TEST(ScreenTargetsTest, EveryWrittenTargetNamesADeclaredScreen) {
     if (!AppScreens::declares(QString::fromUtf8(target))) undeclared << QString::fromUtf8(target);
   }
   undeclared.removeDuplicates();
-  EXPECT_EQ(undeclared, QStringList{});
+  EXPECT_TRUE(undeclared.isEmpty()) << "no screen declares " << undeclared.join(", ").toStdString();
 }
 
 // The list holds the targets of code that never ran in this program: a console hub's cards, a
