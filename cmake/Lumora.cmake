@@ -116,6 +116,8 @@ function(lumora_project_includes out)
         get_filename_component(abs "${dir}/${header}" ABSOLUTE)
         file(RELATIVE_PATH header "${CMAKE_SOURCE_DIR}" "${abs}")
       endif()
+      # "core/../features/x.h" is "features/x.h" to the compiler, and so to the rules.
+      cmake_path(SET header NORMALIZE "${header}")
       string(REGEX REPLACE "^app/" "" header "${header}")
       list(APPEND headers "${header}")
     endforeach()

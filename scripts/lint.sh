@@ -10,10 +10,11 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 # Layers point one way, checked before a build with the rules the configure step applies
-# (cmake/Lumora.cmake): the same spellings ("features/x.h", <features/x.h>, "app/features/x.h", and
-# relative ones resolved against the including file), the same lists of what each part may not include.
+# (cmake/Lumora.cmake): the same spellings ("features/x.h", <features/x.h>, "app/features/x.h",
+# relative ones resolved against the including file, every path with its "." and ".." segments
+# resolved), the same lists of what each part may not include.
 if ! python3 - "$ROOT" <<'PY'
-import os, re, sys
+import os, posixpath, re, sys
 root = sys.argv[1]
 cmake = open(os.path.join(root, "cmake", "Lumora.cmake"), encoding="utf-8").read()
 
@@ -35,6 +36,8 @@ def includes(path):
             header = m.group(2)
             if m.group(1) == '"' and (re.match(r"\.\.?/", header) or os.path.exists(os.path.join(here, header))):
                 header = os.path.relpath(os.path.normpath(os.path.join(here, header)), root).replace(os.sep, "/")
+            # "core/../features/x.h" is "features/x.h" to the compiler, and so to the rules.
+            header = posixpath.normpath(header) if header else header
             yield re.sub(r"^app/", "", header)
 
 def sources(*dirs):
@@ -169,6 +172,27 @@ bad=$(cd "$ROOT" && find app cloud engine plugins host \( -name '*.cpp' -o -name
 if [ -n "$bad" ]; then
   echo "lint: another object's coroutine detached or spawned by its caller (give the owner a start method"
   echo "that runs it on its own kit::TaskScope):"
+  echo "$bad"
+  exit 1
+fi
+
+# No forwarding wrappers: a free coroutine or a coroutine lambda whose only statement awaits a call
+# (`co_await sync->syncAll(id);`) adds a frame and a name, and hides which object runs the work. Await
+# the call itself, or ask its owner to start it (its start method, on its own task scope). A
+# member coroutine that answers for its own object stays allowed.
+bad=$(cd "$ROOT" && find app cloud engine plugins host \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort |
+  xargs perl -0ne '
+    my $call = qr/(?:co_return\s+)?co_await\s+[A-Za-z_][\w:]*(?:\((?:[^()]|\([^()]*\))*\))?(?:\s*(?:\.|->)\s*[A-Za-z_]\w*(?:\((?:[^()]|\([^()]*\))*\))?)*\s*;/;
+    my $params = qr/\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)/;
+    for my $rx (qr/(?:^|\n)[ \t]*(?:static\s+|inline\s+)*QCoro::Task<(?:[^<>]|<[^<>]*>)*>\s+[A-Za-z_]\w*\s*$params\s*\{\s*$call\s*\}/,
+                qr/\]\s*$params\s*(?:mutable\s*)?->\s*QCoro::Task<(?:[^<>]|<[^<>]*>)*>\s*\{\s*$call\s*\}/) {
+      while (/$rx/g) {
+        my $line = 1 + (substr($_, 0, $-[0]) =~ tr/\n//) + (substr($&, 0, 1) eq "\n" ? 1 : 0);
+        print "$ARGV:$line\n";
+      }
+    }' || true)
+if [ -n "$bad" ]; then
+  echo "lint: a coroutine that only awaits another call (await the call itself, or ask its owner to start it):"
   echo "$bad"
   exit 1
 fi

@@ -53,9 +53,16 @@ set(cases
   [=[kit/async.cpp|#include "../app/features/lesson/lesson.h"|refused]=]
   [=[cloud/firestore.cpp|#include "core/area/service.h"|refused]=]
   [=[engine/engine.cpp|#include <app/shared/widgets/card.h>|refused]=]
+  [=[app/core/area/service.cpp|#include "core/../features/lesson/lesson.h"|refused]=]
+  [=[app/core/area/service.cpp|#include <core/area/../../features/lesson/lesson.h>|refused]=]
+  [=[app/shared/widgets/card.h|#include "shared/./../features/lesson/lesson.h"|refused]=]
+  [=[app/features/lesson/lesson.cpp|#include "features/lesson/../quiz/quiz.h"|refused]=]
+  [=[kit/async.cpp|#include "kit/../app/core/area/service.h"|refused]=]
+  [=[cloud/firestore.cpp|#include <kit/../core/area/service.h>|refused]=]
   [=[app/core/area/service.cpp||accepted]=]
   [=[app/features/quiz/quiz.cpp|#include "features/lesson/lesson.h"\n#include "../lesson/lesson.h"\n#include <app/features/lesson/lesson.h>|accepted]=]
   [=[app/core/area/presentation/area_page.h|#include "../service.h"\n#include "shared/widgets/card.h"|accepted]=]
+  [=[app/features/quiz/quiz.cpp|#include "features/quiz/../lesson/lesson.h"|accepted]=]
   [=[kit/async.cpp|#include "async.h"\n#include "kit/async.h"\n#include <memory>|accepted]=])
 
 file(REMOVE_RECURSE "${tree}")

@@ -314,10 +314,11 @@ QCoro::Task<GenerateOutcome> ChatSession::sendMessageStream(QString prompt,
 
 namespace {
 
-// Holds the model for as long as its request runs, which may be past the caller's limit.
-QCoro::Task<GenerateOutcome> askOwnModel(std::shared_ptr<const GenerativeModel> model,
-                                         QList<Content> contents) {
-  co_return co_await model->generateContent(std::move(contents));
+// The model lives in the request's own frame, for as long as the request runs, which may be past the
+// caller's limit.
+QCoro::Task<GenerateOutcome> askOwnModel(GenerativeModelOptions options, QList<Content> contents) {
+  const GenerativeModel model(std::move(options));
+  co_return co_await model.generateContent(std::move(contents));
 }
 
 }  // namespace
@@ -325,7 +326,6 @@ QCoro::Task<GenerateOutcome> askOwnModel(std::shared_ptr<const GenerativeModel> 
 QCoro::Task<std::optional<GenerateOutcome>> generateContentWithin(GenerativeModelOptions options,
                                                                   QList<Content> contents,
                                                                   std::chrono::milliseconds limit) {
-  auto model = std::make_shared<const GenerativeModel>(std::move(options));
-  QCoro::Task<GenerateOutcome> request = askOwnModel(std::move(model), std::move(contents));
+  QCoro::Task<GenerateOutcome> request = askOwnModel(std::move(options), std::move(contents));
   co_return co_await kit::withTimeout(std::move(request), limit);
 }

@@ -48,10 +48,6 @@ QVariantList otherClassesRecords(const QString& key, const QString& className) {
   return kept;
 }
 
-QCoro::Task<> runAttendanceSync(FirestoreSyncService* sync, QString schoolId) {
-  co_await sync->syncAll(std::move(schoolId));
-}
-
 }  // namespace
 
 AttendanceNotifier::AttendanceNotifier(QString className, ClassRoster roster, QString schoolId,
@@ -212,8 +208,7 @@ QCoro::Task<std::optional<QString>> AttendanceNotifier::submitAttendance() {
 
 void AttendanceNotifier::_startSync() {
   try {
-    FirestoreSyncService& sync = m_container->read(firestoreSyncServiceProvider);
-    m_tasks.spawn(runAttendanceSync(&sync, m_schoolId), QStringLiteral("AttendanceNotifier sync"));
+    m_container->read(firestoreSyncServiceProvider).startSyncAll(m_schoolId, std::nullopt);
   } catch (...) {
     AppLogger::warning(QStringLiteral("No sync run: ") + kit::describeException(std::current_exception()),
                        kNotifierTag);

@@ -37,10 +37,6 @@ void logRegisterFailure(const QString& what) {
                      kRegisterTag);
 }
 
-QCoro::Task<> runRegisterSync(FirestoreSyncService* sync, QString schoolId) {
-  co_await sync->syncAll(std::move(schoolId));
-}
-
 // The day map with one entry set, every other entry kept as stored (a bad value included). Throws when
 // the stored text is no JSON object: that text is left as it is.
 QString dayMapWith(const QVariant& stored, const QString& studentId, AttendanceStatus status) {
@@ -213,8 +209,7 @@ QCoro::Task<> AttendanceRegisterNotifier::_writeDay(Student student, int day, At
     co_await queue.enqueue(dayText, SyncEntityType::attendance, SyncOperation::update, payload,
                            shown.schoolId);
     if (alive) {
-      FirestoreSyncService& sync = container->read(firestoreSyncServiceProvider);
-      m_tasks.spawn(runRegisterSync(&sync, shown.schoolId), QStringLiteral("AttendanceRegister sync"));
+      container->read(firestoreSyncServiceProvider).startSyncAll(shown.schoolId, std::nullopt);
     }
   } catch (...) {
     logRegisterFailure(QStringLiteral("Register mark not queued"));

@@ -276,7 +276,7 @@ DrawerMenu AppNavigationDrawer::menuFor(UserRole role) {
 }
 
 bool AppNavigationDrawer::isShown(UserRole role, const QString& path) {
-  return RouteGuard::canOpen(role, path) && ScreenEntries::shows(path);
+  return RouteGuard::canOpen(role, path) && ScreenEntries::showsDeclared(path);
 }
 
 bool AppNavigationDrawer::isSelected(const QString& location, const QString& path) {

@@ -1,6 +1,5 @@
 #include "core/routing/route_guard.h"
 
-#include "core/auth/domain/rbac/permission_guard_service.h"
 #include "core/auth/domain/rbac/role_inheritance.h"
 #include "core/auth/domain/rbac/super_admin_route_policy.h"
 #include "core/routing/admin_routes.h"
@@ -90,8 +89,8 @@ bool RouteGuard::_canAccess(UserRole role, const QString& path) {
   // steps instead of the role table.
   if (role == UserRole::superAdmin || role == UserRole::ngoAdmin) return true;
   if (!_roleCanAccess(role, path)) return false;
-  const std::optional<QString> key = PermissionGuardService::requiredPermissionForRoute(path);
-  return !key || permissionsOf(role).contains(*key);
+  const QString key = ScreenAccessTable::permissionFor(path);
+  return key.isEmpty() || permissionsOf(role).contains(key);
 }
 
 bool RouteGuard::_roleCanAccess(UserRole role, const QString& path) {

@@ -53,6 +53,15 @@ const ScreenAccess* ScreenAccessTable::find(const QString& path) {
   return nullptr;
 }
 
+QString ScreenAccessTable::permissionFor(const QString& path) {
+  const ScreenAccessRow* best = nullptr;
+  for (const ScreenAccessRow& row : rows()) {
+    if (row.access.permission.isEmpty() || !path.startsWith(row.path)) continue;
+    if (!best || row.path.size() > best->path.size()) best = &row;
+  }
+  return best ? best->access.permission : QString();
+}
+
 bool ScreenAccessTable::matches(const QString& pattern, const QString& path) {
   // Empty parts are kept, so "/a/" is not "/a" and "//a" matches nothing.
   const QStringList want = pattern.split(QLatin1Char('/'));

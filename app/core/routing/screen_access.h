@@ -13,6 +13,10 @@ struct ScreenAccess {
   // school-selection and super-administrator steps limit them instead), and nobody but those two
   // opens a location of the console, whatever its screens say.
   RoleSet roles = RoleSet::all();
+  // The permission key a school role needs besides being admitted, here and at every location whose
+  // path starts with this one (see permissionFor); none: the role decides alone. Administrators are
+  // not asked.
+  QString permission{};
   // Shown without a session.
   bool isPublic = false;
   // An administrator must choose a school before it opens.
@@ -43,6 +47,10 @@ class ScreenAccessTable {
   // The row declared for `path` (compared as written, case-sensitive): a literal path before a
   // pattern; none when no declaration names it.
   static const ScreenAccess* find(const QString& path);
+  // The permission key a school role needs to open `path`: that of the longest declared path, among
+  // the screens that declare a key, that `path` starts with as text ("/attendance_register" and
+  // "/hostel/rooms" are asked for those of "/attendance" and "/hostel"); empty when none.
+  static QString permissionFor(const QString& path);
   // Whether `path` matches the pattern `pattern` segment by segment.
   static bool matches(const QString& pattern, const QString& path);
 };

@@ -2,8 +2,6 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-// The stop glyph of the listening microphone is the players' one.
-#include "core/theme/feature_inks.h"
 
 // The AI teacher's chat card: a night-blue card with the user's questions on blue and the teacher's
 // answers on a faint white, amber for the detail switch, red for the listening microphone.
@@ -23,12 +21,6 @@ inline constexpr QRgb aiTeacherErrorFill = 0x33E53935;
 inline constexpr QRgb aiTeacherErrorInk = 0xFFFFCDD2;
 inline constexpr QRgb aiTeacherTranscript = 0xFFB3E5FC;
 }  // namespace AppColors
-
-// Glyphs of the chat card that the common icon set lacks.
-namespace AppIcons {
-inline constexpr AppIcon mic{0xe029};
-inline constexpr AppIcon psychology{0xea4a};
-}  // namespace AppIcons
 
 // Sizes of the chat card.
 namespace AiTeacherSize {

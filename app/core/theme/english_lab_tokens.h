@@ -2,8 +2,6 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-// The microphone and send glyphs are the AI teacher's.
-#include "core/theme/ai_teacher_tokens.h"
 
 // The English lab's conversation: the student's words on the deep brand blue at the right, the coach's
 // on white at the left with its feedback line, a red microphone while listening.
@@ -15,7 +13,3 @@ inline constexpr QRgb labFeedback = warningInk;
 inline constexpr QRgb labMicListening = dangerBright;
 inline constexpr QRgb labMicIdle = primary;
 }  // namespace AppColors
-
-namespace AppIcons {
-inline constexpr AppIcon micNone{0xe02a};
-}  // namespace AppIcons

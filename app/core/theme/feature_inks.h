@@ -169,22 +169,3 @@ inline constexpr QRgb faceCheckOn = 0xFF66BB6A;  // the face-check toggle while 
 inline constexpr QRgb call = 0xFFFFC107;       // the large voice icon while waiting
 }  // namespace OralExamInk
 }  // namespace FeatureInks
-
-// Glyphs of those features that the common icon set lacks.
-namespace AppIcons {
-inline constexpr AppIcon keyboard{0xe312};
-inline constexpr AppIcon borderColor{0xe22b};
-inline constexpr AppIcon deleteSweep{0xe16c};
-inline constexpr AppIcon lineWeight{0xe91a};
-inline constexpr AppIcon redo{0xe15a};
-inline constexpr AppIcon undo{0xe166};
-inline constexpr AppIcon stop{0xe047};
-inline constexpr AppIcon bugReport{0xe868};
-inline constexpr AppIcon house{0xea44};
-inline constexpr AppIcon lightbulb{0xe0f0};
-inline constexpr AppIcon calculate{0xea5f};
-inline constexpr AppIcon checklist{0xe6b1};
-inline constexpr AppIcon firstPage{0xe5dc};
-inline constexpr AppIcon equalizer{0xe01d};
-inline constexpr AppIcon localCafe{0xe541};
-}  // namespace AppIcons

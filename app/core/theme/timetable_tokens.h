@@ -24,10 +24,3 @@ inline constexpr QRgb freeDayInk = 0xFF9E9E9E;    // the "—" of a day the teac
 inline constexpr QRgb text = 0xFF000000;
 inline constexpr QRgb border = 0xFF000000;
 }  // namespace TimetablePrintInk
-
-// The builder's three export actions.
-namespace AppIcons {
-inline constexpr AppIcon tableView{0xf1be};
-inline constexpr AppIcon print{0xe8ad};
-inline constexpr AppIcon personSearch{0xf106};
-}  // namespace AppIcons

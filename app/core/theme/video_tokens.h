@@ -2,9 +2,6 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-// The glyphs of the controls (pause, skip, pen off) are the chapter video player's: one definition, so
-// that a file may show both players.
-#include "core/theme/player_icons.h"
 
 // What the video players add to the look system: the black behind a video and the shade of their
 // control bars over it.

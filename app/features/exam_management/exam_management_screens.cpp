@@ -5,15 +5,18 @@
 
 std::vector<AppScreen> examManagementScreens() {
   using R = UserRole;
-  const ScreenAccess access{.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
-                            .needsSchool = true,
-                            .schoolOperation = true};
+  const auto access = [](const char* permission) {
+    return ScreenAccess{.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
+                        .permission = permission,
+                        .needsSchool = true,
+                        .schoolOperation = true};
+  };
   return {
       {.path = "/exams",
        .name = "examManagement",
        .title = {"Exams", "परीक्षा"},
        .icon = AppIcons::quiz,
-       .access = access,
+       .access = access("exam.view"),
        .drawer = {{.group = DrawerGroupId::academics, .order = 30}},
        .transition = kit::Transition::slide(),
        .build = pageOf<ExamManagementPage>()},
@@ -21,7 +24,7 @@ std::vector<AppScreen> examManagementScreens() {
        .name = "examMarks",
        .title = {"Exam Marks", "परीक्षा अंक"},
        .icon = AppIcons::grading,
-       .access = access,
+       .access = access("exam.edit"),
        .drawer = {{.group = DrawerGroupId::academics, .order = 40}},
        .transition = kit::Transition::slide(),
        .build = pageFromRoute<ExamMarksPage>()},

@@ -11,6 +11,7 @@ std::vector<AppScreen> faceRecognitionScreens() {
        .title = {"Face Attendance", "फेस उपस्थिति"},
        .icon = AppIcons::face,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
+                  .permission = "attendance.create",
                   .needsSchool = true,
                   .schoolOperation = true},
        .drawer = {{.group = DrawerGroupId::people, .order = 40}},

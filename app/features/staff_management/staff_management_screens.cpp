@@ -10,6 +10,7 @@ std::vector<AppScreen> staffManagementScreens() {
        .title = {"Staff", "कर्मचारी"},
        .icon = AppIcons::badge,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}),
+                  .permission = "teacher.view",
                   .needsSchool = true,
                   .schoolOperation = true},
        .drawer = {{.group = DrawerGroupId::people, .order = 20}},

@@ -19,10 +19,10 @@ RouteTileGrid::RouteTileGrid(const QList<RouteTile>& tiles, std::function<void(c
     : AdminCardGrid(&RouteTileGrid::columnsForWidth, kTileRatio, kGap, parent) {
   for (const RouteTile& tile : tiles) {
     if (!ScreenEntries::shows(tile.route)) continue;
-    auto* action = new BrandActionTile(tile.icon, tile.label, std::nullopt, [open, route = tile.route] {
+    auto* action = new BrandActionTile(tile.icon, tile.label, std::nullopt, [open, route = tile.route.location()] {
       if (open) open(route);
     });
-    action->setObjectName(QStringLiteral("tile:") + tile.route);
+    action->setObjectName(QStringLiteral("tile:") + tile.route.location());
     addCard(action);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/bi_text.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_icon.h"
 #include "shared/widgets/admin_card_grid.h"
 
@@ -16,7 +17,7 @@ class BrandSection;
 struct RouteTile {
   BiText label;
   AppIcon icon;
-  QString route;
+  ScreenTarget route;
 };
 
 // A titled group of a home's tiles; `id` names its section "section_" + id and its grid "tiles_" + id.

@@ -89,6 +89,14 @@ bool AppScreens::isBuilt(const QString& location) {
   });
 }
 
+bool AppScreens::declares(const QString& location) {
+  const std::optional<kit::RouteLocation> parsed = kit::RouteLocation::parse(location);
+  if (!parsed) return false;
+  return std::any_of(all().begin(), all().end(), [&](const AppScreen& screen) {
+    return ScreenAccessTable::matches(screen.path, parsed->path());
+  });
+}
+
 namespace {
 ScreenEntries::Check& check() {
   static ScreenEntries::Check c;
@@ -96,8 +104,12 @@ ScreenEntries::Check& check() {
 }
 }  // namespace
 
-bool ScreenEntries::shows(const QString& location) {
-  return check() ? check()(location) : AppScreens::isBuilt(location);
+bool ScreenEntries::shows(const ScreenTarget& target) {
+  return !target.isEmpty() && showsDeclared(target.location());
+}
+
+bool ScreenEntries::showsDeclared(const QString& path) {
+  return check() ? check()(path) : AppScreens::isBuilt(path);
 }
 
 void ScreenEntries::setCheck(Check c) {

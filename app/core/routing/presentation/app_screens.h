@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/routing/presentation/app_screen.h"
+#include "core/routing/presentation/screen_target.h"
 
 #include <QString>
 
@@ -26,13 +27,17 @@ class AppScreens {
   static std::vector<kit::Route> routes(kit::ProviderContainer& container);
   // Whether a built screen (a page or an alias) answers the location's path.
   static bool isBuilt(const QString& location);
+  // Whether a declared screen, built or not yet, answers the location's path.
+  static bool declares(const QString& location);
 };
 
 // The one rule for entries (drawer leaves, chips, tiles, buttons, cards) that lead to a screen: the
 // entry is shown only when that screen is built. AppScreens::isBuilt unless replaced.
 class ScreenEntries {
  public:
-  static bool shows(const QString& location);
+  static bool shows(const ScreenTarget& target);
+  // A drawer leaf, made from a declaration itself.
+  static bool showsDeclared(const QString& path);
   // Tests hand in a check of their own (e.g. one that shows every entry); an empty one restores the
   // declarations'.
   using Check = std::function<bool(const QString& location)>;

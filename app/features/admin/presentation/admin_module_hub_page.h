@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_icon.h"
 
 #include <QColor>
@@ -20,7 +21,7 @@ struct AdminModuleAction {
   AppIcon icon;
   QString title;
   QString titleHi;
-  QString route;
+  ScreenTarget route;
   std::optional<QString> description = std::nullopt;
   std::optional<QString> descriptionHi = std::nullopt;
 };

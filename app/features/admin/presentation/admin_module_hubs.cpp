@@ -5,12 +5,18 @@
 
 namespace {
 
-const QString kSchoolList = QStringLiteral("/admin/schools/list");
-const QString kPrincipalList = QStringLiteral("/admin/principal-admins/list");
-const QString kHostelManage = QStringLiteral("/admin/hostels/manage");
-const QString kLibraryManage = QStringLiteral("/admin/libraries/manage");
-const QString kNgoAdmin = QStringLiteral("/ngo_admin");
-const QString kNgoAdmins = QStringLiteral("/admin/ngo/list/admins");
+const ScreenTarget kSchoolList = "/admin/schools/list"_screen;
+const ScreenTarget kPrincipalList = "/admin/principal-admins/list"_screen;
+const ScreenTarget kHostelManage = "/admin/hostels/manage"_screen;
+const ScreenTarget kLibraryManage = "/admin/libraries/manage"_screen;
+const ScreenTarget kNgoAdmin = "/ngo_admin"_screen;
+const ScreenTarget kNgoAdmins = "/admin/ngo/list/admins"_screen;
+
+// The school selection, coming back to `route` once a school is chosen.
+ScreenTarget schoolSelect(const QString& route) {
+  const QString location = SchoolContextGuard::schoolSelectRedirect(route);
+  return "/school_select"_screen.withSuffix(location.mid(location.indexOf(QLatin1Char('?'))));
+}
 
 }  // namespace
 
@@ -24,10 +30,10 @@ AdminModuleHub SchoolManagementHubPage::content() {
       AppColors::color(AppColors::primary),
       {
           {AppIcons::list, "All Schools List", "सभी स्कूल सूची", kSchoolList},
-          {AppIcons::add, "Add New School", "नया स्कूल जोड़ें", "/schools/add"},
+          {AppIcons::add, "Add New School", "नया स्कूल जोड़ें", "/schools/add"_screen},
           // The wizard makes the chosen school the device's and continues to "/login", from where the
           // guard sends the signed-in administrator home again.
-          {AppIcons::search, "School Search", "स्कूल खोज", SchoolContextGuard::schoolSelectRedirect("/login"),
+          {AppIcons::search, "School Search", "स्कूल खोज", schoolSelect("/login"),
            QStringLiteral("State → District → Tehsil"), QStringLiteral("राज्य → जिला → तहसील")},
           {AppIcons::verified, "UDISE & Details", "UDISE और विवरण", kSchoolList,
            QStringLiteral("View school profile & principal"), QStringLiteral("स्कूल प्रोफ़ाइल और प्रिंसिपल")},
@@ -109,10 +115,10 @@ AdminModuleHub FinanceHubPage::content() {
           AppIcons::payments,
           AppColors::color(AppColors::success),
           {
-              {AppIcons::volunteerActivism, "Donations", "दान", "/csr_donations"},
-              {AppIcons::receiptLong, "Subscription & Billing", "सब्सक्रिप्शन और बिलिंग", "/ngo_payment"},
-              {AppIcons::accountBalance, "Payment Reconciliation", "भुगतान समाधान", "/reconciliation_reports"},
-              {AppIcons::qrCode, "Donation QR", "दान QR", "/donation_qr"},
+              {AppIcons::volunteerActivism, "Donations", "दान", "/csr_donations"_screen},
+              {AppIcons::receiptLong, "Subscription & Billing", "सब्सक्रिप्शन और बिलिंग", "/ngo_payment"_screen},
+              {AppIcons::accountBalance, "Payment Reconciliation", "भुगतान समाधान", "/reconciliation_reports"_screen},
+              {AppIcons::qrCode, "Donation QR", "दान QR", "/donation_qr"_screen},
           }};
 }
 
@@ -125,10 +131,10 @@ AdminModuleHub SecurityHubPage::content() {
       AppIcons::shield,
       AppColors::color(AppColors::hubSecurity),
       {
-          {AppIcons::history, "Audit Logs", "ऑडिट लॉग", "/admin/security/audit"},
-          {AppIcons::accountTree, "Role Hierarchy", "भूमिका पदानुक्रम", "/admin/security/rbac"},
-          {AppIcons::security, "Granular Permissions", "विस्तृत अनुमतियाँ", "/admin/security/permissions"},
-          {AppIcons::backup, "Backup & Disaster Recovery", "बैकअप और डिज़ास्टर रिकवरी", "/disaster_recovery"},
+          {AppIcons::history, "Audit Logs", "ऑडिट लॉग", "/admin/security/audit"_screen},
+          {AppIcons::accountTree, "Role Hierarchy", "भूमिका पदानुक्रम", "/admin/security/rbac"_screen},
+          {AppIcons::security, "Granular Permissions", "विस्तृत अनुमतियाँ", "/admin/security/permissions"_screen},
+          {AppIcons::backup, "Backup & Disaster Recovery", "बैकअप और डिज़ास्टर रिकवरी", "/disaster_recovery"_screen},
       }};
 }
 

@@ -27,25 +27,25 @@ QString AdminNavItem::displayTitle() const {
 
 const QList<AdminNavItem>& AdminNavConfig::masterModules() {
   static const QList<AdminNavItem> items{
-      {"ngo", "NGO Management", "NGO प्रबंधन", AppIcons::business, "/admin/ngo"},
-      {"schools", "School Management", "स्कूल प्रबंधन", AppIcons::school, "/admin/schools"},
+      {"ngo", "NGO Management", "NGO प्रबंधन", AppIcons::business, "/admin/ngo"_screen},
+      {"schools", "School Management", "स्कूल प्रबंधन", AppIcons::school, "/admin/schools"_screen},
       {"principal_admins", "Principal Admin Management", "प्रिंसिपल एडमिन प्रबंधन", AppIcons::adminPanelSettings,
-       "/admin/principal-admins"},
-      {"users", "Users (all schools)", "उपयोगकर्ता (सभी स्कूल)", AppIcons::manageAccounts, "/user_management"},
-      {"hostels", "Hostel Management", "हॉस्टल प्रबंधन", AppIcons::homeWork, "/admin/hostels"},
-      {"libraries", "Library Management", "पुस्तकालय प्रबंधन", AppIcons::localLibrary, "/admin/libraries"},
-      {"finance", "Donations & Finance", "दान और वित्त", AppIcons::payments, "/admin/finance"},
-      {"reports", "Reports & Analytics", "रिपोर्ट और विश्लेषण", AppIcons::analytics, "/admin/reports"},
-      {"notifications", "Notifications", "सूचनाएँ", AppIcons::notifications, "/admin/notifications"},
-      {"settings", "System Settings", "सिस्टम सेटिंग्स", AppIcons::settings, "/admin/settings"},
-      {"security", "Backup & Security", "बैकअप और सुरक्षा", AppIcons::shield, "/admin/security"},
+       "/admin/principal-admins"_screen},
+      {"users", "Users (all schools)", "उपयोगकर्ता (सभी स्कूल)", AppIcons::manageAccounts, "/user_management"_screen},
+      {"hostels", "Hostel Management", "हॉस्टल प्रबंधन", AppIcons::homeWork, "/admin/hostels"_screen},
+      {"libraries", "Library Management", "पुस्तकालय प्रबंधन", AppIcons::localLibrary, "/admin/libraries"_screen},
+      {"finance", "Donations & Finance", "दान और वित्त", AppIcons::payments, "/admin/finance"_screen},
+      {"reports", "Reports & Analytics", "रिपोर्ट और विश्लेषण", AppIcons::analytics, "/admin/reports"_screen},
+      {"notifications", "Notifications", "सूचनाएँ", AppIcons::notifications, "/admin/notifications"_screen},
+      {"settings", "System Settings", "सिस्टम सेटिंग्स", AppIcons::settings, "/admin/settings"_screen},
+      {"security", "Backup & Security", "बैकअप और सुरक्षा", AppIcons::shield, "/admin/security"_screen},
   };
   return items;
 }
 
 const QList<AdminNavItem>& AdminNavConfig::sidebarItems() {
   static const QList<AdminNavItem> items = [] {
-    QList<AdminNavItem> all{{"dashboard", "Dashboard", "डैशबोर्ड", AppIcons::dashboard, kDashboardRoute}};
+    QList<AdminNavItem> all{{"dashboard", "Dashboard", "डैशबोर्ड", AppIcons::dashboard, "/admin"_screen}};
     all += masterModules();
     return all;
   }();
@@ -58,7 +58,7 @@ std::optional<AdminNavItem> AdminNavConfig::itemForLocation(const QString& locat
   if (*path == kDashboardRoute) return sidebarItems().first();
   const AdminNavItem* best = nullptr;
   for (const AdminNavItem& item : sidebarItems()) {
-    if (atOrBelow(*path, item.route) && (!best || item.route.size() > best->route.size())) best = &item;
+    if (atOrBelow(*path, item.route) && (!best || item.route.path().size() > best->route.path().size())) best = &item;
   }
   return best ? std::optional<AdminNavItem>(*best) : std::nullopt;
 }
@@ -70,7 +70,7 @@ bool AdminNavConfig::isSelected(const QString& location, const QString& route) {
   return atOrBelow(*path, route);
 }
 
-bool AdminNavConfig::shows(const QString& route) {
+bool AdminNavConfig::shows(const ScreenTarget& route) {
   if (!ScreenEntries::shows(route)) return false;
   const std::optional<AdminModuleHub> hub = adminModuleHubAt(route);
   return !hub || hub->showsAnyAction();

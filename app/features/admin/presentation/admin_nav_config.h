@@ -29,5 +29,5 @@ class AdminNavConfig {
 
   // Whether an entry (a sidebar tile, a dashboard card or tile) that opens `route` is shown: its screen
   // is built (ScreenEntries) and, for a hub, at least one of the hub's cards shows.
-  static bool shows(const QString& route);
+  static bool shows(const ScreenTarget& route);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_icon.h"
 
 #include <QString>
@@ -10,7 +11,7 @@ struct AdminNavItem {
   QString title;
   QString titleHi;
   AppIcon icon;
-  QString route;
+  ScreenTarget route;
 
   // The title in the language of the moment.
   QString displayTitle() const;

@@ -37,7 +37,7 @@ struct CountTileSpec {
   qint64 SuperAdminAnalytics::*value;
   BiText label;
   AppIcon icon;
-  QString route;
+  ScreenTarget route;
 };
 
 }  // namespace
@@ -160,15 +160,15 @@ void SuperAdminDashboardPage::_showCounts() {
     const SuperAdminAnalytics& counts = *state.value();
     const CountTileSpec specs[] = {
         {&SuperAdminAnalytics::totalSchools, BiText("Total Schools", "कुल स्कूल"), AppIcons::school,
-         "/admin/schools/list"},
+         "/admin/schools/list"_screen},
         {&SuperAdminAnalytics::totalHostels, BiText("Hostels", "हॉस्टल"), AppIcons::homeWork,
-         "/admin/hostels"},
+         "/admin/hostels"_screen},
         {&SuperAdminAnalytics::totalLibraries, BiText("Libraries", "पुस्तकालय"), AppIcons::localLibrary,
-         "/admin/libraries"},
+         "/admin/libraries"_screen},
         {&SuperAdminAnalytics::totalAdmins, BiText("Principal Admins", "प्रिंसिपल एडमिन"),
-         AppIcons::adminPanelSettings, "/admin/principal-admins/list"},
+         AppIcons::adminPanelSettings, "/admin/principal-admins/list"_screen},
         {&SuperAdminAnalytics::activeSchools, BiText("Active Schools", "सक्रिय स्कूल"), AppIcons::checkCircle,
-         "/admin/schools/list"},
+         "/admin/schools/list"_screen},
     };
     m_countGrid = new AdminCardGrid(&SuperAdminDashboardPage::countColumnsForWidth, 1.6, 10);
     m_countGrid->setObjectName(QStringLiteral("countGrid"));

@@ -5,6 +5,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/theme/app_tokens.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -109,8 +110,8 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
   column->addSpacing(AppSpace::xs);
 
   QPointer<SuperAdminSettingsPage> self(this);
-  const auto push = [self](QString route) {
-    return [self, route] {
+  const auto push = [self](const ScreenTarget& target) {
+    return [self, route = target.location()] {
       if (auto* router = self ? kit::AppRouter::of(self) : nullptr) router->push(route);
     };
   };
@@ -120,20 +121,21 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
     AppIcon icon;
     BiText title;
     BiText subtitle;
-    std::function<void()> action;
+    std::function<void()> action;  // none: the row opens `target`
+    ScreenTarget target{};         // shown only once its screen is built
   };
   const Row rows[] = {
       {"tileSystem", AppIcons::tune, BiText("System Settings", "सिस्टम सेटिंग्स"),
-       BiText("App configuration & API keys", "ऐप कॉन्फ़िग और API keys"), push("/settings")},
+       BiText("App configuration & API keys", "ऐप कॉन्फ़िग और API keys"), {}, "/settings"_screen},
       {"tileBranding", AppIcons::brandingWatermark,
        BiText("Branding & Print Templates", "ब्रांडिंग व प्रिंट टेम्पलेट"),
        BiText("Logo, ID, Certificate, Niyukti, Donation, Slip", "लोगो, आईडी, प्रमाण पत्र, नियुक्ति, दान, स्लिप"),
-       push("/branding")},
+       {}, "/branding"_screen},
       {"tileLanguage", AppIcons::language, BiText("Language Settings", "भाषा सेटिंग्स"),
        BiText("Hindi / English toggle", "हिंदी / अंग्रेज़ी"),
        [c] { c->read(localeProvider).toggleLocale(); }},
       {"tileBackup", AppIcons::backup, BiText("Backup Settings", "बैकअप सेटिंग्स"),
-       BiText("Data export & disaster recovery", "डेटा निर्यात और डिज़ास्टर रिकवरी"), push("/disaster_recovery")},
+       BiText("Data export & disaster recovery", "डेटा निर्यात और डिज़ास्टर रिकवरी"), {}, "/disaster_recovery"_screen},
       {"tileSecurity", AppIcons::shield, BiText("Security Settings", "सुरक्षा सेटिंग्स"),
        BiText("PIN, permissions, audit trail", "PIN, अनुमतियाँ, ऑडिट"),
        [self] {
@@ -147,8 +149,9 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
        }},
   };
   for (const Row& row : rows) {
+    if (!row.target.isEmpty() && !ScreenEntries::shows(row.target)) continue;
     column->add(
-        new AppListTile(row.title, row.action,
+        new AppListTile(row.title, row.target.isEmpty() ? row.action : push(row.target),
                         {.icon = row.icon, .lines = {row.subtitle}, .name = QString::fromLatin1(row.name)}));
   }
   column->addStretch(1);

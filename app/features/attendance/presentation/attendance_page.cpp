@@ -152,10 +152,10 @@ AttendancePage::AttendancePage(kit::ProviderContainer& container, QWidget* paren
   m_summary = m_column->add(new QWidget);
   auto* summaryColumn = new QVBoxLayout(m_summary);
   summaryColumn->setContentsMargins(0, 0, 0, 0);
-  if (ScreenEntries::shows(QStringLiteral("/attendance_register"))) {
+  if (ScreenEntries::shows("/attendance_register"_screen)) {
     m_column->add(
         new AppListTile(BiText("Monthly Register", "पूरे महीने का रजिस्टर देखें"),
-                        [this] { pushAttendanceRoute(this, QStringLiteral("/attendance_register")); },
+                        [this] { pushAttendanceRoute(this, "/attendance_register"_screen); },
                         {.icon = AppIcons::calendarMonth, .name = "attendanceRegisterBanner"}));
   }
   m_roster = m_column->add(new AppCard(
@@ -165,15 +165,15 @@ AttendancePage::AttendancePage(kit::ProviderContainer& container, QWidget* paren
   m_column->addStretch();
 
   QList<QWidget*> actions;
-  if (ScreenEntries::shows(QStringLiteral("/attendance_register"))) {
+  if (ScreenEntries::shows("/attendance_register"_screen)) {
     actions << AppBarActions::icon(
         AppIcons::calendarMonth,
-        [this] { pushAttendanceRoute(this, QStringLiteral("/attendance_register")); },
+        [this] { pushAttendanceRoute(this, "/attendance_register"_screen); },
         BiText("Monthly Register", "मासिक रजिस्टर"));
   }
-  if (ScreenEntries::shows(QStringLiteral("/face_attendance"))) {
+  if (ScreenEntries::shows("/face_attendance"_screen)) {
     actions << AppBarActions::icon(
-        AppIcons::face, [this] { pushAttendanceRoute(this, QStringLiteral("/face_attendance")); },
+        AppIcons::face, [this] { pushAttendanceRoute(this, "/face_attendance"_screen); },
         BiText(QStringLiteral("Face Attendance")));
   }
   m_allPresent = AppBarActions::text(BiText(QStringLiteral("All Present")), nullptr, AppIcons::check);

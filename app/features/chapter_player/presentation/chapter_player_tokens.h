@@ -6,7 +6,6 @@
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/feature_inks.h"
-#include "core/theme/player_icons.h"
 
 #include <QRgb>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/file_kind_icons.h"
+#include "core/theme/app_icon.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/route_guard.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/file_kind_icons.h"
+#include "core/theme/app_icon.h"
 #include "features/content_library/presentation/providers/content_library_notifier.h"
 #include "kit/async.h"
 #include "kit/provider.h"

@@ -5,7 +5,6 @@
 // which nearly every screen includes.
 #include "core/theme/app_icon.h"
 #include "core/theme/feature_inks.h"
-#include "core/theme/player_icons.h"
 
 #include <QRgb>
 

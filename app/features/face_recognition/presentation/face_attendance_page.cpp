@@ -105,12 +105,12 @@ FaceAttendancePage::FaceAttendancePage(kit::ProviderContainer& container, QWidge
   column->addStretch();
 
   QList<QWidget*> actions;
-  if (ScreenEntries::shows(QStringLiteral("/face_enrollment"))) {
+  if (ScreenEntries::shows("/face_enrollment"_screen)) {
     actions << AppBarActions::icon(
         AppIcons::face,
         [this] {
           if (kit::AppRouter* router = kit::AppRouter::of(this))
-            router->push(QStringLiteral("/face_enrollment"));
+            router->push("/face_enrollment"_screen);
         },
         BiText(QStringLiteral("Enroll faces")));
   }

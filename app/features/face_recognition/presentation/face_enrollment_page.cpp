@@ -164,7 +164,7 @@ FaceEnrollmentPage::FaceEnrollmentPage(kit::ProviderContainer& container, std::o
   stack->addWidget(m_content);
 
   QList<QWidget*> actions;
-  if (ScreenEntries::shows(QStringLiteral("/face_attendance"))) {
+  if (ScreenEntries::shows("/face_attendance"_screen)) {
     // The frame shows every action it is given: the button sits in a holder of its own, shown once a
     // student is selected.
     m_attendanceAction = new QWidget;
@@ -174,7 +174,7 @@ FaceEnrollmentPage::FaceEnrollmentPage(kit::ProviderContainer& container, std::o
         AppIcons::face,
         [this] {
           if (kit::AppRouter* router = kit::AppRouter::of(this))
-            router->push(QStringLiteral("/face_attendance"));
+            router->push("/face_attendance"_screen);
         },
         BiText(QStringLiteral("Face Attendance"))));
     m_attendanceAction->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

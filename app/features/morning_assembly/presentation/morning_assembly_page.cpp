@@ -5,7 +5,6 @@
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/feature_inks.h"
-#include "core/theme/player_icons.h"
 #include "features/morning_assembly/data/morning_assembly_service.h"
 #include "kit/async.h"
 #include "kit/provider.h"

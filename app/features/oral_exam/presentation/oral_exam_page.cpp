@@ -142,9 +142,7 @@ void OralExamPage::askAnyway() {
 
 void OralExamPage::retryCamera() {
   if (!m_student) return;
-  kit::detached([](QPointer<OralExamPage> page) -> QCoro::Task<> { co_await _checkFace(page); }(
-                                                    QPointer<OralExamPage>(this)),
-                QStringLiteral("OralExamPage retry camera"));
+  kit::detached(_checkFace(QPointer<OralExamPage>(this)), QStringLiteral("OralExamPage retry camera"));
 }
 
 QCoro::Task<> OralExamPage::_call(QPointer<OralExamPage> page) {

@@ -7,7 +7,6 @@
 #include "core/platform/app_plugins.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/player_icons.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "features/smart_ebook/presentation/chapter_list_sheet.h"
 #include "kit/box_store.h"

@@ -46,7 +46,7 @@
 namespace {
 
 const QString kStaffPageTag = QStringLiteral("StaffManagementPage");
-const QString kBulkImportRoute = QStringLiteral("/personnel_bulk_import");
+const ScreenTarget kBulkImportRoute = "/personnel_bulk_import"_screen;
 constexpr int kStaffAvatarSize = 40;
 
 // One entry of a row's menu, in its own colour (Delete is red), which a plain menu item cannot take.

@@ -162,9 +162,9 @@ void StudentManagementPage::_build() {
   offline->setObjectName(QStringLiteral("offlineSyncAction"));
   actions << offline;
   // The bulk import is offered once its page exists.
-  if (ScreenEntries::shows(QStringLiteral("/student_bulk_import"))) {
+  if (ScreenEntries::shows("/student_bulk_import"_screen)) {
     auto* bulk = AppBarActions::icon(
-        AppIcons::uploadFile, [this] { _push(QStringLiteral("/student_bulk_import"), m_schoolId); },
+        AppIcons::uploadFile, [this] { _push("/student_bulk_import"_screen, m_schoolId); },
         BiText(QStringLiteral("Bulk Import Excel")));
     bulk->setObjectName(QStringLiteral("bulkImportAction"));
     actions << bulk;

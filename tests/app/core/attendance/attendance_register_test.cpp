@@ -3,10 +3,12 @@
 // writes (day map, queue entry, audit record) and the month's reading of stored day maps.
 #include "core/attendance/attendance_keys.h"
 #include "core/attendance/attendance_register.h"
+#include "core/sync/firestore_sync_service.h"
 #include "core/sync/sync_queue_service.h"
 #include "kit/json.h"
 
 #include "support/attendance_device.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,23 @@ TEST_F(AttendanceRegisterTest, TapsRunTheCycleAndEachWritesTheDayMapOneQueueEntr
   }
   statuses.sort();
   EXPECT_EQ(statuses, (QStringList{"absent", "halfDay", "leave", "medical", "present", "present"}));
+}
+
+// A tap asks the sync service for its own run, which later taps join while it goes: thirty taps send
+// what is due in one run, not in thirty overlapping ones.
+TEST_F(AttendanceRegisterTest, TapsWhileASyncRunGoesStartNoOtherRun) {
+  signInTeacher();
+  network->holdAt = 1;  // the first run waits at its network check
+  auto reg = make(roster(1));
+  for (int i = 0; i < 30; ++i) await(reg->cycleCell(reg->state().students[0], 5));
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return network->calls == 1; }));
+  lumora::test::drainEvents();
+  FirestoreSyncService& sync = read(firestoreSyncServiceProvider);
+  EXPECT_EQ(network->calls, 1);
+  EXPECT_TRUE(sync.backgroundRunGoing());
+  network->gate.complete({});
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !sync.backgroundRunGoing(); }));
+  EXPECT_EQ(network->calls, 1);
 }
 
 TEST_F(AttendanceRegisterTest, AQueuedCellCarriesOneRecordWithoutANote) {

@@ -1,8 +1,9 @@
 #include "core/auth/domain/app_module.h"
-#include "core/auth/domain/rbac/permission_guard_service.h"
 #include "core/auth/domain/rbac/permission_resolver.h"
 #include "core/auth/domain/rbac/role_inheritance.h"
 #include "core/auth/domain/rbac/super_admin_route_policy.h"
+#include "core/routing/route_guard.h"
+#include "core/routing/screen_access.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,9 @@ TEST(PermissionResolverTest, ExtrasOnlyAddKeysInTheirOrder) {
   EXPECT_EQ(teacher.size(), 45);
 }
 
-TEST(PermissionGuardServiceTest, FirstMatchingPrefixDecides) {
+// Each screen declares the permission key a school role needs besides its role, for its own path and
+// every location that starts with it; a screen without one is decided by the role alone.
+TEST(ScreenPermissionTest, EachScreenDeclaresTheKeyItNeeds) {
   struct Case {
     const char* location;
     const char* key;  // nullptr: no permission needed
@@ -122,17 +125,15 @@ TEST(PermissionGuardServiceTest, FirstMatchingPrefixDecides) {
       {"/attendance", "attendance.view"},
       {"/attendance_register", "attendance.view"},
       {"/face_attendance", "attendance.create"},
+      {"/face_enrollment", nullptr},
       {"/exams", "exam.view"},
       {"/exam_marks", "exam.edit"},
-      {"/exam", nullptr},
       {"/fees", "fees.view"},
-      {"/fees?x=1", "fees.view"},
-      {"/feesx", "fees.view"},
       {"/students", "student.view"},
-      {"/students/abc", "student.view"},
       {"/student", nullptr},
       {"/student_form", "student.create"},
       {"/student_bulk_import", "student.create"},
+      {"/student_id_card", nullptr},
       {"/staff", "teacher.view"},
       {"/personnel_bulk_import", "teacher.create"},
       {"/erp_reports", "reports.view"},
@@ -144,18 +145,25 @@ TEST(PermissionGuardServiceTest, FirstMatchingPrefixDecides) {
       {"/certificates_templates", "certificates.view"},
       {"/certificate_download", nullptr},
       {"/", nullptr},
-      {"", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
-    const std::optional<QString> key =
-        PermissionGuardService::requiredPermissionForRoute(QString::fromLatin1(c.location));
-    if (c.key) {
-      EXPECT_EQ(key, QString::fromLatin1(c.key));
-    } else {
-      EXPECT_EQ(key, std::nullopt);
-    }
+    const ScreenAccess* access = ScreenAccessTable::find(QString::fromLatin1(c.location));
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->permission, c.key ? QString::fromLatin1(c.key) : QString());
+    EXPECT_EQ(ScreenAccessTable::permissionFor(QString::fromLatin1(c.location)), access->permission);
   }
+  // A location below or beside a declared path, as text, needs the key of the longest such path.
+  for (const auto& [location, key] : {std::pair{"/students/abc", "student.view"}, {"/hostel/rooms", "hostel.view"},
+                                      {"/feesx", "fees.view"}, {"/exam", ""}, {"/student", ""}}) {
+    EXPECT_EQ(ScreenAccessTable::permissionFor(QString::fromLatin1(location)), QString::fromLatin1(key)) << location;
+  }
+  // A parent, admitted to a location no screen declares, is still asked for the key; administrators
+  // are not asked.
+  ASSERT_FALSE(RoleInheritance::permissionsForRole(R::parent).contains("hostel.view"));
+  EXPECT_FALSE(RouteGuard::canOpen(R::parent, "/hostel/rooms"));
+  EXPECT_TRUE(RouteGuard::canOpen(R::parent, "/campus"));
+  EXPECT_TRUE(RouteGuard::canOpen(R::ngoAdmin, "/hostel/rooms"));
 }
 
 TEST(SuperAdminRoutePolicyTest, SchoolOperations) {

@@ -65,18 +65,18 @@ TEST(AdminNavConfig, AnEntryShowsWhenItsScreenIsBuiltAndAHubOnlyWithACardThatSho
                            "/admin/security/audit", "/admin/notifications"};
   ScreenEntries::setCheck([&hidden](const QString& location) { return !hidden.contains(location); });
   struct Case {
-    const char* route;
+    ScreenTarget route;
     bool shows;
   };
   const Case cases[] = {
-      {"/admin", true},
-      {"/admin/finance", false},        // a hub none of whose cards shows
-      {"/admin/security", true},        // three of its four cards show
-      {"/admin/notifications", false},  // not built
-      {"/user_management", true},       // not a hub
+      {"/admin"_screen, true},
+      {"/admin/finance"_screen, false},        // a hub none of whose cards shows
+      {"/admin/security"_screen, true},        // three of its four cards show
+      {"/admin/notifications"_screen, false},  // not built
+      {"/user_management"_screen, true},       // not a hub
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AdminNavConfig::shows(QString::fromLatin1(c.route)), c.shows) << c.route;
+    EXPECT_EQ(AdminNavConfig::shows(c.route), c.shows) << c.route.location().toStdString();
   }
   EXPECT_FALSE(adminModuleHubAt("/admin/finance")->showsAnyAction());
   EXPECT_FALSE(adminModuleHubAt("/admin/reports").has_value());

@@ -1,6 +1,7 @@
 #include "features/admin/presentation/super_admin_global_search_page.h"
 #include "features/admin/presentation/super_admin_settings_page.h"
 
+#include "core/routing/presentation/app_screens.h"
 #include "core/school_context/data/india_location_registry.h"
 #include "core/school_context/data/school_discovery_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
@@ -206,6 +207,13 @@ TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
   const cloud::Map school = await(cloudApp->firestore().doc("schools/a").get()).data();
   await(container->read(selectedSchoolProvider).select(School::fromFirestore("a", school)));
   startRouter();
+  // A row whose screen is not built yet is not offered.
+  go("/admin/settings");
+  EXPECT_NE(router->view()->findChild<QAbstractButton*>("tileSystem"), nullptr);
+  EXPECT_EQ(router->view()->findChild<QAbstractButton*>("tileBranding"), nullptr);
+  EXPECT_EQ(router->view()->findChild<QAbstractButton*>("tileBackup"), nullptr);
+  ScreenEntries::setCheck([](const QString&) { return true; });
+  go("/admin");
   struct Case {
     const char* tile;
     const char* location;
@@ -230,6 +238,7 @@ TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
       EXPECT_EQ(router->currentLocation(), "/admin/settings");
     }
   }
+  ScreenEntries::setCheck({});
   go("/admin/settings");
   click(find<QAbstractButton>(router->view(), "tileLanguage"));
   ASSERT_TRUE(spinUntil([] { return !AppLocale::isHindi(); }));

@@ -127,7 +127,7 @@ TEST_F(BellAnnouncementPageTest, AFreshInstallationWithTheEngineOffAndThenOn) {
 
 TEST_F(BellAnnouncementPageTest, ThePageIsBuiltAtItsRouteForStaffOnly) {
   EXPECT_TRUE(AppScreens::isBuilt("/bell_announcements"));
-  EXPECT_TRUE(ScreenEntries::shows("/bell_announcements"))
+  EXPECT_TRUE(ScreenEntries::shows("/bell_announcements"_screen))
       << "the drawer's leaf and the principal's tile show";
   const struct {
     UserRole role;

@@ -498,7 +498,7 @@ TEST_F(TimetableBuilderPage, ASessionThatIsNotStaffSeesTheMondayReadOnly) {
 TEST_F(TimetableBuilderPage, TheGeneratorActionOpensTheGeneratorOnceItsScreenIsBuilt) {
   AutoTimetableBuilderPage* page = open();
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->generatorButton() != nullptr, ScreenEntries::shows("/ai_auto_generator"));
+  EXPECT_EQ(page->generatorButton() != nullptr, ScreenEntries::shows("/ai_auto_generator"_screen));
   router.reset();
   window.reset();
   drainEvents();

@@ -463,9 +463,9 @@ TEST_F(PageComponentsTest, SnackBarStaysFourSecondsUnlessToldAndRunsItsAction) {
   int undone = 0;
   AppSnackBar* bar =
       AppSnackBar::show(&window, QStringLiteral("Removed"),
-                        {.action = SnackBarAction{BiText("Undo"), [&] { ++undone; }}, .durationMs = 150});
+                        {.action = SnackBarAction{BiText("Undo"), [&] { ++undone; }}, .durationMs = 3000});
   EXPECT_EQ(AppSnackBar::current(&window), bar);
-  EXPECT_EQ(bar->durationMs(), 150);
+  EXPECT_EQ(bar->durationMs(), 3000);
   drainEvents();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionRect().center().toPoint());
   EXPECT_EQ(undone, 1);

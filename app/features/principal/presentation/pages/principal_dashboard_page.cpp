@@ -105,54 +105,54 @@ const QList<RouteTileSection>& PrincipalDashboardPage::tileSections() {
        BiText("Teaching & Classroom", "पढ़ाई व कक्षा"),
        AppIcons::classIcon,
        AppColors::color(AppColors::primary),
-       {{BiText("Timetable", "समय-सारणी"), AppIcons::schedule, "/timetable"},
-        {BiText("Homework", "गृहकार्य"), AppIcons::assignment, "/homework"},
-        {BiText("Assessment", "मूल्यांकन"), AppIcons::grading, "/assessment"},
-        {BiText("Exams", "परीक्षा"), AppIcons::quiz, "/exams"},
-        {BiText("English Lab", "इंग्लिश लैब"), AppIcons::language, "/english_lab"},
-        {BiText("AI Teaching", "AI शिक्षण"), AppIcons::smartToy, "/ai_teaching_analytics"},
-        {BiText("Online Class Links", "ऑनलाइन क्लास लिंक"), AppIcons::link, "/online_class_links"},
-        {BiText("Smart E-Book", "स्मार्ट e-बुक"), AppIcons::menuBook, "/smart_ebook"},
-        {BiText("Empty Period", "खाली कालांश"), AppIcons::timer, "/empty_period"},
-        {BiText("Assembly", "प्रार्थना सभा"), AppIcons::groups, "/assembly"},
-        {BiText("Bell & Announce", "घंटी व घोषणा"), AppIcons::ringingBell, "/bell_announcements"}}},
+       {{BiText("Timetable", "समय-सारणी"), AppIcons::schedule, "/timetable"_screen},
+        {BiText("Homework", "गृहकार्य"), AppIcons::assignment, "/homework"_screen},
+        {BiText("Assessment", "मूल्यांकन"), AppIcons::grading, "/assessment"_screen},
+        {BiText("Exams", "परीक्षा"), AppIcons::quiz, "/exams"_screen},
+        {BiText("English Lab", "इंग्लिश लैब"), AppIcons::language, "/english_lab"_screen},
+        {BiText("AI Teaching", "AI शिक्षण"), AppIcons::smartToy, "/ai_teaching_analytics"_screen},
+        {BiText("Online Class Links", "ऑनलाइन क्लास लिंक"), AppIcons::link, "/online_class_links"_screen},
+        {BiText("Smart E-Book", "स्मार्ट e-बुक"), AppIcons::menuBook, "/smart_ebook"_screen},
+        {BiText("Empty Period", "खाली कालांश"), AppIcons::timer, "/empty_period"_screen},
+        {BiText("Assembly", "प्रार्थना सभा"), AppIcons::groups, "/assembly"_screen},
+        {BiText("Bell & Announce", "घंटी व घोषणा"), AppIcons::ringingBell, "/bell_announcements"_screen}}},
       {"academic",
        BiText("Academic Intelligence", "शैक्षणिक बुद्धिमत्ता"),
        AppIcons::insights,
        AppColors::color(AppColors::principalAcademic),
-       {{BiText("Academic Year", "शैक्षणिक सत्र"), AppIcons::calendarMonth, "/academic_year"},
-        {BiText("Subject Completion", "विषय पूर्णता"), AppIcons::factCheck, "/subject_completion"},
-        {BiText("Alerts", "चेतावनियाँ"), AppIcons::warning, "/academic_alerts"},
-        {BiText("Today's Timeline", "आज का टाइमलाइन"), AppIcons::today, "/today_timeline"},
-        {BiText("English Level", "English स्तर"), AppIcons::tune, "/english_level_settings"},
-        {BiText("School Mode", "स्कूल मोड"), AppIcons::usb, "/school_mode"}}},
+       {{BiText("Academic Year", "शैक्षणिक सत्र"), AppIcons::calendarMonth, "/academic_year"_screen},
+        {BiText("Subject Completion", "विषय पूर्णता"), AppIcons::factCheck, "/subject_completion"_screen},
+        {BiText("Alerts", "चेतावनियाँ"), AppIcons::warning, "/academic_alerts"_screen},
+        {BiText("Today's Timeline", "आज का टाइमलाइन"), AppIcons::today, "/today_timeline"_screen},
+        {BiText("English Level", "English स्तर"), AppIcons::tune, "/english_level_settings"_screen},
+        {BiText("School Mode", "स्कूल मोड"), AppIcons::usb, "/school_mode"_screen}}},
       {"people",
        BiText("Students & Staff", "छात्र व कर्मचारी"),
        AppIcons::groups,
        AppColors::color(AppColors::principalPeople),
-       {{BiText("Students", "छात्र"), AppIcons::people, "/students"},
-        {BiText("Attendance", "उपस्थिति"), AppIcons::personCheck, "/attendance"},
-        {BiText("Staff", "कर्मचारी"), AppIcons::badge, "/staff"},
-        {BiText("Payroll", "वेतन"), AppIcons::wallet, "/payroll"},
-        {BiText("Face ID", "फेस ID"), AppIcons::face, "/face_enrollment"},
-        {BiText("Certificates", "प्रमाणपत्र"), AppIcons::premiumBadge, "/certificates"},
-        {BiText("Communicate", "संवाद"), AppIcons::campaign, "/communication"},
-        {BiText("Approvals", "अनुमोदन"), AppIcons::verified, "/user_management"},
-        {BiText("Add Teacher", "टीचर जोड़ें"), AppIcons::personAdd, "/add_teacher"}}},
+       {{BiText("Students", "छात्र"), AppIcons::people, "/students"_screen},
+        {BiText("Attendance", "उपस्थिति"), AppIcons::personCheck, "/attendance"_screen},
+        {BiText("Staff", "कर्मचारी"), AppIcons::badge, "/staff"_screen},
+        {BiText("Payroll", "वेतन"), AppIcons::wallet, "/payroll"_screen},
+        {BiText("Face ID", "फेस ID"), AppIcons::face, "/face_enrollment"_screen},
+        {BiText("Certificates", "प्रमाणपत्र"), AppIcons::premiumBadge, "/certificates"_screen},
+        {BiText("Communicate", "संवाद"), AppIcons::campaign, "/communication"_screen},
+        {BiText("Approvals", "अनुमोदन"), AppIcons::verified, "/user_management"_screen},
+        {BiText("Add Teacher", "टीचर जोड़ें"), AppIcons::personAdd, "/add_teacher"_screen}}},
       {"finance",
        BiText("Finance & Administration", "धन व प्रशासन"),
        AppIcons::accountBalance,
        AppColors::color(AppColors::principalFinance),
-       {{BiText("Fees", "शुल्क"), AppIcons::payments, "/fees"},
-        {BiText("Payment", "भुगतान"), AppIcons::qrCode, "/school_payment"},
-        {BiText("Accounts", "लेखा"), AppIcons::accountBalance, "/accounts"},
-        {BiText("Inventory", "इन्वेंटरी"), AppIcons::inventory, "/inventory"},
-        {BiText("Hostel", "छात्रावास"), AppIcons::bed, "/hostel"},
-        {BiText("School", "स्कूल"), AppIcons::school, "/schools"},
-        {BiText("ERP Hub", "ERP हब"), AppIcons::hub, "/erp"},
-        {BiText("Templates", "टेम्पलेट"), AppIcons::designServices, "/template_management"},
-        {BiText("Analytics", "विश्लेषण"), AppIcons::analytics, "/analytics"},
-        {BiText("Calendar", "कैलेंडर"), AppIcons::event, "/calendar"}}},
+       {{BiText("Fees", "शुल्क"), AppIcons::payments, "/fees"_screen},
+        {BiText("Payment", "भुगतान"), AppIcons::qrCode, "/school_payment"_screen},
+        {BiText("Accounts", "लेखा"), AppIcons::accountBalance, "/accounts"_screen},
+        {BiText("Inventory", "इन्वेंटरी"), AppIcons::inventory, "/inventory"_screen},
+        {BiText("Hostel", "छात्रावास"), AppIcons::bed, "/hostel"_screen},
+        {BiText("School", "स्कूल"), AppIcons::school, "/schools"_screen},
+        {BiText("ERP Hub", "ERP हब"), AppIcons::hub, "/erp"_screen},
+        {BiText("Templates", "टेम्पलेट"), AppIcons::designServices, "/template_management"_screen},
+        {BiText("Analytics", "विश्लेषण"), AppIcons::analytics, "/analytics"_screen},
+        {BiText("Calendar", "कैलेंडर"), AppIcons::event, "/calendar"_screen}}},
   };
   return sections;
 }
@@ -282,18 +282,18 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
     BiText title;
     BiText subtitle;
     AppIcon icon;
-    QString route;  // empty: the row runs `action` where it stands
+    ScreenTarget route;  // empty: the row runs `action` where it stands
     QString name{};
     std::function<void()> action{};
   };
   const ControlSpec controls[] = {
       {BiText("Edit Timetable", "समय-सारणी संपादित करें"), BiText("Modify period schedule", "कालांश समय बदलें"),
-       AppIcons::schedule, "/timetable"},
+       AppIcons::schedule, "/timetable"_screen},
       {BiText("Add Holiday", "अवकाश जोड़ें"), BiText("Mark date as holiday", "तारीख़ को अवकाश चिह्नित करें"),
        AppIcons::event, {}, QStringLiteral("addHoliday"), [this] { openHolidayPicker(); }},
       {BiText("AI Teaching Report", "AI शिक्षण रिपोर्ट"),
        BiText("Chapters, hours, quiz accuracy", "चैप्टर, घंटे, क्विज़ सटीकता"), AppIcons::insights,
-       "/ai_teaching_analytics"},
+       "/ai_teaching_analytics"_screen},
       {BiText("Regenerate Syllabus", "पाठ्यक्रम पुनः बनाएं"),
        BiText("Recalculate chapter distribution", "अध्याय वितरण पुनः गणना करें"), AppIcons::refresh, {},
        QStringLiteral("regenerateSyllabus"), [this] { _regenerateSyllabus(); }},
@@ -305,11 +305,11 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   for (const ControlSpec& c : controls) {
     if (!c.route.isEmpty() && !ScreenEntries::shows(c.route)) continue;
     std::function<void()> onTap = c.action;
-    if (!c.route.isEmpty()) onTap = [this, route = c.route] { _push(route); };
+    if (!c.route.isEmpty()) onTap = [this, route = c.route.location()] { _push(route); };
     auto* row = new AppListTile(c.title, std::move(onTap),
                                 {.icon = c.icon,
                                  .lines = {c.subtitle},
-                                 .name = QStringLiteral("control:") + (c.route.isEmpty() ? c.name : c.route)});
+                                 .name = QStringLiteral("control:") + (c.route.isEmpty() ? c.name : c.route.location())});
     controlsLayout->addWidget(row);
   }
   m_anyControl = controlsLayout->count() > 0;

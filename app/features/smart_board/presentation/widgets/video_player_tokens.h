@@ -4,7 +4,7 @@
 // badge and the inks of their tool strips. Kept apart from the common tokens, which nearly every
 // screen includes.
 #include "core/theme/feature_inks.h"
-#include "core/theme/player_icons.h"
+#include "core/theme/app_icon.h"
 
 #include <QRgb>
 

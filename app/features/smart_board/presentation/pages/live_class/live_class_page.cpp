@@ -36,7 +36,7 @@ namespace LiveInk = FeatureInks::LiveClassInk;
 // The banner turns red from this many minutes left.
 constexpr int kLiveEndingMinutes = 7;
 const QString kLiveAutoMode = QStringLiteral("auto");
-const QString kLiveOralExamPath = QStringLiteral("/oral_exam");
+const ScreenTarget kLiveOralExamPath = "/oral_exam"_screen;
 
 QString liveWithBlanks(QString name) {
   return name.replace(QLatin1Char('_'), QLatin1Char(' '));

@@ -43,8 +43,8 @@ constexpr int kTitleMinWidth = 250;
 constexpr std::chrono::seconds kPeriodChipRecheck{30};
 
 // A chip whose screen is not built yet is hidden.
-bool sbHasRoute(const QString& path) {
-  return ScreenEntries::shows(path);
+bool sbHasRoute(const ScreenTarget& target) {
+  return ScreenEntries::shows(target);
 }
 
 QString chapterClassLabel(const QString& className) {
@@ -127,13 +127,13 @@ void SmartBoardAppBar::_build() {
   m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
   m_chips->addWidget(m_scanSpinner);
   _addChip(appBarChip(AppIcons::drawingPen, BiText("Whiteboard", "व्हाइटबोर्ड"), AppColors::primary,
-                          [this] { _open(QStringLiteral("/whiteboard")); }, QStringLiteral("whiteboardChip")));
+                          [this] { _open("/whiteboard"_screen); }, QStringLiteral("whiteboardChip")));
   _addChip(appBarChip(AppIcons::videoLibrary, BiText("Library", "लाइब्रेरी"), AppColors::boardLibrary,
-                          [this] { _open(QStringLiteral("/content_library")); }, QStringLiteral("libraryChip")));
+                          [this] { _open("/content_library"_screen); }, QStringLiteral("libraryChip")));
   _addChip(appBarChip(AppIcons::movie, BiText("Video", "वीडियो"), AppColors::secondary,
-                          [this] { _open(QStringLiteral("/manual_video")); }, QStringLiteral("videoChip")));
+                          [this] { _open("/manual_video"_screen); }, QStringLiteral("videoChip")));
   _addChip(appBarChip(AppIcons::smartDisplay, BiText("YouTube", "यूट्यूब"), AppColors::videoSite,
-                          [this] { _open(QStringLiteral("/youtube")); }, QStringLiteral("youtubeChip")));
+                          [this] { _open("/youtube"_screen); }, QStringLiteral("youtubeChip")));
   _addChip(appBarChip(AppIcons::gridView, BiText("Class Register", "कक्षा रजिस्टर"),
                           AppColors::classRegister,
                           [this] {
@@ -141,7 +141,7 @@ void SmartBoardAppBar::_build() {
                             shown.setState(!shown.state());
                           }, QStringLiteral("registerChip")));
   _addChip(appBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppColors::boardAttendance,
-                          [this] { _open(QStringLiteral("/face_attendance")); }, QStringLiteral("attendanceChip")));
+                          [this] { _open("/face_attendance"_screen); }, QStringLiteral("attendanceChip")));
   // The icon set has no voice glyph: the speaker stands in.
   _addChip(appBarChip(AppIcons::volumeUp, BiText("Voice", "आवाज़"), AppColors::success,
                       [this] { showVoicePicker(this, m_container); }, QStringLiteral("voiceChip")));
@@ -152,10 +152,10 @@ void SmartBoardAppBar::_build() {
                           }, QStringLiteral("kioskChip")));
   m_periodChip = _addChip(periodChip({}));
   _addChip(appBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::boardAdmin,
-                          [this] { _open(QStringLiteral("/admin")); }, QStringLiteral("adminChip")));
+                          [this] { _open("/admin"_screen); }, QStringLiteral("adminChip")));
 
   m_settings = AppBarActions::icon(
-      AppIcons::settings, [this] { _open(QStringLiteral("/settings")); }, BiText("Settings", "सेटिंग्स"));
+      AppIcons::settings, [this] { _open("/settings"_screen); }, BiText("Settings", "सेटिंग्स"));
   m_settings->setObjectName(QStringLiteral("settingsButton"));
   m_settings->setForeground(AppColors::color(AppColors::onSurface));
   row->addWidget(m_settings, 0, Qt::AlignVCenter);
@@ -190,24 +190,24 @@ void SmartBoardAppBar::_refresh() {
   const bool registerShown = m_container.read(sbRegisterShownProvider).state();
   const bool administers = role == UserRole::superAdmin || role == UserRole::ngoAdmin;
 
-  chip(QStringLiteral("dashboardChip"))->setVisible(sbHasRoute(RouteGuard::homeFor(role)));
+  chip(QStringLiteral("dashboardChip"))->setVisible(ScreenEntries::showsDeclared(RouteGuard::homeFor(role)));
   chip(QStringLiteral("scanChip"))->setVisible(!scanning);
   m_scanSpinner->setVisible(scanning);
   for (const auto& [name, path] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"whiteboardChip", "/whiteboard"},
-                                                                  {"libraryChip", "/content_library"},
-                                                                  {"videoChip", "/manual_video"},
-                                                                  {"youtubeChip", "/youtube"},
-                                                                  {"attendanceChip", "/face_attendance"}}) {
-    chip(QString::fromLatin1(name))->setVisible(sbHasRoute(QString::fromLatin1(path)));
+       std::initializer_list<std::pair<const char*, ScreenTarget>>{{"whiteboardChip", "/whiteboard"_screen},
+                                                                   {"libraryChip", "/content_library"_screen},
+                                                                   {"videoChip", "/manual_video"_screen},
+                                                                   {"youtubeChip", "/youtube"_screen},
+                                                                   {"attendanceChip", "/face_attendance"_screen}}) {
+    chip(QString::fromLatin1(name))->setVisible(sbHasRoute(path));
   }
   setAppBarChipColor(chip(QStringLiteral("registerChip")),
                      registerShown ? AppColors::classRegisterOpen : AppColors::classRegister);
   ChoiceChip* kioskChip = chip(QStringLiteral("kioskChip"));
   kioskChip->setLabel(kiosk ? BiText("Exit", "बाहर") : BiText("Kiosk", "कियोस्क"));
   setAppBarChipIcon(kioskChip, kiosk ? AppIcons::fullscreenExit : AppIcons::fullscreen);
-  chip(QStringLiteral("adminChip"))->setVisible(administers && sbHasRoute(QStringLiteral("/admin")));
-  m_settings->setVisible(sbHasRoute(QStringLiteral("/settings")));
+  chip(QStringLiteral("adminChip"))->setVisible(administers && sbHasRoute("/admin"_screen));
+  m_settings->setVisible(sbHasRoute("/settings"_screen));
   _refreshSubtitle();
   _refreshPeriod();
 }
@@ -266,7 +266,7 @@ QString SmartBoardAppBar::subtitle() const {
   return m_subtitle->text();
 }
 
-void SmartBoardAppBar::_open(const QString& path) {
+void SmartBoardAppBar::_open(const ScreenTarget& path) {
   if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/domain/user_role.h"
+#include "core/routing/presentation/screen_target.h"
 #include "kit/clock.h"
 
 #include <QPointer>
@@ -53,7 +54,7 @@ class SmartBoardAppBar : public QWidget {
   // Shows the live class's period running now, or hides the period chip between periods.
   void _refreshPeriod();
   void _fitChips();
-  void _open(const QString& path);
+  void _open(const ScreenTarget& path);
   void _goHome();
 
   kit::ProviderContainer& m_container;

@@ -5,7 +5,7 @@
 #include "core/platform/app_plugins.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/player_icons.h"
+#include "core/theme/app_icon.h"
 #include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"

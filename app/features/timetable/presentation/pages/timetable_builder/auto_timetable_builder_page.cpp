@@ -163,11 +163,11 @@ AutoTimetableBuilderPage::AutoTimetableBuilderPage(kit::ProviderContainer& conta
   exportRow->addWidget(m_printButton);
   exportRow->addWidget(m_teacherPrintButton);
   actions << exports;
-  if (ScreenEntries::shows(QStringLiteral("/ai_auto_generator"))) {
+  if (ScreenEntries::shows("/ai_auto_generator"_screen)) {
     m_generatorButton = AppBarActions::icon(
         AppIcons::smartToy,
         [this] {
-          if (auto* router = kit::AppRouter::of(this)) router->push(QStringLiteral("/ai_auto_generator"));
+          if (auto* router = kit::AppRouter::of(this)) router->push("/ai_auto_generator"_screen);
         },
         BiText("AI Auto Generator — fill an entire school's timetable at once",
                "AI ऑटो जनरेटर — पूरे स्कूल की टाइमटेबल एक साथ बनाएँ"));

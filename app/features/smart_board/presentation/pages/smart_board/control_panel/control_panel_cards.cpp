@@ -221,16 +221,16 @@ LearningPhaseLook learningPhaseLook(LearningPhase phase) {
 
 QList<QuickAction> quickActionsFor(UserRole role) {
   QList<QuickAction> actions{
-      {AppIcons::edit, BiText("Whiteboard", "व्हाइटबोर्ड"), QStringLiteral("/whiteboard"), AppColors::boardWhiteboard},
-      {AppIcons::personCheck, BiText("Attendance", "उपस्थिति"), QStringLiteral("/attendance"), AppColors::success},
-      {AppIcons::assignment, BiText("Homework", "होमवर्क"), QStringLiteral("/homework"), AppColors::warning},
-      {AppIcons::timer, BiText("Free Period", "खाली कालांश"), QStringLiteral("/empty_period"), AppColors::boardFreePeriod},
-      {AppIcons::speakingHead, BiText("English Lab", "इंग्लिश लैब"), QStringLiteral("/english_lab"), AppColors::boardEnglishLab},
-      {AppIcons::star, BiText("Assembly", "प्रार्थना सभा"), QStringLiteral("/assembly"), AppColors::boardAssembly},
-      {AppIcons::schedule, BiText("Today's Timeline", "आज का टाइमलाइन"), QStringLiteral("/today_timeline"), AppColors::primary},
-      {AppIcons::groups, BiText("Students", "छात्र"), QStringLiteral("/students"), AppColors::boardStudents}};
+      {AppIcons::edit, BiText("Whiteboard", "व्हाइटबोर्ड"), "/whiteboard"_screen, AppColors::boardWhiteboard},
+      {AppIcons::personCheck, BiText("Attendance", "उपस्थिति"), "/attendance"_screen, AppColors::success},
+      {AppIcons::assignment, BiText("Homework", "होमवर्क"), "/homework"_screen, AppColors::warning},
+      {AppIcons::timer, BiText("Free Period", "खाली कालांश"), "/empty_period"_screen, AppColors::boardFreePeriod},
+      {AppIcons::speakingHead, BiText("English Lab", "इंग्लिश लैब"), "/english_lab"_screen, AppColors::boardEnglishLab},
+      {AppIcons::star, BiText("Assembly", "प्रार्थना सभा"), "/assembly"_screen, AppColors::boardAssembly},
+      {AppIcons::schedule, BiText("Today's Timeline", "आज का टाइमलाइन"), "/today_timeline"_screen, AppColors::primary},
+      {AppIcons::groups, BiText("Students", "छात्र"), "/students"_screen, AppColors::boardStudents}};
   if (role == UserRole::principal || role == UserRole::teacherAdmin || role == UserRole::ngoAdmin)
-    actions.append({AppIcons::dashboard, BiText("Dashboard", "डैशबोर्ड"), QStringLiteral("/principal"), AppColors::boardDashboard});
+    actions.append({AppIcons::dashboard, BiText("Dashboard", "डैशबोर्ड"), "/principal"_screen, AppColors::boardDashboard});
   return actions;
 }
 
@@ -316,7 +316,7 @@ ControlPanelCards::ControlPanelCards(kit::ProviderContainer& container, QWidget*
   _buildProgress();
 }
 
-void ControlPanelCards::_open(const QString& route) {
+void ControlPanelCards::_open(const ScreenTarget& route) {
   if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(route);
 }
 
@@ -364,7 +364,7 @@ void ControlPanelCards::_buildAutoClass() {
                                "शिक्षक अनुपस्थित हो तो उनके कालांश में शैक्षिक सामग्री अपने आप चलेगी।"),
                         {.role = AppType::caption, .color = AppColors::secondaryText}, card));
   // Every topic leads to the free-period page, which has no page yet on some installations.
-  if (ScreenEntries::shows(QStringLiteral("/empty_period"))) {
+  if (ScreenEntries::shows("/empty_period"_screen)) {
     struct AutoTopic {
       const char* emoji;
       const char* english;
@@ -382,7 +382,7 @@ void ControlPanelCards::_buildAutoClass() {
       const QString emoji = QString::fromUtf8(topic.emoji) + QLatin1Char(' ');
       auto* button = panelTile(std::nullopt,
                                    BiText(emoji + QString::fromUtf8(topic.english), emoji + QString::fromUtf8(topic.hindi)),
-                                   AppColors::boardAutoClass, [this] { _open(QStringLiteral("/empty_period")); }, wrap);
+                                   AppColors::boardAutoClass, [this] { _open("/empty_period"_screen); }, wrap);
       flow->addWidget(button);
       m_autoButtons.append(button);
     }
@@ -401,7 +401,7 @@ void ControlPanelCards::_buildQuickActions() {
   for (const QuickAction& action : quickActionsFor(m_container.read(currentUserProvider).role)) {
     // A page that has not landed offers no tile, as in the drawer.
     if (!ScreenEntries::shows(action.route)) continue;
-    const QString route = action.route;
+    const ScreenTarget route = action.route;
     auto* tile = panelTile(action.icon, action.label, action.color, [this, route] { _open(route); }, wrap);
     tile->setFixedSize(std::max(m_tileWidth, 1), kQuickTileHeight);
     flow->addWidget(tile);
@@ -420,9 +420,9 @@ void ControlPanelCards::_buildAttendance() {
   m_attendance = attendanceFigures(state);
   AppCard* card = panelCard(nullptr);
   QHBoxLayout* title = cardTitleRow(card, AppIcons::personCheck, BiText("Attendance"), AppColors::success);
-  if (ScreenEntries::shows(QStringLiteral("/attendance"))) {
+  if (ScreenEntries::shows("/attendance"_screen)) {
     auto* mark = panelTile(std::nullopt, BiText(QStringLiteral("Mark →")), AppColors::success,
-                               [this] { _open(QStringLiteral("/attendance")); }, card);
+                               [this] { _open("/attendance"_screen); }, card);
     mark->setObjectName(QStringLiteral("attendanceMark"));
     title->addWidget(mark);
   }

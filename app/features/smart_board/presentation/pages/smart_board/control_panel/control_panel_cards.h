@@ -3,6 +3,7 @@
 #include "core/attendance/daily_attendance_state.h"
 #include "core/auth/domain/user_role.h"
 #include "core/l10n/bi_text.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_icon.h"
 #include "features/content/domain/chapter_content.h"
 #include "features/learning/domain/learning_phase.h"
@@ -43,7 +44,7 @@ LearningPhaseLook learningPhaseLook(LearningPhase phase);
 struct QuickAction {
   AppIcon icon;
   BiText label;
-  QString route;
+  ScreenTarget route;
   QRgb color;
 };
 // The tiles `role` is offered, before the route check: the dashboard only for a principal, a teacher
@@ -96,7 +97,7 @@ class ControlPanelCards : public QWidget {
   void _buildQuickActions();
   void _buildAttendance();
   void _buildProgress();
-  void _open(const QString& route);
+  void _open(const ScreenTarget& route);
 
   kit::ProviderContainer& m_container;
   QVBoxLayout* m_column = nullptr;
