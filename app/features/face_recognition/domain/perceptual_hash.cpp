@@ -1,6 +1,7 @@
 #include "features/face_recognition/domain/perceptual_hash.h"
 
 #include "features/face_recognition/domain/face_photo.h"
+#include "kit/vector_state.h"
 
 #include <QImage>
 
@@ -48,6 +49,7 @@ quint64 differenceHashOf(const QImage& image) {
 }  // namespace
 
 PerceptualHash PerceptualHash::compute(const QByteArray& photo) {
+  kit::clearUpperVectorState();  // decoding and averaging pixels, see kit/vector_state.h
   const QImage image = decodeFacePhoto(photo, /*applyOrientation=*/true);
   if (image.isNull()) return {};
   return {averageHashOf(image), differenceHashOf(image)};
