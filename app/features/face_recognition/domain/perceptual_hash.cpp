@@ -49,9 +49,10 @@ quint64 differenceHashOf(const QImage& image) {
 }  // namespace
 
 PerceptualHash PerceptualHash::compute(const QByteArray& photo) {
-  kit::clearUpperVectorState();  // decoding and averaging pixels, see kit/vector_state.h
   const QImage image = decodeFacePhoto(photo, /*applyOrientation=*/true);
   if (image.isNull()) return {};
+  // After the decoder, whose plugin lookups hash strings: averaging pixels, see kit/vector_state.h.
+  kit::clearUpperVectorState();
   return {averageHashOf(image), differenceHashOf(image)};
 }
 
