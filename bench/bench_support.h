@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,20 +32,37 @@ inline QCoreApplication* application() {
   return app;
 }
 
-// Runs a task to its end on the event loop (database opens and file work run on workers).
+// Runs a task to its end on the event loop (database opens and file work run on workers). A task that
+// threw throws here too, after saying so on stderr: a benchmark whose work failed stops, loudly.
 template <class T>
 T run(QCoro::Task<T> task) {
   using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
   std::optional<Slot> out;
-  auto waiter = [](QCoro::Task<T> t, std::optional<Slot>* result) -> QCoro::Task<> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(t);
-      result->emplace(true);
-    } else {
-      result->emplace(co_await std::move(t));
+  std::exception_ptr failure;
+  auto waiter = [](QCoro::Task<T> t, std::optional<Slot>* result, std::exception_ptr* thrown) -> QCoro::Task<> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(t);
+        result->emplace(true);
+      } else {
+        result->emplace(co_await std::move(t));
+      }
+    } catch (...) {
+      *thrown = std::current_exception();
     }
-  }(std::move(task), &out);
-  while (!out) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }(std::move(task), &out, &failure);
+  while (!out && !failure)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench::run: the task threw: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "bench::run: the task threw\n");
+    }
+    std::rethrow_exception(failure);
+  }
   if constexpr (!std::is_void_v<T>) return std::move(*out);
 }
 

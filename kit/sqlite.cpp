@@ -149,6 +149,14 @@ bool Statement::isNull(int i) const {
   return libsqlite().sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
 }
 
+HeldConnection::HeldConnection(Database& db) : m_mutex(libsqlite().sqlite3_db_mutex(db.handle())) {
+  libsqlite().sqlite3_mutex_enter(m_mutex);  // none (a connection without a lock): nothing to hold
+}
+
+HeldConnection::~HeldConnection() {
+  libsqlite().sqlite3_mutex_leave(m_mutex);
+}
+
 Database::Database(const QString& path) : Database(path, Options{}) {}
 
 Database::Database(const QString& path, Options options) : m_path(path) {

@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 namespace kit::sql {
 
@@ -62,6 +63,21 @@ class Statement {
  private:
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Holds a connection's own lock while many rows are read. The connection is opened fully mutexed, so
+// every call into the library (a step, each column of each row) takes that lock; held here, each call
+// only re-enters a lock this thread has, which at ten thousand rows of fifteen columns is a good part
+// of the reading. Other threads wait for the connection until it is let go.
+class HeldConnection {
+ public:
+  explicit HeldConnection(Database& db);
+  ~HeldConnection();
+  HeldConnection(const HeldConnection&) = delete;
+  HeldConnection& operator=(const HeldConnection&) = delete;
+
+ private:
+  sqlite3_mutex* m_mutex = nullptr;
 };
 
 // One open SQLite connection. Not shared between threads without the caller's own lock.

@@ -1,8 +1,8 @@
 // Verifying a 200 MiB package of stored entries from a drive (Release, warm file-system cache). Budget:
 // under 2 s per verification, resident memory growing less than 32 MiB ("rss_growth_mib").
 // Beside it, the whole road of that package into an empty library (the drive's check, the plan, the
-// copy and its confirmation) against `cp` and `sha256sum` of the copy in the same run (goal: within
-// 1.25 times).
+// copy and its confirmation) against `cp` and `sha256sum`, and against `cp` and `openssl dgst -sha256`, of
+// the copy in the same run (goal: within 1.25 times of the second, "openssl_ratio_*").
 #include "core/content_distribution/backup_engine_service.h"
 #include "core/content_distribution/content_index_service.h"
 #include "core/content_distribution/content_library_service.h"
@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -103,8 +104,10 @@ void BM_InstallBesideCopyAndChecksum(benchmark::State& state) {
   static DrivePackage package;
   BenchLibrary library;
   const QString copy = library.dir.filePath(QStringLiteral("copy.chapterpkg"));
-  bench::SideBySide road;     // the drive's check, the plan and the install, against cp + sha256sum
-  bench::SideBySide install;  // the install alone (the copy and its confirmation), against the same
+  // The drive's check, the plan and the install ("road"), and the install alone (the copy and its
+  // confirmation), each against two yardsticks: cp + sha256sum (coreutils, no SHA instructions) and
+  // cp + openssl dgst -sha256 (the hash code the program itself uses).
+  bench::SideBySide road, install, roadOpenssl, installOpenssl;
   for (auto _ : state) {
     library.empty();
     PackageVerification v;
@@ -117,21 +120,34 @@ void BM_InstallBesideCopyAndChecksum(benchmark::State& state) {
       if (result.outcome != InstallOutcome::installed) throw std::runtime_error("the package was not installed");
     });
     QFile::remove(copy);
-    const double toolMs = bench::millisecondsOf([&] {
+    const double sha256sumMs = bench::millisecondsOf([&] {
       bench::runTool(QStringLiteral("cp"), {package.path, copy});
       bench::runTool(QStringLiteral("sha256sum"), {copy});
     });
-    road.add(verifyMs + installMs, toolMs);
-    install.add(installMs, toolMs);
+    QFile::remove(copy);
+    const double opensslMs = bench::millisecondsOf([&] {
+      bench::runTool(QStringLiteral("cp"), {package.path, copy});
+      bench::runTool(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), copy});
+    });
+    road.add(verifyMs + installMs, sha256sumMs);
+    install.add(installMs, sha256sumMs);
+    roadOpenssl.add(verifyMs + installMs, opensslMs);
+    installOpenssl.add(installMs, opensslMs);
     state.SetIterationTime((verifyMs + installMs) / 1000);
   }
   library.empty();
   QFile::remove(copy);
   road.report(state, "cp_sha256sum");
-  const bench::SideBySide::Counters installOnly = install.counters();
-  state.counters["install_median_ms"] = installOnly.oursMedian;
-  state.counters["install_ratio_min"] = installOnly.ratioMin;
-  state.counters["install_ratio_median"] = installOnly.ratioMedian;
+  const auto also = [&state](const char* name, const bench::SideBySide& side, bool withOurs) {
+    const bench::SideBySide::Counters c = side.counters();
+    if (withOurs) state.counters[std::string(name) + "_median_ms"] = c.oursMedian;
+    state.counters[std::string(name) + "_ratio_min"] = c.ratioMin;
+    state.counters[std::string(name) + "_ratio_median"] = c.ratioMedian;
+  };
+  also("install", install, true);
+  state.counters["cp_openssl_median_ms"] = roadOpenssl.counters().toolMedian;
+  also("openssl", roadOpenssl, false);
+  also("install_openssl", installOpenssl, false);
 }
 BENCHMARK(BM_InstallBesideCopyAndChecksum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

@@ -10,18 +10,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <stdexcept>
 
 namespace {
 
 constexpr int kCells = 4'200'000;
 
-long peakResidentKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// A line "<field>: <n> kB" of /proc/self/status, or -1.
+long statusKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray prefix = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+  }
+  return -1;
+}
+
+// Brings the peak resident size (VmHWM) down to the present one: building the sheet in memory peaks
+// far above what the reader needs, and a peak read without this would hide the reader's.
+bool resetPeakResident() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QByteArray hugeWorkbook() {
@@ -45,7 +55,11 @@ QByteArray hugeWorkbook() {
 
 void BM_RefuseWorkbookOverTheCellLimit(benchmark::State& state) {
   const QByteArray workbook = hugeWorkbook();
-  const long before = peakResidentKb();
+  if (!resetPeakResident()) {
+    state.SkipWithError("the peak resident size cannot be reset (/proc/self/clear_refs)");
+    return;
+  }
+  const long before = statusKb("VmHWM");
   for (auto _ : state) {
     const XlsxReadResult read = readXlsx(workbook);
     if (read.workbook || !read.error.startsWith(QStringLiteral("more cells than allowed"))) {
@@ -53,7 +67,7 @@ void BM_RefuseWorkbookOverTheCellLimit(benchmark::State& state) {
     }
   }
   state.counters["workbook_mib"] = static_cast<double>(workbook.size()) / (1 << 20);
-  state.counters["peak_rss_growth_mib"] = static_cast<double>(peakResidentKb() - before) / 1024;
+  state.counters["peak_rss_growth_mib"] = static_cast<double>(statusKb("VmHWM") - before) / 1024;
 }
 BENCHMARK(BM_RefuseWorkbookOverTheCellLimit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

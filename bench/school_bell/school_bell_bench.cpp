@@ -1,17 +1,24 @@
 // The school bell's own work. Budgets (Release, one core):
 //   synthesising all eleven bell styles, mastered and encoded   < 1 s together  (first ring of each
 //                                                                               style on a PC)
+//   the same, and one face detector input of a 1080p photo, each started right after a qHash that
+//   left the vector registers' upper halves dirty (Qt 6.4 on VAES processors): the same time, and
+//   "dirty_after" 0 (the numeric work ran with them clean)
 //   one engine tick over a 12-period day                        < 1 ms          (every 20 s, all day,
 //                                                                               on the UI thread)
 #include "core/auth/session/auth_session_notifier.h"
 #include "features/school_bell/data/announcement_engine.h"
 #include "features/school_bell/data/bell_sound_synth.h"
 #include "features/school_bell/data/school_announcement_service.h"
+#include "features/face_recognition/domain/face_detection.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
+#include "kit/vector_state.h"
 
 #include "bench_support.h"
 
+#include <QHash>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +40,45 @@ void BM_SynthesiseAllStyles(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SynthesiseAllStyles)->Unit(benchmark::kMillisecond);
+
+// What any QHash<QString> of the app does: a short key hashed under the global seed. Reports whether
+// the upper halves were dirty after it.
+bool dirtyTheWayTheAppDoes() {
+  QHash<QString, int> names;
+  names.insert(QStringLiteral("a"), 1);
+  benchmark::DoNotOptimize(names.value(QStringLiteral("a")));
+  return kit::upperVectorStateDirty();
+}
+
+void BM_SynthesiseAllStylesAfterQHash(benchmark::State& state) {
+  bool dirtyBefore = false, dirtyAfter = false;
+  for (auto _ : state) {
+    for (BellStyle style : kAllBellStyles) {
+      dirtyBefore = dirtyTheWayTheAppDoes() || dirtyBefore;
+      const QByteArray file = BellSoundSynth::wavFileOf(style);
+      dirtyAfter = kit::upperVectorStateDirty() || dirtyAfter;
+      benchmark::DoNotOptimize(file.constData());
+    }
+  }
+  state.counters["dirty_before"] = dirtyBefore;
+  state.counters["dirty_after"] = dirtyAfter;
+}
+BENCHMARK(BM_SynthesiseAllStylesAfterQHash)->Unit(benchmark::kMillisecond);
+
+void BM_FaceDetectorInputAfterQHash(benchmark::State& state) {
+  QImage photo(1920, 1080, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+  bool dirtyBefore = false, dirtyAfter = false;
+  for (auto _ : state) {
+    dirtyBefore = dirtyTheWayTheAppDoes() || dirtyBefore;
+    benchmark::DoNotOptimize(detectorInput(photo).values.data());
+    dirtyAfter = kit::upperVectorStateDirty() || dirtyAfter;
+  }
+  state.counters["dirty_before"] = dirtyBefore;
+  state.counters["dirty_after"] = dirtyAfter;
+}
+BENCHMARK(BM_FaceDetectorInputAfterQHash)->Unit(benchmark::kMicrosecond);
 
 // Twelve lessons of 35 minutes from 08:00 with an assembly, a short break and a lunch among them.
 QList<Period> twelvePeriodDay() {

@@ -51,15 +51,17 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   {
     kit::sql::Statement rows(*db, sql);
     rows.bindAll(arguments);
+    const kit::sql::HeldConnection held(*db);
     // Rows read without their payload stand in an empty one, read later for the rows sent.
     const qsizetype payloadPlace = SyncQueueEntry::columns().indexOf(QStringLiteral("payload_json"));
     const qsizetype count = SyncQueueEntry::columns().size();
     QVariantList row;
     row.reserve(count);
+    const QVariant noPayload(QStringLiteral(""));
     while (rows.step()) {
       row.clear();
       for (qsizetype place = 0, at = 1; place < count; ++place) {
-        row << (!included && place == payloadPlace ? QVariant(QStringLiteral("")) : rows.value(static_cast<int>(at++)));
+        row << (!included && place == payloadPlace ? noPayload : rows.value(static_cast<int>(at++)));
       }
       try {
         due.push_back(SyncQueueEntry::fromValues(row));

@@ -1,5 +1,7 @@
 #include "features/face_recognition/domain/face_detection.h"
 
+#include "kit/vector_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -43,6 +45,7 @@ std::vector<AnchorCentre> generateAnchors() {
 }
 
 InferenceTensor detectorInput(const QImage& photo) {
+  kit::clearUpperVectorState();  // float arithmetic per pixel, see kit/vector_state.h
   constexpr int n = kDetectorInputSize;
   InferenceTensor input = InferenceTensor::zeros({1, n, n, 3});
   float* out = input.values.data();

@@ -1,5 +1,7 @@
 #include "features/face_recognition/domain/face_embedding.h"
 
+#include "kit/vector_state.h"
+
 #include <cmath>
 
 EmbedderSampling embedderSampling(int width, int height) {
@@ -15,6 +17,7 @@ EmbedderSampling embedderSampling(int width, int height) {
 }
 
 InferenceTensor embedderInput(const QImage& photo) {
+  kit::clearUpperVectorState();  // float arithmetic per pixel, see kit/vector_state.h
   constexpr int n = kEmbedderInputSize;
   const EmbedderSampling s = embedderSampling(photo.width(), photo.height());
   InferenceTensor input = InferenceTensor::zeros({1, n, n, 3});

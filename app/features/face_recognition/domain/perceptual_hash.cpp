@@ -1,6 +1,7 @@
 #include "features/face_recognition/domain/perceptual_hash.h"
 
 #include "features/face_recognition/domain/face_photo.h"
+#include "kit/vector_state.h"
 
 #include <QImage>
 
@@ -50,6 +51,8 @@ quint64 differenceHashOf(const QImage& image) {
 PerceptualHash PerceptualHash::compute(const QByteArray& photo) {
   const QImage image = decodeFacePhoto(photo, /*applyOrientation=*/true);
   if (image.isNull()) return {};
+  // After the decoder, whose plugin lookups hash strings: averaging pixels, see kit/vector_state.h.
+  kit::clearUpperVectorState();
   return {averageHashOf(image), differenceHashOf(image)};
 }
 

@@ -3,6 +3,7 @@
 #include "kit/format.h"
 #include "kit/paths.h"
 #include "kit/private_files.h"
+#include "kit/vector_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -192,6 +193,8 @@ QByteArray BellSoundSynth::_wavBytes(const Buffer& buffer) {
 }
 
 BellSoundSynth::Buffer BellSoundSynth::recipeOf(BellStyle style) {
+  // Plain double arithmetic: at full speed only with the vector registers' upper halves clean.
+  kit::clearUpperVectorState();
   switch (style) {
     case BellStyle::electric: return _electricBell(3.0);
     case BellStyle::classic: return _classicBell();

@@ -4,8 +4,11 @@
 #include "features/face_recognition/data/onnx_inference_runtime.h"
 #include "features/face_recognition/data/onnx_tensor_layout.h"
 #include "features/face_recognition/domain/face_detection.h"
+#include "features/face_recognition/domain/face_embedding.h"
+#include "features/face_recognition/domain/perceptual_hash.h"
 
 #include "core/logging/app_logger.h"
+#include "support/dirty_vector_state.h"
 #include "support/log_capture.h"
 #include "support/test_util.h"
 
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 
 namespace {
@@ -135,6 +139,23 @@ TEST(FaceModelRuntime, TheEmbedderFileIsHandedPixelsChannelFirst) {
   const InferenceTensor file = toFileInput(nhwc, /*channelsFirst=*/true, 128.0f, 127.5f);
   EXPECT_EQ(file.shape, (TensorShape{1, 3, 1, 2}));
   EXPECT_EQ(file.values, (std::vector<float>{200.0f, 0.0f, 10.0f, 1.0f, 255.0f, 128.0f}));
+}
+
+// Photo arithmetic runs with the vector registers' upper halves clean whatever ran before it on the
+// thread (a qHash leaves them dirty under Qt 6.4): dirty, every non-VEX instruction pays a penalty.
+TEST(FacePhotoArithmetic, StartsWithTheVectorRegistersClean) {
+  QImage photo(64, 48, QImage::Format_RGB32);
+  photo.fill(QColor(120, 90, 60));
+  const std::vector<std::pair<const char*, std::function<void()>>> steps{
+      {"detector input", [&photo] { (void)detectorInput(photo); }},
+      {"embedder input", [&photo] { (void)embedderInput(photo); }},
+      {"photo hash", [&photo] { (void)PerceptualHash::compute(encodedPhoto(photo)); }},
+  };
+  for (const auto& [name, step] : steps) {
+    if (!lumora::test::dirtyUpperVectorState()) GTEST_SKIP() << "this processor cannot tell the state";
+    step();
+    EXPECT_FALSE(kit::upperVectorStateDirty()) << name;
+  }
 }
 
 TEST_F(FaceDetectorServiceTest, AnchorsAreTheStrideEightGridThenTheStrideSixteenGroup) {
