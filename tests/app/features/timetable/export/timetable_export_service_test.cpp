@@ -262,7 +262,7 @@ TEST_F(TimetableExportServiceTest, GridMarksTeachersRoomsAndThePrincipal) {
 
   // Two pins on one page: strict readers accept the file.
   const WeekSchedule pins{{0, {taught(p, "Mr. Verma", "Room 12"), taught(p, "Mrs. Rao", "Room 3")}}};
-  LUMORA_EXPECT_QPDF_PASSES(grid(pins, school()).bytes());
+  LUMORA_EXPECT_QPDF_PASSES(grid(pins, printedSchool()).bytes());
 }
 
 TEST_F(TimetableExportServiceTest, EmptyWeekGridHasOnlyItsHeaderRow) {
