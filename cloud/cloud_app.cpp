@@ -153,7 +153,18 @@ CloudApp::~CloudApp() {
 }
 
 void CloudApp::Impl::createFirstAdmin() {
-  if (identity->accountCount() > 0) return;
+  // Whoever signed up with a master address would be a super administrator: each one without a login
+  // is held by one whose password nobody knows (its owner has it set by the first administrator).
+  auto reserveTheOthers = [this] {
+    for (const QString& e : options.masterSuperAdminEmails) {
+      if (!e.trimmed().isEmpty() && !identity->findByEmail(e.trimmed()))
+        identity->createAccountNow(e.trimmed(), crypto::randomPassword(32));
+    }
+  };
+  if (identity->accountCount() > 0) {
+    reserveTheOthers();
+    return;
+  }
   QString email;
   for (const QString& e : options.masterSuperAdminEmails) {
     if (!e.trimmed().isEmpty()) {
@@ -164,6 +175,7 @@ void CloudApp::Impl::createFirstAdmin() {
   if (email.isEmpty()) return;
   const QString password = crypto::randomPassword(16);
   identity->createAccountNow(email, password);
+  reserveTheOthers();
   const QString file = QDir(folder).filePath(kFirstAdminFile);
   const QByteArray text = QStringLiteral(
                               "Lumora local cloud: first administrator\ne-mail: %1\npassword: %2\n"
