@@ -153,7 +153,18 @@ CloudApp::~CloudApp() {
 }
 
 void CloudApp::Impl::createFirstAdmin() {
-  if (identity->accountCount() > 0) return;
+  // Whoever signed up with a master address would be a super administrator: each one without a login
+  // is held by one whose password nobody knows (its owner has it set by the first administrator).
+  auto reserveTheOthers = [this] {
+    for (const QString& e : options.masterSuperAdminEmails) {
+      if (!e.trimmed().isEmpty() && !identity->findByEmail(e.trimmed()))
+        identity->createAccountNow(e.trimmed(), crypto::randomPassword(32));
+    }
+  };
+  if (identity->accountCount() > 0) {
+    reserveTheOthers();
+    return;
+  }
   QString email;
   for (const QString& e : options.masterSuperAdminEmails) {
     if (!e.trimmed().isEmpty()) {
@@ -164,6 +175,7 @@ void CloudApp::Impl::createFirstAdmin() {
   if (email.isEmpty()) return;
   const QString password = crypto::randomPassword(16);
   identity->createAccountNow(email, password);
+  reserveTheOthers();
   const QString file = QDir(folder).filePath(kFirstAdminFile);
   const QByteArray text = QStringLiteral(
                               "Lumora local cloud: first administrator\ne-mail: %1\npassword: %2\n"
@@ -185,17 +197,31 @@ Firestore& CloudApp::firestore() {
 Firestore& CloudApp::serverFirestore() {
   return d->serverFirestore ? *d->serverFirestore : *d->firestore;
 }
-bool CloudApp::setDocumentWriteRules(DocumentWriteRules rules) {
+bool CloudApp::setAccessRules(DocumentReadRules reads, DocumentWriteRules writes, StorageRules storage) {
   if (!d->clientBackend) return false;
   Auth* auth = d->auth.get();
   EmbeddedIdentity* identity = d->identity.get();
-  // The claims are read from the account at each commit: a change an administrator made binds at once.
-  d->clientBackend->setWriteRules(std::move(rules), [auth, identity]() -> std::optional<WriteCaller> {
+  // The claims are read from the account at each call: a change an administrator made binds at once.
+  auto caller = [auth, identity]() -> WriteCaller {
     const std::optional<User> user = auth->currentUser();
-    if (!user) return std::nullopt;
+    if (!user) return WriteCaller{};
     const std::optional<User> account = identity->findByUid(user->uid);
-    return WriteCaller{user->uid, user->email, account ? account->claims : Map{}};
-  });
+    // An account removed while its session lives is nobody.
+    if (!account) return WriteCaller{};
+    return WriteCaller{user->uid, user->email, account->claims};
+  };
+  d->clientBackend->setRules(std::move(reads), std::move(writes), caller);
+  d->embeddedStorage->setRules(std::move(storage), caller);
+  return true;
+}
+std::optional<Map> CloudApp::storedDocument(const QString& path) const {
+  if (!d->clientBackend) return std::nullopt;
+  const std::optional<DocumentData> doc = d->store->get(path);
+  return doc ? std::optional<Map>(doc->fields) : std::nullopt;
+}
+bool CloudApp::setDocumentWriteRules(DocumentWriteRules rules) {
+  if (!d->clientBackend) return false;
+  d->clientBackend->setWriteRules(std::move(rules));
   return true;
 }
 bool CloudApp::settleAccountsWithoutClaims(

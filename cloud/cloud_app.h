@@ -27,8 +27,14 @@ class CloudApp {
   // The server's own client of the same documents, which write rules do not bind: for the
   // in-process callable handlers (the client itself on the REST backend, whose server is remote).
   Firestore& serverFirestore();
-  // Installs the project's write rules on the embedded document service; false on the REST backend,
-  // whose rules are deployed with the project.
+  // Installs the project's rules on the embedded document and storage services, which then check
+  // every call of `firestore()` and `storage()` as the caller of the moment (signed out too); false
+  // on the REST backend, whose rules are deployed with the project.
+  bool setAccessRules(DocumentReadRules reads, DocumentWriteRules writes, StorageRules storage);
+  // The stored document at `path` past every rule, for the rules themselves (none: missing, or the
+  // REST backend).
+  std::optional<Map> storedDocument(const QString& path) const;
+  // Replaces only the write rules (a test that makes a commit fail); false on the REST backend.
   bool setDocumentWriteRules(DocumentWriteRules rules);
   // Once per embedded data folder: each account without claims whose document `profiles`/uid exists
   // gets the claims `claimsOf` makes of that document (none: left without). Read from the stored

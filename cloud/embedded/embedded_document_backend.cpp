@@ -18,27 +18,49 @@ QCoro::Task<bool> EmbeddedDocumentBackend::_useCache(Source source) {
   co_return false;
 }
 
+namespace {
+CloudException refused(const QString& why) {
+  return CloudException(QStringLiteral("permission-denied"), why, 403);
+}
+}  // namespace
+
 QCoro::Task<ReadResult> EmbeddedDocumentBackend::get(QString path, Source source, TransactionState* tx) {
   const Source from = tx ? Source::Server : source;
   const bool cached = co_await _useCache(from);
-  co_return ReadResult{m_store.get(path), cached, false};
+  std::optional<DocumentData> doc = m_store.get(path);
+  _checkRead(ReadKind::get, path, doc ? std::optional<Map>(doc->fields) : std::nullopt);
+  co_return ReadResult{std::move(doc), cached, false};
 }
 
 QCoro::Task<QueryResult> EmbeddedDocumentBackend::query(QuerySpec query, Source source) {
   const bool cached = co_await _useCache(source);
-  co_return QueryResult{m_store.query(query), cached, {}};
+  // A query over every collection of a name has no one path to rule: only the server asks it.
+  if (query.allDescendants && m_reads) {
+    throw refused(QStringLiteral("Missing or insufficient permissions to query every \"%1\"")
+                      .arg(query.collectionId));
+  }
+  _checkRead(ReadKind::list, query.collectionPath(), std::nullopt);
+  std::vector<DocumentData> docs = m_store.query(query);
+  for (const DocumentData& doc : docs) _checkRead(ReadKind::list, doc.path, doc.fields);
+  co_return QueryResult{std::move(docs), cached, {}};
 }
 
-void EmbeddedDocumentBackend::setWriteRules(DocumentWriteRules rules,
-                                            std::function<std::optional<WriteCaller>()> caller) {
+void EmbeddedDocumentBackend::setRules(DocumentReadRules reads, DocumentWriteRules rules,
+                                       std::function<WriteCaller()> caller) {
+  m_reads = std::move(reads);
   m_rules = std::move(rules);
   m_caller = std::move(caller);
+}
+
+void EmbeddedDocumentBackend::_checkRead(ReadKind kind, const QString& path,
+                                         const std::optional<Map>& document) const {
+  if (!m_reads || !m_caller) return;
+  if (const std::optional<QString> refusal = m_reads(m_caller(), kind, path, document)) throw refused(*refusal);
 }
 
 void EmbeddedDocumentBackend::_checkRules(const std::vector<Write>& writes) const {
   if (!m_rules || !m_caller) return;
   const std::optional<WriteCaller> caller = m_caller();
-  if (!caller) return;
   // Later writes in one commit see the results of earlier ones, as the store applies them.
   std::vector<DocumentChange> changes;
   const Timestamp time = Timestamp::now();
@@ -55,7 +77,7 @@ void EmbeddedDocumentBackend::_checkRules(const std::vector<Write>& writes) cons
   }
   for (const DocumentChange& change : changes) {
     if (const std::optional<QString> refusal = m_rules(*caller, change, changes)) {
-      throw CloudException(QStringLiteral("permission-denied"), *refusal, 403);
+      throw refused(*refusal);
     }
   }
 }

@@ -20,9 +20,11 @@ class EmbeddedDocumentBackend final : public DocumentBackend {
   QCoro::Task<> beginTransaction(TransactionState& tx) override;
   QCoro::Task<> rollback(TransactionState& tx) override;
 
-  // Commits made while `caller` names an account are checked by `rules`; without a caller (signed
-  // out, or the server's own client) they are not.
-  void setWriteRules(DocumentWriteRules rules, std::function<std::optional<WriteCaller>()> caller);
+  // Every commit is checked by `rules` and every read by `reads` as the caller of the moment (a
+  // signed-out caller too); a backend without rules (the server's own client) checks nothing.
+  void setRules(DocumentReadRules reads, DocumentWriteRules rules, std::function<WriteCaller()> caller);
+  // Replaces the write rules only (tests that make a commit fail).
+  void setWriteRules(DocumentWriteRules rules) { m_rules = std::move(rules); }
   // Told of the paths of every commit, for another client over the same store.
   void setCommitObserver(std::function<void(const std::vector<QString>&)> observer) {
     m_observer = std::move(observer);
@@ -32,14 +34,16 @@ class EmbeddedDocumentBackend final : public DocumentBackend {
 
  private:
   void _checkRules(const std::vector<Write>& writes) const;
+  void _checkRead(ReadKind kind, const QString& path, const std::optional<Map>& document) const;
 
   // Whether to answer from the local copy; throws when the service must answer and cannot.
   QCoro::Task<bool> _useCache(Source source);
 
   DocumentStore& m_store;
   FaultInjector& m_faults;
+  DocumentReadRules m_reads;
   DocumentWriteRules m_rules;
-  std::function<std::optional<WriteCaller>()> m_caller;
+  std::function<WriteCaller()> m_caller;
   std::function<void(const std::vector<QString>&)> m_observer;
 };
 

@@ -49,12 +49,25 @@ quint16 EmbeddedStorage::port() const {
   return m_server->port();
 }
 
+void EmbeddedStorage::setRules(StorageRules rules, std::function<WriteCaller()> caller) {
+  m_rules = std::move(rules);
+  m_caller = std::move(caller);
+}
+
+void EmbeddedStorage::_check(StorageAccess access, const QString& path) const {
+  if (!m_rules || !m_caller) return;
+  if (const std::optional<QString> refusal = m_rules(m_caller(), access, path)) {
+    throw CloudException(QStringLiteral("permission-denied"), *refusal, 403);
+  }
+}
+
 QString EmbeddedStorage::_fileFor(const QString& path) const {
   return m_folder + QLatin1Char('/') + QString::fromLatin1(crypto::sha256(path.toUtf8()).toHex());
 }
 
 QCoro::Task<StorageMetadata> EmbeddedStorage::put(QString path, QByteArray bytes, QString contentType) {
   co_await m_faults.beforeCall(FaultInjector::Service::Storage);
+  _check(StorageAccess::write, path);
   const QString file = _fileFor(path);
   auto errorFuture = QtConcurrent::run([file, bytes] {
     // Uploads are the school's files: owner-only, like everything under the data root.
@@ -80,6 +93,7 @@ QCoro::Task<StorageMetadata> EmbeddedStorage::put(QString path, QByteArray bytes
 
 QCoro::Task<QString> EmbeddedStorage::downloadUrl(QString path) {
   co_await m_faults.beforeCall(FaultInjector::Service::Storage);
+  _check(StorageAccess::read, path);
   const auto token = m_db.scalar(QStringLiteral("SELECT token FROM storage_objects WHERE path = ?"), {path});
   if (!token) throw notFound(path);
   co_return QStringLiteral("http://127.0.0.1:%1%2%3?alt=media&token=%4")
@@ -89,6 +103,7 @@ QCoro::Task<QString> EmbeddedStorage::downloadUrl(QString path) {
 
 QCoro::Task<QByteArray> EmbeddedStorage::get(QString path, qint64 maxBytes) {
   co_await m_faults.beforeCall(FaultInjector::Service::Storage);
+  _check(StorageAccess::read, path);
   const auto rows =
       m_db.rows(QStringLiteral("SELECT file, size FROM storage_objects WHERE path = ?"), {path});
   if (rows.empty()) throw notFound(path);
@@ -105,6 +120,7 @@ QCoro::Task<QByteArray> EmbeddedStorage::get(QString path, qint64 maxBytes) {
 
 QCoro::Task<> EmbeddedStorage::remove(QString path) {
   co_await m_faults.beforeCall(FaultInjector::Service::Storage);
+  _check(StorageAccess::remove, path);
   const auto file = m_db.scalar(QStringLiteral("SELECT file FROM storage_objects WHERE path = ?"), {path});
   if (!file) throw notFound(path);
   m_db.exec(QStringLiteral("DELETE FROM storage_objects WHERE path = ?"), {path});

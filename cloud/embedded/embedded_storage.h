@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/document_rules.h"
 #include "cloud/fault_injector.h"
 #include "cloud/loopback_http_server.h"
 #include "cloud/storage.h"
@@ -26,17 +27,23 @@ class EmbeddedStorage final : public StorageBackend {
   QCoro::Task<> remove(QString path) override;
 
   quint16 port() const;
+  // Every call is checked by `rules` as the caller of the moment; download URLs, as on the real
+  // service, are their own right to read.
+  void setRules(StorageRules rules, std::function<WriteCaller()> caller);
 
  private:
   HttpResponse _serve(const HttpRequest& request);
   QString _fileFor(const QString& path) const;
   void _startServer();
+  void _check(StorageAccess access, const QString& path) const;
 
   kit::sql::Database& m_db;
   QString m_folder;
   FaultInjector& m_faults;
   quint16 m_wantedPort;
   std::unique_ptr<LoopbackHttpServer> m_server;
+  StorageRules m_rules;
+  std::function<WriteCaller()> m_caller;
 };
 
 }  // namespace cloud

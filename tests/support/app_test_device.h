@@ -109,6 +109,14 @@ class AppTestDevice : public BoxesFixture {
     return uid;
   }
 
+  // Signs a new account of `role` in `schoolId` into the cloud identity (not the session): the caller
+  // the rules see in the calls of the services a test drives. Returns its uid.
+  QString actAs(const QString& role, const QString& schoolId = "s1", const QString& email = "office@school.in") {
+    const QString uid = addAccount(email, "secret1", role, schoolId);
+    await(cloudApp->auth().signInWithEmailAndPassword(email, "secret1"));
+    return uid;
+  }
+
   // Signs a new account of `role` in through the session; returns its uid.
   QString signInAs(const QString& role, const QString& email = "ravi@school.in") {
     const QString uid = addAccount(email, "secret1", role);

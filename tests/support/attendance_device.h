@@ -17,6 +17,7 @@
 #include "support/app_test_device.h"
 #include "support/fake_network_info.h"
 
+#include <QMap>
 #include <QUuid>
 
 #include <memory>
@@ -36,10 +37,14 @@ class AttendanceDevice : public AppTestDevice {
             networkInfoProvider.overrideWithValue(network)};
   }
 
-  // A teacher of `school` signed in (the session only: the cloud is not asked).
+  // A teacher of `school` signed in: the session as it stands after a sign-in (the cloud is not asked
+  // for it), and the teacher's own login as the caller the cloud's rules see.
   void signInTeacher(const QString& school = "s1", kit::ProviderContainer* on = nullptr) {
+    const QString email = "asha." + school + "@school.in";
+    if (!m_teachers.contains(school)) m_teachers.insert(school, addAccount(email, "secret1", "teacher", school));
+    await(cloudApp->auth().signInWithEmailAndPassword(email, "secret1"));
     AppUser user;
-    user.uid = "t1";
+    user.uid = m_teachers.value(school);
     user.name = "Asha Verma";
     user.role = UserRole::teacher;
     user.schoolId = school;
@@ -52,7 +57,7 @@ class AttendanceDevice : public AppTestDevice {
   // A student document of school s1 as the student service writes one.
   void storeCloudStudent(const QString& id, const QString& name, const QString& roll,
                          const QString& className = "Class_8") {
-    await(cloudApp->firestore()
+    await(cloudApp->serverFirestore()
               .doc("schools/s1/students/" + id)
               .set(cloud::Map{{"schoolId", "s1"},
                               {"name", name},
@@ -95,6 +100,7 @@ class AttendanceDevice : public AppTestDevice {
  private:
   std::shared_ptr<AppDatabase> m_database = std::make_shared<AppDatabase>(
       freshDir("attendance-" + QUuid::createUuid().toString(QUuid::Id128)) + "/tessaro.db");
+  QMap<QString, QString> m_teachers;  // school: uid of its teacher's login
 };
 
 }  // namespace lumora::test

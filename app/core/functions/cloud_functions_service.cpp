@@ -68,12 +68,17 @@ QCoro::Task<QVariantMap> CloudFunctionsService::_callOptionalIdentity(QString na
 
 // --- accounts and claims ---
 
-QCoro::Task<> CloudFunctionsService::syncUserClaims(QString uid) {
+QCoro::Task<bool> CloudFunctionsService::syncUserClaims(QString uid) {
   try {
     const cloud::Map req{{"uid", uid}};
-    co_await _send("syncUserClaims", req, Identity::Required);
-  } catch (...) {
+    const QVariantMap answer = co_await _send("syncUserClaims", req, Identity::Required);
+    co_return answer.value(QStringLiteral("synced")).toBool();
+  } catch (const std::exception& e) {
+    AppLogger::warning(QStringLiteral("The claims of ") + uid + QStringLiteral(" were not updated: ") +
+                           QString::fromUtf8(e.what()),
+                       QStringLiteral("CloudFunctions"));
   }
+  co_return false;
 }
 
 QCoro::Task<> CloudFunctionsService::sendTempAccessNotification(QString schoolId, QString grantId) {

@@ -60,7 +60,9 @@ class CloudFunctionsService {
   // Calls that go with the identity when someone is signed in, publicly otherwise (donors).
   QCoro::Task<QVariantMap> _callOptionalIdentity(QString name, QVariantMap request);
 
-  QCoro::Task<> syncUserClaims(QString uid);
+  // Asks the server to set the account's claims from what an administrator decided; false (and a
+  // warning in the log) when the server could not, so a caller can say the change is not in force yet.
+  QCoro::Task<bool> syncUserClaims(QString uid);
   QCoro::Task<> sendTempAccessNotification(QString schoolId, QString grantId);
   QCoro::Task<QVariantMap> deleteUserByEmail(QString email);
   QCoro::Task<QVariantMap> deleteUserAccount(QString uid);

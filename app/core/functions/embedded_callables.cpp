@@ -2,6 +2,7 @@
 
 #include "core/admin/server/embedded_admin_callables.h"
 #include "core/admin/server/embedded_write_rules.h"
+#include "core/cloud/cloud_rule_table.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/messaging/server/embedded_messaging_callables.h"
@@ -121,6 +122,6 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedStaffCallables(app);
   registerEmbeddedMessagingCallables(app);
   settleLegacyAccounts(app);
-  registerEmbeddedWriteRules(app);
+  registerCloudRules(app);
   ensureMasterProfiles(app);
 }

@@ -33,7 +33,10 @@ TEST_P(EmbeddedBackend, FirstStartCreatesTheFirstAdministratorWithAPrivatePasswo
   ASSERT_EQ(password.size(), 16);
   EXPECT_EQ(await(fresh->auth().signInWithEmailAndPassword("boss@lumora.local", password)).email,
             "boss@lumora.local");
-  EXPECT_EQ(fresh->identityAdmin()->accountCount(), 1);
+  // The other master address is held: nobody signs up with it and becomes a super administrator.
+  EXPECT_EQ(fresh->identityAdmin()->accountCount(), 2);
+  EXPECT_THROW(await(fresh->auth().createUserWithEmailAndPassword("other@lumora.local", "secret12")),
+               std::exception);
 
   // The password is stored only as a salted hash.
   const QByteArray db = [&] {
@@ -49,7 +52,7 @@ TEST_P(EmbeddedBackend, FirstStartCreatesTheFirstAdministratorWithAPrivatePasswo
   fresh.reset();
   fresh = std::make_unique<CloudApp>(o);
   EXPECT_FALSE(QFile::exists(fresh->firstAdminPasswordFile()));
-  EXPECT_EQ(fresh->identityAdmin()->accountCount(), 1);
+  EXPECT_EQ(fresh->identityAdmin()->accountCount(), 2);
 }
 
 TEST_P(EmbeddedBackend, IdTokensExpireAndAreRefreshed) {

@@ -110,6 +110,9 @@ Map claimsForProfile(const Map& data) {
   if (const auto ngo = DocumentReader(data).text("ngoId")) claims.insert("ngoId", *ngo);
   const PermissionSet keys = GranularPermissionService::effectivePermissionsOf(roleFromDocument(base), data);
   claims.insert("permissions", textArray(keys.keys()));
+  // The rules let a parent or student read the records of the children linked to them.
+  const QStringList linked = DocumentReader(data).textList("linkedStudentIds");
+  if (!linked.isEmpty()) claims.insert("linkedStudentIds", textArray(linked));
   return claims;
 }
 
@@ -220,7 +223,12 @@ QCoro::Task<Map> deleteUser(const CallContext& ctx, AppUser caller, std::optiona
     deny(QStringLiteral("This demo account is protected"));
   }
   std::optional<ManagedUser> target;
-  if (profile.exists()) {
+  // The target's rank and place are the ones the server gave the login, not what its profile says,
+  // which its owner writes; the profile only names them.
+  if (const std::optional<ManagedUser> claimed = account ? targetFromClaims(*account) : std::nullopt; claimed) {
+    target = claimed;
+    if (profile.exists()) target->name = ManagedUser::fromFirestore(profile.id(), profile.data()).name;
+  } else if (profile.exists()) {
     target = ManagedUser::fromFirestore(profile.id(), profile.data());
   } else if (account) {
     target = targetFromClaims(*account);

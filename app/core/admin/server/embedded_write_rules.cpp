@@ -6,8 +6,6 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/school_context/data/school_firestore_service.h"
 
-#include "cloud/cloud_app.h"
-
 #include <QSet>
 
 namespace {
@@ -67,8 +65,16 @@ bool isPrincipalTransfer(const AppUser& caller, const std::vector<DocumentChange
   const DocumentChange* own = commitChangeOf(commit, QStringLiteral("users/") + caller.uid);
   if (!school || !school->after || !own || !own->after) return false;
   const Value next = school->after->value("principalUid");
-  return next.isString() && next.toString() != caller.uid &&
-         own->after->value("role") == Value(UserRoleX::name(UserRole::teacher));
+  if (!next.isString() || next.toString() == caller.uid ||
+      own->after->value("role") != Value(UserRoleX::name(UserRole::teacher))) {
+    return false;
+  }
+  // The new principal is already a member of the school and is made principal in the same commit.
+  const DocumentChange* heir = commitChangeOf(commit, QStringLiteral("users/") + next.toString());
+  const Value ownSchool = Value(caller.schoolId);
+  return heir && heir->before && heir->after && heir->before->value("schoolId") == ownSchool &&
+         heir->after->value("schoolId") == ownSchool &&
+         heir->after->value("role") == Value(UserRoleX::name(UserRole::principal));
 }
 
 // The value the account's claims give a placing field (null where they give none).
@@ -97,8 +103,10 @@ std::optional<QString> ownProfileRefusal(const AppUser& caller, const DocumentCh
       if (after.isNull() || after == Value(false)) continue;
       return QStringLiteral("Only an administrator may require a password change");
     }
+    // Whatever the claims say, the owner only names them when the profile is made; later only an
+    // administrator changes them (and the principal stepping down in a transfer, their role).
     if (kPlacing.contains(key)) {
-      if (after == claimedValue(caller, key)) continue;
+      if (creating && after == claimedValue(caller, key)) continue;
       if (key == QLatin1String("role") && isPrincipalTransfer(caller, commit)) continue;
       return onlyAdministratorText(key);
     }
@@ -106,7 +114,11 @@ std::optional<QString> ownProfileRefusal(const AppUser& caller, const DocumentCh
     if (key == QLatin1String("approvedBy") && after == Value(caller.uid) && isPrincipalTransfer(caller, commit)) {
       continue;
     }
-    if (kGrantTraces.contains(key) && after.isNull()) continue;
+    // A grant's traces go all together: the lent keys never outlive their end time.
+    if (kGrantTraces.contains(key)) {
+      if (after.isNull() && ruleField(c.after, QStringLiteral("tempPermissions")).isNull()) continue;
+      return onlyAdministratorText(key);
+    }
     // A self-registered user names their name, class and mobile when the profile is made.
     if (creating && caller.role == UserRole::publicUser &&
         (key == QLatin1String("name") || key == QLatin1String("email") || key == QLatin1String("mobile") ||
@@ -115,6 +127,11 @@ std::optional<QString> ownProfileRefusal(const AppUser& caller, const DocumentCh
       continue;
     }
     if (creating && (key == QLatin1String("name") || key == QLatin1String("email"))) continue;
+    // An empty list where none was stored links nobody: a whole-profile save writes one.
+    if (key == QLatin1String("linkedStudentIds") && after.isArray() && after.toArray().empty() &&
+        ruleField(c.before, key).isNull()) {
+      continue;
+    }
     if (key == QLatin1String("linkedStudentIds") && !creating) return onlyAdministratorText(key);
     if (key == QLatin1String("linkedStudentIds") && after.isArray() && after.toArray().empty()) continue;
     // A whole-profile save drops keys other parts of the system added; dropping lowers nothing.
@@ -207,13 +224,4 @@ std::optional<QString> embeddedWriteRefusal(const AppUser& caller, const Documen
   }
   if (segments[0] == QLatin1String("schools")) return schoolRefusal(caller, segments[1], change, commit);
   return std::nullopt;
-}
-
-void registerEmbeddedWriteRules(cloud::CloudApp& app) {
-  const QStringList masters = app.options().masterSuperAdminEmails;
-  app.setDocumentWriteRules([masters](const cloud::WriteCaller& writer, const DocumentChange& change,
-                                      const std::vector<DocumentChange>& commit) {
-    return embeddedWriteRefusal(callerFromClaims(writer.uid, writer.email, writer.claims, masters), change,
-                                commit);
-  });
 }

@@ -4,10 +4,6 @@
 
 #include "cloud/document_rules.h"
 
-namespace cloud {
-class CloudApp;
-}
-
 // The write rules of the "users" and "schools" documents, as a cloud project's rules hold them: a
 // user writes in their own profile only what the profile page lets them edit, administrators change
 // only the accounts they may manage, and a school is created or changed only by a super administrator
@@ -20,6 +16,3 @@ std::optional<QString> embeddedWriteRefusal(const AppUser& caller, const cloud::
 // super administrator); an account without a role claim is a self-registered public user.
 AppUser callerFromClaims(const QString& uid, const QString& email, const cloud::Map& claims,
                          const QStringList& masterEmails);
-
-// Binds the embedded document service's commits of a signed-in user to the rules.
-void registerEmbeddedWriteRules(cloud::CloudApp& app);

@@ -30,6 +30,16 @@ bool HierarchicalAdminService::_canManage(const AppUser& actor, const ManagedUse
   return AdminAccess::mayManage(actor, target);
 }
 
+// The requests a reviewer's list may ask for: a list must hold only what the rules let them read.
+cloud::Query HierarchicalAdminService::_requestsInReach(cloud::Firestore& db, const AppUser& reviewer) {
+  const cloud::CollectionReference all = db.collection("admin_requests");
+  if (reviewer.role == UserRole::superAdmin) return all;
+  if (reviewer.role == UserRole::ngoAdmin) {
+    return reviewer.ngoId ? all.whereEqualTo("ngoId", *reviewer.ngoId) : cloud::Query(all);
+  }
+  return all.whereEqualTo("schoolId", reviewer.schoolId);
+}
+
 bool HierarchicalAdminService::_canReview(const AppUser& reviewer, const AdminRequest& request) {
   return RoleHierarchy::canCreateRole(reviewer.role, request.requestedRole) &&
          RoleHierarchy::canAccessSchool(reviewer.ngoId, reviewer.role, reviewer.schoolId, request.schoolId,
@@ -41,7 +51,7 @@ void HierarchicalAdminService::_assertCanManage(const AppUser& actor, const Mana
 }
 
 kit::BroadcastStream<QList<ManagedUser>> HierarchicalAdminService::watchManageableUsers(AppUser actor) {
-  kit::BroadcastStream<QList<ManagedUser>> source = m_users.watchAllUsers();
+  kit::BroadcastStream<QList<ManagedUser>> source = m_users.watchAllUsers(actor);
   kit::BroadcastStream<QList<ManagedUser>> stream;
   auto subscription = std::make_shared<kit::Subscription>();
   auto publish = stream.sink();
@@ -85,7 +95,7 @@ QCoro::Task<QString> HierarchicalAdminService::createAdminRequest(AppUser actor,
 kit::BroadcastStream<AdminFeed<AdminRequest>> HierarchicalAdminService::watchPendingRequests(
     AppUser reviewer) {
   return watchAdminFeed<AdminRequest>(
-      m_db.collection("admin_requests")
+      _requestsInReach(m_db, reviewer)
           .whereEqualTo("status", AdminRequestStatusX::name(AdminRequestStatus::pending))
           .orderBy("createdAt", /*descending=*/true),
       [reviewer](const cloud::DocumentSnapshot& doc) -> std::optional<AdminRequest> {

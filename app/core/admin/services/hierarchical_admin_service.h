@@ -57,6 +57,7 @@ class HierarchicalAdminService {
   static QList<HierarchyTreeNode> buildHierarchyTree(const QList<ManagedUser>& users);
 
   static bool _canManage(const AppUser& actor, const ManagedUser& target);
+  static cloud::Query _requestsInReach(cloud::Firestore& db, const AppUser& reviewer);
   static bool _canReview(const AppUser& reviewer, const AdminRequest& request);
   static void _assertCanManage(const AppUser& actor, const ManagedUser& target);
 

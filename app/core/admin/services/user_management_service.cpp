@@ -151,16 +151,25 @@ void UserManagementService::clearCachedUsers() {
 
 // --- lists ---
 
-kit::BroadcastStream<QList<ManagedUser>> UserManagementService::watchAllUsers() {
+cloud::Query UserManagementService::usersInReach(cloud::Firestore& db, const AppUser& actor) {
+  if (actor.role == UserRole::superAdmin) return db.collection("users");
+  // An NGO administrator without an NGO reaches every school, as the hierarchy has it.
+  if (actor.role == UserRole::ngoAdmin) {
+    return actor.ngoId ? db.collection("users").whereEqualTo("ngoId", *actor.ngoId) : db.collection("users");
+  }
+  return db.collection("users").whereEqualTo("schoolId", actor.schoolId);
+}
+
+kit::BroadcastStream<QList<ManagedUser>> UserManagementService::watchAllUsers(std::optional<AppUser> actor) {
   kit::BroadcastStream<QList<ManagedUser>> stream;
   auto registration = std::make_shared<cloud::ListenerRegistration>();
   auto publish = stream.sink();
   cloud::Firestore* db = &m_db;
   stream.setHooks(
-      [db, registration, publish] {
+      [db, registration, publish, actor] {
         publish(_loadCachedUsers());
         *registration =
-            db->collection("users")
+            (actor ? usersInReach(*db, *actor) : cloud::Query(db->collection("users")))
                 .limit(kLiveLimit)
                 .snapshots(
                     [publish](const cloud::QuerySnapshot& snap) {
@@ -216,9 +225,9 @@ kit::BroadcastStream<QList<ManagedUser>> UserManagementService::watchUsersForSch
 }
 
 QCoro::Task<QList<ManagedUser>> UserManagementService::fetchAllUsers(AppUser actor) {
-  const cloud::QuerySnapshot snap = co_await m_db.collection("users").get();
-  QList<ManagedUser> users = decodeAll(snap);
   if (!RoleHierarchy::canAccessHierarchicalAdmin(actor.role)) co_return QList<ManagedUser>{};
+  const cloud::QuerySnapshot snap = co_await usersInReach(m_db, actor).get();
+  QList<ManagedUser> users = decodeAll(snap);
   users.removeIf([&](const ManagedUser& u) { return !AdminAccess::reaches(actor, u); });
   co_return users;
 }

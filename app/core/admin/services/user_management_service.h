@@ -2,6 +2,7 @@
 
 #include "core/admin/domain/managed_user.h"
 #include "core/auth/domain/app_user.h"
+#include "cloud/firestore.h"
 #include "kit/provider.h"
 #include "kit/stream.h"
 
@@ -31,8 +32,12 @@ class UserManagementService {
 
   UserManagementService(cloud::Firestore& db, FirebaseAuthService& auth) : m_db(db), m_auth(auth) {}
 
-  // The cached list first (also when empty), then every live list of up to 500 users.
-  kit::BroadcastStream<QList<ManagedUser>> watchAllUsers();
+  // The cached list first (also when empty), then every live list of up to 500 users (of those the
+  // actor's reach names, when one is given).
+  kit::BroadcastStream<QList<ManagedUser>> watchAllUsers(std::optional<AppUser> actor = std::nullopt);
+  // The users a query may ask for on the actor's behalf: a list must hold only what the rules let
+  // them read (every user for a super administrator, their NGO's or their school's for the others).
+  static cloud::Query usersInReach(cloud::Firestore& db, const AppUser& actor);
   // The school's cached users first when there are any, then the live ones.
   kit::BroadcastStream<QList<ManagedUser>> watchUsersForSchool(QString schoolId);
   // The users of the schools the actor reaches (every user for a super administrator).

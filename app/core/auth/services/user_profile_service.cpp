@@ -160,8 +160,11 @@ void UserProfileService::_backgroundRefresh(cloud::User user, quint64 generation
     try {
       const auto snap = co_await self->m_db.doc(QStringLiteral("users/") + u.uid).get(cloud::Source::Server);
       if (!alive) co_return;
-      if (snap.exists() && !snap.data().isEmpty())
-        co_await self->_cacheUser(_fromFirestore(snap.data(), u), gen);
+      if (snap.exists() && !snap.data().isEmpty()) {
+        const AppUser fresh = _fromFirestore(snap.data(), u);
+        co_await self->_cacheUser(fresh, gen);
+        if (alive && gen == self->m_generation && self->m_refreshed) self->m_refreshed(fresh);
+      }
     } catch (...) {
     }
   };
@@ -180,10 +183,9 @@ QCoro::Task<> UserProfileService::_cacheUser(AppUser profile, quint64 generation
   co_await m_store->write(kCacheKey, profile.toJsonText());
 }
 
-QCoro::Task<> UserProfileService::saveProfile(AppUser profile) {
+QCoro::Task<bool> UserProfileService::saveProfile(AppUser profile) {
   const kit::Alive alive = m_tasks.alive();
-  co_await _cacheUser(profile, m_generation);
-  if (!alive) co_return;
+  const quint64 generation = m_generation;
   try {
     const cloud::DocumentReference ref = m_db.doc(QStringLiteral("users/") + profile.uid);
     cloud::Map doc{{"uid", profile.uid},
@@ -206,8 +208,13 @@ QCoro::Task<> UserProfileService::saveProfile(AppUser profile) {
     const cloud::DocumentSnapshot existing = co_await ref.get();
     if (!existing.exists()) doc.insert("createdAt", cloud::FieldValue::serverTimestamp());
     co_await ref.set(doc, cloud::SetOptions::merged());
-  } catch (...) {
+  } catch (const std::exception& e) {
+    AppLogger::warning(QStringLiteral("saveProfile refused: ") + QString::fromUtf8(e.what()), QStringLiteral("Auth"));
+    co_return false;
   }
+  if (!alive) co_return true;
+  co_await _cacheUser(profile, generation);
+  co_return true;
 }
 
 QCoro::Task<bool> UserProfileService::clearMustChangePassword(AppUser profile) {

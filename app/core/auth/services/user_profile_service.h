@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,8 +33,9 @@ class UserProfileService {
   QCoro::Task<std::optional<AppUser>> fetchProfile(cloud::User user);
   // Decodes a REST-read document and keeps it as the local copy.
   QCoro::Task<AppUser> userFromRestDocument(QString uid, QVariantMap fields);
-  // Keeps the local copy, then merges the profile into the user's document; failures swallowed.
-  QCoro::Task<> saveProfile(AppUser profile);
+  // Merges the profile into the user's document and, only once the cloud accepted it, keeps it as the
+  // local copy: a refused change never reaches the next start. False when the cloud refused or failed.
+  QCoro::Task<bool> saveProfile(AppUser profile);
   // After the user has set their own password: a plain update of that one key of the user's own
   // document, then the local copy without the flag. False when the document could not be written
   // (then the local copy keeps the flag too).
@@ -45,6 +47,10 @@ class UserProfileService {
   // Starts a new generation of loads: a local-copy write of an older one is dropped.
   // The session calls it whenever a sign-in starts or a session ends.
   void beginGeneration() { ++m_generation; }
+
+  // Told of the profile a refresh behind a cached answer found on the server, once it is the local
+  // copy (the session follows a role or status an administrator changed meanwhile).
+  void setRefreshListener(std::function<void(const AppUser&)> listener) { m_refreshed = std::move(listener); }
 
   // The refreshes started behind a cached answer (tests wait for it to be idle).
   const kit::TaskScope& backgroundTasks() const { return m_tasks; }
@@ -64,6 +70,7 @@ class UserProfileService {
   DeploymentSettings m_settings;
   kit::Clock* m_clock;
   quint64 m_generation = 1;
+  std::function<void(const AppUser&)> m_refreshed;
   kit::TaskScope m_tasks;
 };
 

@@ -92,6 +92,17 @@ std::optional<QString> AuthSessionNotifier::_enter(const AppUser& profile, bool 
     return blockedMessage(profile.status);
   }
   setState(AuthSessionState{AuthPhase::authenticated, profile, offline});
+  // A cached profile answered the sign-in: the server's copy, once the refresh behind it reads it,
+  // decides the session's role and status.
+  std::weak_ptr<int> alive = m_alive;
+  m_container.read(userProfileServiceProvider).setRefreshListener([this, alive, epoch](const AppUser& fresh) {
+    if (alive.expired() || !_current(epoch)) return;
+    const std::optional<AppUser>& now = state().user;
+    if (!now || now->uid != fresh.uid || (now->role == fresh.role && now->status == fresh.status)) return;
+    // Set here, not through _enter: that would replace this listener while it runs.
+    setState(fresh.isBlocked() ? AuthSessionState::signedOut()
+                               : AuthSessionState{AuthPhase::authenticated, fresh, state().isOfflineSession});
+  });
   _registerFcmQuietly(profile);
   return std::nullopt;
 }
@@ -436,8 +447,12 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::signUp(QString chosenCl
     profile.className = chosenClass;
     profile.status = UserAccountStatus::approved;
     profile.mobile = digits;
-    co_await m_container.read(userProfileServiceProvider).saveProfile(profile);
+    const bool saved = co_await m_container.read(userProfileServiceProvider).saveProfile(profile);
     if (!alive || !_current(epoch)) co_return std::nullopt;
+    // A login without its profile is released by the next attempt with the same address.
+    if (!saved) {
+      co_return fail(::tr("Could not create the account. Check the internet.", "खाता नहीं बन सका — इंटरनेट जाँचें।"));
+    }
     co_await m_container.read(pinAuthServiceProvider).saveCredentials(mail, password);
     if (!alive || !_current(epoch)) co_return std::nullopt;
     co_return _enter(profile, false, epoch);

@@ -80,6 +80,7 @@ class AuthSessionNotifier : public kit::Notifier<AuthSessionState> {
   kit::ProviderContainer& m_container;
   kit::Clock* m_clock;
   quint64 m_epoch = 0;
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // the profile service's listener outlives nobody
   // Completed when the epoch ends, so a background retry stops waiting at once.
   kit::Future<kit::Unit> m_epochEnded;
   // The retries and registrations nobody awaits; its token also guards the awaited operations.

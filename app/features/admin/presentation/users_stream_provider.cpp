@@ -24,7 +24,7 @@ const kit::Provider<kit::AsyncNotifier<QList<ManagedUser>>> usersStreamProvider{
       std::weak_ptr<kit::AsyncNotifier<Users>> weak = notifier;
       try {
         kit::BroadcastStream<Users> source =
-            everyone ? service.watchAllUsers() : service.watchUsersForSchool(*school);
+            everyone ? service.watchAllUsers(actor) : service.watchUsersForSchool(*school);
         auto subscription =
             std::make_shared<kit::Subscription>(source.listen([weak, actor](const Users& users) {
               if (auto n = weak.lock())

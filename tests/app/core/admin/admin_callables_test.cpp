@@ -107,7 +107,7 @@ TEST_F(AdminCallablesTest, TeachersRemoveTheStudentLoginsOfTheirOwnSchool) {
 }
 
 TEST_F(AdminCallablesTest, OrphanCleanupRemovesMembersOfDeletedSchoolsForSuperAdministratorsOnly) {
-  await(cloudApp->firestore().doc("schools/s1").set({{"name", "One"}}));
+  await(cloudApp->serverFirestore().doc("schools/s1").set({{"name", "One"}}));
   const AppUser open = addUser("Pooja", UserRole::publicUser, "lumora_open");
   const AppUser farParent = addUser("Gita", UserRole::parent, "s2");
   const AppUser root = addUser("Root", UserRole::superAdmin, "hq");

@@ -21,6 +21,12 @@ using lumora::test::await;
 // One school office on the app test device.
 class AdminFixture : public lumora::test::AppTestDevice {
  protected:
+  // The services act for the actor each call names; the cloud sees the office that runs them, which a
+  // test replaces by signing in the caller whose rights it tests.
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    actAs("superAdmin", "hq", "office@hq.in");
+  }
   // A user with a login and a profile document.
   AppUser addUser(const QString& name, UserRole role, const QString& school = "s1",
                   std::optional<QString> ngo = std::nullopt, cloud::Map extra = {}) {
@@ -49,13 +55,14 @@ class AdminFixture : public lumora::test::AppTestDevice {
   // The cloud identity the callables see, as the session would have signed it in.
   void signInAs(const AppUser& u) { await(cloudApp->auth().signInWithEmailAndPassword(u.email, "secret1")); }
 
-  cloud::Map doc(const QString& path) { return await(cloudApp->firestore().doc(path).get()).data(); }
-  bool exists(const QString& path) { return await(cloudApp->firestore().doc(path).get()).exists(); }
+  // What is stored, read past the rules: the checks of a test are not the caller it tests.
+  cloud::Map doc(const QString& path) { return await(cloudApp->serverFirestore().doc(path).get()).data(); }
+  bool exists(const QString& path) { return await(cloudApp->serverFirestore().doc(path).get()).exists(); }
   int count(const QString& collection) {
-    return await(cloudApp->firestore().collection(collection).get()).size();
+    return await(cloudApp->serverFirestore().collection(collection).get()).size();
   }
   int auditCount(const QString& action) {
-    return await(cloudApp->firestore().collection("audit_logs").whereEqualTo("action", action).get()).size();
+    return await(cloudApp->serverFirestore().collection("audit_logs").whereEqualTo("action", action).get()).size();
   }
 
   // The refusal text of a change that must be refused.

@@ -19,10 +19,10 @@ class TransferTest : public AdminFixture {
     teacher = addUser("Ravi", UserRole::teacher);
     otherPrincipal = addUser("Vikram", UserRole::principal, "s2");
     ngo = addUser("Nidhi", UserRole::ngoAdmin, "hq");
-    await(cloudApp->firestore()
+    await(cloudApp->serverFirestore()
               .doc("schools/s1")
               .set({{"name", "School One"}, {"principalUid", principal.uid}}));
-    await(cloudApp->firestore().doc("schools/s2").set({{"name", "School Two"}}));
+    await(cloudApp->serverFirestore().doc("schools/s2").set({{"name", "School Two"}}));
   }
   RoleTransferService& service() { return read(roleTransferServiceProvider); }
   void expectUnchanged() {
@@ -74,7 +74,7 @@ TEST_F(TransferTest, APrincipalHandsOverTheirOwnRights) {
   const cloud::Map school = doc("schools/s1");
   EXPECT_EQ(school.value("principalUid").toString(), teacher.uid);
   EXPECT_EQ(school.value("previousPrincipalUid").toString(), principal.uid);
-  const auto transfers = await(cloudApp->firestore().collection("role_transfers").get());
+  const auto transfers = await(cloudApp->serverFirestore().collection("role_transfers").get());
   ASSERT_EQ(transfers.size(), 1);
   EXPECT_EQ(transfers.docs()[0].data().value("type").toString(), "principalRights");
   EXPECT_TRUE(transfers.docs()[0].data().value("metadata").isNull());
@@ -88,7 +88,7 @@ TEST_F(TransferTest, ATransferWhoseSecondWriteFailsChangesNobody) {
   const qint64 base = cloud::storedSize(full) + path.toUtf8().size() + 1 + 32 +
                       cloud::storedSize(cloud::Map{{"photoData", ""}});
   full.insert("photoData", QString(int(cloud::kMaxDocumentBytes - base - 8), QLatin1Char('x')));
-  await(cloudApp->firestore().doc(path).set(full));
+  await(cloudApp->serverFirestore().doc(path).set(full));
 
   EXPECT_ANY_THROW(await(service().transferPrincipalRights(ngo, principal.uid, "s1", teacher.uid)));
   expectUnchanged();
@@ -130,7 +130,7 @@ TEST_F(HierarchyTest, RequestsAreCreatedByWhoMayCreateTheRole) {
 TEST_F(HierarchyTest, ApprovalActsOnceOnAPendingRequestAndWritesUserAndRequestTogether) {
   const QString id = await(service().createAdminRequest(principal, UserRole::teacher, " new@s.in ", "New"));
   const QString newUid = await(cloudApp->identityAdmin()->createAccount("new@s.in", "secret1"));
-  await(cloudApp->firestore()
+  await(cloudApp->serverFirestore()
             .doc("users/" + newUid)
             .set({{"name", "New"},
                   {"email", "New@S.in"},  // the request's " new@s.in " in another case
@@ -178,7 +178,7 @@ TEST_F(HierarchyTest, ApprovalRefusals) {
   for (const Case& c : cases)
     EXPECT_EQ(refusal(service().approveRequest(request(id), c.reviewer, c.target)), c.refusal);
   // The request names an account too: the same checks hold for it.
-  await(cloudApp->firestore().doc("admin_requests/" + id).update({{"targetUid", teacher.uid}}));
+  await(cloudApp->serverFirestore().doc("admin_requests/" + id).update({{"targetUid", teacher.uid}}));
   EXPECT_EQ(refusal(service().approveRequest(request(id), principal)),
             "The account's e-mail is not the one the request names");
   EXPECT_EQ(request(id).status, AdminRequestStatus::pending);
@@ -204,14 +204,14 @@ TEST_F(HierarchyTest, ApprovalWithoutAUserOnlyMarksTheRequest) {
   EXPECT_EQ(request(id).status, AdminRequestStatus::approved);
   EXPECT_FALSE(doc("admin_requests/" + id).contains("targetUid"));
   const auto audit = await(
-      cloudApp->firestore().collection("audit_logs").whereEqualTo("action", "admin_request_approved").get());
+      cloudApp->serverFirestore().collection("audit_logs").whereEqualTo("action", "admin_request_approved").get());
   ASSERT_EQ(audit.size(), 1);
   EXPECT_TRUE(audit.docs()[0].data().value("metadata").toMap().value("targetUid").isNull());
 }
 
 TEST_F(HierarchyTest, RejectionMarksTheRequestAndItsUser) {
   const QString id = await(service().createAdminRequest(principal, UserRole::teacher, "t@s.in", "T"));
-  await(cloudApp->firestore().doc("admin_requests/" + id).update({{"targetUid", teacher.uid}}));
+  await(cloudApp->serverFirestore().doc("admin_requests/" + id).update({{"targetUid", teacher.uid}}));
   await(service().rejectRequest(request(id), principal));
   EXPECT_EQ(request(id).status, AdminRequestStatus::rejected);
   EXPECT_EQ(doc("users/" + teacher.uid).value("status").toString(), "rejected");
@@ -219,6 +219,7 @@ TEST_F(HierarchyTest, RejectionMarksTheRequestAndItsUser) {
 }
 
 TEST_F(HierarchyTest, ManagingUsersChecksTheStoredTarget) {
+  signInAs(principal);  // the changes are the principal's own
   struct Case {
     AppUser actor;
     AppUser target;
@@ -258,8 +259,8 @@ TEST_F(HierarchyTest, ApprovalChecksTheAccountTheRoleAndTheTypedSchool) {
   const AppUser farApplicant = addUser("Dev", UserRole::teacher, "s2", std::nullopt, pending);
   const AppUser ngoApplicant = addUser("Nalini", UserRole::ngoAdmin, "hq", std::nullopt, pending);
   const AppUser ngo = addUser("Nidhi", UserRole::ngoAdmin, "hq", QString("n1"));
-  await(cloudApp->firestore().doc("schools/n1school").set({{"name", "One"}, {"ngoId", "n1"}}));
-  await(cloudApp->firestore().doc("schools/n2school").set({{"name", "Two"}, {"ngoId", "n2"}}));
+  await(cloudApp->serverFirestore().doc("schools/n1school").set({{"name", "One"}, {"ngoId", "n1"}}));
+  await(cloudApp->serverFirestore().doc("schools/n2school").set({{"name", "Two"}, {"ngoId", "n2"}}));
   struct Case {
     AppUser actor;
     AppUser account;
@@ -369,11 +370,11 @@ TEST_F(UsersTest, TheFullListIsCachedAndShownFirstNextTime) {
     ASSERT_TRUE(lumora::test::spinUntil([&] { return seen.size() >= 2; }));
   }
   EXPECT_TRUE(seen[0].isEmpty());  // nothing cached yet
-  ASSERT_EQ(seen[1].size(), 3);  // with the first administrator's profile
+  ASSERT_EQ(seen[1].size(), 4);  // with the first administrator's profile and the office's
   EXPECT_EQ(seen[1][0].name, "Meena");  // the one with a creation time first
 
   const QList<ManagedUser> cached = UserManagementService::_loadCachedUsers();
-  ASSERT_EQ(cached.size(), 3);
+  ASSERT_EQ(cached.size(), 4);
   EXPECT_EQ(cached[0], seen[1][0]);
   EXPECT_TRUE(cacheText().contains("meena@school.in"));
 
@@ -432,6 +433,7 @@ TEST_F(UsersTest, ApprovalNeedsARealSchoolForSchoolAdministrators) {
     EXPECT_THROW(await(service().approveUser(root, std::nullopt, UserRole::principal, school, u.uid)),
                  ArgumentError);
   }
+  signInAs(principal);  // the approval is the principal's own
   await(service().approveUser(principal, std::nullopt, UserRole::teacher, std::nullopt, u.uid));
   const cloud::Map stored = doc("users/" + u.uid);
   EXPECT_EQ(stored.value("role").toString(), "teacher");

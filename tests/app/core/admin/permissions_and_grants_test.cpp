@@ -289,7 +289,7 @@ TEST_F(GrantsTest, AStoredPendingGrantWithKeysBeyondItsBundleIsHeldToTheApprover
 }
 
 TEST_F(GrantsTest, RevokingAnOlderGrantLeavesTheKeysOfTheCurrentOne) {
-  await(cloudApp->firestore()
+  await(cloudApp->serverFirestore()
             .doc("users/" + teacher.uid)
             .set({{"baseRole", "teacher"}}, cloud::SetOptions::merged()));
   const QString first = await(lend(principal, TemporaryRoleType::attendanceAdmin, teacher));
@@ -303,7 +303,7 @@ TEST_F(GrantsTest, RevokingAnOlderGrantLeavesTheKeysOfTheCurrentOne) {
 
 TEST_F(GrantsTest, RevokingForAUserWithoutADocumentOnlyEndsTheGrant) {
   const QString id = await(lend(principal, TemporaryRoleType::attendanceAdmin, teacher));
-  await(cloudApp->firestore().doc("users/" + teacher.uid).remove());
+  await(cloudApp->serverFirestore().doc("users/" + teacher.uid).remove());
   await(service().revokeAccess(grant(id), principal));
   EXPECT_EQ(grant(id).status, TemporaryAccessStatus::revoked);
   EXPECT_FALSE(exists("users/" + teacher.uid));

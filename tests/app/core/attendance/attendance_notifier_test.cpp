@@ -37,7 +37,7 @@ class AttendanceNotifierTest : public lumora::test::AttendanceDevice {
   std::multiset<Record> cloudRecords(const QString& day = "2025-03-05") {
     std::multiset<Record> out;
     const cloud::DocumentSnapshot doc =
-        await(cloudApp->firestore().doc("schools/s1/attendance/" + day).get());
+        await(cloudApp->serverFirestore().doc("schools/s1/attendance/" + day).get());
     for (const cloud::Value& r : doc.data().value("records").toArray()) {
       out.emplace(r.toMap().value("className").toString(), r.toMap().value("studentId").toString(),
                   r.toMap().value("status").toInt(-1));
@@ -123,7 +123,7 @@ TEST_F(AttendanceNotifierTest, ASubmitStoresTheDayQueuesItAndKeepsTheOtherClasse
   EXPECT_EQ(cloudRecords(),
             (std::multiset<Record>{{"Class_8", "s01", 0}, {"Class_8", "s02", 1}, {"Class_9", "c1", 2}}));
   const cloud::DocumentSnapshot day =
-      await(cloudApp->firestore().doc("schools/s1/attendance/2025-03-05").get());
+      await(cloudApp->serverFirestore().doc("schools/s1/attendance/2025-03-05").get());
   EXPECT_FALSE(day.data().contains("classes"));
   EXPECT_EQ(day.data().value("date").toString(), "2025-03-05");
 }

@@ -36,7 +36,7 @@ class AttendanceRegisterTest : public lumora::test::AttendanceDevice {
   }
   QList<std::pair<QString, cloud::Map>> audits() {
     QList<std::pair<QString, cloud::Map>> out;
-    const auto snap = await(cloudApp->firestore().collection("audit_logs").get());
+    const auto snap = await(cloudApp->serverFirestore().collection("audit_logs").get());
     for (const auto& d : snap.docs()) {
       const cloud::Value meta = d.data().value("metadata");
       cloud::Map row = meta.isMap() ? meta.toMap() : cloud::Map{};

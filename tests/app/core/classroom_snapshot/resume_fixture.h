@@ -52,7 +52,7 @@ class ResumeFixture : public lumora::test::AppTestDevice {
                         const QString& email = QStringLiteral("ravi@school.in")) {
     const QString uid = addAccount(email, QStringLiteral("secret1"), role);
     if (!className.isEmpty())
-      await(cloudApp->firestore().doc("users/" + uid).set(cloud::Map{{"className", className}}, cloud::SetOptions::merged()));
+      await(cloudApp->serverFirestore().doc("users/" + uid).set(cloud::Map{{"className", className}}, cloud::SetOptions::merged()));
     EXPECT_EQ(await(read(authSessionProvider).signIn(email, QStringLiteral("secret1"))), std::nullopt);
     return uid;
   }

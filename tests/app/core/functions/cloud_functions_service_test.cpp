@@ -180,7 +180,7 @@ TEST(EmbeddedCallables, ResolveLoginEmailAndReleaseOrphanEmail) {
   registerEmbeddedCallables(*app);
   CloudFunctionsService service(*app);
   const QString uid = await(app->identityAdmin()->createAccount("asha@school.in", "secret1"));
-  await(app->firestore().doc("users/" + uid).set({{"email", "asha@school.in"}, {"mobile", "9876543210"}}));
+  await(app->serverFirestore().doc("users/" + uid).set({{"email", "asha@school.in"}, {"mobile", "9876543210"}}));
 
   EXPECT_EQ(await(service.resolveLoginEmail("9876543210")).value("email"), "asha@school.in");
   EXPECT_FALSE(await(service.resolveLoginEmail("9000000000")).contains("email"));

@@ -30,7 +30,7 @@ class LogoutTest : public FrameFixture {
                    {"role", "teacher"},
                    {"status", "approved"},
                    {"schoolId", "s1"}};
-    await(cloudApp->firestore().doc("users/" + uid).set(doc));
+    await(cloudApp->serverFirestore().doc("users/" + uid).set(doc));
     ASSERT_EQ(await(container->read(authSessionProvider).signIn("ravi@school.in", "secret1")), std::nullopt);
     drainEvents();
   }

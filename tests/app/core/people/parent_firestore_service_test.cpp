@@ -108,7 +108,6 @@ TEST_F(ParentFirestoreServiceTest, EachMatchedRowMakesAParentAndCopiesTheContact
 }
 
 TEST_F(ParentFirestoreServiceTest, ARowWhoseStudentCannotBeUpdatedLeavesNoParent) {
-  signInAs("principal");
   cloudApp->setDocumentWriteRules([](const cloud::WriteCaller&, const cloud::DocumentChange& change,
                                      const std::vector<cloud::DocumentChange>&) -> std::optional<QString> {
     if (change.path == "schools/s1/students/st-1") return QStringLiteral("st-1 is locked");

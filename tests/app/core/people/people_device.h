@@ -14,8 +14,13 @@ namespace lumora::test {
 // The program over an embedded cloud with a school "s1", and ways to put students in and look at them.
 class PeopleDevice : public AppTestDevice {
  protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    actAs("principal", "s1");
+  }
   StudentFirestoreService& students() { return read(studentFirestoreServiceProvider); }
-  cloud::Firestore& db() { return cloudApp->firestore(); }
+  // What is stored, past the rules.
+  cloud::Firestore& db() { return cloudApp->serverFirestore(); }
 
   // A stored student document with the given fields (a created time too, as every writer adds one).
   void storeStudent(const QString& id, cloud::Map fields) {

@@ -45,12 +45,16 @@ const QString kSchool = QStringLiteral("school_001");
 
 class StaffFirestoreServiceTest : public lumora::test::AppTestDevice {
  protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    actAs("principal", "school_001");
+  }
   void addStaff(const QString& id, cloud::Map doc) {
-    await(cloudApp->firestore().doc(QStringLiteral("schools/school_001/staff/") + id).set(doc));
+    await(cloudApp->serverFirestore().doc(QStringLiteral("schools/school_001/staff/") + id).set(doc));
   }
   std::optional<cloud::Map> staffDoc(const QString& id) {
     const cloud::DocumentSnapshot snap =
-        await(cloudApp->firestore().doc("schools/school_001/staff/" + id).get());
+        await(cloudApp->serverFirestore().doc("schools/school_001/staff/" + id).get());
     return snap.exists() ? std::optional<cloud::Map>(snap.data()) : std::nullopt;
   }
   static QStringList names(const QList<StaffProfile>& staff) {
@@ -307,7 +311,7 @@ TEST_F(StaffFirestoreServiceTest, BulkCreationNumbersRowsAfterTheStoredCodes) {
 
   // A failed row draws no number.
   for (const auto& r : all.records)
-    await(cloudApp->firestore().doc("schools/school_001/staff/" + r.staffId).remove());
+    await(cloudApp->serverFirestore().doc("schools/school_001/staff/" + r.staffId).remove());
   refuseStaffWrites([](const cloud::DocumentChange& c) {
     return c.after && c.after->value("employeeId") == cloud::Value("E2");
   });
@@ -326,7 +330,7 @@ TEST_F(StaffFirestoreServiceTest, PresenceOfADayIsOneDocumentPerMember) {
       kSchool,
       {.staffId = "abc123", .staffName = "Asha", .date = morning + std::chrono::hours(2), .present = false}));
   const cloud::QuerySnapshot docs =
-      await(cloudApp->firestore().collection("schools/school_001/staff_attendance").get());
+      await(cloudApp->serverFirestore().collection("schools/school_001/staff_attendance").get());
   ASSERT_EQ(docs.size(), 1);
   EXPECT_EQ(docs.docs()[0].id(), "abc123_2026-3-5");
   EXPECT_EQ(docs.docs()[0].data().keys(), (QStringList{"staffId", "staffName", "date", "present", "note"}));

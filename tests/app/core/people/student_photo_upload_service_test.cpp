@@ -19,12 +19,12 @@ TEST_F(StudentPhotoUploadTest, ThePhotoIsStoredUnderTheStudentAndNamedOnTheRecor
                            {"className", "Class_8"},
                            {"qrPayload", "SCH2025-08-0001"},
                            {"createdAt", cloud::Timestamp::fromMicros(1'700'000'000'000'000)}};
-  await(cloudApp->firestore().doc("schools/s1/students/st-1").set(student));
+  await(cloudApp->serverFirestore().doc("schools/s1/students/st-1").set(student));
   const QByteArray bytes = bytesOfSize(300);
   const QString url = await(photos().uploadSinglePhoto(bytes, "s1", "st-1"));
   EXPECT_EQ(stored("schools/s1/student_photos/st-1.jpg"), bytes);
   EXPECT_EQ(fetch(url).body, bytes);
-  const cloud::Map after = await(cloudApp->firestore().doc("schools/s1/students/st-1").get()).data();
+  const cloud::Map after = await(cloudApp->serverFirestore().doc("schools/s1/students/st-1").get()).data();
   EXPECT_EQ(after.value("photoUrl").toString(), url);
   EXPECT_EQ(after.value("name").toString(), "Riya");
   EXPECT_EQ(after.value("qrPayload").toString(), "SCH2025-08-0001");
@@ -34,7 +34,7 @@ TEST_F(StudentPhotoUploadTest, AStudentNotInTheSchoolFailsAfterTheUpload) {
   const QByteArray bytes = bytesOfSize(10);
   EXPECT_THROW(await(photos().uploadSinglePhoto(bytes, "s1", "ghost")), std::runtime_error);
   EXPECT_EQ(stored("schools/s1/student_photos/ghost.jpg"), bytes);
-  EXPECT_FALSE(await(cloudApp->firestore().doc("schools/s1/students/ghost").get()).exists());
+  EXPECT_FALSE(await(cloudApp->serverFirestore().doc("schools/s1/students/ghost").get()).exists());
   // A refused upload reaches the caller and writes nothing.
   EXPECT_THROW(await(photos().uploadSinglePhoto(bytes, "s1", "../x")), StorageUploadDenied);
 }

@@ -53,13 +53,13 @@ TEST_F(OfflineUploadQueueServiceTest, AnEmptyQueueSendsNothing) {
 TEST_F(OfflineUploadQueueServiceTest, ARefusedEntryStaysWithOneAttemptWhileTheOthersGoUp) {
   put("k1", entry("a", "schools/s1/student_photos/a.jpg", png));
   put("k2", entry("b", "schools/s1/videos/b.jpg", png));  // outside the whitelist
-  put("k3", entry("c", "ngos/n1/payment_qr/c.png", png));
+  put("k3", entry("c", "schools/s1/branding/c.png", png));
   EXPECT_EQ(await(queue().flush()), 2);
   EXPECT_EQ(box().keys(), QStringList{"k2"});
   EXPECT_EQ(retryCountAt("k2"), 1);
   EXPECT_EQ(entryAt("k2").keys(), entry("b", "", png).keys());  // members keep their order
   EXPECT_EQ(stored("schools/s1/student_photos/a.jpg"), png);
-  EXPECT_EQ(stored("ngos/n1/payment_qr/c.png"), png);
+  EXPECT_EQ(stored("schools/s1/branding/c.png"), png);
   EXPECT_EQ(policy().getTrackedFirebaseBytes(), 2 * png.size());
 }
 

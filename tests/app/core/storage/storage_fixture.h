@@ -23,6 +23,10 @@ inline constexpr qint64 kMiB = 1'048'576;
 // The program over an embedded cloud, with helpers to look at what reached its file store.
 class StorageFixture : public AppTestDevice {
  protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    actAs("principal", "s1");
+  }
   FirebaseStorageService& storage() { return read(firebaseStorageServiceProvider); }
   StoragePolicyService& policy() { return read(storagePolicyServiceProvider); }
 

@@ -33,6 +33,8 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
   void SetUp() override {
     AppTestDevice::SetUp();
     AppLocale::setHindi(false);
+    // The device syncs the records of several schools here: an office that reaches them all.
+    actAs("superAdmin", "hq", "sync-office@school.in");
   }
   std::vector<kit::Override> extraOverrides() override {
     return {appDatabaseProvider.overrideWithValue(m_holder),
@@ -43,7 +45,7 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
   SyncQueueService& queue() { return read(syncQueueServiceProvider); }
   OfflineSettingsService& offline() { return read(offlineSettingsServiceProvider); }
   kit::sql::Database& db() { return *await(m_holder->database()); }
-  cloud::Firestore& cloudDb() { return cloudApp->firestore(); }
+  cloud::Firestore& cloudDb() { return cloudApp->serverFirestore(); }
   cloud::DocumentSnapshot doc(const QString& path) { return await(cloudDb().doc(path).get()); }
 
   SyncResult run(std::optional<QString> school = QStringLiteral("s1"),

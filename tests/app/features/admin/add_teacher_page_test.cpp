@@ -74,7 +74,7 @@ TEST_F(AddTeacherPageTest, CreatesTheTeacherShowsThePasswordOnceAndCopiesTheLogi
   ASSERT_TRUE(page->showsResult()) << page->errorText().toStdString();
   const auto account = cloudApp->identityAdmin()->findByEmail("t@s.in");
   ASSERT_TRUE(account);
-  const cloud::Map profile = await(cloudApp->firestore().doc("users/" + account->uid).get()).data();
+  const cloud::Map profile = await(cloudApp->serverFirestore().doc("users/" + account->uid).get()).data();
   EXPECT_EQ(profile.value("name").toString(), "Nina Rao");
   EXPECT_EQ(profile.value("role").toString(), "teacher");
   EXPECT_EQ(profile.value("schoolId").toString(), "school_001");

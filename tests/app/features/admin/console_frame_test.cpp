@@ -196,8 +196,8 @@ TEST(ConsoleGrids, ColumnsFollowTheGridWidth) {
 }
 
 TEST_F(ConsoleFrameTest, CountTilesOpenTheirSections) {
-  await(cloudApp->firestore().doc("schools/s1").set({{"name", "One"}}));
-  await(cloudApp->firestore().doc("schools/s2").set({{"name", "Two"}, {"status", "inactive"}}));
+  await(cloudApp->serverFirestore().doc("schools/s1").set({{"name", "One"}}));
+  await(cloudApp->serverFirestore().doc("schools/s2").set({{"name", "Two"}, {"status", "inactive"}}));
   signInAs("superAdmin");
   startRouter();
   go("/admin");

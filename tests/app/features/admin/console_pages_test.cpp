@@ -41,7 +41,7 @@ class ConsolePagesTest : public ConsoleFixture {
 
   void addSchool(const QString& id, const QString& name, const QString& schoolTehsil, const QString& block,
                  const QString& status = "active", bool active = true) {
-    await(cloudApp->firestore()
+    await(cloudApp->serverFirestore()
               .doc("schools/" + id)
               .set({{"name", name},
                     {"state", state},
@@ -204,7 +204,7 @@ TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
   // The backup screen works on a school: the device has one chosen.
   addSchool("a", "Adarsh Vidyalaya", tehsil, "Block One");
   signInAs("superAdmin");
-  const cloud::Map school = await(cloudApp->firestore().doc("schools/a").get()).data();
+  const cloud::Map school = await(cloudApp->serverFirestore().doc("schools/a").get()).data();
   await(container->read(selectedSchoolProvider).select(School::fromFirestore("a", school)));
   startRouter();
   // A row whose screen is not built yet is not offered.

@@ -17,8 +17,8 @@ class ConsoleScreensTest : public ConsoleFixture {};
 
 // Pictures of the console for a person to look at, in both languages and both display modes.
 TEST_F(ConsoleScreensTest, SavesPicturesOfEachConsoleScreen) {
-  await(cloudApp->firestore().doc("schools/s1").set({{"name", "Adarsh Vidyalaya"}}));
-  await(cloudApp->firestore().doc("schools/s1/hostels/h1").set({{"name", "Boys Hostel"}}));
+  await(cloudApp->serverFirestore().doc("schools/s1").set({{"name", "Adarsh Vidyalaya"}}));
+  await(cloudApp->serverFirestore().doc("schools/s1/hostels/h1").set({{"name", "Boys Hostel"}}));
   signInAs("superAdmin", "chief@lumora.in");
   struct Mode {
     const char* name;

@@ -93,11 +93,11 @@ TEST_F(HierarchicalAdminPageTest, ARequestIsFiledAsTypedAndARefusalKeepsTheDialo
   ASSERT_TRUE(refusal);
   ASSERT_TRUE(waitFor([&] { return refusal->hasMessage(); }));
   EXPECT_FALSE(refusal->text().isEmpty());
-  EXPECT_EQ(await(cloudApp->firestore().collection("admin_requests").get()).size(), 0);
+  EXPECT_EQ(await(cloudApp->serverFirestore().collection("admin_requests").get()).size(), 0);
 
   inDialog<QPushButton>(page, "requestSubmit")->click();
   ASSERT_TRUE(waitFor([&] { return page->openDialog() == nullptr; }));
-  const auto requests = await(cloudApp->firestore().collection("admin_requests").get());
+  const auto requests = await(cloudApp->serverFirestore().collection("admin_requests").get());
   ASSERT_EQ(requests.size(), 1);
   const cloud::Map request = requests.docs()[0].data();
   EXPECT_EQ(request.value("targetName").toString(), " Nina ");
@@ -215,7 +215,7 @@ class ApprovalsTest : public HierarchicalAdminPageTest {
     const QString id = await(read(hierarchicalAdminServiceProvider)
                                  .createAdminRequest(signedIn(), UserRole::teacher, email, "Nina"));
     if (targetUid)
-      await(cloudApp->firestore().doc("admin_requests/" + id).update({{"targetUid", *targetUid}}));
+      await(cloudApp->serverFirestore().doc("admin_requests/" + id).update({{"targetUid", *targetUid}}));
     return id;
   }
   QString requestStatus(const QString& id) {
@@ -267,7 +267,7 @@ TEST_F(ApprovalsTest, ATypedAccountMustExistBelongHereAndCarryTheRequestsEmail) 
     drainEvents();
   }
   EXPECT_EQ(requestStatus(id), "pending");
-  EXPECT_FALSE(await(cloudApp->firestore().doc("users/nobody").get()).exists());
+  EXPECT_FALSE(await(cloudApp->serverFirestore().doc("users/nobody").get()).exists());
   EXPECT_EQ(status(other), "pending");
   EXPECT_EQ(stored("users/" + far).value("schoolId").toString(), "s2");
 
@@ -288,12 +288,12 @@ TEST_F(ApprovalsTest, AnEmptyFieldOnlyMarksTheRequestAndRejectingRejectsItsAccou
   const QString withAccount = request("kavya@school.in", named);
   ApprovalQueueTab* tab = page->approvalsTab();
   ASSERT_TRUE(waitFor([&] { return tab->shownIds().size() == 2; }));
-  const int users = await(cloudApp->firestore().collection("users").get()).size();
+  const int users = await(cloudApp->serverFirestore().collection("users").get()).size();
 
   approveWith(page, bare, "");
   ASSERT_TRUE(waitFor([&] { return requestStatus(bare) == "approved"; }));
   EXPECT_FALSE(stored("admin_requests/" + bare).contains("targetUid"));
-  EXPECT_EQ(await(cloudApp->firestore().collection("users").get()).size(), users);
+  EXPECT_EQ(await(cloudApp->serverFirestore().collection("users").get()).size(), users);
 
   ASSERT_TRUE(tab->reject(withAccount));
   ASSERT_TRUE(waitFor([&] { return requestStatus(withAccount) == "rejected"; }));
@@ -391,7 +391,7 @@ TEST_F(HierarchicalAdminPageTest, APrincipalHandsOverOnlyTheirOwnRightsWithinThe
     EXPECT_EQ(role(self), "principal");
     EXPECT_EQ(role(teacher), "teacher");
     EXPECT_EQ(stored("schools/school_001").value("principalUid").toString(), self);
-    EXPECT_EQ(await(cloudApp->firestore().collection("role_transfers").get()).size(), 0);
+    EXPECT_EQ(await(cloudApp->serverFirestore().collection("role_transfers").get()).size(), 0);
   }
 
   transfer(self, teacher);

@@ -82,7 +82,7 @@ class HierarchyFixture : public ConsoleFixture {
     const AppSnackBar* bar = AppSnackBar::current(page);
     return bar ? bar->text() : QString();
   }
-  cloud::Map stored(const QString& path) { return await(cloudApp->firestore().doc(path).get()).data(); }
+  cloud::Map stored(const QString& path) { return await(cloudApp->serverFirestore().doc(path).get()).data(); }
   template <class T>
   static T* inDialog(HierarchicalAdminPage* page, const char* name) {
     AppDialog* dialog = page->openDialog();

@@ -291,7 +291,7 @@ TEST_F(PermissionManagementPageTest, CustomRolesAreStoredInTheSchoolAndBlankName
   EXPECT_EQ(tab->nameField()->text(), "");
   EXPECT_TRUE(tab->selectedKeys().isEmpty());
   EXPECT_FALSE(tab->chipOf("exam.view")->isSelected());
-  const auto docs = await(cloudApp->firestore().collection(roles).get()).docs();
+  const auto docs = await(cloudApp->serverFirestore().collection(roles).get()).docs();
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(texts(docs.front().data().value("permissions")), (QStringList{"exam.view", "exam.create"}));
   ASSERT_TRUE(waitFor([&] { return tab->savedRows() == QStringList{"Exam Clerk · 2 permissions"}; }));

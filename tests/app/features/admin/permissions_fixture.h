@@ -101,7 +101,7 @@ class PermissionsFixture : public HierarchyFixture {
     return card && card->findChild<QWidget*>(QString::fromLatin1(name));
   }
   QString grantsPath() const { return "schools/school_001/temporary_access"; }
-  int count(const QString& path) { return int(await(cloudApp->firestore().collection(path).get()).size()); }
+  int count(const QString& path) { return int(await(cloudApp->serverFirestore().collection(path).get()).size()); }
 
   QStringList notified;
 };

@@ -66,7 +66,7 @@ class UserManagementPageTest : public ConsoleFixture {
     return waitFor([&] { return page->shownUids().size() == tiles; });
   }
   QString status(const QString& uid) {
-    return await(cloudApp->firestore().doc("users/" + uid).get()).data().value("status").toString();
+    return await(cloudApp->serverFirestore().doc("users/" + uid).get()).data().value("status").toString();
   }
   static QString snack(QWidget* page) {
     const AppSnackBar* bar = AppSnackBar::current(page);
@@ -189,7 +189,7 @@ TEST_F(UserManagementPageTest, ASuperAdministratorApprovesAnNgoAdministratorWith
   ngo->setText(" ngo_9 ");
   inDialog<QPushButton>(page, "approveConfirm")->click();
   ASSERT_TRUE(waitFor([&] { return status(applicant) == "approved"; }));
-  const cloud::Map stored = await(cloudApp->firestore().doc("users/" + applicant).get()).data();
+  const cloud::Map stored = await(cloudApp->serverFirestore().doc("users/" + applicant).get()).data();
   EXPECT_EQ(stored.value("ngoId").toString(), "ngo_9");
   EXPECT_FALSE(stored.contains("schoolId"));
 }

@@ -26,9 +26,10 @@ class AnalyticsDevice : public AppTestDevice {
   void SetUp() override {
     deployment.generativeAiEndpoint = model.baseUrl();
     AppTestDevice::SetUp();
+    actAs("superAdmin", "hq", "office@hq.in");  // the figures of several schools: an office reaching them all
   }
 
-  cloud::Firestore& db() { return cloudApp->firestore(); }
+  cloud::Firestore& db() { return cloudApp->serverFirestore(); }
   AnalyticsAiService& service() { return read(analyticsAiServiceProvider); }
   static QString today() { return AttendanceKeys::dayText(kit::LocalDateTime::now()); }
 

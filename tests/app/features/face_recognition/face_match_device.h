@@ -106,6 +106,7 @@ class FaceMatchDevice : public AppTestDevice {
   void SetUp() override {
     deployment.generativeAiEndpoint = model.baseUrl();
     AppTestDevice::SetUp();
+    actAs("teacher", "s1", "office.s1@school.in");  // the face data is the school's attendance staff's
   }
 
   std::vector<kit::Override> extraOverrides() override {
@@ -126,7 +127,7 @@ class FaceMatchDevice : public AppTestDevice {
 
   FaceEnrollmentService& enrollment() { return read(faceEnrollmentServiceProvider); }
   FaceMatchService& matching() { return read(faceMatchServiceProvider); }
-  cloud::Firestore& db() { return cloudApp->firestore(); }
+  cloud::Firestore& db() { return cloudApp->serverFirestore(); }
 
   void addStudent(const QString& id, const QString& name) {
     await(db().doc("schools/s1/students/" + id).set(cloud::Map{{"name", name}, {"className", "Class_8"}}));

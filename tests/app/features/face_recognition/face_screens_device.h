@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -52,9 +53,13 @@ class FaceScreensDevice : public FaceMatchDevice {
     FaceMatchDevice::TearDown();
   }
 
+  // The session as a sign-in leaves it, and the person's own login as the caller the cloud's rules see.
   void signIn(UserRole role, const QString& school = "s1") {
+    const QString email = UserRoleX::name(role).toLower() + "." + (school.isEmpty() ? "none" : school) + "@school.in";
+    if (!m_logins.contains(email)) m_logins.insert(email, addAccount(email, "secret1", UserRoleX::name(role), school));
+    await(cloudApp->auth().signInWithEmailAndPassword(email, "secret1"));
     AppUser user;
-    user.uid = "t1";
+    user.uid = m_logins.value(email);
     user.name = "Asha Verma";
     user.role = role;
     user.schoolId = school;
@@ -149,6 +154,9 @@ class FaceScreensDevice : public FaceMatchDevice {
   QString photoDir;
   std::shared_ptr<kit::AppRouter> router;
   std::unique_ptr<QWidget> window;
+
+ private:
+  QMap<QString, QString> m_logins;  // e-mail: uid of the logins signed in so far
 };
 
 }  // namespace face_test

@@ -26,7 +26,7 @@ class NgoDashboardPageTest : public HomeFixture {
   NgoDashboardPage* openAsNgoAdmin(std::optional<QString> ngoId = std::nullopt) {
     const QString uid = addAccount("ngo@lumora.in", "secret1", "ngoAdmin");
     if (ngoId) {
-      await(cloudApp->firestore().doc("users/" + uid).set(cloud::Map{{"ngoId", *ngoId}}, cloud::SetOptions::merged()));
+      await(cloudApp->serverFirestore().doc("users/" + uid).set(cloud::Map{{"ngoId", *ngoId}}, cloud::SetOptions::merged()));
     }
     EXPECT_EQ(await(read(authSessionProvider).signIn("ngo@lumora.in", "secret1")), std::nullopt);
     showAt("/ngo");

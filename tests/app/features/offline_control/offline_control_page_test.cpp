@@ -228,7 +228,7 @@ TEST_F(OfflineControlPageTest, SyncNowRunsForTheSessionAndRefreshesTheCounts) {
   EXPECT_EQ(duringRun, QStringList({"Syncing…", "loading", "busy"}));
   EXPECT_EQ(page->syncButton()->button()->label(), "Sync Now");
   EXPECT_TRUE(FirestoreSyncService::lastSyncTime().has_value());
-  const auto profile = await(cloudApp->firestore().doc("users/" + uid).get());
+  const auto profile = await(cloudApp->serverFirestore().doc("users/" + uid).get());
   EXPECT_TRUE(profile.get("lastSyncAt").has_value());
   drainEvents();
   EXPECT_TRUE(page->lastSyncLine()->isVisible());

@@ -45,7 +45,7 @@ class ProfilePageTest : public lumora::test::AppTestDevice {
     return page;
   }
   QString storedPhoto(const QString& uid) {
-    const auto doc = await(cloudApp->firestore().doc("users/" + uid).get());
+    const auto doc = await(cloudApp->serverFirestore().doc("users/" + uid).get());
     const auto value = doc.get("photoData");
     return value ? value->toString() : QString();
   }
@@ -124,7 +124,7 @@ TEST_F(ProfilePageTest, PhotoOfExactlyTheLimitIsStoredAndOneByteMoreRefused) {
   EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()), limit);
   EXPECT_EQ(page->photoData(), stored);
   // The rest of the profile document is untouched.
-  const auto doc = await(cloudApp->firestore().doc("users/" + uid).get());
+  const auto doc = await(cloudApp->serverFirestore().doc("users/" + uid).get());
   EXPECT_EQ(doc.get("name")->toString(), "Ravi Kumar");
 
   page->storePhoto(randomBytes(ProfilePage::kMaxPhotoBytes + 1));

@@ -60,7 +60,7 @@ class SelectionFixture : public AppTestDevice {
   }
 
   void putSchool(const QString& id, const cloud::Map& data) {
-    await(cloudApp->firestore().collection(QStringLiteral("schools")).doc(id).set(data));
+    await(cloudApp->serverFirestore().collection(QStringLiteral("schools")).doc(id).set(data));
   }
 
   School schoolOf(const QString& id, const cloud::Map& data) { return School::fromFirestore(id, data); }

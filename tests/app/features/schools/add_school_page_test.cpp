@@ -87,7 +87,7 @@ class AddSchoolPageTest : public SchoolsFixture {
 
   std::vector<cloud::Map> documents(const QString& collection) {
     std::vector<cloud::Map> out;
-    const cloud::QuerySnapshot snap = await(cloudApp->firestore().collection(collection).get());
+    const cloud::QuerySnapshot snap = await(cloudApp->serverFirestore().collection(collection).get());
     for (const auto& doc : snap.docs()) out.push_back(doc.data());
     return out;
   }
@@ -372,8 +372,8 @@ TEST_F(AddSchoolPageTest, ChoosingASuggestionFromTheDirectoryAutoFills) {
   known.village = "Rampur";
   known.state = "Uttar Pradesh";
   known.district = firstDistrict("Uttar Pradesh");
-  await(read(udiseDirectoryServiceProvider).upsert(known));
   AddSchoolPage* page = openAsSuperAdmin();
+  await(read(udiseDirectoryServiceProvider).upsert(known));  // the directory is the super administrator's
   walk(page, "Delhi");
   UdiseSearchField* search = page->directorySearch();
   search->edit()->setFocus();
@@ -531,7 +531,7 @@ TEST_F(AddSchoolPageTest, ASaveCreatesTheSchoolShowsTheCredentialsOnceAndOpensTh
   EXPECT_EQ(metadata.value("schoolCode").toString(), "SCH000001");
   EXPECT_EQ(metadata.value("principalLoginId").toString(), "principal_sch000001");
   EXPECT_EQ(metadata.value("state").toString(), "Uttar Pradesh");
-  const auto entry = await(cloudApp->firestore().doc("udise_directory/09120100123").get());
+  const auto entry = await(cloudApp->serverFirestore().doc("udise_directory/09120100123").get());
   ASSERT_TRUE(entry.exists());
   EXPECT_EQ(entry.data().value("block").toString(), firstTehsil("Uttar Pradesh"));
 
@@ -558,7 +558,7 @@ TEST_F(AddSchoolPageTest, ASaveCreatesTheSchoolShowsTheCredentialsOnceAndOpensTh
 }
 
 TEST_F(AddSchoolPageTest, ADuplicateUdiseCodeEndsInTheErrorDialogAndKeepsTheForm) {
-  await(cloudApp->firestore().doc("schools/sch_old").set(
+  await(cloudApp->serverFirestore().doc("schools/sch_old").set(
       cloud::Map{{"name", "Old School"}, {"udiseCode", "09120100123"}, {"status", "active"}}));
   AddSchoolPage* page = openAsSuperAdmin();
   walk(page, "Uttar Pradesh");
@@ -573,7 +573,7 @@ TEST_F(AddSchoolPageTest, ADuplicateUdiseCodeEndsInTheErrorDialogAndKeepsTheForm
   EXPECT_EQ(page->text(Field::schoolName), "  Govt Inter College Rampur ");
   EXPECT_EQ(page->text(Field::principalEmail), " asha@school.in ");
   EXPECT_TRUE(documents("audit_logs").empty());
-  EXPECT_FALSE(await(cloudApp->firestore().doc("udise_directory/09120100123").get()).exists());
+  EXPECT_FALSE(await(cloudApp->serverFirestore().doc("udise_directory/09120100123").get()).exists());
   EXPECT_EQ(documents("schools").size(), 1u);
   // Ready for another attempt.
   click(error->button(0));

@@ -59,12 +59,12 @@ TEST_P(AddSchoolScreensTest, TheFourStepsAndTheDialogs) {
   known.state = "Uttar Pradesh";
   known.district = IndiaLocationRegistry::districts("Uttar Pradesh").value(0);
   known.tehsil = "Rampur";
+  signInAs("superAdmin", "root@lumora.in");  // the directory is the super administrator's to fill
   await(read(udiseDirectoryServiceProvider).upsert(known));
   known.code = "09120100456";
   known.name = "Govt Girls Inter College Rampur";
   await(read(udiseDirectoryServiceProvider).upsert(known));
 
-  signInAs("superAdmin", "root@lumora.in");
   AppLocale::setHindi(GetParam().hindi);
   AddSchoolPage* page = openWizard(size().width(), size().height());
   ASSERT_TRUE(page);
@@ -146,7 +146,7 @@ TEST_P(AddSchoolScreensTest, TheFourStepsAndTheDialogs) {
 }
 
 TEST_P(AddSchoolScreensTest, TheLoginCodeCard) {
-  await(cloudApp->firestore().doc("schools/sch_a").set(cloud::Map{{"name", "Rampur School"}, {"loginCode", "K7M2QP"}}));
+  await(cloudApp->serverFirestore().doc("schools/sch_a").set(cloud::Map{{"name", "Rampur School"}, {"loginCode", "K7M2QP"}}));
   addAccount("meena@school.in", "secret1", "principal", "sch_a");
   ASSERT_EQ(await(read(authSessionProvider).signIn("meena@school.in", "secret1")), std::nullopt);
   AppLocale::setHindi(GetParam().hindi);

@@ -105,7 +105,7 @@ TEST_F(SchoolDetailPageTest, RowsShowADashForWhatIsMissingAndTheAuditOnlyWithACr
   EXPECT_EQ(page->rowValue("Audit", "Created By"), std::optional<QString>("Root Admin"));
   EXPECT_EQ(page->rowValue("Audit", "Updated By"), std::optional<QString>("—"));
   EXPECT_EQ(page->rowValue("Audit", "Created At"), std::nullopt);
-  await(cloudApp->firestore()
+  await(cloudApp->serverFirestore()
             .doc("schools/s1")
             .set(cloud::Map{{"createdAt",
                              cloud::Value(cloud::Timestamp::fromMicros(
@@ -118,7 +118,7 @@ TEST_F(SchoolDetailPageTest, RowsShowADashForWhatIsMissingAndTheAuditOnlyWithACr
   EXPECT_EQ(page->sectionTitles(), (QStringList{"स्थान", "प्रधानाचार्य", "संपर्क", "ऑडिट"}));
 
   // A school removed from the database is not found.
-  await(cloudApp->firestore().doc("schools/s1").remove());
+  await(cloudApp->serverFirestore().doc("schools/s1").remove());
   ASSERT_TRUE(spinUntil([page] { return !page->messageText().isEmpty(); }));
   EXPECT_EQ(page->messageText(), "स्कूल नहीं मिला");
 }
@@ -154,7 +154,7 @@ TEST_F(SchoolDetailPageTest, TheRepairShowsTheNewLoginOnceAndNeverWritesThePassw
   result->button(0)->click();
   drainEvents();
   for (const char* collection : {"audit_logs", "users", "schools"}) {
-    const cloud::QuerySnapshot snap = await(cloudApp->firestore().collection(collection).get());
+    const cloud::QuerySnapshot snap = await(cloudApp->serverFirestore().collection(collection).get());
     for (const auto& doc : snap.docs()) {
       for (const auto& [key, value] : doc.data()) EXPECT_NE(value.toString(), password) << collection;
     }

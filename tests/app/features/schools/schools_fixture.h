@@ -155,10 +155,10 @@ class SchoolsFixture : public AppTestDevice {
     return s;
   }
   void putSchool(const School& s) {
-    await(cloudApp->firestore().doc("schools/" + s.id).set(s.toFirestore()));
+    await(cloudApp->serverFirestore().doc("schools/" + s.id).set(s.toFirestore()));
   }
   School storedSchool(const QString& id) {
-    const cloud::DocumentSnapshot snap = await(cloudApp->firestore().doc("schools/" + id).get());
+    const cloud::DocumentSnapshot snap = await(cloudApp->serverFirestore().doc("schools/" + id).get());
     return School::fromFirestore(id, snap.data());
   }
 
@@ -168,7 +168,7 @@ class SchoolsFixture : public AppTestDevice {
     const QString email = role.toLower() + "." + schoolId + "@school.in";
     const QString uid = addAccount(email, "secret1", role, schoolId);
     if (ngoId) {
-      await(cloudApp->firestore()
+      await(cloudApp->serverFirestore()
                 .doc("users/" + uid)
                 .set(cloud::Map{{"ngoId", *ngoId}}, cloud::SetOptions::merged()));
     }
@@ -179,7 +179,7 @@ class SchoolsFixture : public AppTestDevice {
   // The audit records written, as action and metadata, oldest first.
   QList<std::pair<QString, cloud::Map>> auditTrail() {
     QList<std::pair<QString, cloud::Map>> out;
-    const auto snap = await(cloudApp->firestore().collection("audit_logs").get());
+    const auto snap = await(cloudApp->serverFirestore().collection("audit_logs").get());
     std::vector<cloud::DocumentSnapshot> docs = snap.docs();
     std::sort(docs.begin(), docs.end(),
               [](const auto& a, const auto& b) { return a.createTime()->micros < b.createTime()->micros; });

@@ -282,10 +282,10 @@ TEST_F(SettingsSyncTest, SyncNowRunsForTheEffectiveSchoolAndShowsTheResult) {
   EXPECT_EQ(entryStatus(mine), "synced");
   EXPECT_EQ(entryStatus(other), "pending");
   const cloud::DocumentSnapshot sent =
-      await(cloudApp->firestore().doc("schools/s7/library_transactions/t1").get());
+      await(cloudApp->serverFirestore().doc("schools/s7/library_transactions/t1").get());
   EXPECT_EQ(sent.data().value("book").toString(), "Panchatantra");
   // The page passes no user: nothing is written to the teacher's profile.
-  EXPECT_FALSE(await(cloudApp->firestore().doc("users/" + uid).get()).data().contains("lastSyncAt"));
+  EXPECT_FALSE(await(cloudApp->serverFirestore().doc("users/" + uid).get()).data().contains("lastSyncAt"));
 }
 
 TEST_F(SettingsSyncTest, PicturesOfTheSyncResult) {

@@ -72,7 +72,7 @@ TEST_F(SplashPageTest, ARestoredSignInStartsOneRunForTheUsersSchool) {
 
   showSplashOfARestart();
   EXPECT_EQ(runsStarted(), 1);
-  EXPECT_TRUE(await(cloudApp->firestore().doc("users/" + uid).get())
+  EXPECT_TRUE(await(cloudApp->serverFirestore().doc("users/" + uid).get())
                   .data()
                   .value("lastSyncAt")
                   .toTimestamp()

@@ -27,6 +27,7 @@ class StorageDashboardTest : public lumora::test::AppTestDevice {
  protected:
   void SetUp() override {
     AppTestDevice::SetUp();
+    actAs("principal", "school_001");  // the queued photos go up in the school principal's name
     qunsetenv("USERPROFILE");
     for (const char* name : {"TESSARO_CCTV", "TESSARO_FACE", "TESSARO_DOCUMENTS", "TESSARO_CONTENT"})
       QDir(docs(name)).removeRecursively();

@@ -280,6 +280,10 @@ TEST_F(GeneratorInputsTest, SavingWritesExactlyTheGeneratedWeeks) {
 // The leaves as the live listener delivers them from the school's documents.
 class ApprovedLeavesTest : public lumora::test::AppTestDevice {
  protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    actAs("principal", "school_001");  // the school's leaves are its staff's to read
+  }
   void addLeave(const char* id, const char* name, int fromDay, const char* status) {
     const cloud::Map doc{
         {"staffName", name},
@@ -287,7 +291,7 @@ class ApprovedLeavesTest : public lumora::test::AppTestDevice {
         {"toDate", cloud::Timestamp::fromMicros(kit::LocalDateTime(2026, 3, fromDay, 18).toUtcMicros())},
         {"reason", "Family"},
         {"status", status}};
-    await(cloudApp->firestore().doc(QStringLiteral("schools/school_001/staff_leaves/") + id).set(doc));
+    await(cloudApp->serverFirestore().doc(QStringLiteral("schools/school_001/staff_leaves/") + id).set(doc));
   }
 };
 

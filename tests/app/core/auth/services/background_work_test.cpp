@@ -30,7 +30,10 @@ class BackgroundWorkTest : public lumora::test::AppTestDevice {
   void SetUp() override {
     kit::Clock::setInstance(&clock);
     AppTestDevice::SetUp();
+    // The profile's owner, signed in: the caller of the reads and writes in the background.
+    u1 = actAs("teacher", "s1", "ravi.u1@school.in");
   }
+  QString u1;
   void TearDown() override {
     AppTestDevice::TearDown();
     kit::Clock::setInstance(nullptr);
@@ -77,13 +80,13 @@ cloud::User userOf(const QString& uid) {
 }  // namespace
 
 TEST_F(BackgroundWorkTest, TheRefreshBehindACachedProfileUpdatesTheCopyWhileTheServiceLives) {
-  await(cloudApp->firestore().doc("users/u1").set(
+  await(cloudApp->serverFirestore().doc("users/" + u1).set(
       {{"name", "Ravi Kumar"}, {"role", "teacher"}, {"status", "approved"}, {"schoolId", "s1"}}));
-  cacheProfile("u1", "Ravi (old copy)");
+  cacheProfile(u1, "Ravi (old copy)");
   cloudApp->faults().setDelay(500ms);
   auto& profiles = read(userProfileServiceProvider);
 
-  const auto profile = await(profiles.fetchProfile(userOf("u1")));
+  const auto profile = await(profiles.fetchProfile(userOf(u1)));
   ASSERT_TRUE(profile.has_value());
   EXPECT_EQ(profile->name, "Ravi (old copy)");  // answered from the copy at once
   EXPECT_EQ(profiles.backgroundTasks().running(), 1);
@@ -93,10 +96,10 @@ TEST_F(BackgroundWorkTest, TheRefreshBehindACachedProfileUpdatesTheCopyWhileTheS
 }
 
 TEST_F(BackgroundWorkTest, AContainerDisposedWhileTheProfileRefreshReadsTouchesNothing) {
-  await(cloudApp->firestore().doc("users/u1").set({{"name", "Ravi Kumar"}, {"role", "teacher"}}));
-  cacheProfile("u1", "Ravi (old copy)");
+  await(cloudApp->serverFirestore().doc("users/" + u1).set({{"name", "Ravi Kumar"}, {"role", "teacher"}}));
+  cacheProfile(u1, "Ravi (old copy)");
   cloudApp->faults().setDelay(500ms);
-  await(read(userProfileServiceProvider).fetchProfile(userOf("u1")));
+  await(read(userProfileServiceProvider).fetchProfile(userOf(u1)));
 
   container.reset();  // the read is still out
   ASSERT_TRUE(runClockUntil(nothingRunsInTheBackground));
@@ -104,11 +107,11 @@ TEST_F(BackgroundWorkTest, AContainerDisposedWhileTheProfileRefreshReadsTouchesN
 }
 
 TEST_F(BackgroundWorkTest, ATokenRefreshIsStoredWhileTheServiceLivesAndDroppedOnceItEnded) {
-  await(cloudApp->firestore().doc("users/u1").set({{"name", "Ravi Kumar"}}));
+  await(cloudApp->serverFirestore().doc("users/" + u1).set({{"name", "Ravi Kumar"}}));
   auto& fcm = read(fcmServiceProvider);
-  await(fcm.registerForUser("u1"));
+  await(fcm.registerForUser(u1));
   auto token = [&] {
-    const auto value = await(cloudApp->firestore().doc("users/u1").get()).get("fcmToken");
+    const auto value = await(cloudApp->serverFirestore().doc("users/" + u1).get()).get("fcmToken");
     return value ? value->toString() : QString();
   };
   EXPECT_EQ(token(), "token-1");

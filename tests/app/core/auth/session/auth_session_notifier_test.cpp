@@ -32,7 +32,7 @@ class SessionTest : public lumora::test::AppTestDevice {
     cloud::Map doc{
         {"name", "Ravi"}, {"email", email}, {"role", "teacher"}, {"status", status}, {"schoolId", "s1"}};
     if (!mobile.isEmpty()) doc.insert("mobile", mobile);
-    await(cloudApp->firestore().doc("users/" + uid).set(doc));
+    await(cloudApp->serverFirestore().doc("users/" + uid).set(doc));
     return uid;
   }
 };
@@ -237,7 +237,7 @@ TEST_F(SessionTest, SignUpMakesAPublicAccountAndRefusesTheMasterList) {
   EXPECT_EQ(await(s.signUp("Class_9", " New@X.in ", "98765 43210", " Meena ", "secret1")), std::nullopt);
   EXPECT_EQ(s.state().user->role, UserRole::publicUser);
   EXPECT_EQ(s.state().user->schoolId, "lumora_open");
-  const auto doc = await(cloudApp->firestore().doc("users/" + s.state().user->uid).get());
+  const auto doc = await(cloudApp->serverFirestore().doc("users/" + s.state().user->uid).get());
   EXPECT_EQ(doc.data().value("mobile").toString(), "9876543210");
   EXPECT_TRUE(doc.data().contains("createdAt"));
 }
@@ -266,13 +266,13 @@ TEST(AppUser, CachedRolePositionsAndNames) {
 // and only then the session; any failure on the way clears nothing.
 TEST_F(SessionTest, ReplacingATemporaryPasswordClearsTheFlagOnlyAfterTheChange) {
   const QString uid = addTeacher("ravi@school.in", "temp-123");
-  await(cloudApp->firestore().doc("users/" + uid).update(cloud::Map{{"mustChangePassword", true}}));
+  await(cloudApp->serverFirestore().doc("users/" + uid).update(cloud::Map{{"mustChangePassword", true}}));
   auto c = start();
   auto& session = c->read(authSessionProvider);
   ASSERT_EQ(await(session.signIn("ravi@school.in", "temp-123")), std::nullopt);
   ASSERT_TRUE(session.state().user->mustChangePassword);
   auto flagInCloud = [&] {
-    return await(cloudApp->firestore().doc("users/" + uid).get()).data().value("mustChangePassword").toBool();
+    return await(cloudApp->serverFirestore().doc("users/" + uid).get()).data().value("mustChangePassword").toBool();
   };
   auto cachedFlag = [&] {
     const auto cached = await(c->read(userProfileServiceProvider)._readCache());
@@ -288,13 +288,13 @@ TEST_F(SessionTest, ReplacingATemporaryPasswordClearsTheFlagOnlyAfterTheChange) 
   EXPECT_TRUE(session.state().user->mustChangePassword);
   EXPECT_EQ(store->values().at("saved_login_password"), "temp-123");
 
-  const cloud::Map before = await(cloudApp->firestore().doc("users/" + uid).get()).data();
+  const cloud::Map before = await(cloudApp->serverFirestore().doc("users/" + uid).get()).data();
   EXPECT_EQ(await(session.replaceTemporaryPassword("mine-456")), std::nullopt);
   EXPECT_FALSE(session.state().user->mustChangePassword);
   EXPECT_FALSE(flagInCloud());
   EXPECT_FALSE(cachedFlag());
   // Only the flag changed in the document, and the vault no longer admits the temporary password.
-  cloud::Map after = await(cloudApp->firestore().doc("users/" + uid).get()).data();
+  cloud::Map after = await(cloudApp->serverFirestore().doc("users/" + uid).get()).data();
   after.insert("mustChangePassword", true);
   EXPECT_EQ(after, before);
   EXPECT_EQ(store->values().at("saved_login_password"), "mine-456");
@@ -304,7 +304,7 @@ TEST_F(SessionTest, ReplacingATemporaryPasswordClearsTheFlagOnlyAfterTheChange) 
 
 TEST_F(SessionTest, AnOfflineSessionCannotReplaceItsTemporaryPassword) {
   const QString uid = addTeacher("ravi@school.in", "temp-123");
-  await(cloudApp->firestore().doc("users/" + uid).update(cloud::Map{{"mustChangePassword", true}}));
+  await(cloudApp->serverFirestore().doc("users/" + uid).update(cloud::Map{{"mustChangePassword", true}}));
   {
     auto c = start();
     ASSERT_EQ(await(c->read(authSessionProvider).signIn("ravi@school.in", "temp-123")), std::nullopt);

@@ -22,6 +22,10 @@ using lumora::test::await;
 
 class StudentOfflineRepositoryTest : public lumora::test::AppTestDevice {
  protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    actAs("principal", "s1");
+  }
   std::vector<kit::Override> extraOverrides() override {
     return {appDatabaseProvider.overrideWithValue(m_holder),
             networkInfoProvider.overrideWithValue(m_network)};
@@ -55,7 +59,7 @@ class StudentOfflineRepositoryTest : public lumora::test::AppTestDevice {
     ADD_FAILURE() << "no due entry " << entryId.toStdString();
     return {};
   }
-  int cloudStudents() { return await(cloudApp->firestore().collection("schools/s1/students").get()).size(); }
+  int cloudStudents() { return await(cloudApp->serverFirestore().collection("schools/s1/students").get()).size(); }
 
   kit::ScopedFakeClock m_clock;
   std::shared_ptr<AppDatabase> m_holder =
@@ -109,7 +113,7 @@ TEST_F(StudentOfflineRepositoryTest, OnlineTheStudentIsCreatedInTheCloudAndKeeps
   given.id = "st-7";
   const QString id = await(repository().createStudent("SCH", given));
   EXPECT_EQ(id, "st-7");
-  const cloud::DocumentSnapshot doc = await(cloudApp->firestore().doc("schools/s1/students/st-7").get());
+  const cloud::DocumentSnapshot doc = await(cloudApp->serverFirestore().doc("schools/s1/students/st-7").get());
   ASSERT_TRUE(doc.exists());
   const QString cloudCode = doc.data().value("studentIdCode").toString();
   EXPECT_EQ(cloudCode, "SCH" + QString::number(kit::LocalDateTime::now().year()) + "-08-0001");

@@ -18,6 +18,7 @@ class SchoolBrandingUploadTest : public lumora::test::StorageFixture {
 }  // namespace
 
 TEST_F(SchoolBrandingUploadTest, LogoAndBannerGoToTheSchoolsBrandingFolderWithTheirContentTypes) {
+  actAs("principal", "sch000001", "head@sch000001.in");  // the school's own principal brands it
   const QByteArray png("\x89PNG\r\n\x1a\nlogo", 12);
   const QString logoUrl = await(branding().uploadLogo(png, "sch000001"));
   EXPECT_EQ(stored("schools/sch000001/branding/logo.jpg"), png);

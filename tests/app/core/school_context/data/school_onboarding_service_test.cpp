@@ -78,12 +78,12 @@ class SchoolOnboardingTest : public lumora::test::AppTestDevice {
   }
 
   std::optional<qint64> counter() {
-    const auto v = await(cloudApp->firestore().doc("meta/school_counter").get()).get("value");
+    const auto v = await(cloudApp->serverFirestore().doc("meta/school_counter").get()).get("value");
     if (!v) return std::nullopt;
     return v->toInt();
   }
   void setCounter(qint64 value) {
-    await(cloudApp->firestore().doc("meta/school_counter").set(cloud::Map{{"value", value}}));
+    await(cloudApp->serverFirestore().doc("meta/school_counter").set(cloud::Map{{"value", value}}));
   }
 
   std::vector<SyncQueueEntry> queueRows() {
@@ -162,7 +162,7 @@ TEST_F(SchoolOnboardingTest, TheServerCreatesTheSchoolAndThePrincipalWhoCanSignI
   cloudApp->auth().signOut();
   const cloud::User principal =
       await(cloudApp->auth().signInWithEmailAndPassword("asha@school.in", r.temporaryPassword));
-  const cloud::Map profile = await(cloudApp->firestore().doc("users/" + principal.uid).get()).data();
+  const cloud::Map profile = await(cloudApp->serverFirestore().doc("users/" + principal.uid).get()).data();
   EXPECT_EQ(profile.value("role").toString(), "principal");
   EXPECT_EQ(profile.value("status").toString(), "approved");
   EXPECT_EQ(profile.value("schoolId").toString(), "sch000001");
@@ -295,7 +295,7 @@ TEST_F(SchoolOnboardingTest, TheServerRefusesWhatItMustAndNothingIsQueued) {
 
   cloudApp->auth().signOut();
   signIn("superAdmin");
-  await(cloudApp->firestore().doc("schools/sch000003").set(cloud::Map{{"name", "Taken"}}));
+  await(cloudApp->serverFirestore().doc("schools/sch000003").set(cloud::Map{{"name", "Taken"}}));
   setCounter(2);
   EXPECT_TRUE(failureOf().contains("already-exists"));
   School s = newSchool();
@@ -305,7 +305,7 @@ TEST_F(SchoolOnboardingTest, TheServerRefusesWhatItMustAndNothingIsQueued) {
   EXPECT_EQ(failureOf(s, "taken@school.in"),
             "createSchoolWithPrincipal failed: already-exists: e-mail already registered");
   EXPECT_TRUE(queueRows().empty());
-  EXPECT_EQ(await(cloudApp->firestore().doc("schools/sch000003").get()).data().value("name").toString(),
+  EXPECT_EQ(await(cloudApp->serverFirestore().doc("schools/sch000003").get()).data().value("name").toString(),
             "Taken");
 }
 
@@ -318,7 +318,7 @@ TEST_F(SchoolOnboardingTest, APrincipalGetsAStateErrorAndNothingIsDrawnOrQueued)
 
 TEST_F(SchoolOnboardingTest, AUdiseCodeOfALiveSchoolStopsCreationButADeletedOneDoesNot) {
   signIn("superAdmin");
-  await(cloudApp->firestore()
+  await(cloudApp->serverFirestore()
             .doc("schools/old")
             .set(cloud::Map{{"udiseCode", "09120000001"}, {"status", "deleted"}}));
   EXPECT_FALSE(create().savedOffline);
@@ -340,7 +340,7 @@ TEST_F(SchoolOnboardingTest, ARefusedCounterGivesAnOfflineCodeNotYetTakenOtherCo
   kit::ScopedFakeClock clock;
   clock.clock.setNowMicros(1'767'225'600'123'000);  // 1767225600123 ms
   signIn("superAdmin");
-  await(cloudApp->firestore().doc("schools/sch25600123").set(cloud::Map{{"name", "Taken"}}));
+  await(cloudApp->serverFirestore().doc("schools/sch25600123").set(cloud::Map{{"name", "Taken"}}));
   // The first database call is the UDISE check; the counter's transaction begins with the second.
   serverFails(cloud::CloudException("unavailable", "down", 503));
   cloudApp->faults().failNext("permission-denied", 2, "Missing or insufficient permissions.");
@@ -389,7 +389,7 @@ TEST(SchoolTempPasswordTest, EachPasswordIsFreshAndMixesEveryKindOfCharacter) {
 }
 
 TEST_F(SchoolOnboardingTest, TheProvidedServicesAskTheSessionWhoIsSignedIn) {
-  await(cloudApp->firestore().doc("schools/s1").set(cloud::Map{{"name", "Rampur"}}));
+  await(cloudApp->serverFirestore().doc("schools/s1").set(cloud::Map{{"name", "Rampur"}}));
   SchoolFirestoreService& schools = read(schoolFirestoreServiceProvider);
   EXPECT_THROW(await(schools.softDeleteSchool("Meera", "u1", "s1")), StateError);
   SchoolOnboardingService& onboarding = read(schoolOnboardingServiceProvider);
@@ -407,8 +407,8 @@ TEST_F(SchoolOnboardingTest, TheProvidedServicesAskTheSessionWhoIsSignedIn) {
 
 TEST_F(SchoolOnboardingTest, ACounterThatHoldsNoWholeNumberStopsCreation) {
   signIn("superAdmin");
-  await(cloudApp->firestore().doc("meta/school_counter").set(cloud::Map{{"value", "12"}}));
+  await(cloudApp->serverFirestore().doc("meta/school_counter").set(cloud::Map{{"value", "12"}}));
   EXPECT_THROW(create(), std::invalid_argument);
   EXPECT_TRUE(queueRows().empty());
-  EXPECT_FALSE(await(cloudApp->firestore().doc("schools/sch000013").get()).exists());
+  EXPECT_FALSE(await(cloudApp->serverFirestore().doc("schools/sch000013").get()).exists());
 }

@@ -24,10 +24,10 @@ class EnsureSchoolLoginCodeTest : public lumora::test::AppTestDevice {
     await(cloudApp->auth().signInWithEmailAndPassword(email, "secret1"));
   }
   void putSchool(const QString& id, const cloud::Map& data) {
-    await(cloudApp->firestore().doc("schools/" + id).set(data));
+    await(cloudApp->serverFirestore().doc("schools/" + id).set(data));
   }
   QVariant storedCode(const QString& id) {
-    const auto v = await(cloudApp->firestore().doc("schools/" + id).get()).get("loginCode");
+    const auto v = await(cloudApp->serverFirestore().doc("schools/" + id).get()).get("loginCode");
     return v ? v->toVariant() : QVariant();
   }
   // The code answered, or the failure's text.
@@ -53,7 +53,7 @@ TEST_F(EnsureSchoolLoginCodeTest, ASchoolWithoutACodeGetsOneOfSixPlainCharacters
   EXPECT_EQ(storedCode("sch_a").toString(), code);
   // Asked again, the stored code is the answer; other fields are left as they were.
   EXPECT_EQ(ask("sch_a"), code);
-  EXPECT_EQ(await(cloudApp->firestore().doc("schools/sch_a").get()).data().value("name").toString(),
+  EXPECT_EQ(await(cloudApp->serverFirestore().doc("schools/sch_a").get()).data().value("name").toString(),
             "Rampur School");
 
   // Codes differ between schools (and many draws never use a confusable character).
@@ -101,9 +101,9 @@ class SchoolServerFunctionsTest : public lumora::test::AppTestDevice {
     return uid;
   }
   void put(const QString& path, const cloud::Map& data = {{"n", 1}}) {
-    await(cloudApp->firestore().doc(path).set(data));
+    await(cloudApp->serverFirestore().doc(path).set(data));
   }
-  bool exists(const QString& path) { return await(cloudApp->firestore().doc(path).get()).exists(); }
+  bool exists(const QString& path) { return await(cloudApp->serverFirestore().doc(path).get()).exists(); }
   bool hasLogin(const QString& email) { return cloudApp->identityAdmin()->findByEmail(email).has_value(); }
   QVariantMap deleteSchool(const QString& id) {
     return await(CloudFunctionsService(*cloudApp).deleteSchoolCompletely(id));
@@ -152,7 +152,7 @@ TEST_F(SchoolServerFunctionsTest, ADeletedSchoolTakesEveryRecordBelowItAndItsMem
   EXPECT_TRUE(hasLogin("ngo@s1.in"));
   // The caller's own account stays, though its profile names the school.
   EXPECT_TRUE(exists("users/" + admin));
-  const auto members = await(cloudApp->firestore().collection("users").whereEqualTo("schoolId", "s1").get());
+  const auto members = await(cloudApp->serverFirestore().collection("users").whereEqualTo("schoolId", "s1").get());
   EXPECT_EQ(members.size(), 2);
 
   // Asked again, nothing is left to delete.
@@ -200,7 +200,7 @@ TEST_F(SchoolServerFunctionsTest, RepairMakesAMissingPrincipalLoginOnceWithAPass
   EXPECT_GE(password.size(), 12);
   const auto account = cloudApp->identityAdmin()->findByEmail("asha@s1.in");
   ASSERT_TRUE(account);
-  const cloud::Map profile = await(cloudApp->firestore().doc("users/" + account->uid).get()).data();
+  const cloud::Map profile = await(cloudApp->serverFirestore().doc("users/" + account->uid).get()).data();
   EXPECT_EQ(profile.value("role").toString(), "principal");
   EXPECT_EQ(profile.value("schoolId").toString(), "s1");
   EXPECT_EQ(profile.value("ngoId").toString(), "n1");
@@ -208,7 +208,7 @@ TEST_F(SchoolServerFunctionsTest, RepairMakesAMissingPrincipalLoginOnceWithAPass
   EXPECT_TRUE(profile.value("mustChangePassword").toBool());
   EXPECT_EQ(profile.value("approvedBy").toString(), admin);
   // The password is in the answer only: not in the profile, nor in the school.
-  const cloud::Map school = await(cloudApp->firestore().doc("schools/s1").get()).data();
+  const cloud::Map school = await(cloudApp->serverFirestore().doc("schools/s1").get()).data();
   for (const cloud::Map* fields : {&profile, &school}) {
     for (const auto& [key, value] : *fields) EXPECT_NE(value.toString(), password) << key.toStdString();
   }

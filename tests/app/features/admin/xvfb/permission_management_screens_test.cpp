@@ -50,7 +50,7 @@ TEST_F(PermissionScreens, FourTabsOnTheirRouteAndInTheConsoleAndTheGrantDialog) 
                                                    TemporaryRoleType::libraryAdmin, now, now + 72h));
   await(grants.revokeAccess(
       TemporaryAccessGrant::fromFirestore(
-          revoked, await(cloudApp->firestore().doc(grantsPath() + "/" + revoked).get()).data()),
+          revoked, await(cloudApp->serverFirestore().doc(grantsPath() + "/" + revoked).get()).data()),
       root));
   await(grants.grantAccess(root, "school_001", kavya, "Kavya Rao", TemporaryRoleType::examAdmin, now,
                            now + 24h * 15));

@@ -65,7 +65,7 @@ class FirstSignInTest : public SchoolsFixture {
     ASSERT_TRUE(spinUntil([page] { return !page->isBusy(); }, 20000));
   }
   bool flagInCloud(const QString& uid) {
-    return await(cloudApp->firestore().doc("users/" + uid).get()).data().value("mustChangePassword").toBool();
+    return await(cloudApp->serverFirestore().doc("users/" + uid).get()).data().value("mustChangePassword").toBool();
   }
 };
 

@@ -1,0 +1,690 @@
+#include "core/cloud/cloud_rule_table.h"
+
+#include "core/admin/domain/admin_access.h"
+#include "core/admin/domain/managed_user.h"
+#include "core/admin/server/embedded_write_rules.h"
+#include "core/admin/services/user_management_service.h"
+#include "core/auth/domain/role_hierarchy.h"
+#include "core/school_context/data/school_firestore_service.h"
+
+#include "cloud/cloud_app.h"
+
+#include <QSet>
+
+namespace {
+
+using cloud::Map;
+using cloud::Value;
+
+// --- the conditions, each with its text in the rules language ---
+
+RuleCondition nobody() {
+  return {QStringLiteral("false"), [](const RuleContext&) { return false; }};
+}
+
+RuleCondition anyone() {
+  return {QStringLiteral("true"), [](const RuleContext&) { return true; }};
+}
+
+bool approved(const RuleContext& c) {
+  return c.signedIn && c.caller.status == UserAccountStatus::approved;
+}
+
+RuleCondition superAdmin() {
+  return {QStringLiteral("isSuperAdmin()"),
+          [](const RuleContext& c) { return approved(c) && c.caller.role == UserRole::superAdmin; }};
+}
+
+bool inSchool(const RuleContext& c) {
+  return approved(c) && c.caller.storedSchoolId() && c.caller.schoolId == c.ids.value(QStringLiteral("schoolId"));
+}
+
+bool isStaffRole(UserRole role) {
+  return role == UserRole::principal || role == UserRole::teacherAdmin || role == UserRole::teacher;
+}
+
+// Staff of the path's school whose role gives them `key` (none: any staff member).
+RuleCondition staff(const QString& key = {}) {
+  const QString text = key.isEmpty() ? QStringLiteral("isStaffOf(schoolId)")
+                                     : QStringLiteral("isStaffWith(schoolId, '%1')").arg(key);
+  return {text, [key](const RuleContext& c) {
+            return inSchool(c) && isStaffRole(c.caller.role) && (key.isEmpty() || c.permissions.contains(key));
+          }};
+}
+
+RuleCondition principal() {
+  return {QStringLiteral("isPrincipalOf(schoolId)"),
+          [](const RuleContext& c) { return inSchool(c) && c.caller.role == UserRole::principal; }};
+}
+
+// Principals and teacher administrators of the path's school.
+RuleCondition schoolAdmin() {
+  return {QStringLiteral("isSchoolAdminOf(schoolId)"), [](const RuleContext& c) {
+            return inSchool(c) && (c.caller.role == UserRole::principal || c.caller.role == UserRole::teacherAdmin);
+          }};
+}
+
+// Anyone placed in the path's school: staff, parents and students.
+RuleCondition member() {
+  return {QStringLiteral("isMemberOf(schoolId)"), [](const RuleContext& c) { return inSchool(c); }};
+}
+
+// The NGO administrator of the NGO that runs the path's school, with the hierarchy's reach: where the
+// administrator or the school names no NGO, nothing tells the schools apart.
+RuleCondition ngo() {
+  return {QStringLiteral("isNgoAdminOf(schoolId)"), [](const RuleContext& c) {
+            if (!approved(c) || c.caller.role != UserRole::ngoAdmin) return false;
+            if (!c.caller.ngoId || !c.lookup) return true;
+            const std::optional<Map> school = c.lookup(QStringLiteral("schools/") + c.ids.value("schoolId"));
+            const Value schoolNgo = school ? school->value("ngoId") : Value();
+            return !schoolNgo.isString() || schoolNgo == Value(*c.caller.ngoId);
+          }};
+}
+
+// A parent or student whose account is linked to the student of the path's `var` id.
+RuleCondition linked(const QString& var) {
+  return {QStringLiteral("isLinkedTo(schoolId, %1)").arg(var), [var](const RuleContext& c) {
+            return inSchool(c) && (c.caller.role == UserRole::parent || c.caller.role == UserRole::student) &&
+                   c.linkedStudentIds.contains(c.ids.value(var));
+          }};
+}
+
+// The stored document names the caller in `field` (a person's own record).
+RuleCondition ownRecord(const QString& field) {
+  return {QStringLiteral("resource.data.%1 == request.auth.uid").arg(field), [field](const RuleContext& c) {
+            if (c.collectionLevel) return true;
+            return approved(c) && c.resource && c.resource->value(field) == Value(c.caller.uid);
+          }};
+}
+
+// The written document names the caller in `field`.
+RuleCondition writtenBySelf(const QString& field) {
+  return {QStringLiteral("request.resource.data.%1 == request.auth.uid").arg(field), [field](const RuleContext& c) {
+            return approved(c) && c.request && c.request->value(field) == Value(c.caller.uid);
+          }};
+}
+
+// A staff member's own record of a school list (a salary slip, a leave): the staff record its
+// `staffId` names is linked to the caller.
+RuleCondition ownStaffRecord() {
+  return {QStringLiteral("get(/databases/$(database)/documents/schools/$(schoolId)/staff/$(resource.data.staffId))"
+                         ".data.get('linkedUserUid', '') == request.auth.uid"),
+          [](const RuleContext& c) {
+            if (c.collectionLevel) return true;
+            if (!approved(c) || !c.resource || !c.lookup) return false;
+            const Value staffId = c.resource->value("staffId");
+            if (!staffId.isString() || staffId.toString().isEmpty() || staffId.toString().contains('/')) return false;
+            const std::optional<Map> staff =
+                c.lookup(QStringLiteral("schools/%1/staff/%2").arg(c.ids.value("schoolId"), staffId.toString()));
+            return staff && staff->value("linkedUserUid") == Value(c.caller.uid);
+          }};
+}
+
+RuleCondition storedFieldIs(const QString& field, const Value& value, const QString& literal) {
+  return {QStringLiteral("resource.data.%1 == %2").arg(field, literal), [field, value](const RuleContext& c) {
+            if (c.collectionLevel) return true;
+            return c.resource && c.resource->value(field) == value;
+          }};
+}
+
+RuleCondition either(std::initializer_list<RuleCondition> parts) {
+  std::vector<RuleCondition> all(parts);
+  QStringList texts;
+  for (const RuleCondition& p : all) texts << p.rules;
+  return {texts.join(QStringLiteral(" || ")), [all](const RuleContext& c) {
+            for (const RuleCondition& p : all) {
+              if (p.holds(c)) return true;
+            }
+            return false;
+          }};
+}
+
+RuleCondition both(const RuleCondition& a, const RuleCondition& b) {
+  return {QStringLiteral("(%1) && (%2)").arg(a.rules, b.rules),
+          [a, b](const RuleContext& c) { return a.holds(c) && b.holds(c); }};
+}
+
+// An administrator who may review the stored request: the super administrator, the NGO administrator
+// of its NGO, or a principal or teacher administrator of its school.
+RuleCondition requestReviewer() {
+  return {QStringLiteral("reviewsRequest()"), [](const RuleContext& c) {
+            if (!approved(c) || !RoleHierarchy::canAccessHierarchicalAdmin(c.caller.role)) return false;
+            if (c.caller.role == UserRole::superAdmin || c.collectionLevel) return true;
+            if (!c.resource) return false;
+            if (c.caller.role == UserRole::ngoAdmin) {
+              return c.caller.ngoId && c.resource->value("ngoId") == Value(*c.caller.ngoId);
+            }
+            return c.caller.storedSchoolId() && c.resource->value("schoolId") == Value(c.caller.schoolId);
+          }};
+}
+
+// The audit records an administrator's screen shows: a principal's or teacher administrator's school,
+// an NGO administrator's NGO (every record for the super administrator).
+RuleCondition auditReader() {
+  return {QStringLiteral("readsAuditRecord()"), [](const RuleContext& c) {
+            if (!approved(c)) return false;
+            if (c.caller.role == UserRole::superAdmin) return true;
+            const bool schoolAdmin = c.caller.role == UserRole::principal || c.caller.role == UserRole::teacherAdmin;
+            if (!schoolAdmin && c.caller.role != UserRole::ngoAdmin) return false;
+            if (c.collectionLevel) return true;
+            if (!c.resource) return false;
+            if (c.caller.role == UserRole::ngoAdmin) {
+              return c.caller.ngoId && c.resource->value("ngoId") == Value(*c.caller.ngoId);
+            }
+            return c.caller.storedSchoolId() && c.resource->value("schoolId") == Value(c.caller.schoolId);
+          }};
+}
+
+// --- users and schools: the field rules of their own ---
+
+std::optional<QString> profileWriteRefusal(const RuleContext& c) {
+  if (!c.signedIn) return QStringLiteral("Sign in to change a profile");
+  return embeddedWriteRefusal(c.caller, *c.change, *c.commit);
+}
+
+RuleCondition profileWrite() {
+  return {QStringLiteral("profileWriteAllowed(uid)"),
+          [](const RuleContext& c) { return !profileWriteRefusal(c).has_value(); }, profileWriteRefusal};
+}
+
+// An administrator reads the profiles of the people they reach; the stand-in school of a profile
+// without one reaches nobody.
+RuleCondition reachedProfile() {
+  return {QStringLiteral("reachesProfile()"), [](const RuleContext& c) {
+            if (!approved(c) || !RoleHierarchy::canAccessHierarchicalAdmin(c.caller.role)) return false;
+            if (c.collectionLevel) return true;
+            if (!c.resource) return false;
+            const ManagedUser user = ManagedUser::fromFirestore(c.ids.value("uid"), *c.resource);
+            return AdminAccess::reaches(c.caller, user) || UserManagementService::isUnplacedApplicant(user);
+          }};
+}
+
+RuleCondition administrator() {
+  return {QStringLiteral("isApproved() && isAdministrator()"), [](const RuleContext& c) {
+            return approved(c) && RoleHierarchy::canAccessHierarchicalAdmin(c.caller.role);
+          }};
+}
+
+RuleCondition self() {
+  return {QStringLiteral("isSelf(uid)"),
+          [](const RuleContext& c) { return c.signedIn && c.caller.uid == c.ids.value("uid"); }};
+}
+
+std::optional<QString> schoolWriteRefusal(const RuleContext& c) {
+  if (!approved(c)) return QStringLiteral("Only an approved account may change a school");
+  return embeddedWriteRefusal(c.caller, *c.change, *c.commit);
+}
+
+RuleCondition schoolWrite() {
+  return {QStringLiteral("schoolWriteAllowed(schoolId)"),
+          [](const RuleContext& c) { return !schoolWriteRefusal(c).has_value(); }, schoolWriteRefusal};
+}
+
+// --- the table ---
+
+CollectionRule row(QString path, QString why, RuleCondition get, RuleCondition list, RuleCondition create,
+                   RuleCondition update, RuleCondition remove) {
+  return CollectionRule{std::move(path), std::move(why), std::move(get),   std::move(list),
+                        std::move(create), std::move(update), std::move(remove)};
+}
+
+// The records of a school kept under one module's permission keys: staff read with `view` and
+// write with `create` / `edit` / `remove`; the super administrator and the school's NGO read too.
+CollectionRule schoolRecords(const QString& collection, const QString& id, const QString& why, const QString& view,
+                             const QString& create, const QString& edit, const QString& remove,
+                             std::optional<RuleCondition> alsoRead = std::nullopt) {
+  const RuleCondition read = alsoRead ? either({superAdmin(), ngo(), staff(view), *alsoRead})
+                                      : either({superAdmin(), ngo(), staff(view)});
+  return row(QStringLiteral("schools/{schoolId}/%1/{%2}").arg(collection, id), why, read, read,
+             either({superAdmin(), staff(create)}), either({superAdmin(), staff(edit)}),
+             either({superAdmin(), staff(remove)}));
+}
+
+std::vector<CollectionRule> buildDocuments() {
+  const RuleCondition admins = either({superAdmin(), schoolAdmin()});
+  return {
+      row("users/{uid}",
+          "A person's profile: its owner; an administrator reads one profile by its id (their screens name why a "
+          "change is refused), and lists only those they reach.",
+          either({self(), superAdmin(), administrator()}), either({superAdmin(), reachedProfile()}), profileWrite(),
+          profileWrite(), profileWrite()),
+      row("schools/{schoolId}",
+          "A school: the public finder lists active schools; its members, NGO and the super administrator read it.",
+          either({storedFieldIs("active", true, "true"), superAdmin(), member(), ngo()}),
+          either({storedFieldIs("active", true, "true"), superAdmin(), member(), ngo()}), schoolWrite(),
+          schoolWrite(), superAdmin()),
+      row("admin_requests/{requestId}",
+          "Requests for an account: made by administrators, reviewed by those above them in reach of the school.",
+          either({requestReviewer(), ownRecord("requestedByUid")}), either({requestReviewer(), ownRecord("requestedByUid")}),
+          either({superAdmin(),
+                  both(writtenBySelf("requestedByUid"),
+                       {QStringLiteral("isAdministrator()"),
+                        [](const RuleContext& c) { return RoleHierarchy::canAccessHierarchicalAdmin(c.caller.role); }})}),
+          requestReviewer(), nobody()),
+      row("audit_logs/{logId}", "The audit trail: appended in the actor's own name, never changed or deleted.",
+          either({auditReader(), ownRecord("actorUid")}), either({auditReader(), ownRecord("actorUid")}),
+          either({superAdmin(), writtenBySelf("actorUid")}), nobody(), nobody()),
+      row("role_transfers/{transferId}", "Records of a school handed to a new principal.", superAdmin(), superAdmin(),
+          {QStringLiteral("isSuperAdmin() || isApproved() && role() == 'ngoAdmin' || "
+                          "isPrincipalOf(request.resource.data.schoolId)"),
+           [](const RuleContext& c) {
+             if (!approved(c)) return false;
+             if (c.caller.role == UserRole::superAdmin || c.caller.role == UserRole::ngoAdmin) return true;
+             return c.caller.role == UserRole::principal && c.request &&
+                    c.request->value("schoolId") == Value(c.caller.schoolId) && c.caller.storedSchoolId();
+           }},
+          nobody(), nobody()),
+      row("meta/{docId}", "The counter of school codes, moved on by the super administrator's onboarding.",
+          superAdmin(), superAdmin(), superAdmin(), superAdmin(), nobody()),
+      row("website_config/{docId}", "The offer banner every start shows, signed out too.", anyone(), anyone(),
+          superAdmin(), superAdmin(), superAdmin()),
+      row("app_config/{docId}", "The latest version every start checks, signed out too.", anyone(), anyone(),
+          superAdmin(), superAdmin(), superAdmin()),
+      row("udise_directory/{udiseId}", "The public directory of government school codes.", anyone(), anyone(),
+          superAdmin(), superAdmin(), superAdmin()),
+      schoolRecords("students", "studentId", "A school's students; a parent or student reads their own.",
+                    "student.view", "student.create", "student.edit", "student.delete",
+                    either({linked("studentId"), ownRecord("linkedUserUid")})),
+      schoolRecords("student_code_counters", "counterId", "The running numbers of student codes.", "student.create",
+                    "student.create", "student.create", "student.delete"),
+      schoolRecords("parents", "parentId", "A school's parents; a parent reads their own record.", "student.view",
+                    "student.create", "student.edit", "student.delete", ownRecord("linkedUserUid")),
+      schoolRecords("staff", "staffId", "A school's staff; a staff member reads their own record.", "teacher.view",
+                    "teacher.create", "teacher.edit", "teacher.edit", ownRecord("linkedUserUid")),
+      schoolRecords("staff_attendance", "recordId", "Staff attendance.", "teacher.view", "teacher.edit",
+                    "teacher.edit", "teacher.edit"),
+      schoolRecords("staff_leaves", "leaveId", "Staff leaves.", "teacher.view", "teacher.edit", "teacher.edit",
+                    "teacher.edit", ownStaffRecord()),
+      row("schools/{schoolId}/salary_structures/{structureId}", "Payroll: the principal only.",
+          either({superAdmin(), principal()}), either({superAdmin(), principal()}),
+          either({superAdmin(), principal()}), either({superAdmin(), principal()}),
+          either({superAdmin(), principal()})),
+      row("schools/{schoolId}/salary_slips/{slipId}", "Salary slips: the principal, and a staff member their own.",
+          either({superAdmin(), principal(), ownStaffRecord()}),
+          either({superAdmin(), principal(), ownStaffRecord()}), either({superAdmin(), principal()}),
+          either({superAdmin(), principal()}), either({superAdmin(), principal()})),
+      schoolRecords("exams", "examId", "Exams; the school's parents and students see the timetable of them.",
+                    "exam.view", "exam.create", "exam.edit", "exam.create", member()),
+      schoolRecords("exams/{examId}/marks", "studentId", "Marks of one exam; a parent or student reads their own.",
+                    "exam.view", "exam.edit", "exam.edit", "exam.edit", linked("studentId")),
+      row("schools/{schoolId}/face_profiles/{studentId}",
+          "Face embeddings: the school's attendance staff, and the NGO administrator who takes attendance there.",
+          either({superAdmin(), ngo(), staff("attendance.create")}), either({superAdmin(), ngo(), staff("attendance.create")}),
+          either({superAdmin(), ngo(), staff("attendance.create")}), either({superAdmin(), ngo(), staff("attendance.create")}),
+          either({superAdmin(), ngo(), staff("attendance.create")})),
+      schoolRecords("attendance", "day", "Daily attendance registers.", "attendance.view", "attendance.create",
+                    "attendance.create", "attendance.edit"),
+      schoolRecords("hostels", "hostelId", "Hostels.", "hostel.view", "hostel.view", "hostel.view", "hostel.view"),
+      schoolRecords("hostel_attendance", "recordId", "Hostel attendance.", "hostel.view", "hostel.view",
+                    "hostel.view", "hostel.view"),
+      schoolRecords("library_transactions", "recordId", "Library issues and returns.", "library.view",
+                    "library.create", "library.edit", "library.delete"),
+      schoolRecords("marks", "recordId", "Marks a device keeps for the school.", "exam.view", "exam.edit",
+                    "exam.edit", "exam.edit"),
+      schoolRecords("homework", "recordId", "Homework; the school's parents and students read it.", "", "", "", "",
+                    member()),
+      schoolRecords("timetable", "recordId", "The timetable; the school's members read it.", "", "", "", "",
+                    member()),
+      schoolRecords("fees_local", "recordId", "Fee records kept on a device.", "fees.view", "fees.create",
+                    "fees.edit", "fees.edit"),
+      schoolRecords("quiz", "recordId", "Quizzes of the school.", "", "", "", "", member()),
+      schoolRecords("quiz_results", "recordId", "Quiz results the school's devices keep.", "", "", "", ""),
+      row("schools/{schoolId}/temporary_access/{grantId}",
+          "Lent permissions: the school's administrators grant and revoke them; nobody deletes the record.",
+          either({admins, ngo(), ownRecord("targetUid")}), either({admins, ngo(), ownRecord("targetUid")}),
+          either({superAdmin(), both(schoolAdmin(), writtenBySelf("grantedByUid"))}), either({admins, ngo()}),
+          nobody()),
+      row("schools/{schoolId}/custom_roles/{roleId}", "A school's own roles: its principal makes them.",
+          either({superAdmin(), staff()}), either({superAdmin(), staff()}), either({superAdmin(), principal()}),
+          either({superAdmin(), principal()}), either({superAdmin(), principal()})),
+      row("schools/{schoolId}/message_outbox/{messageId}", "Messages waiting to go out: the server's only.",
+          nobody(), nobody(), nobody(), nobody(), nobody()),
+  };
+}
+
+std::vector<StorageRule> buildStorage() {
+  const auto read = [](const RuleCondition& more) { return either({superAdmin(), ngo(), more}); };
+  return {
+      StorageRule{"schools/{schoolId}/student_photos/{file}", "Students' photos.",
+                  read(either({staff("student.view"), member()})),
+                  either({superAdmin(), staff("student.create"), staff("student.edit")})},
+      StorageRule{"schools/{schoolId}/staff_photos/{file}", "Staff photos.", read(staff()),
+                  either({superAdmin(), staff("teacher.create"), staff("teacher.edit")})},
+      StorageRule{"schools/{schoolId}/branding/{file}", "The school's logo and banner.", anyone(),
+                  either({superAdmin(), principal()})},
+      StorageRule{"schools/{schoolId}/exams/{examId}/{folder}/{file}", "Question papers and answer sheets.",
+                  read(staff("exam.view")), either({superAdmin(), staff("exam.create"), staff("exam.edit")})},
+  };
+}
+
+QStringList segmentsOf(const QString& path) {
+  return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool isVariable(const QString& segment) {
+  return segment.startsWith(QLatin1Char('{')) && segment.endsWith(QLatin1Char('}'));
+}
+
+// The ids of `path` when it matches `pattern` segment by segment.
+std::optional<QMap<QString, QString>> match(const QString& pattern, const QStringList& path) {
+  const QStringList parts = segmentsOf(pattern);
+  if (parts.size() != path.size()) return std::nullopt;
+  QMap<QString, QString> ids;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (isVariable(parts[i])) {
+      ids.insert(parts[i].mid(1, parts[i].size() - 2), path[i]);
+    } else if (parts[i] != path[i]) {
+      return std::nullopt;
+    }
+  }
+  return ids;
+}
+
+const CollectionRule* documentRuleFor(const QStringList& path, QMap<QString, QString>& ids) {
+  for (const CollectionRule& r : CloudRuleTable::documents()) {
+    if (auto found = match(r.path, path)) {
+      ids = *found;
+      return &r;
+    }
+  }
+  return nullptr;
+}
+
+QString deniedText(const QString& what, const QString& path) {
+  return QStringLiteral("Missing or insufficient permissions to %1 %2").arg(what, path);
+}
+
+QStringList stringsOf(const Value& v) {
+  QStringList out;
+  if (!v.isArray()) return out;
+  for (const Value& item : v.toArray()) {
+    if (item.isString()) out << item.toString();
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<CollectionRule>& CloudRuleTable::documents() {
+  static const std::vector<CollectionRule> table = buildDocuments();
+  return table;
+}
+
+const std::vector<StorageRule>& CloudRuleTable::storage() {
+  static const std::vector<StorageRule> table = buildStorage();
+  return table;
+}
+
+QStringList CloudRuleTable::collectionNames() {
+  QStringList names;
+  for (const CollectionRule& r : documents()) {
+    const QStringList parts = segmentsOf(r.path);
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+      if (!names.contains(parts[i])) names << parts[i];
+    }
+  }
+  return names;
+}
+
+QStringList CloudRuleTable::storageFolderNames() {
+  QStringList names;
+  for (const StorageRule& r : storage()) {
+    for (const QString& part : segmentsOf(r.path)) {
+      if (!isVariable(part) && !names.contains(part)) names << part;
+    }
+  }
+  return names;
+}
+
+RuleContext CloudRuleTable::contextFor(const cloud::WriteCaller& caller, const QStringList& masterEmails) {
+  RuleContext ctx;
+  ctx.signedIn = caller.signedIn();
+  if (!ctx.signedIn) {
+    // Nobody: no role a rule would grant anything to.
+    ctx.caller.role = UserRole::publicUser;
+    ctx.caller.status = UserAccountStatus::pending;
+    ctx.caller.schoolIdDefaulted = true;
+    ctx.caller.schoolId.clear();
+    return ctx;
+  }
+  ctx.caller = callerFromClaims(caller.uid, caller.email, caller.claims, masterEmails);
+  ctx.permissions = stringsOf(caller.claims.value("permissions"));
+  ctx.linkedStudentIds = stringsOf(caller.claims.value("linkedStudentIds"));
+  return ctx;
+}
+
+std::optional<QString> CloudRuleTable::readRefusal(RuleContext ctx, cloud::ReadKind kind, const QString& path,
+                                                   const std::optional<Map>& document) {
+  QStringList parts = segmentsOf(path);
+  ctx.collectionLevel = kind == cloud::ReadKind::list && parts.size() % 2 == 1;
+  // A collection is ruled by the row of its documents, the id left open.
+  if (ctx.collectionLevel) parts << QStringLiteral("*");
+  const CollectionRule* rule = documentRuleFor(parts, ctx.ids);
+  const QString what = kind == cloud::ReadKind::get ? QStringLiteral("read") : QStringLiteral("list");
+  if (!rule) return deniedText(what, path);
+  ctx.resource = document;
+  const RuleCondition& condition = kind == cloud::ReadKind::get ? rule->get : rule->list;
+  if (!condition.holds(ctx)) return deniedText(what, path);
+  return std::nullopt;
+}
+
+std::optional<QString> CloudRuleTable::writeRefusal(RuleContext ctx, const cloud::DocumentChange& change,
+                                                    const std::vector<cloud::DocumentChange>& commit) {
+  const CollectionRule* rule = documentRuleFor(segmentsOf(change.path), ctx.ids);
+  if (!rule) return deniedText(QStringLiteral("write"), change.path);
+  ctx.resource = change.before;
+  ctx.request = change.after;
+  ctx.change = &change;
+  ctx.commit = &commit;
+  const RuleCondition& condition = !change.before ? rule->create : change.after ? rule->update : rule->remove;
+  const QString what = !change.before ? QStringLiteral("create") : change.after ? QStringLiteral("update")
+                                                                               : QStringLiteral("delete");
+  if (condition.holds(ctx)) return std::nullopt;
+  if (condition.why) {
+    if (std::optional<QString> text = condition.why(ctx)) return text;
+  }
+  return deniedText(what, change.path);
+}
+
+std::optional<QString> CloudRuleTable::storageRefusal(RuleContext ctx, cloud::StorageAccess access,
+                                                      const QString& path) {
+  const QStringList parts = segmentsOf(path);
+  const QString what = access == cloud::StorageAccess::read ? QStringLiteral("read") : QStringLiteral("write");
+  for (const StorageRule& r : storage()) {
+    const auto ids = match(r.path, parts);
+    if (!ids) continue;
+    ctx.ids = *ids;
+    const RuleCondition& condition = access == cloud::StorageAccess::read ? r.read : r.write;
+    if (!condition.holds(ctx)) return deniedText(what, path);
+    return std::nullopt;
+  }
+  return deniedText(what, path);
+}
+
+void registerCloudRules(cloud::CloudApp& app) {
+  const QStringList masters = app.options().masterSuperAdminEmails;
+  // The rules read other documents (a school's NGO) as the service would: past every rule.
+  auto lookupIn = [&app](const QString& path) -> std::optional<Map> { return app.storedDocument(path); };
+  app.setAccessRules(
+      [masters, lookupIn](const cloud::WriteCaller& caller, cloud::ReadKind kind, const QString& path,
+                          const std::optional<Map>& doc) {
+        RuleContext ctx = CloudRuleTable::contextFor(caller, masters);
+        ctx.lookup = lookupIn;
+        return CloudRuleTable::readRefusal(std::move(ctx), kind, path, doc);
+      },
+      [masters, lookupIn](const cloud::WriteCaller& caller, const cloud::DocumentChange& change,
+                          const std::vector<cloud::DocumentChange>& commit) {
+        RuleContext ctx = CloudRuleTable::contextFor(caller, masters);
+        ctx.lookup = lookupIn;
+        return CloudRuleTable::writeRefusal(std::move(ctx), change, commit);
+      },
+      [masters, lookupIn](const cloud::WriteCaller& caller, cloud::StorageAccess access, const QString& path) {
+        RuleContext ctx = CloudRuleTable::contextFor(caller, masters);
+        ctx.lookup = lookupIn;
+        return CloudRuleTable::storageRefusal(std::move(ctx), access, path);
+      });
+}
+
+namespace {
+
+// The claims as the server sets them; the same reading of them as `callerFromClaims` makes here (an
+// account without a role claim is a self-registered user, approved as such).
+const char* const kCommonFunctions = R"(    function signedIn() { return request.auth != null; }
+    function claims() { return request.auth.token; }
+    function role() { return claims().get('role', 'publicUser'); }
+    function isApproved() {
+      return signedIn() && (!('role' in claims()) || claims().get('status', '') == 'approved');
+    }
+    function isSuperAdmin() { return isApproved() && role() == 'superAdmin'; }
+    function isAdministrator() { return role() in ['superAdmin', 'ngoAdmin', 'principal', 'teacherAdmin']; }
+    function inSchool(schoolId) { return isApproved() && claims().get('schoolId', '') == schoolId; }
+    function isMemberOf(schoolId) { return inSchool(schoolId); }
+    function isStaffOf(schoolId) { return inSchool(schoolId) && role() in ['principal', 'teacherAdmin', 'teacher']; }
+    function isStaffWith(schoolId, key) { return isStaffOf(schoolId) && key in claims().get('permissions', []); }
+    function isPrincipalOf(schoolId) { return inSchool(schoolId) && role() == 'principal'; }
+    function isSchoolAdminOf(schoolId) { return inSchool(schoolId) && role() in ['principal', 'teacherAdmin']; }
+    function isLinkedTo(schoolId, studentId) {
+      return inSchool(schoolId) && role() in ['parent', 'student'] &&
+             studentId in claims().get('linkedStudentIds', []);
+    }
+)";
+
+// Documents only: rules that read the stored document or another one.
+const char* const kDocumentFunctions = R"(    function isSelf(uid) { return signedIn() && request.auth.uid == uid; }
+    function isNgoAdminOf(schoolId) {
+      let schoolNgo = get(/databases/$(database)/documents/schools/$(schoolId)).data.get('ngoId', null);
+      return isApproved() && role() == 'ngoAdmin' &&
+             (!('ngoId' in claims()) || schoolNgo == null || schoolNgo == claims().ngoId);
+    }
+    function reviewsRequest() {
+      return isApproved() && isAdministrator() &&
+             (role() == 'superAdmin' ||
+              role() == 'ngoAdmin' && resource.data.get('ngoId', null) == claims().get('ngoId', '') ||
+              role() != 'ngoAdmin' && resource.data.get('schoolId', null) == claims().get('schoolId', ''));
+    }
+    function readsAuditRecord() {
+      return isSuperAdmin() ||
+             isApproved() && role() in ['principal', 'teacherAdmin'] &&
+                 resource.data.get('schoolId', null) == claims().get('schoolId', '') ||
+             isApproved() && role() == 'ngoAdmin' && resource.data.get('ngoId', null) == claims().get('ngoId', '');
+    }
+    function reachesProfile() {
+      return isApproved() && isAdministrator() &&
+             (role() == 'superAdmin' ||
+              role() == 'ngoAdmin' && (!('ngoId' in claims()) || resource.data.get('ngoId', null) == claims().ngoId) ||
+              resource.data.get('schoolId', null) == claims().get('schoolId', '') ||
+              resource.data.get('status', '') == 'pending' && resource.data.get('schoolId', null) == null);
+    }
+    // What no owner changes of their own profile: the placing fields stay as the claims give them,
+    // and approval, linked children, permission keys and grant traces stay as an administrator left them.
+    function changedKeys() {
+      return request.resource.data.diff(resource == null ? {} : resource.data).affectedKeys();
+    }
+    function placingAsClaimed() {
+      let d = request.resource.data;
+      return d.get('role', role()) == role() && d.get('status', claims().get('status', 'approved')) ==
+                 claims().get('status', 'approved') &&
+             d.get('schoolId', claims().get('schoolId', null)) == claims().get('schoolId', null) &&
+             d.get('ngoId', claims().get('ngoId', null)) == claims().get('ngoId', null);
+    }
+    function ownProfileAllowed(uid) {
+      return isSelf(uid) && request.resource != null && placingAsClaimed() &&
+             !changedKeys().hasAny(['approvedBy', 'linkedStudentIds', 'templatePermissions', 'customPermissions',
+                                    'permissionOverrides', 'tempPermissions', 'tempExpiresAt', 'activeTempGrantId',
+                                    'tempRoleType', 'baseRole', 'createdByUid']) &&
+             request.resource.data.get('mustChangePassword', false) != true ||
+             resource != null && resource.data.get('mustChangePassword', false) == true;
+    }
+    // An administrator changes the accounts they reach, and gives only roles below their own.
+    function rank(r) {
+      return r == 'superAdmin' ? 0 : r == 'ngoAdmin' ? 1 : r == 'principal' ? 2 : r == 'teacherAdmin' ? 3 : 4;
+    }
+    function managesProfile() {
+      return isApproved() && isAdministrator() && (resource == null || reachesProfile() &&
+             rank(resource.data.get('role', 'student')) > rank(role())) &&
+             (request.resource == null || rank(request.resource.data.get('role', 'student')) > rank(role()) &&
+              (role() == 'superAdmin' || request.resource.data.get('schoolId', null) == claims().get('schoolId', '') ||
+               role() == 'ngoAdmin' && request.resource.data.get('ngoId', null) == claims().get('ngoId', '')));
+    }
+    // A principal hands the school over in one commit: the school names a member of it as principal,
+    // who is made principal in the same commit, and the old principal steps down to teacher.
+    function isPrincipalTransfer(uid) {
+      let school = getAfter(/databases/$(database)/documents/schools/$(claims().get('schoolId', '')));
+      let next = school.data.get('principalUid', '');
+      return role() == 'principal' && next != request.auth.uid &&
+             getAfter(/databases/$(database)/documents/users/$(request.auth.uid)).data.role == 'teacher' &&
+             getAfter(/databases/$(database)/documents/users/$(next)).data.role == 'principal' &&
+             get(/databases/$(database)/documents/users/$(next)).data.get('schoolId', '') ==
+                 claims().get('schoolId', '') &&
+             (uid == request.auth.uid || uid == next);
+    }
+    function profileWriteAllowed(uid) {
+      return ownProfileAllowed(uid) || !isSelf(uid) && managesProfile() || isPrincipalTransfer(uid);
+    }
+    function schoolWriteAllowed(schoolId) {
+      return isSuperAdmin() || isPrincipalOf(schoolId) && resource != null && request.resource != null &&
+             (changedKeys().hasOnly([)"
+                                       "%1"
+                                       R"(]) ||
+              changedKeys().hasOnly(['principalUid', 'previousPrincipalUid', 'updatedAt']) &&
+                  isPrincipalTransfer(request.auth.uid));
+    }
+)";
+
+const char* const kStorageFunctions = R"(    function isNgoAdminOf(schoolId) {
+      let schoolNgo = firestore.get(/databases/(default)/documents/schools/$(schoolId)).data.get('ngoId', null);
+      return isApproved() && role() == 'ngoAdmin' &&
+             (!('ngoId' in claims()) || schoolNgo == null || schoolNgo == claims().ngoId);
+    }
+)";
+
+QString quotedList(const QStringList& items) {
+  QStringList quoted;
+  for (const QString& item : items) quoted << QLatin1Char('\'') + item + QLatin1Char('\'');
+  return quoted.join(QStringLiteral(", "));
+}
+
+QString header(const QString& service, const QString& root) {
+  return QStringLiteral(
+             "rules_version = '2';\n"
+             "// Made from the program's rule table (app/core/cloud/cloud_rule_table.cpp) by the test that\n"
+             "// compares the two; change the table, not this file.\n"
+             "service %1 {\n"
+             "  match %2 {\n")
+      .arg(service, root);
+}
+
+}  // namespace
+
+QString CloudRuleTable::documentRulesFile() {
+  QStringList principalFields = SchoolFirestoreService::principalEditableFields().values();
+  principalFields.sort();
+  QString out = header(QStringLiteral("cloud.firestore"), QStringLiteral("/databases/{database}/documents"));
+  out += QLatin1String(kCommonFunctions);
+  out += QString::fromLatin1(kDocumentFunctions).arg(quotedList(principalFields));
+  for (const CollectionRule& r : documents()) {
+    out += QStringLiteral("\n    // %1\n    match /%2 {\n").arg(r.why, r.path);
+    const std::pair<const char*, const RuleCondition*> ops[] = {
+        {"get", &r.get}, {"list", &r.list}, {"create", &r.create}, {"update", &r.update}, {"delete", &r.remove}};
+    for (const auto& [name, condition] : ops) {
+      out += QStringLiteral("      allow %1: if %2;\n").arg(QLatin1String(name), condition->rules);
+    }
+    out += QStringLiteral("    }\n");
+  }
+  out += QStringLiteral("  }\n}\n");
+  return out;
+}
+
+QString CloudRuleTable::storageRulesFile() {
+  QString out = header(QStringLiteral("firebase.storage"), QStringLiteral("/b/{bucket}/o"));
+  out += QLatin1String(kCommonFunctions);
+  out += QLatin1String(kStorageFunctions);
+  for (const StorageRule& r : storage()) {
+    out += QStringLiteral("\n    // %1\n    match /%2 {\n").arg(r.why, r.path);
+    out += QStringLiteral("      allow read: if %1;\n").arg(r.read.rules);
+    out += QStringLiteral("      allow write: if %1;\n").arg(r.write.rules);
+    out += QStringLiteral("    }\n");
+  }
+  out += QStringLiteral("  }\n}\n");
+  return out;
+}
