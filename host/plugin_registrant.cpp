@@ -10,6 +10,7 @@
 #include "engine/plugins/media_engine.h"
 #include "engine/plugins/printing.h"
 #include "engine/plugins/speech_to_text.h"
+#include "engine/qt_multimedia_backend.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "engine/plugins/text_to_speech.h"
 #include "engine/plugins/volume_control.h"
@@ -34,11 +35,9 @@ void prepareBrowserEngine() {
   EnsureSharedGraphicsContext();
 }
 
-// Qt Multimedia fixes its backend at its first use in the process, by whichever of its modules comes
-// first: each picks the FFmpeg one (unless QT_MEDIA_BACKEND says otherwise), which reads cameras and
-// decodes files by itself; the GStreamer one needs plugin packages a PC rarely has, and crashes without.
+// Every module that uses Qt Multimedia picks its backend before opening (the first use decides).
 void prepareQtMultimedia() {
-  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  engine::useFfmpegMediaBackend();
 }
 
 }  // namespace

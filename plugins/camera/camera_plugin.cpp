@@ -1,5 +1,7 @@
 #include "plugins/camera/camera_plugin.h"
 
+#include "engine/qt_multimedia_backend.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -184,12 +186,8 @@ std::unique_ptr<FrameCameraController> createFailingCamera(QString error, int st
   return std::make_unique<MissingCamera>(std::move(error), startLimitMs);
 }
 
-void useFfmpegMediaBackend() {
-  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-}
-
 CameraPlugin::CameraPlugin(int startLimitMs) : m_startLimitMs(startLimitMs) {
-  useFfmpegMediaBackend();
+  engine::useFfmpegMediaBackend();
 }
 
 QString CameraPlugin::fileCameraName(const QString& path) {

@@ -24,11 +24,6 @@ inline constexpr char kCameraFileVariable[] = "LUMORA_CAMERA_FILE";
 // How long a camera may take from its start to its first picture before the start is given up.
 inline constexpr int kCameraStartLimitMs = 10000;
 
-// Makes Qt Multimedia use its FFmpeg backend unless QT_MEDIA_BACKEND says otherwise; to be called before
-// Qt Multimedia's first use in the process, which fixes the backend for good. That backend decodes
-// files and reads V4L2 cameras by itself, where the GStreamer one needs plugin packages a school PC
-// rarely has (and crashes without them).
-void useFfmpegMediaBackend();
 
 // The height a preset asks for (max: the largest there is).
 int presetHeight(engine::CameraResolutionPreset preset);
