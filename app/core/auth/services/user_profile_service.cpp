@@ -193,7 +193,9 @@ QCoro::Task<bool> UserProfileService::saveProfile(AppUser profile) {
                    {"email", profile.email},
                    {"role", UserRoleX::name(profile.role)},
                    {"status", UserAccountStatusX::name(profile.status)},
-                   {"schoolId", profile.schoolId},
+                   // A profile that names no school (the master administrator's) keeps none:
+                   // the shown default is not a school, and the rules refuse writing one.
+                   {"schoolId", profile.storedSchoolId() ? cloud::Value(*profile.storedSchoolId()) : cloud::Value()},
                    {"className", profile.className ? cloud::Value(*profile.className) : cloud::Value()},
                    {"ngoId", profile.ngoId ? cloud::Value(*profile.ngoId) : cloud::Value()},
                    {"approvedBy", profile.approvedBy ? cloud::Value(*profile.approvedBy) : cloud::Value()},

@@ -2,7 +2,9 @@
 #include "core/auth/services/user_profile_service.h"
 #include "core/l10n/app_locale.h"
 
+#include "core/logging/app_logger.h"
 #include "support/app_test_device.h"
+#include "support/log_capture.h"
 #include "support/http_test_server.h"
 
 #include <QFile>
@@ -138,10 +140,13 @@ TEST_F(SessionTest, FirstStartSuperAdministratorSignsIn) {
   for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
     if (line.startsWith("password:")) password = line.section(':', 1).trimmed();
   }
+  lumora::test::LogCapture console(AppLogger::instance());
   auto c = start();
   auto& session = c->read(authSessionProvider);
   ASSERT_EQ(await(session.signIn("admin@lumora.local", password)), std::nullopt);
   EXPECT_EQ(session.state().user->role, UserRole::superAdmin);
+  // Its profile names no school: writing the shown default as one was refused at every sign-in.
+  EXPECT_FALSE(console.contains("saveProfile refused"));
 }
 
 TEST_F(SessionTest, RestoreUsesTheIdentityClientThenTheCacheThenNothing) {
