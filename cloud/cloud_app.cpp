@@ -9,6 +9,7 @@
 #include "cloud/embedded/embedded_functions.h"
 #include "cloud/embedded/embedded_identity.h"
 #include "cloud/embedded/embedded_storage.h"
+#include "cloud/embedded/server_store.h"
 #include "cloud/rest/http_client.h"
 #include "cloud/rest/rest_document_backend.h"
 #include "cloud/rest/rest_services.h"
@@ -64,6 +65,7 @@ struct CloudApp::Impl {
   std::unique_ptr<kit::sql::Database> cacheDb;  // REST without persistence: the local copy in memory
   std::unique_ptr<DocumentStore> store;
   std::unique_ptr<EmbeddedIdentity> identity;
+  std::unique_ptr<ServerStore> serverStore;
   EmbeddedStorage* embeddedStorage = nullptr;
   std::unique_ptr<QNetworkAccessManager> network;
   std::unique_ptr<HttpClient> http;
@@ -95,6 +97,7 @@ CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
     d->db = std::make_unique<kit::sql::Database>(QDir(d->folder).filePath(QStringLiteral("cloud.db")));
     d->db->execScript(QStringLiteral("PRAGMA synchronous = NORMAL;"));
     d->store = std::make_unique<DocumentStore>(*d->db);
+    d->serverStore = std::make_unique<ServerStore>(*d->db);
     d->identity = std::make_unique<EmbeddedIdentity>(
         *d->db,
         EmbeddedIdentity::Options{d->options.passwordHashIterations, d->options.idTokenLifetimeSeconds});
@@ -256,6 +259,9 @@ QString CloudApp::firstAdminPasswordFile() const {
 }
 EmbeddedIdentity* CloudApp::identityAdmin() {
   return d->identity.get();
+}
+ServerStore* CloudApp::serverStore() {
+  return d->serverStore.get();
 }
 quint16 CloudApp::storagePort() const {
   return d->embeddedStorage ? d->embeddedStorage->port() : 0;

@@ -13,6 +13,7 @@
 namespace cloud {
 
 class EmbeddedIdentity;
+class ServerStore;
 
 // One cloud client: document database, identity, storage and callables over the backend the
 // options choose. Several may live in one process, each with its own data folder.
@@ -52,6 +53,8 @@ class CloudApp {
   QString firstAdminPasswordFile() const;
   // Account management of the embedded identity service (nullptr on the REST backend).
   EmbeddedIdentity* identityAdmin();
+  // The embedded server's own records, out of every client's reach (nullptr on the REST backend).
+  ServerStore* serverStore();
   // The loopback port of embedded download URLs (0 on the REST backend).
   quint16 storagePort() const;
 

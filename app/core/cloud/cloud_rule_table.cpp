@@ -337,8 +337,6 @@ std::vector<CollectionRule> buildDocuments() {
       row("schools/{schoolId}/custom_roles/{roleId}", "A school's own roles: its principal makes them.",
           either({superAdmin(), staff()}), either({superAdmin(), staff()}), either({superAdmin(), principal()}),
           either({superAdmin(), principal()}), either({superAdmin(), principal()})),
-      row("schools/{schoolId}/message_outbox/{messageId}", "Messages waiting to go out: the server's only.",
-          nobody(), nobody(), nobody(), nobody(), nobody()),
   };
 }
 

@@ -7,6 +7,7 @@
 #include "core/messaging/server/message_outbox.h"
 
 #include "cloud/cloud_app.h"
+#include "cloud/embedded/server_store.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ QCoro::Task<Map> sendDirectMessage(const CallContext& ctx, const Value& data) {
   message.recipientId = recipientId;
   message.recipients = recipients;
   message.senderUid = caller.uid;
-  co_await MessageOutbox(db).record(message);
+  cloud::ServerStore* store = ctx.app->serverStore();
+  if (!store) throw CloudException(QStringLiteral("internal"), QStringLiteral("No server store"), 500);
+  MessageOutbox(*store).record(message);
   const int sent = static_cast<int>(recipients.size());
   co_return Map{{"sent", sent}, {"message", QStringLiteral("Sent to %1 recipient(s)").arg(sent)}};
 }

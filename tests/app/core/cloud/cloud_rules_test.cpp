@@ -86,7 +86,6 @@ const std::vector<Case>& cases() {
       {"schools/sA/temporary_access/g1", whoOf({SA, NG, PA, XA, TA}), whoOf({SA, NG, PA, XA, TA}), whoOf({SA}),
        whoOf({SA, NG, PA, XA}), kNone},
       {"schools/sA/custom_roles/r1", kStaffA, kStaffA, kAdminsA, kAdminsA, kAdminsA},
-      {"schools/sA/message_outbox/m1", kNone, kNone, kNone, kNone, kNone},
       {"audit_logs/log1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), kNone, kNone},
       {"admin_requests/r1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), whoOf({SA, PA, XA}), kNone},
       {"role_transfers/t1", whoOf({SA}), whoOf({SA}), whoOf({SA, NG}), kNone, kNone},
@@ -367,7 +366,7 @@ QSet<QString> namedCollections() {
 // Every later collection comes with its rules: a name the code uses and the table does not rule fails.
 TEST(CloudRuleTableTest, EveryCollectionTheCodeNamesHasItsRules) {
   const QSet<QString> named = namedCollections();
-  ASSERT_TRUE(named.contains("students") && named.contains("users") && named.contains("message_outbox") &&
+  ASSERT_TRUE(named.contains("students") && named.contains("users") && named.contains("salary_slips") &&
               named.contains("student_photos"))
       << "the scan of the sources found too little";
   QStringList ruled = CloudRuleTable::collectionNames() + CloudRuleTable::storageFolderNames();

@@ -37,7 +37,7 @@ class DirectMessageTest : public AppTestDevice {
     }
     ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
   }
-  QList<OutboxMessage> outbox() { return await(MessageOutbox(cloudApp->serverFirestore()).messages("s1")); }
+  QList<OutboxMessage> outbox() { return MessageOutbox(*cloudApp->serverStore()).messages("s1"); }
 };
 
 TEST_F(DirectMessageTest, ReachesTheOneStaffMemberOrTheStudentsGuardians) {
@@ -61,6 +61,18 @@ TEST_F(DirectMessageTest, ReachesTheOneStaffMemberOrTheStudentsGuardians) {
   EXPECT_EQ(guardians, (QStringList{"parent:p1", "parent:p2"}));
   EXPECT_EQ(sent[1].title, "Title");
   EXPECT_EQ(sent[1].channels, QStringList{"sms"});
+}
+
+// The outbox holds every recipient's mobile and address: it is no document, so no document read reaches
+// it, not even one of the server's own client, which no rule binds.
+TEST_F(DirectMessageTest, TheOutboxIsOutOfEveryDocumentReadersReach) {
+  signInAs("principal", "s1", "p@s1.in");
+  ASSERT_EQ(send("staff", "t1").sent, 1);
+  ASSERT_EQ(outbox().size(), 1);
+  cloud::Firestore& server = cloudApp->serverFirestore();
+  EXPECT_TRUE(await(server.collection("schools/s1/message_outbox").get()).empty());
+  EXPECT_TRUE(await(server.collectionGroup("message_outbox").get()).empty());
+  EXPECT_FALSE(cloudApp->storedDocument("schools/s1/message_outbox/" + outbox().front().id));
 }
 
 TEST_F(DirectMessageTest, RefusesWhoMayNotSendOrNotReachTheSchool) {
