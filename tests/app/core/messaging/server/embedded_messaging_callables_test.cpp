@@ -3,6 +3,8 @@
 #include "core/functions/cloud_functions_service.h"
 #include "core/messaging/server/message_outbox.h"
 
+#include "cloud/embedded/server_store.h"
+
 #include "support/app_test_device.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,23 @@ TEST_F(DirectMessageTest, TheOutboxIsOutOfEveryDocumentReadersReach) {
   EXPECT_TRUE(await(server.collection("schools/s1/message_outbox").get()).empty());
   EXPECT_TRUE(await(server.collectionGroup("message_outbox").get()).empty());
   EXPECT_FALSE(cloudApp->storedDocument("schools/s1/message_outbox/" + outbox().front().id));
+}
+
+// A push token is a secret of the server's: kept in its own store for the account that sent it, and
+// in no document.
+TEST_F(DirectMessageTest, APushTokenIsKeptByTheServerForTheSignedInAccountOnly) {
+  CloudFunctionsService& functions = container->read(cloudFunctionsServiceProvider);
+  await(functions.registerFcmToken("tok-signed-out", "desktop"));
+  signInAs("teacher", "s1", "t@s1.in");
+  const QString uid = cloudApp->auth().currentUser()->uid;
+  await(functions.registerFcmToken("tok-1", "desktop"));
+  await(functions.registerFcmToken("tok-2", "desktop"));
+  const std::optional<cloud::ServerStore::Record> kept = cloudApp->serverStore()->get("messaging_tokens", uid);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->data.value("token").toString(), "tok-2");
+  EXPECT_EQ(kept->data.value("platform").toString(), "desktop");
+  EXPECT_EQ(cloudApp->serverStore()->list("messaging_tokens", "").size(), 0u);
+  EXPECT_FALSE(await(cloudApp->serverFirestore().doc("users/" + uid).get()).data().contains("fcmToken"));
 }
 
 TEST_F(DirectMessageTest, RefusesWhoMayNotSendOrNotReachTheSchool) {
