@@ -73,6 +73,8 @@ struct CloudApp::Impl {
   std::unique_ptr<Firestore> firestore;
   std::unique_ptr<Firestore> serverFirestore;
   EmbeddedDocumentBackend* clientBackend = nullptr;
+  EmbeddedDocumentBackend* serverBackend = nullptr;
+  std::function<void(const std::vector<QString>&)> trigger;
   std::unique_ptr<Storage> storage;
   std::unique_ptr<Functions> functions;
 
@@ -104,12 +106,19 @@ CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
     d->auth = std::make_unique<Auth>(std::make_unique<EmbeddedAuthBackend>(*d->identity, d->faults), *d->db);
     auto client = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
     auto server = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
-    // Each client's listeners hear of the other's writes, as they would from the service.
-    client->setCommitObserver(
-        [peer = server.get()](const std::vector<QString>& paths) { peer->announce(paths); });
-    server->setCommitObserver(
-        [peer = client.get()](const std::vector<QString>& paths) { peer->announce(paths); });
+    // Each client's listeners hear of the other's writes, as they would from the service, and the
+    // server's triggers run on both.
+    Impl* impl = d.get();
+    client->setCommitObserver([peer = server.get(), impl](const std::vector<QString>& paths) {
+      peer->announce(paths);
+      if (impl->trigger) impl->trigger(paths);
+    });
+    server->setCommitObserver([peer = client.get(), impl](const std::vector<QString>& paths) {
+      peer->announce(paths);
+      if (impl->trigger) impl->trigger(paths);
+    });
     d->clientBackend = client.get();
+    d->serverBackend = server.get();
     d->firestore = std::make_unique<Firestore>(std::move(client));
     d->serverFirestore = std::make_unique<Firestore>(std::move(server));
     auto storage = std::make_unique<EmbeddedStorage>(
@@ -221,6 +230,34 @@ std::optional<Map> CloudApp::storedDocument(const QString& path) const {
   if (!d->clientBackend) return std::nullopt;
   const std::optional<DocumentData> doc = d->store->get(path);
   return doc ? std::optional<Map>(doc->fields) : std::nullopt;
+}
+bool CloudApp::setCommitTrigger(std::function<void(const std::vector<QString>& paths)> trigger) {
+  if (!d->clientBackend) return false;
+  d->trigger = std::move(trigger);
+  return true;
+}
+bool CloudApp::putServerDocument(const QString& path, const std::optional<Map>& fields) {
+  if (!d->clientBackend) return false;
+  Write write;
+  write.path = path;
+  if (fields) {
+    write.fields = *fields;
+  } else {
+    write.kind = Write::Kind::Delete;
+  }
+  d->store->commit({write});
+  d->clientBackend->announce({path});
+  d->serverBackend->announce({path});
+  return true;
+}
+std::vector<std::pair<QString, Map>> CloudApp::storedCollection(const QString& collectionPath) const {
+  std::vector<std::pair<QString, Map>> out;
+  if (!d->clientBackend) return out;
+  QuerySpec query;
+  query.parentPath = collectionPath.section(QLatin1Char('/'), 0, -2);
+  query.collectionId = collectionPath.section(QLatin1Char('/'), -1);
+  for (const DocumentData& doc : d->store->query(query)) out.emplace_back(doc.path.section(QLatin1Char('/'), -1), doc.fields);
+  return out;
 }
 bool CloudApp::setDocumentWriteRules(DocumentWriteRules rules) {
   if (!d->clientBackend) return false;
