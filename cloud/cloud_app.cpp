@@ -9,6 +9,7 @@
 #include "cloud/embedded/embedded_functions.h"
 #include "cloud/embedded/embedded_identity.h"
 #include "cloud/embedded/embedded_storage.h"
+#include "cloud/embedded/server_store.h"
 #include "cloud/rest/http_client.h"
 #include "cloud/rest/rest_document_backend.h"
 #include "cloud/rest/rest_services.h"
@@ -64,6 +65,7 @@ struct CloudApp::Impl {
   std::unique_ptr<kit::sql::Database> cacheDb;  // REST without persistence: the local copy in memory
   std::unique_ptr<DocumentStore> store;
   std::unique_ptr<EmbeddedIdentity> identity;
+  std::unique_ptr<ServerStore> serverStore;
   EmbeddedStorage* embeddedStorage = nullptr;
   std::unique_ptr<QNetworkAccessManager> network;
   std::unique_ptr<HttpClient> http;
@@ -71,6 +73,8 @@ struct CloudApp::Impl {
   std::unique_ptr<Firestore> firestore;
   std::unique_ptr<Firestore> serverFirestore;
   EmbeddedDocumentBackend* clientBackend = nullptr;
+  EmbeddedDocumentBackend* serverBackend = nullptr;
+  std::function<void(const std::vector<QString>&)> trigger;
   std::unique_ptr<Storage> storage;
   std::unique_ptr<Functions> functions;
 
@@ -95,18 +99,26 @@ CloudApp::CloudApp(CloudOptions options) : d(std::make_unique<Impl>()) {
     d->db = std::make_unique<kit::sql::Database>(QDir(d->folder).filePath(QStringLiteral("cloud.db")));
     d->db->execScript(QStringLiteral("PRAGMA synchronous = NORMAL;"));
     d->store = std::make_unique<DocumentStore>(*d->db);
+    d->serverStore = std::make_unique<ServerStore>(*d->db);
     d->identity = std::make_unique<EmbeddedIdentity>(
         *d->db,
         EmbeddedIdentity::Options{d->options.passwordHashIterations, d->options.idTokenLifetimeSeconds});
     d->auth = std::make_unique<Auth>(std::make_unique<EmbeddedAuthBackend>(*d->identity, d->faults), *d->db);
     auto client = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
     auto server = std::make_unique<EmbeddedDocumentBackend>(*d->store, d->faults);
-    // Each client's listeners hear of the other's writes, as they would from the service.
-    client->setCommitObserver(
-        [peer = server.get()](const std::vector<QString>& paths) { peer->announce(paths); });
-    server->setCommitObserver(
-        [peer = client.get()](const std::vector<QString>& paths) { peer->announce(paths); });
+    // Each client's listeners hear of the other's writes, as they would from the service, and the
+    // server's triggers run on both.
+    Impl* impl = d.get();
+    client->setCommitObserver([peer = server.get(), impl](const std::vector<QString>& paths) {
+      peer->announce(paths);
+      if (impl->trigger) impl->trigger(paths);
+    });
+    server->setCommitObserver([peer = client.get(), impl](const std::vector<QString>& paths) {
+      peer->announce(paths);
+      if (impl->trigger) impl->trigger(paths);
+    });
     d->clientBackend = client.get();
+    d->serverBackend = server.get();
     d->firestore = std::make_unique<Firestore>(std::move(client));
     d->serverFirestore = std::make_unique<Firestore>(std::move(server));
     auto storage = std::make_unique<EmbeddedStorage>(
@@ -219,6 +231,34 @@ std::optional<Map> CloudApp::storedDocument(const QString& path) const {
   const std::optional<DocumentData> doc = d->store->get(path);
   return doc ? std::optional<Map>(doc->fields) : std::nullopt;
 }
+bool CloudApp::setCommitTrigger(std::function<void(const std::vector<QString>& paths)> trigger) {
+  if (!d->clientBackend) return false;
+  d->trigger = std::move(trigger);
+  return true;
+}
+bool CloudApp::putServerDocument(const QString& path, const std::optional<Map>& fields) {
+  if (!d->clientBackend) return false;
+  Write write;
+  write.path = path;
+  if (fields) {
+    write.fields = *fields;
+  } else {
+    write.kind = Write::Kind::Delete;
+  }
+  d->store->commit({write});
+  d->clientBackend->announce({path});
+  d->serverBackend->announce({path});
+  return true;
+}
+std::vector<std::pair<QString, Map>> CloudApp::storedCollection(const QString& collectionPath) const {
+  std::vector<std::pair<QString, Map>> out;
+  if (!d->clientBackend) return out;
+  QuerySpec query;
+  query.parentPath = collectionPath.section(QLatin1Char('/'), 0, -2);
+  query.collectionId = collectionPath.section(QLatin1Char('/'), -1);
+  for (const DocumentData& doc : d->store->query(query)) out.emplace_back(doc.path.section(QLatin1Char('/'), -1), doc.fields);
+  return out;
+}
 bool CloudApp::setDocumentWriteRules(DocumentWriteRules rules) {
   if (!d->clientBackend) return false;
   d->clientBackend->setWriteRules(std::move(rules));
@@ -256,6 +296,9 @@ QString CloudApp::firstAdminPasswordFile() const {
 }
 EmbeddedIdentity* CloudApp::identityAdmin() {
   return d->identity.get();
+}
+ServerStore* CloudApp::serverStore() {
+  return d->serverStore.get();
 }
 quint16 CloudApp::storagePort() const {
   return d->embeddedStorage ? d->embeddedStorage->port() : 0;

@@ -8,11 +8,16 @@
 #include "cloud/functions.h"
 #include "cloud/storage.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace cloud {
 
 class EmbeddedIdentity;
+class ServerStore;
 
 // One cloud client: document database, identity, storage and callables over the backend the
 // options choose. Several may live in one process, each with its own data folder.
@@ -34,6 +39,15 @@ class CloudApp {
   // The stored document at `path` past every rule, for the rules themselves (none: missing, or the
   // REST backend).
   std::optional<Map> storedDocument(const QString& path) const;
+  // The embedded server's reaction to writes: called after every commit of either client with the paths
+  // it wrote, before the commit's caller resumes (a real project's are deployed with it); false on the
+  // REST backend.
+  bool setCommitTrigger(std::function<void(const std::vector<QString>& paths)> trigger);
+  // Writes (or, with none, removes) one document as the embedded server, at once, past every rule and
+  // trigger, and tells every listener; false on the REST backend.
+  bool putServerDocument(const QString& path, const std::optional<Map>& fields);
+  // The ids and fields of the stored documents of a collection, past every rule (empty on REST).
+  std::vector<std::pair<QString, Map>> storedCollection(const QString& collectionPath) const;
   // Replaces only the write rules (a test that makes a commit fail); false on the REST backend.
   bool setDocumentWriteRules(DocumentWriteRules rules);
   // Once per embedded data folder: each account without claims whose document `profiles`/uid exists
@@ -52,6 +66,8 @@ class CloudApp {
   QString firstAdminPasswordFile() const;
   // Account management of the embedded identity service (nullptr on the REST backend).
   EmbeddedIdentity* identityAdmin();
+  // The embedded server's own records, out of every client's reach (nullptr on the REST backend).
+  ServerStore* serverStore();
   // The loopback port of embedded download URLs (0 on the REST backend).
   quint16 storagePort() const;
 

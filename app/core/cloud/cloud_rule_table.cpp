@@ -249,10 +249,15 @@ std::vector<CollectionRule> buildDocuments() {
           either({self(), superAdmin(), administrator()}), either({superAdmin(), reachedProfile()}), profileWrite(),
           profileWrite(), profileWrite()),
       row("schools/{schoolId}",
-          "A school: the public finder lists active schools; its members, NGO and the super administrator read it.",
-          either({storedFieldIs("active", true, "true"), superAdmin(), member(), ngo()}),
-          either({storedFieldIs("active", true, "true"), superAdmin(), member(), ngo()}), schoolWrite(),
+          "A school's record, with its principal's contact: its members, NGO and the super administrator read it.",
+          either({superAdmin(), member(), ngo()}), either({superAdmin(), member(), ngo()}), schoolWrite(),
           schoolWrite(), superAdmin()),
+      row("public_schools/{schoolId}",
+          "What anyone may know of a school (the finder lists the active ones); the server writes it from the "
+          "school's record.",
+          either({storedFieldIs("active", true, "true"), superAdmin(), member(), ngo()}),
+          either({storedFieldIs("active", true, "true"), superAdmin(), member(), ngo()}), nobody(), nobody(),
+          nobody()),
       row("admin_requests/{requestId}",
           "Requests for an account: made by administrators, reviewed by those above them in reach of the school.",
           either({requestReviewer(), ownRecord("requestedByUid")}), either({requestReviewer(), ownRecord("requestedByUid")}),
@@ -337,8 +342,6 @@ std::vector<CollectionRule> buildDocuments() {
       row("schools/{schoolId}/custom_roles/{roleId}", "A school's own roles: its principal makes them.",
           either({superAdmin(), staff()}), either({superAdmin(), staff()}), either({superAdmin(), principal()}),
           either({superAdmin(), principal()}), either({superAdmin(), principal()})),
-      row("schools/{schoolId}/message_outbox/{messageId}", "Messages waiting to go out: the server's only.",
-          nobody(), nobody(), nobody(), nobody(), nobody()),
   };
 }
 

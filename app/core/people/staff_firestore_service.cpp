@@ -4,6 +4,7 @@
 #include "cloud/firestore.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
+#include "core/functions/cloud_functions_service.h"
 #include "core/logging/app_logger.h"
 #include "core/people/staff_id_generator.h"
 #include "core/sync/sync_payload_crypto.h"
@@ -408,6 +409,10 @@ QCoro::Task<> StaffFirestoreService::deleteStaff(QString schoolId, QString staff
   requireStaffSegment(staffId, "staff id");
   const kit::Alive alive = m_tasks.alive();
   co_await _ensureKey();
+  if (!alive) co_return;
+  const QString employeeId = co_await _employeeIdOf(schoolId, staffId);
+  if (!alive) co_return;
+  if (!employeeId.isEmpty()) co_await _removeLogin(staffLoginAddress(employeeId, schoolId));
   if (alive) {
     const auto same = [&staffId](const StaffProfile& s) { return s.id == staffId; };
     QList<StaffProfile> cached = cachedStaff(schoolId);
@@ -423,6 +428,29 @@ QCoro::Task<> StaffFirestoreService::deleteStaff(QString schoolId, QString staff
                        kStaffTag);
     throw;
   }
+}
+
+QCoro::Task<QString> StaffFirestoreService::_employeeIdOf(QString schoolId, QString staffId) {
+  for (const StaffProfile& s : cachedStaff(schoolId)) {
+    if (s.id == staffId && !s.employeeId.isEmpty()) co_return s.employeeId;
+  }
+  const cloud::DocumentSnapshot doc = co_await _staff(schoolId).doc(staffId).get();
+  co_return doc.exists() ? StaffProfile::fromFirestore(doc.data(), doc.id()).employeeId : QString();
+}
+
+QCoro::Task<> StaffFirestoreService::_removeLogin(QString address) {
+  try {
+    co_await m_functions.deleteUserByEmail(address);
+  } catch (const CallableException& e) {
+    // No login was ever made for the record: nothing to remove.
+    if (e.code() == QLatin1String("not-found")) co_return;
+    AppLogger::warning(QStringLiteral("login not removed: ") + e.message(), kStaffTag);
+    throw;
+  }
+}
+
+QString staffLoginAddress(const QString& employeeId, const QString& schoolId) {
+  return (employeeId + QLatin1Char('@') + schoolId + QStringLiteral(".staff.local")).toLower();
 }
 
 QCoro::Task<> StaffFirestoreService::markAttendance(QString schoolId, StaffAttendance attendance) {
@@ -574,7 +602,8 @@ QCoro::Task<int> StaffFirestoreService::rollbackImportBatch(QString schoolId, QS
 const kit::Provider<StaffFirestoreService> staffFirestoreServiceProvider{
     QStringLiteral("staffFirestoreServiceProvider"), [](kit::Ref& ref) {
       return std::make_shared<StaffFirestoreService>(ref.read(cloudAppProvider).firestore(),
-                                                     ref.read(syncPayloadCryptoProvider));
+                                                     ref.read(syncPayloadCryptoProvider),
+                                                     ref.read(cloudFunctionsServiceProvider));
     }};
 
 const kit::Family<kit::AsyncNotifier<QList<StaffProfile>>, QString> staffListStreamProvider{

@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class CloudFunctionsService;
 class SyncPayloadCrypto;
 
 namespace cloud {
@@ -52,7 +53,8 @@ using StaffBulkCreateResult = PeopleBatchResult<CreatedStaffRecord>;
 // nothing but their first, empty list).
 class StaffFirestoreService {
  public:
-  StaffFirestoreService(cloud::Firestore& db, SyncPayloadCrypto& crypto) : m_db(db), m_crypto(crypto) {}
+  StaffFirestoreService(cloud::Firestore& db, SyncPayloadCrypto& crypto, CloudFunctionsService& functions)
+      : m_db(db), m_crypto(crypto), m_functions(functions) {}
 
   static QString cacheKey(const QString& schoolId);
   static QString pendingKey(const QString& schoolId);
@@ -73,7 +75,9 @@ class StaffFirestoreService {
   QCoro::Task<QString> saveStaff(StaffProfile record);
   // Merges an existing record by its id; queued as pending when the write fails.
   QCoro::Task<> updateStaff(StaffProfile record);
-  // Removes the record from the cache and the pending list, then deletes its document; a failed delete
+  // Removes the member's login first (the one the server made for the record's employee id): a login the
+  // server could not remove fails the call with nothing changed, since it would still sign in. Then
+  // removes the record from the cache and the pending list and deletes its document; a failed delete
   // reaches the caller (the record returns with the next live list).
   QCoro::Task<> deleteStaff(QString schoolId, QString staffId);
   // Replaces the member's presence document of the attendance's day; failures reach the caller.
@@ -121,11 +125,18 @@ class StaffFirestoreService {
   QCoro::Task<> _drainWatch(std::shared_ptr<StaffWatch> watch);
   static QList<StaffProfile> _recordsOf(const cloud::QuerySnapshot& snapshot);
 
+  QCoro::Task<QString> _employeeIdOf(QString schoolId, QString staffId);
+  QCoro::Task<> _removeLogin(QString address);
+
   cloud::Firestore& m_db;
   SyncPayloadCrypto& m_crypto;
+  CloudFunctionsService& m_functions;
   std::optional<QByteArray> m_key;
   kit::TaskScope m_tasks;
 };
+
+// The address of the login the server makes for a staff member ("<employee id>@<school>.staff.local").
+QString staffLoginAddress(const QString& employeeId, const QString& schoolId);
 
 extern const kit::Provider<StaffFirestoreService> staffFirestoreServiceProvider;
 

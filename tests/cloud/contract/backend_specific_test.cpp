@@ -1,6 +1,7 @@
 #include "cloud_fixture.h"
 
 #include "cloud/embedded/embedded_identity.h"
+#include "cloud/embedded/server_store.h"
 #include "cloud/rest/rest_document_backend.h"
 #include "kit/clock.h"
 #include "kit/sqlite.h"
@@ -111,6 +112,36 @@ TEST_P(EmbeddedBackend, PasswordResetSaysClearlyThatNoMailCanBeSentAndChangesNot
   }
   EXPECT_EQ(await(app->auth().signInWithEmailAndPassword("teacher@school.in", "secret12")).email,
             "teacher@school.in");
+}
+
+// The server's own records: by area and owner in the order they were made, a replaced record keeps its
+// place, and they outlive a restart; no document read sees them.
+TEST_P(EmbeddedBackend, TheServerStoreKeepsItsRecordsOutOfTheDocuments) {
+  ServerStore* store = app->serverStore();
+  ASSERT_NE(store, nullptr);
+  const QString first = store->add("outbox", "s1", Map{{"title", "A"}});
+  const QString second = store->add("outbox", "s1", Map{{"title", "B"}, {"count", qint64(2)}});
+  store->add("outbox", "s2", Map{{"title", "C"}});
+  store->put("tokens", "u1", "u1", Map{{"token", "t-1"}});
+  store->put("outbox", first, "s1", Map{{"title", "A2"}});
+
+  const auto titles = [&](const QString& owner) {
+    QStringList out;
+    for (const ServerStore::Record& r : app->serverStore()->list("outbox", owner)) out << r.data.value("title").toString();
+    return out;
+  };
+  EXPECT_EQ(titles("s1"), (QStringList{"A2", "B"}));
+  EXPECT_EQ(titles("s2"), QStringList{"C"});
+  EXPECT_EQ(store->get("outbox", second)->data.value("count"), Value(qint64(2)));
+  EXPECT_FALSE(store->get("tokens", first));
+  EXPECT_TRUE(await(app->serverFirestore().collectionGroup("outbox").get()).empty());
+
+  app.reset();
+  app = makeApp();
+  EXPECT_EQ(titles("s1"), (QStringList{"A2", "B"}));
+  EXPECT_TRUE(app->serverStore()->remove("tokens", "u1"));
+  EXPECT_FALSE(app->serverStore()->remove("tokens", "u1"));
+  EXPECT_FALSE(app->serverStore()->get("tokens", "u1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Only, EmbeddedBackend, ::testing::Values(lumora::test::BackendKind::Embedded),

@@ -118,7 +118,44 @@ Map claimsForProfile(const Map& data) {
 
 namespace {
 
-// An administrator's resync copies the profile the administrator may manage; a user's own resync
+// The NGO that runs a school, from the school's own record (none: no such school or no NGO).
+QCoro::Task<std::optional<QString>> ngoOfSchool(const CallContext& ctx, std::optional<QString> schoolId) {
+  if (!schoolId || schoolId->trimmed().isEmpty() || schoolId->contains(QLatin1Char('/'))) co_return std::nullopt;
+  const cloud::DocumentSnapshot school = co_await ctx.app->serverFirestore().collection("schools").doc(*schoolId).get();
+  co_return school.exists() ? DocumentReader(school.data()).text("ngoId") : std::nullopt;
+}
+
+// What an administrator decided for a user, as their change left it in the profile: taken only where
+// the administrator could have decided it. The user as the server placed them (their claims) must be
+// one the administrator manages, and so must the user the change makes: a role the administrator may
+// give (or the one the user has), in a school and NGO the administrator reaches, the NGO being the one
+// the school's record names. Anything else refuses, and the claims stay as they were.
+QCoro::Task<Map> decidedClaims(const CallContext& ctx, const AppUser& caller, std::optional<ManagedUser> placed,
+                               const cloud::DocumentSnapshot& doc) {
+  const ManagedUser proposed = ManagedUser::fromFirestore(doc.id(), doc.data());
+  if (placed) {
+    ManagedUser now = *placed;
+    now.name = proposed.name;
+    const std::optional<QString> placedSchool = now.storedSchoolId();
+    const std::optional<QString> placedNgo = co_await ngoOfSchool(ctx, placedSchool);
+    if (placedNgo) now.ngoId = placedNgo;
+    if (!AdminAccess::mayManage(caller, now)) deny(QStringLiteral("Not authorized to manage ") + proposed.name);
+  }
+  const bool sameRole = placed && placed->role == proposed.role;
+  if (!sameRole && !RoleHierarchy::canCreateRole(caller.role, proposed.role))
+    deny(QStringLiteral("Cannot assign ") + UserRoleX::label(proposed.role));
+  ManagedUser after = proposed;
+  const std::optional<QString> proposedSchool = proposed.storedSchoolId();
+  const std::optional<QString> schoolNgo = co_await ngoOfSchool(ctx, proposedSchool);
+  if (schoolNgo) after.ngoId = schoolNgo;
+  if (!AdminAccess::mayManage(caller, after)) deny(QStringLiteral("Not authorized to manage ") + proposed.name);
+  // A school member's NGO is their school's, whatever the profile says.
+  Map decided = doc.data();
+  if (after.ngoId) decided.insert("ngoId", *after.ngoId);
+  co_return claimsForProfile(decided);
+}
+
+// An administrator's resync sets the claims the administrator's change decided; a user's own resync
 // keeps the placing claims and refreshes only the permission keys, which only administrators write.
 QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
   const QString uid = textArg(data, "uid");
@@ -129,6 +166,10 @@ QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
   const ManagedUser target = ManagedUser::fromFirestore(uid, doc.data());
   cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
   const std::optional<cloud::User> account = identity->findByUid(uid);
+  // Judged by where the server placed the user, not by what the profile says now. A public user in no
+  // school is nobody's yet: the administrator who takes them in is judged by the placement alone.
+  std::optional<ManagedUser> placed = account ? targetFromClaims(*account) : std::nullopt;
+  if (placed && placed->role == UserRole::publicUser && !placed->storedSchoolId()) placed.reset();
   // A principal who handed the school over may refresh its new principal: the school's record, which
   // only such a transfer lets a principal change, names the two of them.
   bool handedOver = false;
@@ -139,9 +180,15 @@ QCoro::Task<Map> syncUserClaims(const CallContext& ctx, const Value& data) {
                  school.data().value("principalUid") == Value(uid) &&
                  school.data().value("previousPrincipalUid") == Value(caller.uid);
   }
-  if (AdminAccess::mayManage(caller, target) || handedOver) {
+  if (handedOver) {
     if (!account) co_return Map{{"synced", false}};
     identity->setCustomClaims(uid, claimsForProfile(doc.data()));
+    co_return Map{{"synced", true}};
+  }
+  if (caller.uid != uid && AdminAccess::mayManage(caller, placed.value_or(target))) {
+    if (!account) co_return Map{{"synced", false}};
+    const Map claims = co_await decidedClaims(ctx, caller, placed, doc);
+    identity->setCustomClaims(uid, claims);
     co_return Map{{"synced", true}};
   }
   if (caller.uid != uid) deny(QStringLiteral("Not authorized to manage ") + target.name);

@@ -132,7 +132,7 @@ QCoro::Task<std::optional<ManagedUser>> HierarchicalAdminService::_reviewTarget(
   co_return target;
 }
 
-QCoro::Task<> HierarchicalAdminService::approveRequest(AdminRequest given, AppUser reviewer,
+QCoro::Task<bool> HierarchicalAdminService::approveRequest(AdminRequest given, AppUser reviewer,
                                                        std::optional<QString> givenUid) {
   const QString refusal = QStringLiteral("Not authorized to approve this request");
   if (!_canReview(reviewer, given)) throw StateError(refusal);
@@ -160,12 +160,14 @@ QCoro::Task<> HierarchicalAdminService::approveRequest(AdminRequest given, AppUs
   change.insert("reviewedAt", cloud::FieldValue::serverTimestamp());
   batch.update(m_db.collection("admin_requests").doc(request.id), change);
   co_await batch.commit();
-  if (hasTarget) co_await m_functions.syncUserClaims(*targetUid);
+  bool claimed = true;
+  if (hasTarget) claimed = co_await m_functions.syncUserClaims(*targetUid);
 
   const QVariantMap metadata{{"targetEmail", request.targetEmail},
                              {"role", UserRoleX::name(request.requestedRole)},
                              {"targetUid", hasTarget ? QVariant(*targetUid) : QVariant::fromValue(nullptr)}};
   co_await m_audit.log("admin_request_approved", reviewer, request.id, "admin_request", metadata);
+  co_return claimed;
 }
 
 QCoro::Task<> HierarchicalAdminService::rejectRequest(AdminRequest given, AppUser reviewer) {
@@ -189,19 +191,20 @@ QCoro::Task<> HierarchicalAdminService::rejectRequest(AdminRequest given, AppUse
   co_await m_audit.log("admin_request_rejected", reviewer, request.id, "admin_request", metadata);
 }
 
-QCoro::Task<> HierarchicalAdminService::assignRoleWithHierarchy(AppUser actor, UserRole newRole,
+QCoro::Task<bool> HierarchicalAdminService::assignRoleWithHierarchy(AppUser actor, UserRole newRole,
                                                                 ManagedUser given) {
   const ManagedUser target = co_await _currentTarget(given.uid);
   if (!RoleHierarchy::canCreateRole(actor.role, newRole) || !_canManage(actor, target)) {
     throw StateError(QStringLiteral("Cannot assign ") + UserRoleX::label(newRole));
   }
   co_await m_users.assignRole(actor, newRole, target.uid);
-  co_await m_functions.syncUserClaims(target.uid);
+  const bool claimed = co_await m_functions.syncUserClaims(target.uid);
   const QVariantMap metadata{{"from", UserRoleX::name(target.role)}, {"to", UserRoleX::name(newRole)}};
   co_await m_audit.log("role_assigned", actor, target.uid, "user", metadata);
+  co_return claimed;
 }
 
-QCoro::Task<> HierarchicalAdminService::approveUserWithHierarchy(AppUser actor, UserRole role,
+QCoro::Task<bool> HierarchicalAdminService::approveUserWithHierarchy(AppUser actor, UserRole role,
                                                                  std::optional<QString> ngoId,
                                                                  std::optional<QString> schoolId,
                                                                  ManagedUser given) {
@@ -234,41 +237,43 @@ QCoro::Task<> HierarchicalAdminService::approveUserWithHierarchy(AppUser actor, 
   std::optional<QString> givenSchool;
   if (!school.isEmpty()) givenSchool = school;
   co_await m_users.approveUser(actor, givenNgo, role, givenSchool, target.uid);
-  co_await m_functions.syncUserClaims(target.uid);
+  co_return co_await m_functions.syncUserClaims(target.uid);
 }
 
-QCoro::Task<> HierarchicalAdminService::rejectUserWithHierarchy(AppUser actor, ManagedUser given) {
+QCoro::Task<bool> HierarchicalAdminService::rejectUserWithHierarchy(AppUser actor, ManagedUser given) {
   const std::optional<ManagedUser> current = co_await m_users.fetchUser(given.uid);
   if (!current) throw StateError(QStringLiteral("Not authorized to manage ") + given.name);
   _assertCanManage(actor, *current);
   co_await m_users.rejectUser(actor, current->uid);
-  co_await m_functions.syncUserClaims(current->uid);
+  co_return co_await m_functions.syncUserClaims(current->uid);
 }
 
-QCoro::Task<> HierarchicalAdminService::_setStatus(AppUser actor, ManagedUser given, UserAccountStatus status,
+QCoro::Task<bool> HierarchicalAdminService::_setStatus(AppUser actor, ManagedUser given, UserAccountStatus status,
                                                    QString action, std::optional<QVariantMap> metadata) {
   const std::optional<ManagedUser> current = co_await m_users.fetchUser(given.uid);
   // Refused in the listed user's name, so an account that has gone says who it was.
   if (!current) throw StateError(QStringLiteral("Not authorized to manage ") + given.name);
   _assertCanManage(actor, *current);
   co_await m_users.updateStatus(actor, status, current->uid);
-  co_await m_functions.syncUserClaims(current->uid);
+  const bool claimed = co_await m_functions.syncUserClaims(current->uid);
   co_await m_audit.log(action, actor, current->uid, "user", std::move(metadata));
+  co_return claimed;
 }
 
-QCoro::Task<> HierarchicalAdminService::suspendUser(AppUser actor, ManagedUser target) {
+QCoro::Task<bool> HierarchicalAdminService::suspendUser(AppUser actor, ManagedUser target) {
   const QVariantMap metadata{{"reason", QVariant::fromValue(nullptr)},
                              {"role", UserRoleX::name(target.role)}};
-  co_await _setStatus(actor, target, UserAccountStatus::suspended, "user_suspended", metadata);
+  co_return co_await _setStatus(actor, target, UserAccountStatus::suspended, "user_suspended", metadata);
 }
 
-QCoro::Task<> HierarchicalAdminService::disableUser(AppUser actor, ManagedUser target) {
+QCoro::Task<bool> HierarchicalAdminService::disableUser(AppUser actor, ManagedUser target) {
   const QVariantMap metadata{{"reason", QVariant::fromValue(nullptr)}};
-  co_await _setStatus(actor, target, UserAccountStatus::disabled, "user_disabled", metadata);
+  co_return co_await _setStatus(actor, target, UserAccountStatus::disabled, "user_disabled", metadata);
 }
 
-QCoro::Task<> HierarchicalAdminService::reactivateUser(AppUser actor, ManagedUser target) {
-  co_await _setStatus(actor, target, UserAccountStatus::approved, "user_reactivated", std::nullopt);
+QCoro::Task<bool> HierarchicalAdminService::reactivateUser(AppUser actor, ManagedUser target) {
+  return _setStatus(std::move(actor), std::move(target), UserAccountStatus::approved, "user_reactivated",
+                    std::nullopt);
 }
 
 QList<HierarchyTreeNode> HierarchicalAdminService::buildHierarchyTree(const QList<ManagedUser>& users) {

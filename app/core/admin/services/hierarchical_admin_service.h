@@ -37,22 +37,24 @@ class HierarchicalAdminService {
   // Acts only on a request that is still pending; the user and the request are written together.
   // An account named by `targetUid` (else by the request) must exist, carry the request's e-mail
   // (trimmed, any case) and be one the reviewer may take in; otherwise nothing is written.
-  QCoro::Task<> approveRequest(AdminRequest request, AppUser reviewer,
-                               std::optional<QString> targetUid = std::nullopt);
+  // The changes that resynchronise claims answer whether the account's claims took the change: false
+  // means it is written but does not bind the account yet, which the screen that made it says.
+  QCoro::Task<bool> approveRequest(AdminRequest request, AppUser reviewer,
+                                   std::optional<QString> targetUid = std::nullopt);
   QCoro::Task<> rejectRequest(AdminRequest request, AppUser reviewer);
-  QCoro::Task<> assignRoleWithHierarchy(AppUser actor, UserRole newRole, ManagedUser target);
+  QCoro::Task<bool> assignRoleWithHierarchy(AppUser actor, UserRole newRole, ManagedUser target);
   // Approves the account as stored now with `role`: refuses an account the actor may not manage, a role
   // other than its own that the actor may not create ("Cannot assign " and the label), a school the
   // actor may not reach ("Not authorized for school " and the id) and an NGO administrator without an
   // NGO; a principal or teacher administrator without a real school is UserManagementService's
   // ArgumentError. The account's claims are refreshed after.
-  QCoro::Task<> approveUserWithHierarchy(AppUser actor, UserRole role, std::optional<QString> ngoId,
-                                         std::optional<QString> schoolId, ManagedUser target);
+  QCoro::Task<bool> approveUserWithHierarchy(AppUser actor, UserRole role, std::optional<QString> ngoId,
+                                             std::optional<QString> schoolId, ManagedUser target);
   // Rejects an account the actor may manage, then refreshes its claims.
-  QCoro::Task<> rejectUserWithHierarchy(AppUser actor, ManagedUser target);
-  QCoro::Task<> suspendUser(AppUser actor, ManagedUser target);
-  QCoro::Task<> disableUser(AppUser actor, ManagedUser target);
-  QCoro::Task<> reactivateUser(AppUser actor, ManagedUser target);
+  QCoro::Task<bool> rejectUserWithHierarchy(AppUser actor, ManagedUser target);
+  QCoro::Task<bool> suspendUser(AppUser actor, ManagedUser target);
+  QCoro::Task<bool> disableUser(AppUser actor, ManagedUser target);
+  QCoro::Task<bool> reactivateUser(AppUser actor, ManagedUser target);
 
   static QList<HierarchyTreeNode> buildHierarchyTree(const QList<ManagedUser>& users);
 
@@ -69,8 +71,8 @@ class HierarchicalAdminService {
   // The account a review decides on: never the reviewer, never a user above the reviewer, and only
   // from a school the reviewer may reach or not yet placed in one.
   QCoro::Task<std::optional<ManagedUser>> _reviewTarget(AppUser reviewer, QString uid, QString refusal);
-  QCoro::Task<> _setStatus(AppUser actor, ManagedUser target, UserAccountStatus status, QString action,
-                           std::optional<QVariantMap> metadata);
+  QCoro::Task<bool> _setStatus(AppUser actor, ManagedUser target, UserAccountStatus status, QString action,
+                               std::optional<QVariantMap> metadata);
 
   cloud::Firestore& m_db;
   UserManagementService& m_users;

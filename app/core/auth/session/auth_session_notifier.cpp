@@ -540,14 +540,24 @@ void AuthSessionNotifier::startSignOut() {
 }
 
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::changePassword(QString newPassword) {
+  const kit::Alive alive = m_tasks.alive();
+  const std::optional<AppUser> user = state().user;
   try {
     co_await m_container.read(firebaseAuthServiceProvider).updatePassword(newPassword);
-    co_return std::nullopt;
   } catch (const IdentityException& e) {
     co_return FirebaseAuthService::firebaseErrorMessage(e);
   } catch (...) {
     co_return ::tr("Could not change the password.", "पासवर्ड नहीं बदल सका।");
   }
+  if (!alive) co_return std::nullopt;
+  // The vault only holds pairs the identity service accepts: the old password must no longer open an
+  // offline session, and the new one must.
+  auto& vault = m_container.read(pinAuthServiceProvider);
+  const auto saved = co_await vault.readCredentials();
+  if (!alive) co_return std::nullopt;
+  const QString email = saved ? saved->email : (user ? user->email.toLower() : QString());
+  if (!email.isEmpty()) co_await vault.saveCredentials(email, newPassword);
+  co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> AuthSessionNotifier::replaceTemporaryPassword(QString newPassword) {
@@ -560,14 +570,6 @@ QCoro::Task<std::optional<QString>> AuthSessionNotifier::replaceTemporaryPasswor
   const std::optional<QString> refused = co_await changePassword(newPassword);
   if (!alive) co_return std::nullopt;
   if (refused) co_return refused;
-  // The vault only holds pairs the identity service accepted; the temporary password no longer is one
-  // and must not open an offline session either.
-  auto& vault = m_container.read(pinAuthServiceProvider);
-  const auto saved = co_await vault.readCredentials();
-  if (!alive) co_return std::nullopt;
-  const QString email = saved ? saved->email : user.email.toLower();
-  co_await vault.saveCredentials(email, newPassword);
-  if (!alive) co_return std::nullopt;
   if (!_current(epoch)) co_return std::nullopt;
   if (!user.mustChangePassword) co_return std::nullopt;
   const bool cleared = co_await m_container.read(userProfileServiceProvider).clearMustChangePassword(user);

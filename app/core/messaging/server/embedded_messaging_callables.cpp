@@ -7,6 +7,8 @@
 #include "core/messaging/server/message_outbox.h"
 
 #include "cloud/cloud_app.h"
+#include "cloud/embedded/server_store.h"
+#include "kit/clock.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ QString requestText(const Map& request, const char* key) {
 bool isSegment(const QString& id) {
   return !id.isEmpty() && !id.contains(QLatin1Char('/')) && id != QLatin1String(".") &&
          id != QLatin1String("..");
+}
+
+cloud::ServerStore& serverStoreOf(const CallContext& ctx) {
+  cloud::ServerStore* store = ctx.app->serverStore();
+  if (!store) throw CloudException(QStringLiteral("internal"), QStringLiteral("No server store"), 500);
+  return *store;
 }
 
 QCoro::Task<> requireSender(const CallContext& ctx, const AppUser& caller, const QString& schoolId) {
@@ -100,13 +108,28 @@ QCoro::Task<Map> sendDirectMessage(const CallContext& ctx, const Value& data) {
   message.recipientId = recipientId;
   message.recipients = recipients;
   message.senderUid = caller.uid;
-  co_await MessageOutbox(db).record(message);
+  MessageOutbox(serverStoreOf(ctx)).record(message);
   const int sent = static_cast<int>(recipients.size());
   co_return Map{{"sent", sent}, {"message", QStringLiteral("Sent to %1 recipient(s)").arg(sent)}};
+}
+
+// The device's push token, kept by the server for the signed-in account (one device each: the latest).
+QCoro::Task<Map> registerFcmToken(const CallContext& ctx, const Value& data) {
+  const Map request = data.toMap();
+  const QString token = requestText(request, "token");
+  if (token.isEmpty() || token.size() > 4096)
+    throw CloudException(QStringLiteral("invalid-argument"), QStringLiteral("token is required"), 400);
+  const AppUser caller = co_await embeddedCaller(ctx);
+  const Map record{{"token", token},
+                   {"platform", requestText(request, "platform")},
+                   {"updatedAt", cloud::Timestamp{kit::Clock::instance().nowMicros()}}};
+  serverStoreOf(ctx).put(QStringLiteral("messaging_tokens"), caller.uid, caller.uid, record);
+  co_return Map{{"registered", true}};
 }
 
 }  // namespace
 
 void registerEmbeddedMessagingCallables(cloud::CloudApp& app) {
   app.functions().registerHandler("sendDirectMessage", sendDirectMessage);
+  app.functions().registerHandler("registerFcmToken", registerFcmToken);
 }

@@ -9,5 +9,6 @@ class CloudApp;
 // staff member ("staff", a staff record's id) or one student's guardians ("guardian", a student's id;
 // the parents whose children include it), records the message with its recipients in the school's
 // outbox and answers {"sent", "message"} (0 for a recipient not found). Only a caller who may send
-// messages and reaches the school may ask.
+// messages and reaches the school may ask. "registerFcmToken" {token, platform} keeps the signed-in
+// account's push token in the server's own store.
 void registerEmbeddedMessagingCallables(cloud::CloudApp& app);

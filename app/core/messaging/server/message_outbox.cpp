@@ -2,17 +2,15 @@
 
 #include "core/cloud/document_reader.h"
 
-#include "cloud/firestore.h"
+#include "cloud/embedded/server_store.h"
 
 namespace {
 
-cloud::CollectionReference outboxOf(cloud::Firestore& db, const QString& schoolId) {
-  return db.collection(QStringLiteral("schools/") + schoolId + QStringLiteral("/message_outbox"));
-}
+const QString kOutbox = QStringLiteral("message_outbox");
 
 }  // namespace
 
-QCoro::Task<QString> MessageOutbox::record(OutboxMessage message) {
+QString MessageOutbox::record(const OutboxMessage& message) {
   cloud::Array recipients;
   for (const OutboxRecipient& r : message.recipients) {
     recipients.push_back(cloud::Map{
@@ -25,21 +23,17 @@ QCoro::Task<QString> MessageOutbox::record(OutboxMessage message) {
                        {"recipientType", message.recipientType},
                        {"recipientId", message.recipientId},
                        {"recipients", recipients},
-                       {"senderUid", message.senderUid},
-                       {"createdAt", cloud::FieldValue::serverTimestamp()}};
-  const cloud::DocumentReference ref = co_await outboxOf(m_db, message.schoolId).add(doc);
-  co_return ref.id();
+                       {"senderUid", message.senderUid}};
+  return m_store.add(kOutbox, message.schoolId, doc);
 }
 
-QCoro::Task<QList<OutboxMessage>> MessageOutbox::messages(QString schoolId) const {
-  const cloud::QuerySnapshot snap =
-      co_await outboxOf(m_db, schoolId).orderBy(QStringLiteral("createdAt")).get();
+QList<OutboxMessage> MessageOutbox::messages(const QString& schoolId) const {
   QList<OutboxMessage> out;
-  for (const cloud::DocumentSnapshot& doc : snap.docs()) out << fromFirestore(doc.id(), doc.data());
-  co_return out;
+  for (const cloud::ServerStore::Record& r : m_store.list(kOutbox, schoolId)) out << fromStored(r.id, r.data);
+  return out;
 }
 
-OutboxMessage MessageOutbox::fromFirestore(const QString& id, const cloud::Map& data) {
+OutboxMessage MessageOutbox::fromStored(const QString& id, const cloud::Map& data) {
   const auto text = [](const cloud::Map& m, const char* key) {
     return m.value(QString::fromLatin1(key)).toString();
   };

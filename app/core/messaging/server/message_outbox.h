@@ -2,13 +2,12 @@
 
 #include "cloud/value.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace cloud {
-class Firestore;
+class ServerStore;
 }
 
 // One person a message went to.
@@ -35,20 +34,20 @@ struct OutboxMessage {
   bool operator==(const OutboxMessage&) const = default;
 };
 
-// The embedded server's record of the messages it sent ("message_outbox" below the school's document),
-// written and read with the server's own access. The channels themselves (WhatsApp, e-mail, SMS) are a
-// real project's; on this backend a message counts as sent once it is recorded here.
+// The embedded server's record of the messages it sent, kept in its own store, which no client reaches
+// (the recipients' mobiles and addresses are in it). The channels themselves (WhatsApp, e-mail, SMS) are
+// a real project's; on this backend a message counts as sent once it is recorded here.
 class MessageOutbox {
  public:
-  explicit MessageOutbox(cloud::Firestore& db) : m_db(db) {}
+  explicit MessageOutbox(cloud::ServerStore& store) : m_store(store) {}
 
-  // Records the message and gives its document id.
-  QCoro::Task<QString> record(OutboxMessage message);
+  // Records the message and gives its id.
+  QString record(const OutboxMessage& message);
   // The school's messages, oldest first.
-  QCoro::Task<QList<OutboxMessage>> messages(QString schoolId) const;
+  QList<OutboxMessage> messages(const QString& schoolId) const;
 
-  static OutboxMessage fromFirestore(const QString& id, const cloud::Map& data);
+  static OutboxMessage fromStored(const QString& id, const cloud::Map& data);
 
  private:
-  cloud::Firestore& m_db;
+  cloud::ServerStore& m_store;
 };

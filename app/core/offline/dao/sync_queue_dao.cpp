@@ -136,8 +136,13 @@ QCoro::Task<> SyncQueueDao::updateStatus(QString id, SyncRecordStatus status, St
 
 QCoro::Task<> SyncQueueDao::replacePayload(QString id, QString payloadJson, QString checksum) {
   kit::sql::Database* db = co_await m_database.database();
+  // Secure delete zeroes the freed bytes of the old value in the pages this update writes; the
+  // checkpoint then moves them into the file and empties the log, whose older frames still held it.
+  db->execScript(QStringLiteral("PRAGMA secure_delete = ON;"));
   db->exec(QStringLiteral("UPDATE sync_queue SET payload_json = ?, checksum = ? WHERE id = ?"),
            {payloadJson, checksum, id});
+  db->rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  db->execScript(QStringLiteral("PRAGMA secure_delete = OFF;"));
 }
 
 QCoro::Task<SyncCounts> SyncQueueDao::counts(std::optional<QString> schoolId) {

@@ -56,7 +56,8 @@ class SyncQueueDao {
     std::optional<kit::LocalDateTime> nextRetryAt;
   };
   QCoro::Task<> updateStatus(QString id, SyncRecordStatus status, StatusChange change = {});
-  // Replaces the row's stored payload and its checksum.
+  // Replaces the row's stored payload and its checksum, leaving no copy of the old payload readable in the
+  // file or its write-ahead log (the old one held a secret).
   QCoro::Task<> replacePayload(QString id, QString payloadJson, QString checksum);
 
   // Every school's rows when no school is given; archived rows count under their status.

@@ -3,6 +3,7 @@
 #include "cloud/firestore.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/logging/app_logger.h"
+#include "core/school_context/server/public_school_projection.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,7 +45,7 @@ QCoro::Task<QList<School>> SchoolDiscoveryService::search(QString text) const {
   const QString term = text.trimmed().toLower();
   if (term.isEmpty()) co_return QList<School>{};
 
-  const cloud::Query query = m_firestore.collection(QStringLiteral("schools"))
+  const cloud::Query query = m_firestore.collection(QLatin1String(PublicSchoolProjection::kCollection))
                                  .whereEqualTo(QStringLiteral("active"), true)
                                  .limit(kSearchReadLimit);
   const cloud::QuerySnapshot snapshot = co_await query.get();
@@ -58,7 +59,7 @@ QCoro::Task<QList<School>> SchoolDiscoveryService::search(QString text) const {
 }
 
 QCoro::Task<QList<School>> SchoolDiscoveryService::byDistrict(QString state, QString district) const {
-  const cloud::Query query = m_firestore.collection(QStringLiteral("schools"))
+  const cloud::Query query = m_firestore.collection(QLatin1String(PublicSchoolProjection::kCollection))
                                  .whereEqualTo(QStringLiteral("state"), state)
                                  .whereEqualTo(QStringLiteral("district"), district)
                                  .whereEqualTo(QStringLiteral("active"), true);

@@ -11,8 +11,9 @@ namespace cloud {
 class Firestore;
 }
 
-// Finds active schools for the pages on which a school is chosen. Reads only; a failed read fails the
-// returned task and the calling page decides what to show.
+// Finds active schools for the pages on which a school is chosen, in their public projection (which
+// anyone may read: no principal's contact). Reads only; a failed read fails the returned task and the
+// calling page decides what to show.
 class SchoolDiscoveryService {
  public:
   static constexpr int kSearchReadLimit = 200;

@@ -4,6 +4,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/l10n/app_locale.h"
+#include "core/school_context/server/public_school_projection.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/firestore.h"
@@ -43,6 +44,13 @@ QCoro::Task<std::optional<School>> SchoolFirestoreService::getSchool(QString sch
   if (!isSchoolId(schoolId)) co_return std::nullopt;
   const cloud::DocumentSnapshot snap =
       co_await m_db.collection(QLatin1String(kCollection)).doc(schoolId).get();
+  co_return schoolOf(snap);
+}
+
+QCoro::Task<std::optional<School>> SchoolFirestoreService::getPublicSchool(QString schoolId) const {
+  if (!isSchoolId(schoolId)) co_return std::nullopt;
+  const cloud::DocumentSnapshot snap =
+      co_await m_db.collection(QLatin1String(PublicSchoolProjection::kCollection)).doc(schoolId).get();
   co_return schoolOf(snap);
 }
 

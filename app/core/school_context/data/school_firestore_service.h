@@ -44,6 +44,8 @@ class SchoolFirestoreService {
   // The school of that id; none when its document is missing or empty. A failed read and a malformed
   // document both fail the task.
   QCoro::Task<std::optional<School>> getSchool(QString schoolId) const;
+  // The school as anyone may read it (its public projection: no principal's contact or login code).
+  QCoro::Task<std::optional<School>> getPublicSchool(QString schoolId) const;
   // The school's login code ("loginCode", written only by the server); none when the document or the
   // text is missing or empty. A failed read fails the task.
   QCoro::Task<std::optional<QString>> getLoginCode(QString schoolId) const;

@@ -2,6 +2,8 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/school_context/data/school_firestore_service.h"
+
+#include "cloud/cloud_exception.h"
 #include "kit/async.h"
 #include "kit/preferences.h"
 
@@ -10,7 +12,16 @@ SelectedSchoolNotifier::SelectedSchoolNotifier(const SchoolFirestoreService& sch
 QCoro::Task<std::optional<School>> SelectedSchoolNotifier::build() {
   const QString id = kit::Preferences::instance().getString(QLatin1String(kPreferenceKey));
   if (id.isEmpty()) co_return std::nullopt;
-  co_return co_await m_schools.getSchool(id);
+  bool refused = false;
+  try {
+    co_return co_await m_schools.getSchool(id);
+  } catch (const cloud::CloudException& e) {
+    if (e.code() != QLatin1String("permission-denied")) throw;
+    refused = true;
+  }
+  // Signed out, or chosen by someone not of the school: what anyone may know of it.
+  if (refused) co_return co_await m_schools.getPublicSchool(id);
+  co_return std::nullopt;
 }
 
 QCoro::Task<> SelectedSchoolNotifier::select(School school) {

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/admin_refusal.h"
 
+#include "core/l10n/app_locale.h"
 #include "core/theme/app_tokens.h"
 #include "kit/async.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -24,4 +25,15 @@ void AdminRefusal::showIn(Notice* notice, const QString& text) {
   notice->setMessage(BiText(text));
   // The message makes the dialog taller.
   if (QWidget* dialog = notice->window(); dialog != notice) dialog->adjustSize();
+}
+
+QString AdminRefusal::unclaimedText() {
+  return ::tr("Saved, but the account's sign-in rights could not be updated: the change does not bind them yet. "
+              "Try again.",
+              "सहेजा गया, पर खाते के लॉगिन अधिकार अपडेट नहीं हो सके: बदलाव अभी लागू नहीं है। फिर से कोशिश करें।");
+}
+
+void AdminRefusal::showUnclaimed(QWidget* context, bool claimed) {
+  if (claimed) return;
+  AppSnackBar::show(context, unclaimedText(), {.background = AppColors::color(AppColors::warning)});
 }

@@ -19,4 +19,8 @@ class AdminRefusal {
   static Notice* dialogNotice(const QString& name);
   // Shows the refusal in a dialog's notice and grows the dialog to hold it.
   static void showIn(Notice* notice, const QString& text);
+  // An orange snack bar saying the change was saved but the account's sign-in rights were not updated,
+  // so it does not bind the account yet (`claimed` true: nothing is shown).
+  static void showUnclaimed(QWidget* context, bool claimed);
+  static QString unclaimedText();
 };

@@ -194,8 +194,9 @@ QCoro::Task<> ApprovalQueueTab::_approve(QPointer<ApprovalQueueTab> tab, QPointe
   HierarchicalAdminService& service = tab->m_container.read(hierarchicalAdminServiceProvider);
   const AppUser actor = tab->m_actor;
   std::optional<QString> failure;
+  bool claimed = true;
   try {
-    co_await service.approveRequest(request, actor, targetUid);
+    claimed = co_await service.approveRequest(request, actor, targetUid);
   } catch (...) {
     failure = AdminRefusal::text(std::current_exception());
   }
@@ -206,6 +207,7 @@ QCoro::Task<> ApprovalQueueTab::_approve(QPointer<ApprovalQueueTab> tab, QPointe
     co_return;
   }
   dialog->accept();
+  if (tab) AdminRefusal::showUnclaimed(tab, claimed);
 }
 
 QCoro::Task<> ApprovalQueueTab::_reject(QPointer<ApprovalQueueTab> tab, AdminRequest request) {

@@ -191,17 +191,23 @@ QCoro::Task<> RoleManagementTab::_setStatus(QPointer<RoleManagementTab> tab, Man
   HierarchicalAdminService& service = tab->m_container.read(hierarchicalAdminServiceProvider);
   const AppUser actor = tab->m_actor;
   std::optional<QString> failure;
+  bool claimed = true;
   try {
     switch (entry) {
-      case RoleMenuEntry::suspend: co_await service.suspendUser(actor, user); break;
-      case RoleMenuEntry::disable: co_await service.disableUser(actor, user); break;
-      case RoleMenuEntry::reactivate: co_await service.reactivateUser(actor, user); break;
+      case RoleMenuEntry::suspend: claimed = co_await service.suspendUser(actor, user); break;
+      case RoleMenuEntry::disable: claimed = co_await service.disableUser(actor, user); break;
+      case RoleMenuEntry::reactivate: claimed = co_await service.reactivateUser(actor, user); break;
       case RoleMenuEntry::changeRole: break;
     }
   } catch (...) {
     failure = AdminRefusal::text(std::current_exception());
   }
-  if (tab && failure) AdminRefusal::show(tab, *failure);
+  if (!tab) co_return;
+  if (failure) {
+    AdminRefusal::show(tab, *failure);
+  } else {
+    AdminRefusal::showUnclaimed(tab, claimed);
+  }
 }
 
 void RoleManagementTab::_openAssignRole(const ManagedUser& user) {
@@ -244,8 +250,9 @@ QCoro::Task<> RoleManagementTab::_assign(QPointer<RoleManagementTab> tab, QPoint
   HierarchicalAdminService& service = tab->m_container.read(hierarchicalAdminServiceProvider);
   const AppUser actor = tab->m_actor;
   std::optional<QString> failure;
+  bool claimed = true;
   try {
-    co_await service.assignRoleWithHierarchy(actor, role, user);
+    claimed = co_await service.assignRoleWithHierarchy(actor, role, user);
   } catch (...) {
     failure = AdminRefusal::text(std::current_exception());
   }
@@ -256,4 +263,5 @@ QCoro::Task<> RoleManagementTab::_assign(QPointer<RoleManagementTab> tab, QPoint
     co_return;
   }
   dialog->accept();
+  if (tab) AdminRefusal::showUnclaimed(tab, claimed);
 }

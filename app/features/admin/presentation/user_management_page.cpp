@@ -10,6 +10,7 @@
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
+#include "features/admin/presentation/admin_refusal.h"
 #include "features/admin/presentation/super_admin_analytics_provider.h"
 #include "features/admin/presentation/users_stream_provider.h"
 #include "kit/async.h"
@@ -506,8 +507,9 @@ QCoro::Task<> UserManagementPage::_approve(QPointer<UserManagementPage> page, QP
   const AppUser actor = page->m_container.read(currentUserProvider);
   HierarchicalAdminService& service = page->m_container.read(hierarchicalAdminServiceProvider);
   std::optional<QString> failure;
+  bool claimed = true;
   try {
-    co_await service.approveUserWithHierarchy(actor, role, ngoId, schoolId, user);
+    claimed = co_await service.approveUserWithHierarchy(actor, role, ngoId, schoolId, user);
   } catch (...) {
     failure = failureText(std::current_exception());
   }
@@ -521,6 +523,10 @@ QCoro::Task<> UserManagementPage::_approve(QPointer<UserManagementPage> page, QP
     co_return;
   }
   dialog->accept();
+  if (!claimed) {
+    page->_notify(AdminRefusal::unclaimedText(), AppColors::warning);
+    co_return;
+  }
   page->_notify(::tr("Approved ✓", "मंज़ूर ✓"), AppColors::success);
 }
 
@@ -567,8 +573,9 @@ QCoro::Task<> UserManagementPage::_assignRole(QPointer<UserManagementPage> page,
   const AppUser actor = page->m_container.read(currentUserProvider);
   HierarchicalAdminService& service = page->m_container.read(hierarchicalAdminServiceProvider);
   std::optional<QString> failure;
+  bool claimed = true;
   try {
-    co_await service.assignRoleWithHierarchy(actor, role, user);
+    claimed = co_await service.assignRoleWithHierarchy(actor, role, user);
   } catch (...) {
     failure = failureText(std::current_exception());
   }
@@ -579,20 +586,24 @@ QCoro::Task<> UserManagementPage::_assignRole(QPointer<UserManagementPage> page,
     co_return;
   }
   if (dialog) dialog->accept();
+  if (!claimed) page->_notify(AdminRefusal::unclaimedText(), AppColors::warning);
 }
 
 QCoro::Task<> UserManagementPage::_reject(QPointer<UserManagementPage> page, ManagedUser user) {
   const AppUser actor = page->m_container.read(currentUserProvider);
   HierarchicalAdminService& service = page->m_container.read(hierarchicalAdminServiceProvider);
   std::optional<QString> failure;
+  bool claimed = true;
   try {
-    co_await service.rejectUserWithHierarchy(actor, user);
+    claimed = co_await service.rejectUserWithHierarchy(actor, user);
   } catch (...) {
     failure = failureText(std::current_exception());
   }
   if (!page) co_return;
   if (failure) {
     page->_notify(*failure, AppColors::danger);
+  } else if (!claimed) {
+    page->_notify(AdminRefusal::unclaimedText(), AppColors::warning);
   } else {
     page->_notify(QStringLiteral("User rejected"), AppColors::inverseSurface);
   }
@@ -602,12 +613,18 @@ QCoro::Task<> UserManagementPage::_disable(QPointer<UserManagementPage> page, Ma
   const AppUser actor = page->m_container.read(currentUserProvider);
   HierarchicalAdminService& service = page->m_container.read(hierarchicalAdminServiceProvider);
   std::optional<QString> failure;
+  bool claimed = true;
   try {
-    co_await service.disableUser(actor, user);
+    claimed = co_await service.disableUser(actor, user);
   } catch (...) {
     failure = failureText(std::current_exception());
   }
-  if (page && failure) page->_notify(*failure, AppColors::danger);
+  if (!page) co_return;
+  if (failure) {
+    page->_notify(*failure, AppColors::danger);
+  } else if (!claimed) {
+    page->_notify(AdminRefusal::unclaimedText(), AppColors::warning);
+  }
 }
 
 QCoro::Task<> UserManagementPage::_resetPassword(QPointer<UserManagementPage> page, ManagedUser user) {

@@ -86,6 +86,9 @@ std::optional<QString> FaceMatchService::setOnlineMatching(const AppUser& actor,
   if (enabled && actor.role != UserRole::principal && actor.role != UserRole::teacherAdmin)
     return QStringLiteral("Only a principal or a teacher administrator can allow online face matching.");
   if (schoolId.isEmpty()) return QStringLiteral("No school selected.");
+  // The photos sent are the school's pupils: only the school's own administrators may send them.
+  if (enabled && actor.storedSchoolId() != schoolId)
+    return QStringLiteral("Online face matching can be allowed only for your own school.");
   faceSettingsBox().put(onlineMatchingKey(schoolId), enabled);
   return std::nullopt;
 }

@@ -9,7 +9,7 @@
 #include <exception>
 
 QString StaffAddFlow::loginIdOf(const QString& employeeId, const QString& schoolId) {
-  return (employeeId + QLatin1Char('@') + schoolId + QStringLiteral(".staff.local")).toLower();
+  return staffLoginAddress(employeeId, schoolId);
 }
 
 QCoro::Task<StaffAddOutcome> StaffAddFlow::run(kit::ProviderContainer& container, QString name,

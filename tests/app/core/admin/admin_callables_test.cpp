@@ -55,6 +55,46 @@ TEST_F(AdminCallablesTest, ClaimsAreResyncedOnlyForOneselfOrAManagedUser) {
             "suspended");
 }
 
+// The claims an administrator's resync sets are what that administrator could have decided: a profile
+// that says more (written past the rules, or by someone else) does not reach the claims.
+TEST_F(AdminCallablesTest, AnAdministratorsResyncSetsOnlyWhatTheAdministratorMayDecide) {
+  const AppUser ngoSchoolTeacher = addUser("Kiran", UserRole::teacher);
+  const struct {
+    const char* what;
+    AppUser target;
+    cloud::Map profile;  // merged into the stored profile before the resync
+    bool synced;
+  } cases[] = {
+      // Placed by the server in another school: a profile that now names the caller's school does not
+      // bring the user within reach.
+      {"moved in from s2", farTeacher, {{"schoolId", "s1"}}, false},
+      {"raised above the caller", teacher, {{"role", "principal"}}, false},
+      {"to a role the caller gives", teacher, {{"role", "teacherAdmin"}}, true},
+  };
+  signInAs(principal);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const cloud::Map before = cloudApp->identityAdmin()->findByUid(c.target.uid)->claims;
+    await(cloudApp->serverFirestore().doc("users/" + c.target.uid).set(c.profile, cloud::SetOptions::merged()));
+    EXPECT_EQ(await(functions().syncUserClaims(c.target.uid)), c.synced);
+    const cloud::Map after = cloudApp->identityAdmin()->findByUid(c.target.uid)->claims;
+    if (c.synced) {
+      EXPECT_EQ(after.value("role"), c.profile.value("role"));
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+  // A school member's NGO is the one the school's record names, not the profile's.
+  await(cloudApp->serverFirestore().doc("schools/s1").set({{"ngoId", "n1"}}, cloud::SetOptions::merged()));
+  await(cloudApp->serverFirestore()
+            .doc("users/" + ngoSchoolTeacher.uid)
+            .set({{"ngoId", "n9"}, {"status", "suspended"}}, cloud::SetOptions::merged()));
+  EXPECT_TRUE(await(functions().syncUserClaims(ngoSchoolTeacher.uid)));
+  const cloud::Map claims = cloudApp->identityAdmin()->findByUid(ngoSchoolTeacher.uid)->claims;
+  EXPECT_EQ(claims.value("ngoId").toString(), "n1");
+  EXPECT_EQ(claims.value("status").toString(), "suspended");
+}
+
 TEST_F(AdminCallablesTest, DeletingAUserRemovesLoginAndProfileWithinTheCallersReach) {
   signInAs(principal);
   EXPECT_TRUE(

@@ -86,7 +86,6 @@ const std::vector<Case>& cases() {
       {"schools/sA/temporary_access/g1", whoOf({SA, NG, PA, XA, TA}), whoOf({SA, NG, PA, XA, TA}), whoOf({SA}),
        whoOf({SA, NG, PA, XA}), kNone},
       {"schools/sA/custom_roles/r1", kStaffA, kStaffA, kAdminsA, kAdminsA, kAdminsA},
-      {"schools/sA/message_outbox/m1", kNone, kNone, kNone, kNone, kNone},
       {"audit_logs/log1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), kNone, kNone},
       {"admin_requests/r1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), whoOf({SA, PA, XA}), kNone},
       {"role_transfers/t1", whoOf({SA}), whoOf({SA}), whoOf({SA, NG}), kNone, kNone},
@@ -238,13 +237,35 @@ TEST_F(CloudRulesTest, NoStaffReachesAnotherSchool) {
   }
 }
 
-// Signed out, the public school finder lists the active schools and nothing else; every profile and
-// every school record stays hidden.
+// Signed out, the public school finder lists the public fields of the active schools and nothing else;
+// every profile and every school record stays hidden.
 TEST_F(CloudRulesTest, SignedOutSeesOnlyWhatThePublicScreensNeed) {
+  await(server().doc("schools/sA").set({{"principalMobile", "9800000001"}, {"principalEmail", "p@a.in"}},
+                                       cloud::SetOptions::merged()));
   enter(NO);
-  EXPECT_EQ(await(cloud->firestore().collection("schools").whereEqualTo("active", true).get()).size(), 2);
-  EXPECT_FALSE(attempt(Get, "schools/sC"));
-  EXPECT_FALSE(attempt(List, "schools/sC"));  // the unfiltered list holds the closed school
+  const cloud::QuerySnapshot listed =
+      await(cloud->firestore().collection("public_schools").whereEqualTo("active", true).get());
+  ASSERT_EQ(listed.size(), 2);
+  for (const cloud::DocumentSnapshot& school : listed.docs()) {
+    EXPECT_FALSE(school.data().contains("principalMobile") || school.data().contains("principalEmail"));
+  }
+  EXPECT_EQ(listed.docs().front().data().value("name").toString(), "Alpha");
+  for (const char* path : {"schools/sA", "schools/sC", "public_schools/sC"}) {
+    EXPECT_FALSE(attempt(Get, path)) << path;
+    EXPECT_FALSE(attempt(List, path)) << path;  // the unfiltered list holds the closed school
+  }
+  try {
+    await(cloud->firestore().doc("public_schools/sA").set({{"name", "Forged"}}, cloud::SetOptions::merged()));
+    ADD_FAILURE() << "a signed-out write to a public school was carried out";
+  } catch (const cloud::CloudException& e) {
+    EXPECT_EQ(e.code(), "permission-denied");
+  }
+  // The projection follows the school's record: a change shows at once, a removal removes it.
+  await(server().doc("schools/sA").update({{"name", "Alpha Vidyalaya"}}));
+  EXPECT_EQ(await(cloud->firestore().doc("public_schools/sA").get()).data().value("name").toString(),
+            "Alpha Vidyalaya");
+  await(server().doc("schools/sB").remove());
+  EXPECT_EQ(await(cloud->firestore().collection("public_schools").whereEqualTo("active", true).get()).size(), 1);
   EXPECT_FALSE(attempt(Get, "users/" + uids[PA]));
   EXPECT_FALSE(attempt(List, "users/" + uids[PA]));
   try {
@@ -367,7 +388,7 @@ QSet<QString> namedCollections() {
 // Every later collection comes with its rules: a name the code uses and the table does not rule fails.
 TEST(CloudRuleTableTest, EveryCollectionTheCodeNamesHasItsRules) {
   const QSet<QString> named = namedCollections();
-  ASSERT_TRUE(named.contains("students") && named.contains("users") && named.contains("message_outbox") &&
+  ASSERT_TRUE(named.contains("students") && named.contains("users") && named.contains("salary_slips") &&
               named.contains("student_photos"))
       << "the scan of the sources found too little";
   QStringList ruled = CloudRuleTable::collectionNames() + CloudRuleTable::storageFolderNames();

@@ -115,7 +115,7 @@ TEST_F(StaffFirestoreServiceTest, AFailedReadGivesTheCachedList) {
   ASSERT_EQ(names(online), QStringList{"Ravi"});
 
   cloud::Firestore unreachable(std::make_unique<UnreachableBackend>());
-  StaffFirestoreService offline(unreachable, read(syncPayloadCryptoProvider));
+  StaffFirestoreService offline(unreachable, read(syncPayloadCryptoProvider), read(cloudFunctionsServiceProvider));
   EXPECT_EQ(await(offline.fetchTeachers("school_001")), online);
   // Another school has no cache yet.
   EXPECT_TRUE(await(offline.fetchTeachers("school_002")).isEmpty());
@@ -275,6 +275,39 @@ TEST_F(StaffFirestoreServiceTest, ARefusedDeleteLeavesTheCacheAndReachesTheCalle
   // A rollback counts what it could delete; a missing document deletes fine.
   EXPECT_EQ(await(service().rollbackImportBatch(kSchool, {"a1", "a2", "gone"})), 2);
   EXPECT_FALSE(staffDoc("a2"));
+}
+
+// A deleted staff member's login must not sign in any more; a login the server could not remove leaves
+// the record, so the deletion can be tried again.
+TEST_F(StaffFirestoreServiceTest, DeletingAStaffMemberRemovesTheirLogin) {
+  StaffProfile asha = member("Asha", code(1));
+  addStaff("a1", asha.toFirestore());
+  addStaff("b1", member("Babu", code(2)).toFirestore());  // never given a login
+  const QVariantMap made = await(read(cloudFunctionsServiceProvider)
+                                     .provisionStaffBulkImportLogins(
+                                         kSchool, {QVariantMap{{"staffId", "a1"},
+                                                               {"employeeId", asha.employeeId},
+                                                               {"staffIdCode", asha.staffIdCode},
+                                                               {"name", asha.name},
+                                                               {"kind", "staff"}}}));
+  ASSERT_EQ(made.value("provisioned").toInt(), 1);
+  const QString address = staffLoginAddress(asha.employeeId, kSchool);
+  const QString password = made.value("temporaryPassword").toString();
+  ASSERT_TRUE(cloudApp->identityAdmin()->findByEmail(address));
+
+  ASSERT_EQ(await(service().fetchStaff(kSchool)).size(), 2);
+  cloudApp->faults().failNext("unavailable", 1, "server down");
+  EXPECT_THROW(await(service().deleteStaff(kSchool, "a1")), std::exception);
+  EXPECT_TRUE(staffDoc("a1"));
+  EXPECT_TRUE(cloudApp->identityAdmin()->findByEmail(address));
+
+  await(service().deleteStaff(kSchool, "a1"));
+  EXPECT_FALSE(staffDoc("a1"));
+  EXPECT_FALSE(cloudApp->identityAdmin()->findByEmail(address));
+
+  await(service().deleteStaff(kSchool, "b1"));
+  EXPECT_FALSE(staffDoc("b1"));
+  EXPECT_THROW(await(cloudApp->auth().signInWithEmailAndPassword(address, password)), std::exception);
 }
 
 TEST_F(StaffFirestoreServiceTest, BulkCreationNumbersRowsAfterTheStoredCodes) {

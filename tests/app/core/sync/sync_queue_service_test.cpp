@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <coroutine>
@@ -165,6 +166,29 @@ TEST_F(SyncQueueServiceTest, EntriesHoldTheProtectedPayloadItsChecksumAndThePrio
       last.checksum,
       kit::sha256Hex(
           QStringLiteral(R"({"name":"आशा वर्मा","temporaryPassword":"Secret123","fee":500.0})").toUtf8()));
+}
+
+// The sealed copy of a school's one-time password must not outlive its removal in the database file or
+// its write-ahead log while the program still has the database open.
+TEST_F(SyncQueueServiceTest, AForgottenTemporaryPasswordLeavesNoSealedCopyInTheFiles) {
+  const kit::OrderedMap school{{"name", "Adarsh Vidyalaya"}, {"temporaryPassword", "Secret123"}};
+  enqueue(school, "sch-1", SyncEntityType::school);
+  const SyncQueueEntry before = all().front();
+  // Some later writes, so that the old row's page sits in the log more than once.
+  for (int i = 0; i < 3; ++i) enqueue(kit::OrderedMap{{"n", i}}, QStringLiteral("stu-%1").arg(i));
+
+  await(m_queue.forgetTemporaryPassword(before));
+
+  const SyncQueueEntry after = all().front();
+  ASSERT_NE(after.payloadJson, before.payloadJson);
+  EXPECT_FALSE(await(m_queue.decryptedPayload(after)).contains("temporaryPassword"));
+  const QByteArray sealed = before.payloadJson.toUtf8();
+  for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+    QFile file(m_holder.path() + suffix);
+    if (!file.exists()) continue;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    EXPECT_FALSE(file.readAll().contains(sealed)) << file.fileName().toStdString();
+  }
 }
 
 TEST_F(SyncQueueServiceTest, ADecryptedPayloadEncodesBackToItsChecksum) {

@@ -1,4 +1,5 @@
 #include "core/admin/services/hierarchical_admin_service.h"
+#include "features/admin/presentation/admin_refusal.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "kit/date_time.h"
 #include "kit/format.h"
@@ -174,6 +175,37 @@ TEST_F(HierarchicalAdminPageTest, TheRolesTabListsWhomThePrincipalManagesWithWha
   ASSERT_TRUE(waitFor([&] { return !snack(page).isEmpty(); }));
   EXPECT_EQ(AppSnackBar::current(page)->background(), AppColors::color(AppColors::danger));
   EXPECT_EQ(status(suspended), "suspended");
+}
+
+// A suspension is written even when the server cannot put it into the account's claims; the tab then says
+// that the account is not bound by it yet (so does a reactivation), in either language and size.
+TEST_F(HierarchicalAdminPageTest, AStatusChangeTheClaimsDidNotTakeSaysSo) {
+  signInAdmin(UserRole::principal);
+  const QString kavya = addPerson("Kavya Rao", UserRole::teacher);
+  cloudApp->functions().registerHandler(
+      "syncUserClaims", [](const cloud::CallContext&, const cloud::Value&) -> QCoro::Task<cloud::Map> {
+        throw cloud::CloudException("internal", "claims store unavailable");
+        co_return {};
+      });
+  const struct {
+    bool hindi;
+    int width, height;
+  } shots[] = {{false, 1280, 720}, {true, 1280, 720}, {false, 1920, 1080}, {true, 1920, 1080}};
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.width);
+    AppLocale::setHindi(shot.hindi);
+    HierarchicalAdminPage* page = show({}, shot.width, shot.height);
+    RoleManagementTab* tab = page->rolesTab();
+    ASSERT_TRUE(waitFor([&] { return tab->shownUids().contains(kavya); }));
+    const bool suspending = status(kavya) == "approved";
+    ASSERT_TRUE(tab->choose(kavya, suspending ? RoleMenuEntry::suspend : RoleMenuEntry::reactivate));
+    ASSERT_TRUE(waitFor([&] { return !snack(page).isEmpty(); }));
+    EXPECT_EQ(snack(page), AdminRefusal::unclaimedText());
+    EXPECT_EQ(AppSnackBar::current(page)->background(), AppColors::color(AppColors::warning));
+    EXPECT_EQ(status(kavya), suspending ? "suspended" : "approved");
+    EXPECT_EQ(cloudApp->identityAdmin()->findByUid(kavya)->claims.value("status").toString(), "approved");
+    savePicture(*window, QStringLiteral("unclaimed-status-%1-%2").arg(shot.hindi ? "hi" : "en").arg(shot.width));
+  }
 }
 
 TEST_F(HierarchicalAdminPageTest, TheAssignRoleDialogOffersTheCreatableRolesAndStaysOpenOnARefusal) {

@@ -160,7 +160,7 @@ TEST_F(FaceMatchServiceTest, TheOnlineRequestCarriesTheEnrolledListAndThePhotoAn
 }
 
 TEST_F(FaceMatchServiceTest, OnlyPrincipalsAndTeacherAdministratorsMayAllowOnlineMatching) {
-  const auto actor = [](UserRole role) { return AppUser{.role = role}; };
+  const auto actor = [](UserRole role) { return AppUser{.role = role, .schoolId = "s1"}; };
   EXPECT_TRUE(FaceMatchService::setOnlineMatching(actor(UserRole::teacher), "s1", true).has_value());
   EXPECT_FALSE(FaceMatchService::onlineMatchingEnabled("s1"));
   EXPECT_EQ(FaceMatchService::setOnlineMatching(actor(UserRole::teacherAdmin), "s1", true), std::nullopt);
@@ -170,6 +170,19 @@ TEST_F(FaceMatchServiceTest, OnlyPrincipalsAndTeacherAdministratorsMayAllowOnlin
   EXPECT_FALSE(FaceMatchService::onlineMatchingEnabled("s1"));
   EXPECT_EQ(FaceMatchService::setOnlineMatching(actor(UserRole::principal), "s1", true), std::nullopt);
   EXPECT_TRUE(FaceMatchService::onlineMatchingEnabled("s1"));
+}
+
+// The role alone is not enough: a principal of another school, or one placed in no school, is refused.
+TEST_F(FaceMatchServiceTest, OnlineMatchingIsAllowedOnlyForTheAdministratorsOwnSchool) {
+  const AppUser elsewhere{.role = UserRole::principal, .schoolId = "s2"};
+  const AppUser unplaced{.role = UserRole::teacherAdmin, .schoolId = "s1", .schoolIdDefaulted = true};
+  for (const AppUser& actor : {elsewhere, unplaced}) {
+    SCOPED_TRACE(actor.schoolId.toStdString());
+    EXPECT_TRUE(FaceMatchService::setOnlineMatching(actor, "s1", true).has_value());
+    EXPECT_FALSE(FaceMatchService::onlineMatchingEnabled("s1"));
+  }
+  EXPECT_EQ(FaceMatchService::setOnlineMatching(elsewhere, "s2", true), std::nullopt);
+  EXPECT_TRUE(FaceMatchService::onlineMatchingEnabled("s2"));
 }
 
 TEST_F(FaceMatchServiceTest, TwoFacesOfOneStudentGiveOneResultFromTheFaceDetectedFirst) {

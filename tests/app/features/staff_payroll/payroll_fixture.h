@@ -112,7 +112,7 @@ class PayrollTest : public AppTestDevice {
   cloud::Map storedSlip(const QString& id) {
     return await(cloudApp->serverFirestore().doc("schools/s1/salary_slips/" + id).get()).data();
   }
-  QList<OutboxMessage> outbox() { return await(MessageOutbox(cloudApp->serverFirestore()).messages("s1")); }
+  QList<OutboxMessage> outbox() { return MessageOutbox(*cloudApp->serverStore()).messages("s1"); }
 
   // Callables answered by the test instead of the server; each call is recorded as "<name> <request>".
   void answerCallable(const QString& name, cloud::Map answer) {

@@ -267,6 +267,28 @@ TEST(AppUser, CachedRolePositionsAndNames) {
   EXPECT_EQ(AppUser::fromJsonText(u.toJsonText()), u);
 }
 
+// The settings console changes the password of the signed-in account: afterwards only the new password
+// opens an offline session.
+TEST_F(SessionTest, AChangedPasswordIsTheOnlyOneTheOfflineVaultAdmits) {
+  addTeacher("ravi@school.in", "secret1");
+  {
+    auto c = start();
+    auto& session = c->read(authSessionProvider);
+    ASSERT_EQ(await(session.signIn("ravi@school.in", "secret1")), std::nullopt);
+    ASSERT_EQ(await(session.changePassword("fresh-789")), std::nullopt);
+    lumora::test::drainEvents();
+  }
+  cloudApp->auth().signOut();
+  cloudApp->faults().setOffline(true);
+  auto c = start();
+  auto& session = c->read(authSessionProvider);
+  EXPECT_TRUE(await(session.signIn("ravi@school.in", "secret1")).has_value());
+  EXPECT_EQ(session.state().phase, AuthPhase::unauthenticated);
+  EXPECT_EQ(await(session.signIn("ravi@school.in", "fresh-789")), std::nullopt);
+  EXPECT_TRUE(session.state().isOfflineSession);
+  cloudApp->faults().setOffline(false);
+}
+
 // A login made with a temporary password: the change, the flag in the document and in the local copy,
 // and only then the session; any failure on the way clears nothing.
 TEST_F(SessionTest, ReplacingATemporaryPasswordClearsTheFlagOnlyAfterTheChange) {

@@ -3,6 +3,8 @@
 #include "core/functions/cloud_functions_service.h"
 #include "core/messaging/server/message_outbox.h"
 
+#include "cloud/embedded/server_store.h"
+
 #include "support/app_test_device.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +39,7 @@ class DirectMessageTest : public AppTestDevice {
     }
     ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
   }
-  QList<OutboxMessage> outbox() { return await(MessageOutbox(cloudApp->serverFirestore()).messages("s1")); }
+  QList<OutboxMessage> outbox() { return MessageOutbox(*cloudApp->serverStore()).messages("s1"); }
 };
 
 TEST_F(DirectMessageTest, ReachesTheOneStaffMemberOrTheStudentsGuardians) {
@@ -61,6 +63,35 @@ TEST_F(DirectMessageTest, ReachesTheOneStaffMemberOrTheStudentsGuardians) {
   EXPECT_EQ(guardians, (QStringList{"parent:p1", "parent:p2"}));
   EXPECT_EQ(sent[1].title, "Title");
   EXPECT_EQ(sent[1].channels, QStringList{"sms"});
+}
+
+// The outbox holds every recipient's mobile and address: it is no document, so no document read reaches
+// it, not even one of the server's own client, which no rule binds.
+TEST_F(DirectMessageTest, TheOutboxIsOutOfEveryDocumentReadersReach) {
+  signInAs("principal", "s1", "p@s1.in");
+  ASSERT_EQ(send("staff", "t1").sent, 1);
+  ASSERT_EQ(outbox().size(), 1);
+  cloud::Firestore& server = cloudApp->serverFirestore();
+  EXPECT_TRUE(await(server.collection("schools/s1/message_outbox").get()).empty());
+  EXPECT_TRUE(await(server.collectionGroup("message_outbox").get()).empty());
+  EXPECT_FALSE(cloudApp->storedDocument("schools/s1/message_outbox/" + outbox().front().id));
+}
+
+// A push token is a secret of the server's: kept in its own store for the account that sent it, and
+// in no document.
+TEST_F(DirectMessageTest, APushTokenIsKeptByTheServerForTheSignedInAccountOnly) {
+  CloudFunctionsService& functions = container->read(cloudFunctionsServiceProvider);
+  await(functions.registerFcmToken("tok-signed-out", "desktop"));
+  signInAs("teacher", "s1", "t@s1.in");
+  const QString uid = cloudApp->auth().currentUser()->uid;
+  await(functions.registerFcmToken("tok-1", "desktop"));
+  await(functions.registerFcmToken("tok-2", "desktop"));
+  const std::optional<cloud::ServerStore::Record> kept = cloudApp->serverStore()->get("messaging_tokens", uid);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->data.value("token").toString(), "tok-2");
+  EXPECT_EQ(kept->data.value("platform").toString(), "desktop");
+  EXPECT_EQ(cloudApp->serverStore()->list("messaging_tokens", "").size(), 0u);
+  EXPECT_FALSE(await(cloudApp->serverFirestore().doc("users/" + uid).get()).data().contains("fcmToken"));
 }
 
 TEST_F(DirectMessageTest, RefusesWhoMayNotSendOrNotReachTheSchool) {

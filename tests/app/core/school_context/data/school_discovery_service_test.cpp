@@ -1,4 +1,5 @@
 #include "core/school_context/data/school_discovery_service.h"
+#include "core/school_context/server/public_school_projection.h"
 
 #include "cloud/firestore.h"
 
@@ -35,6 +36,9 @@ class SchoolDiscoveryServiceTest : public ::testing::Test {
   QStringList place(const QString& tehsil, const QString& block, const QString& district = "Lucknow") {
     return idsOf(await(m_service.byLocation("Uttar Pradesh", district, tehsil, block)));
   }
+
+  // The server keeps the public projection the service reads.
+  void SetUp() override { PublicSchoolProjection::install(*m_cloud); }
 
   std::shared_ptr<cloud::CloudApp> m_cloud = lumora::test::makeEmbeddedCloud();
   SchoolDiscoveryService m_service{m_cloud->firestore()};

@@ -89,11 +89,23 @@ TEST_F(SelectedSchoolTest, SelectStoresTheIdBeforeShowingTheSchoolAndSurvivesARe
 
 TEST_F(SelectedSchoolTest, AFailedReadIsAnErrorThatCountsAsNoSchool) {
   kit::Preferences::instance().setString(SelectedSchoolNotifier::kPreferenceKey, "s1");
-  m_cloud->faults().failNext("permission-denied");
+  m_cloud->faults().failNext("internal");
   auto& c = container();
   waitLoaded(c);
   EXPECT_TRUE(c.read(selectedSchoolProvider).state().hasError());
   EXPECT_EQ(c.read(selectedSchoolIdProvider), std::nullopt);
+}
+
+// Whoever may not read the school's record (signed out, say) gets what anyone may know of it.
+TEST_F(SelectedSchoolTest, ARefusedReadLoadsThePublicProjection) {
+  kit::Preferences::instance().setString(SelectedSchoolNotifier::kPreferenceKey, "s1");
+  await(m_cloud->firestore().doc("public_schools/s1").set({{"name", "GPS Rampur (public)"}}));
+  m_cloud->faults().failNext("permission-denied");
+  auto& c = container();
+  waitLoaded(c);
+  ASSERT_FALSE(c.read(selectedSchoolProvider).state().hasError());
+  EXPECT_EQ(c.read(selectedSchoolIdProvider), "s1");
+  EXPECT_EQ(c.read(selectedSchoolProvider).state().value()->value().name, "GPS Rampur (public)");
 }
 
 TEST_F(SelectedSchoolTest, EffectiveSchoolIsTheUsersOwnForSchoolRolesAndTheSelectedOneOtherwise) {
