@@ -1,6 +1,10 @@
 #include "core/routing/presentation/app_screens.h"
 #include "board_fixture.h"
 
+#include "core/lesson_sync/unified_lesson_notifier.h"
+#include "features/smart_board/smart_board_screens.h"
+#include "shared/widgets/current_lesson_card.h"
+
 #include "core/remote/remote_controller.h"
 #include "core/routing/presentation/app_router.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
@@ -404,6 +408,47 @@ TEST_F(SmartBoardPageTest, TheRestoreWaitsForTheScanAndTheAutoSaveStartsAfterIt)
   EXPECT_EQ(message->text(), "✅ पिछला सेशन restore हो गया");
   EXPECT_EQ(message->durationMs(), 2000);
   EXPECT_EQ(message->background(), AppColors::color(AppColors::success));
+}
+
+// The principal's "NOW TEACHING" card names a lesson: the board it opens shows that lesson in its
+// mode from the start, not the notebook of an older session.
+TEST_F(SmartBoardPageTest, TheCurrentLessonCardOpensTheBoardOnTheLessonItNames) {
+  const ChapterContent light = folderChapter("Ch 2 Light");
+  setScanned({folderChapter("Ch 1 Force"), light});
+  read(selectedChapterProvider).select(light);
+  read(learningFlowProvider).videoCompleted(light);
+  SessionSnapshot saved = SessionSnapshot::empty();
+  saved.chapterId = light.id();
+  saved.learningPhase = "notebookMode";
+  settings().put(SessionRestoreService::kKey, saved.toJsonText());
+  read(unifiedLessonProvider).setLesson("Class_8", "Science", 2, "ebook");
+
+  kit::RouterConfig config;
+  config.routes.push_back(kit::Route{.path = "/", .builder = [this](const kit::RouterState&) {
+                                       return new CurrentLessonCard(*container);
+                                     }});
+  for (const AppScreen& screen : smartBoardScreens()) {
+    if (screen.path != "/smart_board") continue;
+    config.routes.push_back(kit::Route{.path = "/smart_board", .builder = [this, screen](const kit::RouterState& state) {
+                                         return screen.build(*container, state);
+                                       }});
+  }
+  router = std::make_shared<kit::AppRouter>(std::move(config));
+  router->setAnimationsEnabled(false);
+  window = showInWindow(router->view(), 1280, 720);
+  drainEvents();
+  auto* card = router->view()->findChild<CurrentLessonCard*>();
+  ASSERT_TRUE(card);
+  card->open();
+  drainEvents();
+  SmartBoardPage* page = board();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(opened(page));
+  ASSERT_TRUE(read(selectedChapterProvider).state());
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), light.id());
+  EXPECT_EQ(read(learningFlowProvider).state().phase, LearningPhase::videoPlaying);
+  EXPECT_EQ(read(sbContentKindProvider).state(), ContentKind::ebook);
+  EXPECT_EQ(AppSnackBar::current(page), nullptr) << "no old session was restored";
 }
 
 class SmartBoardTimerTest : public SmartBoardPageTest {
