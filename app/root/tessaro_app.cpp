@@ -12,7 +12,9 @@
 #include "core/sync/presentation/sync_status_banner.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/ui_scale_wrapper.h"
+#include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/school_bell/data/announcement_engine.h"
+#include "features/smart_board/session/session_controller.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -28,6 +30,11 @@ TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
   container.read(offlineBootstrapProvider);
   // The school bell, likewise: switched off, its first look reads the settings box and nothing else.
   container.read(announcementEngineProvider);
+  // Before any screen can scan: the first pick of a chapter follows scans that end after its
+  // creation, and a scan the principal's launcher ends before the board opens is one of them.
+  container.read(selectedChapterProvider);
+  // From the first sign-in on: the board's lesson state ends with the user it belongs to.
+  container.read(sessionControllerProvider);
 
   auto* backdrop = new QWidget;
   backdrop->setObjectName(QStringLiteral("rootBackdrop"));

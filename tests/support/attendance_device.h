@@ -33,8 +33,9 @@ class AttendanceDevice : public AppTestDevice {
   }
 
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_database),
-            networkInfoProvider.overrideWithValue(network)};
+    // The cloud stands for a project reached over the internet: offline, submitted days wait in the queue.
+    return {appDatabaseProvider.overrideWithValue(m_database), networkInfoProvider.overrideWithValue(network),
+            cloudReachabilityProvider.overrideWithValue(network)};
   }
 
   // A teacher of `school` signed in: the session as it stands after a sign-in (the cloud is not asked

@@ -66,12 +66,14 @@ void storeRosterCache(const QList<Student>& students, const QString& className, 
   }
 }
 
-// The cloud's students of the class; on a failed read or none there, what studentsForClass gives.
+// The cloud's students of the class; on a failed read, or when the school has no student at all, what
+// studentsForClass gives. A school with a roster of its own never shows the samples: a class of it
+// without students is empty.
 QCoro::Task<ClassRoster> loadClassRoster(const StudentFirestoreService* service, QString schoolId,
                                          QString className) {
   QList<StudentProfile> profiles;
   try {
-    profiles = co_await service->fetchByClass(schoolId, className);
+    profiles = co_await service->fetchStudents(schoolId);
   } catch (...) {
     AppLogger::warning(QStringLiteral("Students of ") + className + QStringLiteral(" not read: ") +
                            kit::describeException(std::current_exception()),
@@ -80,7 +82,9 @@ QCoro::Task<ClassRoster> loadClassRoster(const StudentFirestoreService* service,
   }
   if (profiles.isEmpty()) co_return studentsForClass(className, schoolId);
   QList<Student> students;
-  for (const StudentProfile& profile : profiles) students.append(rosterStudentOf(profile, className));
+  for (const StudentProfile& profile : profiles) {
+    if (profile.className == className) students.append(rosterStudentOf(profile, className));
+  }
   sortByRollNumber(students);
   storeRosterCache(students, className, schoolId);
   co_return ClassRoster{.students = students};

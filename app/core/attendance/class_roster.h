@@ -32,7 +32,7 @@ ClassRoster studentsForClass(const QString& className, const QString& schoolId);
 extern const kit::Provider<kit::Notifier<QString>> selectedAttendanceClassProvider;
 
 // A class's roster in the effective school: the cloud's students of that class (each stored as the roster
-// cache), else studentsForClass. Never ends in an error; fetched again when the effective school changes
+// cache; none when the school has students, only in other classes), else studentsForClass. Never ends in an error; fetched again when the effective school changes
 // or the value is invalidated.
 extern const kit::Family<kit::AsyncNotifier<ClassRoster>, QString> classRosterProvider;
 

@@ -10,6 +10,8 @@
 class UnifiedLessonNotifier : public kit::Notifier<std::optional<UnifiedLesson>> {
  public:
   static constexpr const char* kKey = "unified_lesson";
+  // The member of a "/smart_board" navigation's extra map that asks the board to open on this lesson.
+  static constexpr const char* kOpenOnBoardExtra = "openUnifiedLesson";
 
   // Starts with the stored lesson when "unified_lesson" holds a map; anything else is no lesson.
   UnifiedLessonNotifier();

@@ -1,6 +1,21 @@
 #include "core/network/network_info.h"
 
+#include "cloud/cloud_app.h"
+#include "core/cloud/cloud_app_provider.h"
+
 namespace {
+
+// The embedded cloud: reachable as long as the program runs.
+class LocalCloudReachability final : public NetworkInfo {
+ public:
+  explicit LocalCloudReachability(NetworkInfo& internet) : m_internet(internet) {}
+  QCoro::Task<bool> isConnected() override { co_return true; }
+  kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_internet.onStatusChange(); }
+
+ private:
+  NetworkInfo& m_internet;
+};
+
 QCoro::Task<bool> connectedFrom(QCoro::Task<InternetStatus> check) {
   const InternetStatus status = co_await std::move(check);
   co_return status == InternetStatus::connected;
@@ -15,6 +30,15 @@ QCoro::Task<bool> NetworkInfoImpl::isConnected() {
 const kit::Provider<NetworkInfo> networkInfoProvider{
     "networkInfoProvider", [](kit::Ref& ref) -> std::shared_ptr<NetworkInfo> {
       return std::make_shared<NetworkInfoImpl>(ref.watch(internetConnectionCheckerProvider));
+    }};
+
+const kit::Provider<NetworkInfo> cloudReachabilityProvider{
+    "cloudReachabilityProvider", [](kit::Ref& ref) -> std::shared_ptr<NetworkInfo> {
+      NetworkInfo& internet = ref.watch(networkInfoProvider);
+      if (ref.read(cloudAppProvider).options().backend == cloud::CloudOptions::Backend::Embedded)
+        return std::make_shared<LocalCloudReachability>(internet);
+      // Not owned: the container keeps the watched internet check alive.
+      return std::shared_ptr<NetworkInfo>(std::shared_ptr<NetworkInfo>(), &internet);
     }};
 
 const kit::Provider<kit::AsyncNotifier<bool>> connectivityStreamProvider{

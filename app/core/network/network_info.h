@@ -32,6 +32,12 @@ class NetworkInfoImpl final : public NetworkInfo {
 
 extern const kit::Provider<NetworkInfo> networkInfoProvider;
 
+// Whether the cloud the program talks to answers: the embedded cloud lives on this machine and always
+// does; a cloud project is reached over the internet, so then this is networkInfoProvider. Its changes
+// are the internet's either way. Work that only needs the cloud (the sync run, a direct write) asks
+// this, not the internet.
+extern const kit::Provider<NetworkInfo> cloudReachabilityProvider;
+
 // True while the internet is reachable, false while it is not; loading until the first check.
 // Holding the value keeps the reachability checks running (at once, on every change the
 // operating system reports and 10 s after each check).

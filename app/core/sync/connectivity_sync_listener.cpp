@@ -108,6 +108,6 @@ const kit::Provider<ConnectivitySyncListener> connectivitySyncListenerProvider{
                                                    session.user->uid};
       };
       return std::make_shared<ConnectivitySyncListener>(
-          ref.read(networkInfoProvider), ref.read(firestoreSyncServiceProvider),
+          ref.read(cloudReachabilityProvider), ref.read(firestoreSyncServiceProvider),
           ref.read(offlineSettingsServiceProvider), ref.read(syncQueueServiceProvider), std::move(target));
     }};

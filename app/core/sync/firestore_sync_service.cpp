@@ -186,7 +186,7 @@ const kit::Provider<FirestoreSyncService> firestoreSyncServiceProvider{
       return std::make_shared<FirestoreSyncService>(
           ref.read(cloudAppProvider).firestore(), ref.read(offlineUploadQueueServiceProvider),
           ref.read(appDatabaseProvider), ref.read(offlineSettingsServiceProvider),
-          ref.read(networkInfoProvider), ref.read(cloudFunctionsServiceProvider),
+          ref.read(cloudReachabilityProvider), ref.read(cloudFunctionsServiceProvider),
           ref.read(syncQueueServiceProvider), ref.read(syncEventLogDaoProvider),
           ref.read(syncCleanupServiceProvider), ref.read(localKeyCopyStepsProvider));
     }};

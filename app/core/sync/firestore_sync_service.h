@@ -62,7 +62,7 @@ class FirestoreSyncService {
   FirestoreSyncService(const FirestoreSyncService&) = delete;
   FirestoreSyncService& operator=(const FirestoreSyncService&) = delete;
 
-  // Skipped (success false, "Offline — sync later") when the internet is unreachable; nothing is
+  // Skipped (success false, "Offline — sync later") when the cloud is unreachable; nothing is
   // written then. Without a school id (or with an empty one) the run works on "school_001". A user id
   // gets "lastSyncAt" on its profile document. Fails only when the time of the run or the online mark
   // cannot be stored.
@@ -72,7 +72,7 @@ class FirestoreSyncService {
   // while such a run is still going adds none, as that run sends what is due.
   void startSyncAll(std::optional<QString> schoolId, std::optional<QString> userId);
   bool backgroundRunGoing() const { return m_backgroundRun; }
-  // The network probe's answer.
+  // Whether the cloud answers (the embedded one always does; a cloud project needs the internet).
   QCoro::Task<bool> isOnline();
   // The local time of the last run that got past its online check; none when missing or unreadable.
   static std::optional<kit::LocalDateTime> lastSyncTime();

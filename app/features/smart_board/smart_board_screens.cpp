@@ -14,7 +14,11 @@ std::vector<AppScreen> smartBoardScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher, R::student, R::publicUser}), .homeOf = RoleSet::of({R::teacher})},
        .drawer = {{.group = DrawerGroupId::teaching, .order = 10}},
        .transition = kit::Transition::fade(),
-       .build = pageOf<SmartBoardPage>()},
+       .build = [](kit::ProviderContainer& container, const kit::RouterState& state) -> QWidget* {
+         auto* page = new SmartBoardPage(container);
+         if (SmartBoardPage::asksForLastLesson(state.extra)) page->openOnLastLesson();
+         return page;
+       }},
       {.path = "/manual_video",
        .name = "manualVideo",
        .title = {"Play any video", "कोई भी वीडियो चलाएँ"},

@@ -104,7 +104,11 @@ QStringList CurrentLessonCard::lines() const {
 
 void CurrentLessonCard::open() {
   if (m_idle) return;
-  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(QStringLiteral("/smart_board"));
+  // The board opens on the lesson the card names, not on whatever it showed last.
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) {
+    router->push(QStringLiteral("/smart_board"),
+                 QVariantMap{{QLatin1String(UnifiedLessonNotifier::kOpenOnBoardExtra), true}});
+  }
 }
 
 void CurrentLessonCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -154,5 +154,5 @@ const kit::Provider<StudentOfflineRepository> studentOfflineRepositoryProvider{
       return std::make_shared<StudentOfflineRepository>(
           ref.read(appDatabaseProvider), ref.read(studentFirestoreServiceProvider),
           ref.read(syncQueueServiceProvider), ref.read(offlineSettingsServiceProvider),
-          ref.read(networkInfoProvider), ref.read(cloudAppProvider).firestore());
+          ref.read(cloudReachabilityProvider), ref.read(cloudAppProvider).firestore());
     }};

@@ -45,13 +45,22 @@ SyncStatusBanner::SyncStatusBanner(kit::ProviderContainer& container, QWidget* p
   setSizePolicy(policy);
   setCursor(Qt::PointingHandCursor);
   hide();
-  kit::subscribe(this, &container.read(connectivitySyncListenerProvider).progress(), [this] { _refresh(); });
+  kit::subscribe(this, &container.read(connectivitySyncListenerProvider).progress(), [this] { _onProgress(); });
   container.listen(syncCountsProvider, this, [this] { _refresh(); });
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] {
     updateGeometry();
     update();
   });
   _refresh();
+}
+
+void SyncStatusBanner::_onProgress() {
+  const bool syncing = m_container.read(connectivitySyncListenerProvider).progress().state().isSyncing;
+  const bool ended = m_runGoing && !syncing;
+  m_runGoing = syncing;
+  _refresh();
+  // Without this the strip would go on showing the records the run has just sent.
+  if (ended) m_container.invalidate(syncCountsProvider);
 }
 
 void SyncStatusBanner::_refresh() {

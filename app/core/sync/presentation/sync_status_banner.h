@@ -50,6 +50,8 @@ class SyncStatusBanner : public QWidget {
 
  private:
   void _refresh();
+  // A run that ended changed the queue: the cached counts are read again.
+  void _onProgress();
   void _syncVisibility();
   QRectF _textRect(qreal width) const;
   QStringList _lines(qreal width) const;
@@ -58,6 +60,7 @@ class SyncStatusBanner : public QWidget {
   Look m_look = Look::hidden;
   QString m_message;
   int m_pending = 0;
+  bool m_runGoing = false;
   int m_failed = 0;
   QColor m_fromColor;
   QColor m_toColor;

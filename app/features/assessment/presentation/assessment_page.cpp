@@ -213,7 +213,8 @@ AppDialog* AssessmentPage::openAddDialog() {
   layout->setSpacing(AppSpace::m);
   QList<AppDialogButton> buttons{
       {.label = BiText("Cancel", "रद्द करें"), .name = QStringLiteral("manualMarksCancel")}};
-  if (roster.students.isEmpty()) {
+  // The built-in sample students stand in for a class nobody entered: marks are never stored for them.
+  if (roster.students.isEmpty() || roster.isDemo) {
     layout->addWidget(
         new AppText(BiText("No students in this class", "इस कक्षा में कोई छात्र नहीं"),
                     {.color = AppColors::secondaryText, .name = QStringLiteral("manualMarksNoStudents")}));

@@ -236,7 +236,9 @@ void AttendancePage::_render() {
   if (demo) {
     for (const Student& student : roster.students) day.statusMap.append({student.id, AttendanceStatus::present});
   }
-  const bool open = !demo && !day.isSubmitted;
+  // A class of the school without students yet has nothing to mark or submit.
+  const bool empty = roster.students.isEmpty();
+  const bool open = !demo && !day.isSubmitted && !empty;
 
   m_demoNotice->setMessage(
       demo ? std::optional<BiText>(
@@ -259,6 +261,10 @@ void AttendancePage::_render() {
 
   LayoutTools::clearLater(m_roster);
   auto* card = static_cast<AppCard*>(m_roster);
+  if (empty) {
+    card->add(new AppText(BiText("No students in this class", "इस कक्षा में कोई छात्र नहीं"),
+                          {.color = AppColors::secondaryText, .name = "attendanceNoStudents"}));
+  }
   for (int i = 0; i < roster.students.size(); ++i) {
     const Student& student = roster.students[i];
     if (i > 0) card->add(new AppDivider);
@@ -298,7 +304,7 @@ void AttendancePage::_render() {
     }
   }
 
-  m_allPresent->setVisible(!demo);
+  m_allPresent->setVisible(!demo && !empty);
   m_allPresent->setAction(open ? std::function<void()>([this] { _notifier().markAllPresent(); }) : nullptr);
   m_submit->setVisible(open);
 }

@@ -16,6 +16,7 @@ const QString kVideoPosition = QStringLiteral("videoPositionSec");
 const QString kLearningPhase = QStringLiteral("learningPhase");
 const QString kQuizIndex = QStringLiteral("quizIndex");
 const QString kSavedAt = QStringLiteral("savedAt");
+const QString kUserId = QStringLiteral("userId");
 
 bool absent(const QVariant& v) {
   return !v.isValid() || v.isNull();
@@ -53,7 +54,7 @@ SessionSnapshot SessionSnapshot::empty() {
 }
 
 QString SessionSnapshot::toJsonText() const {
-  const kit::OrderedMap record{{kChapterId, textOrNull(chapterId)},
+  kit::OrderedMap record{{kChapterId, textOrNull(chapterId)},
                                {kClassName, textOrNull(className)},
                                {kSubject, textOrNull(subject)},
                                {kChapterName, textOrNull(chapterName)},
@@ -61,6 +62,7 @@ QString SessionSnapshot::toJsonText() const {
                                {kLearningPhase, learningPhase},
                                {kQuizIndex, QVariant::fromValue<qint64>(quizIndex)},
                                {kSavedAt, savedAt.toIso8601()}};
+  if (!userId.isEmpty()) record.insert(kUserId, userId);
   return kit::encodeJson(QVariant::fromValue(record));
 }
 
@@ -72,14 +74,16 @@ std::optional<SessionSnapshot> SessionSnapshot::fromJsonText(const QString& text
   SessionSnapshot s;
   std::optional<QString> phase;
   std::optional<QString> savedAt;
+  std::optional<QString> userId;
   if (!readOptionalText(map, kChapterId, &s.chapterId) || !readOptionalText(map, kClassName, &s.className) ||
       !readOptionalText(map, kSubject, &s.subject) || !readOptionalText(map, kChapterName, &s.chapterName) ||
       !readInteger(map, kVideoPosition, &s.videoPositionSec) ||
       !readOptionalText(map, kLearningPhase, &phase) || !readInteger(map, kQuizIndex, &s.quizIndex) ||
-      !readOptionalText(map, kSavedAt, &savedAt)) {
+      !readOptionalText(map, kSavedAt, &savedAt) || !readOptionalText(map, kUserId, &userId)) {
     return std::nullopt;
   }
   if (phase) s.learningPhase = *phase;
+  s.userId = userId.value_or(QString());
   if (savedAt) {
     const std::optional<kit::LocalDateTime> at = kit::LocalDateTime::parseLenient(*savedAt);
     if (!at) return std::nullopt;

@@ -18,16 +18,20 @@ struct SessionSnapshot {
   QString learningPhase = QStringLiteral("videoPlaying");  // a LearningPhase name, kept as stored
   qint64 quizIndex = 0;
   kit::LocalDateTime savedAt{};
+  // The signed-in user the board belonged to; empty: nobody was signed in.
+  QString userId{};
 
   // No chapter, position 0, "videoPlaying", question 0, saved now (on the application clock).
   static SessionSnapshot empty();
 
   // {"chapterId", "className", "subject", "chapterName", "videoPositionSec", "learningPhase",
-  // "quizIndex", "savedAt"} in this order; the position and the question as JSON integers.
+  // "quizIndex", "savedAt"} in this order, then "userId" when there is one; the position and the
+  // question as JSON integers.
   QString toJsonText() const;
   // The record in `text`; none when it is unreadable: not a JSON object, a text field holding
   // anything but text, a position or question that is not a JSON integer, a "savedAt" that is no
-  // date-time. Missing or null members read as in empty(), "savedAt" as now.
+  // date-time, a "userId" that is not text. Missing or null members read as in empty(), "savedAt" as
+  // now.
   static std::optional<SessionSnapshot> fromJsonText(const QString& text);
 
   bool operator==(const SessionSnapshot& other) const = default;

@@ -139,7 +139,8 @@ TEST_F(AttendanceNotifierTest, TwoClientsSyncingTheirClassesAtOnceLoseNoRecord) 
   // The second machine has a queue of its own and submits Class_9.
   auto other = start({appDatabaseProvider.overrideWithValue(std::make_shared<AppDatabase>(
                           lumora::test::freshDir("attendance-other") + "/tessaro.db")),
-                      networkInfoProvider.overrideWithValue(network)});
+                      networkInfoProvider.overrideWithValue(network),
+                      cloudReachabilityProvider.overrideWithValue(network)});
   signInTeacher("s1", other.get());
   other->read(selectedAttendanceClassProvider).setState("Class_9");
   other->read(attendanceProvider);
@@ -212,6 +213,23 @@ TEST_F(AttendanceNotifierTest, TheDemoRosterOnlyShows) {
   EXPECT_TRUE(attendanceKeys().isEmpty());
   EXPECT_FALSE(settings().contains("students_s1_Class_8"));
   EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(AttendanceNotifierTest, ASchoolWithARosterOfItsOwnNeverShowsTheSamples) {
+  storeCloudStudent("c1", "Kiran Rao", "01", "Class_9");
+  signInTeacher();
+  attendance();
+  ASSERT_TRUE(rosterLoaded());
+  AttendanceNotifier& empty = attendance();
+  EXPECT_FALSE(empty.isDemo());
+  EXPECT_TRUE(empty.roster().students.isEmpty()) << "Class_8 of this school has no student yet";
+  EXPECT_FALSE(read(studentListProvider).isDemo);
+
+  read(selectedAttendanceClassProvider).setState("Class_9");
+  attendance();
+  ASSERT_TRUE(rosterLoaded("Class_9"));
+  ASSERT_EQ(attendance().roster().students.size(), 1);
+  EXPECT_EQ(attendance().roster().students.front().name, "Kiran Rao");
 }
 
 TEST_F(AttendanceNotifierTest, TheStoredDayMapLoadsWhenItReadsCompletely) {

@@ -60,7 +60,8 @@ class SyncListenerDevice : public lumora::test::AppTestDevice {
     AppLocale::setHindi(false);
   }
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(m_probe)};
+    return {appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(m_probe),
+            cloudReachabilityProvider.overrideWithValue(m_probe)};
   }
   OfflineSettingsService& offline() { return read(offlineSettingsServiceProvider); }
   SyncQueueService& queue() { return read(syncQueueServiceProvider); }

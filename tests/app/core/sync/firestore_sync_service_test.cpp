@@ -37,8 +37,12 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
     actAs("superAdmin", "hq", "sync-office@school.in");
   }
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_holder),
-            networkInfoProvider.overrideWithValue(m_network)};
+    std::vector<kit::Override> overrides{appDatabaseProvider.overrideWithValue(m_holder),
+                                         networkInfoProvider.overrideWithValue(m_network)};
+    // Unless a test keeps the embedded cloud's own answer, the cloud stands for a project reached over
+    // the internet: the probe's answer is the cloud's.
+    if (!m_embeddedReachability) overrides.push_back(cloudReachabilityProvider.overrideWithValue(m_network));
+    return overrides;
   }
 
   FirestoreSyncService& sync() { return read(firestoreSyncServiceProvider); }
@@ -99,7 +103,27 @@ class FirestoreSyncServiceTest : public lumora::test::AppTestDevice {
       std::make_shared<AppDatabase>(lumora::test::freshDir("firestore-sync") + "/tessaro.db");
   std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
       std::make_shared<lumora::test::FakeNetworkInfo>(true);
+  bool m_embeddedReachability = false;
 };
+
+class EmbeddedCloudSyncTest : public FirestoreSyncServiceTest {
+ protected:
+  EmbeddedCloudSyncTest() { m_embeddedReachability = true; }
+};
+
+// A school PC without internet keeps its cloud on the machine: queued records reach it all the same.
+TEST_F(EmbeddedCloudSyncTest, ARunNeedsNoInternetWhenTheCloudIsTheEmbeddedOne) {
+  const kit::OrderedMap payload{
+      {"date", "2024-05-01"}, {"className", "Class_8"}, {"records", QVariantList{}}};
+  const QString entry = enqueue("x", SyncEntityType::attendance, payload);
+  m_network->connected = false;
+
+  EXPECT_TRUE(await(sync().isOnline()));
+  EXPECT_EQ(run(), (SyncResult{true, "Synced 1 records"}));
+  EXPECT_TRUE(doc("schools/s1/attendance/2024-05-01").exists());
+  EXPECT_EQ(row(entry).status, "synced");
+  EXPECT_TRUE(sync().lastSyncTime().has_value());
+}
 
 TEST_F(FirestoreSyncServiceTest, AnAttendanceEntryLandsInItsDayDocumentUnlessTheProbeSaysOffline) {
   const kit::OrderedMap payload{

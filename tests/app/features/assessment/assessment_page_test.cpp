@@ -144,4 +144,14 @@ TEST_F(AssessmentPageTest, AClassWithoutStudentsOffersNoSave) {
   EXPECT_EQ(page->markTitles(), QStringList());
 }
 
+TEST_F(AssessmentPageTest, TheSampleStudentsGetNoMarks) {
+  roster = demoRoster("Class_8");
+  AssessmentPage* page = open();
+  AppDialog* dialog = page->openAddDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->button(1), nullptr);
+  EXPECT_TRUE(dialog->findChild<AppText*>("manualMarksNoStudents"));
+  EXPECT_EQ(dialog->findChild<SelectBox*>("manualMarksStudentBox"), nullptr);
+}
+
 }  // namespace

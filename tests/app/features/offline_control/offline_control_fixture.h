@@ -60,6 +60,7 @@ class OfflineControlTest : public lumora::test::AppTestDevice {
   }
   std::vector<kit::Override> extraOverrides() override {
     return {appDatabaseProvider.overrideWithValue(database), networkInfoProvider.overrideWithValue(network),
+            cloudReachabilityProvider.overrideWithValue(network),
             networkQualitySnapshotProvider.overrideWithValue(snapshot),
             appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&registry))};
   }

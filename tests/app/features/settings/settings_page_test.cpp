@@ -222,7 +222,8 @@ class SettingsSyncTest : public SettingsPageTest {
  protected:
   std::vector<kit::Override> extraOverrides() override {
     return {appDatabaseProvider.overrideWithValue(m_holder),
-            networkInfoProvider.overrideWithValue(m_network)};
+            networkInfoProvider.overrideWithValue(m_network),
+            cloudReachabilityProvider.overrideWithValue(m_network)};
   }
   QString entryStatus(const QString& id) {
     return await(m_holder->database())

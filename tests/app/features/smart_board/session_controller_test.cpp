@@ -1,5 +1,9 @@
 #include "features/smart_board/session/session_controller.h"
 
+#include "core/auth/session/auth_session_notifier.h"
+#include "core/classroom_snapshot/capture/auto_save_engine.h"
+#include "core/classroom_snapshot/registries/current_chapter_registry_notifier.h"
+
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
@@ -224,6 +228,65 @@ TEST_F(SessionControllerTest, ASaveIsWrittenBeforeTheContainerLetsGoOfTheControl
   const std::optional<SessionSnapshot> saved = SessionSnapshot::fromJsonText(stored().toString());
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->chapterId, "Class_8/Science/Force");
+}
+
+void signInAs(kit::ProviderContainer& container, const QString& uid) {
+  AppUser user;
+  user.uid = uid;
+  user.role = UserRole::teacher;
+  container.read(authSessionProvider).setState(AuthSessionState{AuthPhase::authenticated, user, false});
+}
+
+void signOut(kit::ProviderContainer& container) {
+  container.read(authSessionProvider).setState(AuthSessionState::signedOut());
+}
+
+// The board of one user is not the next one's: a lesson in the notebook, saves running and a class
+// being snapshotted all end when the teacher signs out.
+TEST_F(SessionControllerTest, SigningOutEndsTheLessonTheSavesAndTheClassSnapshots) {
+  signInAs(*container, "t1");
+  controller().startAutoSave();
+  container->read(selectedChapterProvider).select(boardChapter("Light"));
+  container->read(learningFlowProvider).videoCompleted(boardChapter("Light"));
+  ASSERT_EQ(container->read(learningFlowProvider).state().phase, LearningPhase::notebookMode);
+  container->read(videoResumePositionProvider).setState({"any", 41});
+  container->read(currentChapterRegistryProvider).set("/p/ch.zip", "/p/ch.pdf");
+  container->read(autoSaveEngineProvider).start("t1_Class_8__1");
+
+  signOut(*container);
+  EXPECT_FALSE(controller().isAutoSaving());
+  EXPECT_FALSE(container->read(autoSaveEngineProvider).sessionId());
+  EXPECT_FALSE(container->read(currentChapterRegistryProvider).state());
+  // As at start: the first scanned chapter, the video from its start.
+  ASSERT_TRUE(container->read(selectedChapterProvider).state());
+  EXPECT_EQ(container->read(selectedChapterProvider).state()->id(), "Class_8/Science/Light");
+  EXPECT_FALSE(container->read(selectedChapterProvider).wasChosenExplicitly());
+  EXPECT_EQ(container->read(learningFlowProvider).state(), LearningFlowState::initial());
+  EXPECT_EQ(container->read(videoInitialPositionProvider).state(), 0);
+  EXPECT_EQ(container->read(videoResumePositionProvider).state().seconds, 0);
+  // The teacher's last state was kept for the teacher.
+  const std::optional<SessionSnapshot> saved = SessionSnapshot::fromJsonText(stored().toString());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->chapterId, "Class_8/Science/Light");
+  EXPECT_EQ(saved->learningPhase, "notebookMode");
+  EXPECT_EQ(saved->userId, "t1");
+
+  // Another user's board does not open on it; the teacher's does.
+  signInAs(*container, "admin");
+  EXPECT_FALSE(restore());
+  EXPECT_EQ(container->read(learningFlowProvider).state(), LearningFlowState::initial());
+  signOut(*container);
+  signInAs(*container, "t1");
+  ASSERT_TRUE(restore());
+  EXPECT_EQ(container->read(learningFlowProvider).state().phase, LearningPhase::notebookMode);
+}
+
+TEST_F(SessionControllerTest, AChapterChosenBeforeTheBoardOpensIsNotReplacedByTheStoredSession) {
+  store(record("2026-03-05T08:15:00.000"));
+  container->read(selectedChapterProvider).select(boardChapter("Light"));
+  EXPECT_FALSE(restore());
+  EXPECT_EQ(container->read(selectedChapterProvider).state()->id(), "Class_8/Science/Light");
+  EXPECT_EQ(container->read(learningFlowProvider).state().phase, LearningPhase::videoPlaying);
 }
 
 }  // namespace

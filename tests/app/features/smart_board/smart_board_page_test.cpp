@@ -1,6 +1,10 @@
 #include "core/routing/presentation/app_screens.h"
 #include "board_fixture.h"
 
+#include "core/lesson_sync/unified_lesson_notifier.h"
+#include "features/smart_board/smart_board_screens.h"
+#include "shared/widgets/current_lesson_card.h"
+
 #include "core/remote/remote_controller.h"
 #include "core/routing/presentation/app_router.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
@@ -18,6 +22,8 @@
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/icon_button.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QTest>
@@ -404,6 +410,90 @@ TEST_F(SmartBoardPageTest, TheRestoreWaitsForTheScanAndTheAutoSaveStartsAfterIt)
   EXPECT_EQ(message->text(), "✅ पिछला सेशन restore हो गया");
   EXPECT_EQ(message->durationMs(), 2000);
   EXPECT_EQ(message->background(), AppColors::color(AppColors::success));
+}
+
+// The principal's "NOW TEACHING" card names a lesson: the board it opens shows that lesson in its
+// mode from the start, not the notebook of an older session.
+class LessonCardRoadTest : public SmartBoardPageTest {
+ protected:
+  // Chapter 2 on the board in its notebook, the board session saying so, and the e-book lesson of
+  // chapter 2 recorded last.
+  void SetUp() override {
+    SmartBoardPageTest::SetUp();
+    setScanned({folderChapter("Ch 1 Force"), light});
+    read(selectedChapterProvider).select(light);
+    read(learningFlowProvider).videoCompleted(light);
+    SessionSnapshot saved = SessionSnapshot::empty();
+    saved.chapterId = light.id();
+    saved.learningPhase = "notebookMode";
+    settings().put(SessionRestoreService::kKey, saved.toJsonText());
+    read(unifiedLessonProvider).setLesson("Class_8", "Science", 2, "ebook");
+  }
+
+  // The card on a page of its own, and the board as the program's route table builds it, after a tap.
+  SmartBoardPage* openFromCard(QSize size) {
+    kit::RouterConfig config;
+    config.routes.push_back(kit::Route{.path = "/", .builder = [this](const kit::RouterState&) {
+                                         return new CurrentLessonCard(*container);
+                                       }});
+    for (const AppScreen& screen : smartBoardScreens()) {
+      if (screen.path != "/smart_board") continue;
+      config.routes.push_back(
+          kit::Route{.path = "/smart_board", .builder = [this, screen](const kit::RouterState& state) {
+                       return screen.build(*container, state);
+                     }});
+    }
+    router = std::make_shared<kit::AppRouter>(std::move(config));
+    router->setAnimationsEnabled(false);
+    window = showInWindow(router->view(), size.width(), size.height());
+    drainEvents();
+    auto* card = router->view()->findChild<CurrentLessonCard*>();
+    if (!card) return nullptr;
+    card->open();
+    drainEvents();
+    SmartBoardPage* page = board();
+    return page && opened(page) ? page : nullptr;
+  }
+
+  // A chapter folder on disk holding only its textbook, a one-page PDF.
+  static ChapterContent textbookChapter(const QString& name) {
+    const QString folder = lumora::test::freshDir("lesson-card") + "/Class_8/Science/" + name;
+    QDir().mkpath(folder);
+    QFile book(folder + "/book.pdf");
+    if (book.open(QIODevice::WriteOnly)) {
+      book.write("%PDF-1.1\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                 "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                 "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>endobj\n"
+                 "trailer<</Root 1 0 R>>\n%%EOF\n");
+    }
+    ChapterContent chapter{"Class_8", "Science", name, folder, {}};
+    chapter.pdf = folder + "/book.pdf";
+    return chapter;
+  }
+  const ChapterContent light = textbookChapter("Ch 2 Light");
+};
+
+TEST_F(LessonCardRoadTest, TheCurrentLessonCardOpensTheBoardOnTheLessonItNames) {
+  SmartBoardPage* page = openFromCard({1280, 720});
+  ASSERT_TRUE(page);
+  drainEvents(10);
+  ASSERT_TRUE(read(selectedChapterProvider).state());
+  EXPECT_EQ(read(selectedChapterProvider).state()->id(), light.id());
+  EXPECT_EQ(read(learningFlowProvider).state().phase, LearningPhase::videoPlaying);
+  EXPECT_EQ(read(sbContentKindProvider).state(), ContentKind::ebook);
+  EXPECT_EQ(AppSnackBar::current(page), nullptr) << "no old session was restored";
+}
+
+TEST_F(LessonCardRoadTest, Pictures) {
+  forEachScreenShot([&](const ScreenShot& shot) {
+    closeBoard();
+    read(selectedChapterProvider).select(light);
+    read(learningFlowProvider).videoCompleted(light);
+    ASSERT_TRUE(openFromCard(shot.windowSize()));
+    waitForEasing();
+    EXPECT_EQ(read(sbContentKindProvider).state(), ContentKind::ebook);
+    EXPECT_FALSE(savePicture(*window, "smart_board/from_lesson_card_" + shot.suffix()).isEmpty());
+  });
 }
 
 class SmartBoardTimerTest : public SmartBoardPageTest {

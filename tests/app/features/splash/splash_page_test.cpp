@@ -27,7 +27,8 @@ class SplashPageTest : public lumora::test::AppTestDevice {
  protected:
   std::vector<kit::Override> extraOverrides() override {
     return {appDatabaseProvider.overrideWithValue(m_holder),
-            networkInfoProvider.overrideWithValue(m_network)};
+            networkInfoProvider.overrideWithValue(m_network),
+            cloudReachabilityProvider.overrideWithValue(m_network)};
   }
   // How many sync runs have begun: each copies the local attendance once.
   int runsStarted() {
@@ -114,7 +115,8 @@ TEST_F(SplashPageTest, AProgramClosedWhileItsRunIsStartingTouchesNothingAndRecor
   addAccount("teacher@s7.in", "secret1", "teacher", "s7");
   ASSERT_EQ(await(container->read(authSessionProvider).signIn("teacher@s7.in", "secret1")), std::nullopt);
   auto held = std::make_shared<HeldNetwork>();
-  auto restarted = start({appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(held)});
+  auto restarted = start({appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(held),
+            cloudReachabilityProvider.overrideWithValue(held)});
   {
     SplashPage page(*restarted);
     page.show();

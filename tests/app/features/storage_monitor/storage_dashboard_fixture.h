@@ -39,7 +39,8 @@ class StorageDashboardTest : public lumora::test::AppTestDevice {
     AppTestDevice::TearDown();
   }
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(database), networkInfoProvider.overrideWithValue(network)};
+    return {appDatabaseProvider.overrideWithValue(database), networkInfoProvider.overrideWithValue(network),
+            cloudReachabilityProvider.overrideWithValue(network)};
   }
   static QString docs(const QString& relative) { return QDir(kit::documentsFolder()).filePath(relative); }
   static void writeFile(const QString& path, qint64 size) {

@@ -48,6 +48,21 @@ void SelectedChapterNotifier::select(std::optional<ChapterContent> chapter) {
   setState(std::move(chapter));
 }
 
+bool SelectedChapterNotifier::selectLastLesson() {
+  if (!m_scan) return false;
+  std::optional<ChapterContent> lesson = _restoreUnifiedOr(m_scan->state().chapters);
+  if (!lesson) return false;
+  select(std::move(lesson));
+  return true;
+}
+
+void SelectedChapterNotifier::forget() {
+  m_explicit = false;
+  setState(std::nullopt);
+  // As at start, the chapters already scanned give the first pick: no later scan may come.
+  _onScanChanged();
+}
+
 void SelectedChapterNotifier::_onScanChanged() {
   if (m_explicit || state() || !m_scan) return;
   const QList<ChapterContent>& chapters = m_scan->state().chapters;

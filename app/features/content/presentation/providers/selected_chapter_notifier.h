@@ -21,6 +21,11 @@ class SelectedChapterNotifier : public kit::Notifier<std::optional<ChapterConten
 
   void select(std::optional<ChapterContent> chapter);
   bool wasChosenExplicitly() const { return m_explicit; }
+  // Nothing chosen, as at start (the signed-in user left): the scanned chapters give the first pick.
+  void forget();
+  // Chooses the scanned chapter of the lesson last taught ("unified_lesson"); false, with nothing
+  // changed, when it is not among the scanned chapters.
+  bool selectLastLesson();
   // The neighbours in scan order (across subjects and classes); nothing at either end, nor for a
   // chapter that is not in the scan (a library file, an online-only chapter).
   void previousChapter();

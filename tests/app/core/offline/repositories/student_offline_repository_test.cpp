@@ -27,8 +27,12 @@ class StudentOfflineRepositoryTest : public lumora::test::AppTestDevice {
     actAs("principal", "s1");
   }
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_holder),
-            networkInfoProvider.overrideWithValue(m_network)};
+    std::vector<kit::Override> overrides{appDatabaseProvider.overrideWithValue(m_holder),
+                                         networkInfoProvider.overrideWithValue(m_network)};
+    // Unless a test keeps the embedded cloud's own answer, the cloud stands for a project reached over
+    // the internet.
+    if (!m_embeddedReachability) overrides.push_back(cloudReachabilityProvider.overrideWithValue(m_network));
+    return overrides;
   }
 
   StudentOfflineRepository& repository() { return read(studentOfflineRepositoryProvider); }
@@ -66,7 +70,21 @@ class StudentOfflineRepositoryTest : public lumora::test::AppTestDevice {
       std::make_shared<AppDatabase>(lumora::test::freshDir("student-repository") + "/tessaro.db");
   std::shared_ptr<lumora::test::FakeNetworkInfo> m_network =
       std::make_shared<lumora::test::FakeNetworkInfo>();
+  bool m_embeddedReachability = false;
 };
+
+class EmbeddedCloudStudentTest : public StudentOfflineRepositoryTest {
+ protected:
+  EmbeddedCloudStudentTest() { m_embeddedReachability = true; }
+};
+
+TEST_F(EmbeddedCloudStudentTest, WithoutInternetTheOfficesStudentIsWrittenToTheCloudOnThisMachine) {
+  const QString id = await(repository().createStudent("SCH", newStudent()));
+  EXPECT_EQ(m_network->calls, 0) << "the embedded cloud needs no internet check";
+  EXPECT_EQ(cloudStudents(), 1);
+  EXPECT_EQ(studentRow(id).value(1).toString(), "synced");
+  EXPECT_TRUE(await(queue().dueForRetry("s1")).empty());
+}
 
 TEST_F(StudentOfflineRepositoryTest, OfflineANewStudentGetsAnIdAndACodeAndWaitsInTheQueue) {
   const QString id = await(repository().createStudent("SCH", newStudent()));

@@ -5,6 +5,7 @@
 #include "core/sync/connectivity_sync_listener.h"
 #include "core/sync/presentation/sync_status_banner.h"
 #include "core/sync/sync_dashboard_providers.h"
+#include "core/sync/sync_queue_service.h"
 #include "core/ui/ui_scale.h"
 #include "kit/clock.h"
 #include "kit/router.h"
@@ -30,11 +31,12 @@ class SyncStatusBannerTest : public lumora::test::AppTestDevice {
   void SetUp() override {
     AppTestDevice::SetUp();
     AppLocale::setHindi(false);
-    m_counts->setState(kit::AsyncValue<SyncCounts>::data({}));
+    if (!m_queueCounts) m_counts->setState(kit::AsyncValue<SyncCounts>::data({}));
   }
   std::vector<kit::Override> extraOverrides() override {
-    return {appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(m_network),
-            syncCountsProvider.overrideWithValue(m_counts), appRouterProvider.overrideWith([](kit::Ref&) {
+    std::vector<kit::Override> overrides{
+        appDatabaseProvider.overrideWithValue(m_holder), networkInfoProvider.overrideWithValue(m_network),
+        cloudReachabilityProvider.overrideWithValue(m_network), appRouterProvider.overrideWith([](kit::Ref&) {
               kit::RouterConfig config;
               auto page = [](const char* name) {
                 return [name](const kit::RouterState&) -> QWidget* {
@@ -45,6 +47,8 @@ class SyncStatusBannerTest : public lumora::test::AppTestDevice {
                                kit::Route{.path = "/offline_control", .builder = page("offline")}};
               return std::make_shared<kit::AppRouter>(std::move(config));
             })};
+    if (!m_queueCounts) overrides.push_back(syncCountsProvider.overrideWithValue(m_counts));
+    return overrides;
   }
   kit::Notifier<SyncProgressState>& progress() { return read(connectivitySyncListenerProvider).progress(); }
 
@@ -69,7 +73,30 @@ class SyncStatusBannerTest : public lumora::test::AppTestDevice {
   std::shared_ptr<kit::AsyncNotifier<SyncCounts>> m_counts =
       std::make_shared<kit::AsyncNotifier<SyncCounts>>();
   std::unique_ptr<QWidget> m_window;
+  bool m_queueCounts = false;  // the counts read from the sync queue itself
 };
+
+class SyncStatusBannerQueueTest : public SyncStatusBannerTest {
+ protected:
+  SyncStatusBannerQueueTest() { m_queueCounts = true; }
+};
+
+TEST_F(SyncStatusBannerQueueTest, TheStripGoesOnceARunHasEmptiedTheQueue) {
+  actAs("principal", "s1");
+  const kit::OrderedMap payload{
+      {"date", "2024-05-01"}, {"className", "Class_8"}, {"records", QVariantList{}}};
+  ASSERT_FALSE(await(read(syncQueueServiceProvider)
+                         .enqueue("x", SyncEntityType::attendance, SyncOperation::update, payload, "s1"))
+                   .isEmpty());
+  SyncStatusBanner* banner = placeBanner();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return banner->look() == Look::waiting; }, 2000));
+  EXPECT_EQ(banner->pendingCount(), 1);
+
+  await(read(connectivitySyncListenerProvider).syncNow(QStringLiteral("s1")));
+  EXPECT_TRUE(lumora::test::spinUntil([&] { return banner->look() == Look::hidden; }, 2000));
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_EQ(banner->pendingCount(), 0);
+}
 
 TEST_F(SyncStatusBannerTest, ShowsTheRunTheFailureOrTheWaitingRecordsAndNothingElse) {
   struct Case {

@@ -61,4 +61,17 @@ TEST_F(AttendanceScreens, RosterSubmittedAndSample) {
   });
 }
 
+// A school with students of its own: a class of it that has none shows no sample students.
+TEST_F(AttendanceScreens, AnEmptyClassOfASchoolWithItsOwnRoster) {
+  storeCloudStudent("k1", "Kiran Rao", "01", "Class_9");
+  forEachScreenShot([&](const ScreenShot& shot) {
+    AttendancePage* page = open(shot.windowSize());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(read(studentListProvider).isDemo);
+    EXPECT_TRUE(page->findChild<QWidget*>("attendanceNoStudents"));
+    EXPECT_FALSE(page->submitButton()->isVisible()) << "nothing to submit";
+    picture("empty_class", shot);
+  });
+}
+
 }  // namespace

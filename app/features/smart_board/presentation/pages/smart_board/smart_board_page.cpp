@@ -1,6 +1,7 @@
 #include "features/smart_board/presentation/pages/smart_board/smart_board_page.h"
 
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/lesson_sync/unified_lesson_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/remote/remote_controller.h"
@@ -8,6 +9,7 @@
 #include "core/ui/kiosk_mode_notifier.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
+#include "features/learning/presentation/providers/learning_flow_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 #include "features/smart_board/presentation/pages/smart_board/resume_offer.h"
 #include "features/smart_board/presentation/pages/smart_board/smart_board_app_bar.h"
@@ -254,6 +256,25 @@ bool SmartBoardPage::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+bool SmartBoardPage::asksForLastLesson(const QVariant& extra) {
+  return extra.toMap().value(QLatin1String(UnifiedLessonNotifier::kOpenOnBoardExtra)).toBool();
+}
+
+bool SmartBoardPage::_openLastLesson() {
+  kit::ProviderContainer& container = *m_container;
+  const std::optional<UnifiedLesson> lesson = container.read(unifiedLessonProvider).state();
+  if (!lesson || !container.read(selectedChapterProvider).selectLastLesson()) return false;
+  // Chosen again, the same chapter would keep the flow where it stood (the notebook of an old lesson).
+  container.read(learningFlowProvider).reset();
+  const QString mode = lesson->mode;
+  const ContentKind asked = mode == QLatin1String("ebook")    ? ContentKind::ebook
+                            : mode == QLatin1String("online") ? ContentKind::online
+                                                              : ContentKind::video;
+  container.read(sbContentKindProvider).setState(asked);
+  _keepContentKindInLine();
+  return true;
+}
+
 QCoro::Task<> SmartBoardPage::_runOpening(QPointer<SmartBoardPage> page) {
   if (!page || !page->m_container) co_return;
   kit::ProviderContainer& container = *page->m_container;
@@ -263,7 +284,7 @@ QCoro::Task<> SmartBoardPage::_runOpening(QPointer<SmartBoardPage> page) {
     if (!page || !page->m_container) co_return;
   }
   std::shared_ptr<SessionController> session = page->m_session;
-  const bool restored = session->tryRestoreSession();
+  const bool restored = !(page->m_openLastLesson && page->_openLastLesson()) && session->tryRestoreSession();
   // A page closed meanwhile has already stopped the saves; starting them now would never end.
   if (!page) co_return;
   session->startAutoSave(page.data());

@@ -43,6 +43,10 @@ class SmartBoardPage : public QWidget {
   IconButton* kioskExitButton() const { return m_exitButton; }
   // The opening sequence (scan, restore, start of the auto-save) has ended.
   bool hasOpened() const { return m_opened; }
+  // Opens on the lesson last taught (the current lesson card's road) instead of the board session.
+  void openOnLastLesson() { m_openLastLesson = true; }
+  // Whether a navigation's extra asks for that.
+  static bool asksForLastLesson(const QVariant& extra);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +61,8 @@ class SmartBoardPage : public QWidget {
   // A back request while kiosk mode is on ends kiosk mode and keeps the page; true when it did.
   bool _refuseBackInKiosk();
   static QCoro::Task<> _runOpening(QPointer<SmartBoardPage> page);
+  // Selects the lesson last taught in its mode, from its first part; false when it is not scanned.
+  bool _openLastLesson();
 
   QPointer<kit::ProviderContainer> m_container;
   std::shared_ptr<SessionController> m_session;
@@ -75,4 +81,5 @@ class SmartBoardPage : public QWidget {
   bool m_teachingOnly = false;
   bool m_firstFrameSeen = false;
   bool m_opened = false;
+  bool m_openLastLesson = false;
 };
