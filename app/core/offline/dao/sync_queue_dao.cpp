@@ -49,24 +49,16 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   std::vector<SyncQueueEntry> due;
   std::vector<std::pair<qint64, QString>> unreadable;  // rowid (an id may be what is broken), reason
   {
-    kit::sql::Statement rows(*db, sql);
-    rows.bindAll(arguments);
+    const kit::sql::CachedStatement rows = db->prepared(sql);
+    rows->bindAll(arguments);
     const kit::sql::HeldConnection held(*db);
-    // Rows read without their payload stand in an empty one, read later for the rows sent.
-    const qsizetype payloadPlace = SyncQueueEntry::columns().indexOf(QStringLiteral("payload_json"));
-    const qsizetype count = SyncQueueEntry::columns().size();
-    QVariantList row;
-    row.reserve(count);
-    const QVariant noPayload(QStringLiteral(""));
-    while (rows.step()) {
-      row.clear();
-      for (qsizetype place = 0, at = 1; place < count; ++place) {
-        row << (!included && place == payloadPlace ? noPayload : rows.value(static_cast<int>(at++)));
-      }
+    // The rows were mostly written within hours of each other: their times share a few offsets.
+    const kit::LocalOffsetBatch offsets;
+    while (rows->step()) {
       try {
-        due.push_back(SyncQueueEntry::fromValues(row));
+        due.push_back(SyncQueueEntry::fromStatement(*rows, held, 1, included));
       } catch (const std::exception& e) {
-        unreadable.emplace_back(rows.integer(0), QString::fromStdString(e.what()));
+        unreadable.emplace_back(rows->integer(0), QString::fromStdString(e.what()));
       }
     }
   }
