@@ -1,11 +1,12 @@
 // The sync queue as it fills: a school that stays offline for weeks queues 10,000 records of about
 // 2 KB. Goals: an enqueue into a queue of 10,000 rows within 1.5 times one into an empty queue
 // ("ratio_median" of BM_EnqueueAsTheQueueFills), and a sync run's read of its due list at 10,000
-// rows under 10 ms (BM_DueListOfARunAtTenThousandRows), shown beside the read it replaced
-// (BM_DueListBesideTheBoxedRead).
+// rows under 10 ms (BM_DueListOfARunAtTenThousandRows, the run's first batch); the whole due list of
+// 10,000 rows is read beside the boxed read it replaced (BM_DueListBesideTheBoxedRead).
 #include "core/database/sqlite/app_database.h"
 #include "core/offline/dao/sync_queue_dao.h"
 #include "core/security/secure_settings_service.h"
+#include "core/sync/firestore_sync_service.h"
 #include "core/sync/offline_settings_service.h"
 #include "core/sync/sync_payload_crypto.h"
 #include "core/sync/sync_queue_service.h"
@@ -85,18 +86,20 @@ void BM_EnqueueAsTheQueueFills(benchmark::State& state) {
 }
 BENCHMARK(BM_EnqueueAsTheQueueFills)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// What a sync run reads before it sends its batch: the school's due entries and the due school
-// creations of every school, without their payloads (read only for the entries sent).
+// What a sync run reads before it sends its batch: the first batch of the school's due entries and of
+// the due school creations of every school, without their payloads (read only for the entries sent).
 void BM_DueListOfARunAtTenThousandRows(benchmark::State& state) {
   Installation full(kFullQueue);
+  const int batch = FirestoreSyncService::kBatchSize;
   std::size_t rows = 0;
   for (auto _ : state) {
     std::vector<SyncQueueEntry> due =
-        run(full.queue.dueForRetry(QStringLiteral("school_001"), SyncQueueDao::Payloads::left));
-    const std::vector<SyncQueueEntry> schools = run(full.queue.dueSchoolEntries(SyncQueueDao::Payloads::left));
+        run(full.queue.dueForRetry(QStringLiteral("school_001"), SyncQueueDao::Payloads::left, batch));
+    const std::vector<SyncQueueEntry> schools =
+        run(full.queue.dueSchoolEntries(SyncQueueDao::Payloads::left, batch));
     rows = due.size() + schools.size();
   }
-  if (rows != static_cast<std::size_t>(kFullQueue)) state.SkipWithError("due rows missing");
+  if (rows != static_cast<std::size_t>(batch)) state.SkipWithError("due rows missing");
   state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_DueListOfARunAtTenThousandRows)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -4,6 +4,7 @@
 #include "core/database/sqlite/sql_rows.h"
 #include "core/logging/app_logger.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -31,7 +32,7 @@ QCoro::Task<bool> SyncQueueDao::hasPendingDuplicate(QString checksum, QString en
 
 // The pending rows under `condition` whose retry time has come, priority first, then oldest first.
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, QVariantList arguments,
-                                                           Payloads payloads) {
+                                                           Payloads payloads, std::optional<int> first) {
   kit::sql::Database* db = co_await m_database.database();
   static const QString withPayloads = SyncQueueEntry::columns().join(QStringLiteral(", "));
   static const QString withoutPayloads = [] {
@@ -43,9 +44,11 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   const QString sql = QStringLiteral(
                           "SELECT rowid, %1 FROM sync_queue WHERE status = 'pending'"
                           " AND (next_retry_at IS NULL OR next_retry_at <= ?) AND %2 ORDER "
-                          "BY priority ASC, created_at ASC")
-                          .arg(included ? withPayloads : withoutPayloads, condition);
+                          "BY priority ASC, created_at ASC%3")
+                          .arg(included ? withPayloads : withoutPayloads, condition,
+                               first ? QStringLiteral(" LIMIT ?") : QString());
   arguments.prepend(kit::LocalDateTime::now().toIso8601());
+  if (first) arguments << std::max(0, *first);
   std::vector<SyncQueueEntry> due;
   std::vector<std::pair<qint64, QString>> unreadable;  // rowid (an id may be what is broken), reason
   {
@@ -71,17 +74,19 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   co_return due;
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId, Payloads payloads) {
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId, Payloads payloads,
+                                                                  std::optional<int> first) {
   QVariantList arguments;
   arguments << schoolId;
-  co_return co_await _due(QStringLiteral("school_id = ?"), arguments, payloads);
+  co_return co_await _due(QStringLiteral("school_id = ?"), arguments, payloads, first);
 }
 
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueOfKindInEverySchool(QString entityCode,
-                                                                             Payloads payloads) {
+                                                                             Payloads payloads,
+                                                                             std::optional<int> first) {
   QVariantList arguments;
   arguments << entityCode;
-  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments, payloads);
+  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments, payloads, first);
 }
 
 QCoro::Task<QString> SyncQueueDao::payloadOf(QString id) {
