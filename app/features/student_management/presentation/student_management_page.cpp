@@ -377,6 +377,7 @@ void StudentManagementPage::_renderList(const QList<StudentProfile>& all) {
   }
   if (m_listContent) {
     m_list->removeWidget(m_listContent);
+    m_listContent->hide();  // out of sight at once, not when its deletion comes round
     m_listContent->deleteLater();
     m_listContent = nullptr;
   }
