@@ -147,25 +147,41 @@ void dumpChapters(const QList<ChapterContent>& chapters, const QString& root, co
   }
 }
 
+// The scan beside two plain tools, in turns: `find` alone (the walk) and `find` with `cat` of the same
+// 9,600 text files the scan reads (the walk and the reads; goal: the scan within 1.2 times it).
 void BM_ScanBesideFind(benchmark::State& state) {
   SchoolDrive& d = drive();
+  const QStringList findAndCat{d.root,           QStringLiteral("-type"), QStringLiteral("f"),
+                               QStringLiteral("("), QStringLiteral("-name"), QStringLiteral("*.txt"),
+                               QStringLiteral("-o"), QStringLiteral("-name"), QStringLiteral("*.json"),
+                               QStringLiteral(")"), QStringLiteral("-exec"), QStringLiteral("cat"),
+                               QStringLiteral("{}"), QStringLiteral("+")};
   QList<ChapterContent> chapters = bench::run(d.scanner.scan());  // warms the file-system cache
   bench::runTool(QStringLiteral("find"), {d.root});
+  bench::runTool(QStringLiteral("find"), findAndCat);
   bench::SideBySide pairs;
+  bench::SideBySide withCat;
   for (auto _ : state) {
     chapters.clear();  // freeing the last result is not part of the scan
     const double scanMs = bench::millisecondsOf([&] { chapters = bench::run(d.scanner.scan()); });
     const double findMs = bench::millisecondsOf([&] { bench::runTool(QStringLiteral("find"), {d.root}); });
+    const double catMs = bench::millisecondsOf([&] { bench::runTool(QStringLiteral("find"), findAndCat); });
     pairs.add(scanMs, findMs);
+    withCat.add(scanMs, catMs);
     state.SetIterationTime(scanMs / 1000);
   }
   if (chapters.size() != kClasses * kSubjects * kChapters) state.SkipWithError("the scan did not find every chapter");
   pairs.report(state, "find");
+  const bench::SideBySide::Counters cat = withCat.counters();
+  state.counters["find_cat_min_ms"] = cat.toolMin;
+  state.counters["find_cat_median_ms"] = cat.toolMedian;
+  state.counters["ratio_find_cat_min"] = cat.ratioMin;
+  state.counters["ratio_find_cat_median"] = cat.ratioMedian;
   if (const QString dump = qEnvironmentVariable("LUMORA_SCAN_DUMP"); !dump.isEmpty()) {
     dumpChapters(chapters, d.root, dump);
   }
 }
-BENCHMARK(BM_ScanBesideFind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ScanBesideFind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
 

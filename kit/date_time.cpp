@@ -79,7 +79,7 @@ void refreshZoneWhenTzChanges() {
 }
 #endif
 
-qint64 localOffsetMicrosAt(qint64 utcMicros) {
+qint64 zoneOffsetMicrosAt(qint64 utcMicros) {
   const qint64 secs = floorDiv(utcMicros, kMicrosPerSecond);
 #ifndef Q_OS_WIN
   refreshZoneWhenTzChanges();
@@ -88,6 +88,12 @@ qint64 localOffsetMicrosAt(qint64 utcMicros) {
   if (localtime_r(&seconds, &local)) return qint64(local.tm_gmtoff) * kMicrosPerSecond;
 #endif
   return qint64(QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).offsetFromUtc()) * kMicrosPerSecond;
+}
+
+thread_local LocalOffsetBatch* currentOffsetBatch = nullptr;
+
+qint64 localOffsetMicrosAt(qint64 utcMicros) {
+  return currentOffsetBatch ? currentOffsetBatch->offsetMicrosAt(utcMicros) : zoneOffsetMicrosAt(utcMicros);
 }
 
 void appendPadded(QString& out, int value, int width) {
@@ -240,6 +246,28 @@ LocalDateTime LocalDateTime::fromWallMicros(qint64 wallMicros) {
   const qint64 offset = localOffsetMicrosAt(guess);
   if (offset == firstOffset) return LocalDateTime(guess, wallMicros);
   return fromMicrosSinceEpoch(wallMicros - offset);
+}
+
+LocalOffsetBatch::LocalOffsetBatch() : m_outer(currentOffsetBatch) {
+  currentOffsetBatch = this;
+}
+
+LocalOffsetBatch::~LocalOffsetBatch() {
+  currentOffsetBatch = m_outer;
+}
+
+qint64 LocalOffsetBatch::offsetMicrosAt(qint64 utcMicros) {
+  constexpr qint64 kQuarterHour = 15 * 60 * kMicrosPerSecond;
+  const qint64 quarter = floorDiv(utcMicros, kQuarterHour);
+  Kept& kept = m_kept[static_cast<std::size_t>(floorMod(quarter, qint64(m_kept.size())))];
+  if (kept.known && kept.quarter == quarter) return kept.offset;
+  // A quarter hour whose two ends have one offset has it throughout: no zone has changed its offset
+  // twice within fifteen minutes. One with a change inside is asked time by time.
+  const qint64 first = zoneOffsetMicrosAt(quarter * kQuarterHour);
+  const qint64 last = zoneOffsetMicrosAt((quarter + 1) * kQuarterHour - kMicrosPerSecond);
+  if (first != last) return zoneOffsetMicrosAt(utcMicros);
+  kept = Kept{.quarter = quarter, .offset = first, .known = true};
+  return first;
 }
 
 LocalDateTime LocalDateTime::now() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <chrono>
 #include <compare>
 #include <optional>
@@ -94,6 +95,30 @@ class LocalDateTime {
 
   qint64 m_utc = 0;   // microseconds since the Unix epoch
   qint64 m_wall = 0;  // the local reading, as microseconds since 1970-01-01T00:00 on that wall clock
+};
+
+// While one lives, this thread's conversions between local time and UTC ask the time zone once per
+// quarter hour instead of once or twice per time: made around a batch of times read together (the rows
+// of one query). What the zone said is kept for its life alone, so a TZ change counts from the next
+// batch. Batches nest; each belongs to the thread that made it.
+class LocalOffsetBatch {
+ public:
+  LocalOffsetBatch();
+  ~LocalOffsetBatch();
+  LocalOffsetBatch(const LocalOffsetBatch&) = delete;
+  LocalOffsetBatch& operator=(const LocalOffsetBatch&) = delete;
+
+  // The offset of local time from UTC at the instant, in microseconds.
+  qint64 offsetMicrosAt(qint64 utcMicros);
+
+ private:
+  struct Kept {
+    qint64 quarter = 0;
+    qint64 offset = 0;
+    bool known = false;
+  };
+  std::array<Kept, 8> m_kept{};
+  LocalOffsetBatch* m_outer = nullptr;
 };
 
 }  // namespace kit

@@ -3,6 +3,9 @@
 #include "kit/private_files.h"
 #include "kit/sqlite_library.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace kit::sql {
 
 namespace {
@@ -149,6 +152,90 @@ bool Statement::isNull(int i) const {
   return libsqlite().sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
 }
 
+ColumnValue Statement::column(int i, const HeldConnection&) const {
+  return ColumnValue(libsqlite().sqlite3_column_value(m_stmt, i));
+}
+
+ColumnValue::Type ColumnValue::type() const {
+  switch (libsqlite().sqlite3_value_type(m_value)) {
+    case SQLITE_INTEGER: return Type::integer;
+    case SQLITE_FLOAT: return Type::real;
+    case SQLITE_BLOB: return Type::blob;
+    case SQLITE_NULL: return Type::null;
+    default: return Type::text;
+  }
+}
+
+QByteArrayView ColumnValue::utf8() const {
+  const auto* p = reinterpret_cast<const char*>(libsqlite().sqlite3_value_text(m_value));
+  return p ? QByteArrayView(p, libsqlite().sqlite3_value_bytes(m_value)) : QByteArrayView();
+}
+
+qint64 ColumnValue::integer() const {
+  return libsqlite().sqlite3_value_int64(m_value);
+}
+
+QVariant ColumnValue::value() const {
+  switch (type()) {
+    case Type::integer: return QVariant::fromValue<qint64>(integer());
+    case Type::real: return libsqlite().sqlite3_value_double(m_value);
+    case Type::blob: {
+      const void* p = libsqlite().sqlite3_value_blob(m_value);
+      const int n = libsqlite().sqlite3_value_bytes(m_value);
+      return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray();
+    }
+    case Type::null: return QVariant();
+    case Type::text: break;
+  }
+  const QByteArrayView text = utf8();
+  return text.data() ? QString::fromUtf8(text.data(), text.size()) : QString();
+}
+
+// The prepared statements a connection keeps, the most recently given back first. Few texts are hot, and
+// a text built with a varying number of places must not make the cache grow without end.
+class StatementCache {
+ public:
+  std::unique_ptr<Statement> take(const QString& sql) {
+    const std::lock_guard lock(m_mutex);
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+      if (it->first == sql) {
+        std::unique_ptr<Statement> statement = std::move(it->second);
+        m_kept.erase(it);
+        return statement;
+      }
+    }
+    return nullptr;
+  }
+
+  void give(QString sql, std::unique_ptr<Statement> statement) {
+    const std::lock_guard lock(m_mutex);
+    for (const auto& kept : m_kept) {
+      if (kept.first == sql) return;  // a nested lease of the same text came back first
+    }
+    m_kept.emplace(m_kept.begin(), std::move(sql), std::move(statement));
+    if (m_kept.size() > kKept) m_kept.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kKept = 48;
+  std::mutex m_mutex;
+  std::vector<std::pair<QString, std::unique_ptr<Statement>>> m_kept;
+};
+
+CachedStatement::CachedStatement(StatementCache* cache, QString sql, std::unique_ptr<Statement> statement)
+    : m_cache(cache), m_sql(std::move(sql)), m_statement(std::move(statement)) {}
+
+CachedStatement::CachedStatement(CachedStatement&& o) noexcept
+    : m_cache(o.m_cache), m_sql(std::move(o.m_sql)), m_statement(std::move(o.m_statement)) {
+  o.m_cache = nullptr;
+}
+
+CachedStatement::~CachedStatement() {
+  if (!m_cache || !m_statement) return;
+  m_statement->reset();
+  m_cache->give(std::move(m_sql), std::move(m_statement));
+}
+
 HeldConnection::HeldConnection(Database& db) : m_mutex(libsqlite().sqlite3_db_mutex(db.handle())) {
   libsqlite().sqlite3_mutex_enter(m_mutex);  // none (a connection without a lock): nothing to hold
 }
@@ -159,7 +246,8 @@ HeldConnection::~HeldConnection() {
 
 Database::Database(const QString& path) : Database(path, Options{}) {}
 
-Database::Database(const QString& path, Options options) : m_path(path) {
+Database::Database(const QString& path, Options options)
+    : m_path(path), m_statements(std::make_unique<StatementCache>()) {
   if (!options.readOnly && !path.isEmpty() && path != QLatin1String(":memory:")) makePrivate(path);
   const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
                     SQLITE_OPEN_FULLMUTEX;
@@ -186,6 +274,7 @@ Database::Database(const QString& path, Options options) : m_path(path) {
 }
 
 Database::~Database() {
+  m_statements.reset();  // finalized while the connection is still open
   if (m_db) libsqlite().sqlite3_close_v2(m_db);
 }
 
@@ -199,26 +288,34 @@ void Database::execScript(const QString& sql) {
   }
 }
 
+CachedStatement Database::prepared(const QString& sql) {
+  std::unique_ptr<Statement> statement = m_statements->take(sql);
+  if (!statement) statement = std::make_unique<Statement>(*this, sql);
+  return CachedStatement(m_statements.get(), sql, std::move(statement));
+}
+
 void Database::exec(const QString& sql, const QVariantList& values) {
-  Statement st(*this, sql);
-  st.bindAll(values);
-  st.exec();
+  const CachedStatement st = prepared(sql);
+  st->bindAll(values);
+  st->exec();
 }
 
 std::optional<QVariant> Database::scalar(const QString& sql, const QVariantList& values) {
-  Statement st(*this, sql);
-  st.bindAll(values);
-  if (!st.step()) return std::nullopt;
-  return st.value(0);
+  const CachedStatement st = prepared(sql);
+  st->bindAll(values);
+  if (!st->step()) return std::nullopt;
+  return st->value(0);
 }
 
 std::vector<QVariantList> Database::rows(const QString& sql, const QVariantList& values) {
-  Statement st(*this, sql);
-  st.bindAll(values);
+  const CachedStatement st = prepared(sql);
+  st->bindAll(values);
   std::vector<QVariantList> out;
-  while (st.step()) {
+  const int columns = st->columnCount();
+  while (st->step()) {
     QVariantList row;
-    for (int i = 0; i < st.columnCount(); ++i) row.push_back(st.value(i));
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) row.push_back(st->value(i));
     out.push_back(std::move(row));
   }
   return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -14,6 +15,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_mutex;
+struct sqlite3_value;
 
 namespace kit::sql {
 
@@ -30,6 +32,27 @@ class SqlError : public std::runtime_error {
 };
 
 class Database;
+class HeldConnection;
+
+// One column of a statement's current row, read without taking the connection's lock again: valid until
+// the statement steps or resets, and only while the HeldConnection it was taken under lives (the
+// library's values may be read only under that lock).
+class ColumnValue {
+ public:
+  enum class Type { integer, real, text, blob, null };
+  Type type() const;
+  bool isNull() const { return type() == Type::null; }
+  // The bytes as UTF-8 text (a number is converted as the library writes it).
+  QByteArrayView utf8() const;
+  qint64 integer() const;
+  // As Statement::value.
+  QVariant value() const;
+
+ private:
+  friend class Statement;
+  explicit ColumnValue(sqlite3_value* value) : m_value(value) {}
+  sqlite3_value* m_value;
+};
 
 // A prepared statement. Values are always bound, never spliced into the SQL text.
 class Statement {
@@ -59,6 +82,9 @@ class Statement {
   double real(int i) const;
   QByteArray blob(int i) const;
   bool isNull(int i) const;
+  // The column for reading many rows under the connection's held lock: one call into the library per
+  // column instead of one per question asked of it.
+  ColumnValue column(int i, const HeldConnection& held) const;
 
  private:
   sqlite3* m_db = nullptr;
@@ -78,6 +104,30 @@ class HeldConnection {
 
  private:
   sqlite3_mutex* m_mutex = nullptr;
+};
+
+class StatementCache;
+
+// A statement lent by its connection's cache: prepared once for its text, then reset, cleared of its
+// bindings and taken back when the lease ends, so a hot query is not compiled again on every call. A
+// text already lent out (the same query inside its own row loop) gets a statement of its own.
+class CachedStatement {
+ public:
+  CachedStatement(CachedStatement&& o) noexcept;
+  CachedStatement& operator=(CachedStatement&&) = delete;
+  CachedStatement(const CachedStatement&) = delete;
+  ~CachedStatement();
+
+  Statement& operator*() const { return *m_statement; }
+  Statement* operator->() const { return m_statement.get(); }
+
+ private:
+  friend class Database;
+  CachedStatement(StatementCache* cache, QString sql, std::unique_ptr<Statement> statement);
+
+  StatementCache* m_cache;
+  QString m_sql;
+  std::unique_ptr<Statement> m_statement;
 };
 
 // One open SQLite connection. Not shared between threads without the caller's own lock.
@@ -103,6 +153,9 @@ class Database {
 
   // Runs one or more statements with no parameters and no rows (schema, pragmas).
   void execScript(const QString& sql);
+  // The statement of this text from the connection's cache (prepared on first use); the lease must
+  // end before the connection closes.
+  CachedStatement prepared(const QString& sql);
   // Runs one statement with bound values.
   void exec(const QString& sql, const QVariantList& values = {});
   // First column of the first row, or nullopt when there is no row.
@@ -124,6 +177,7 @@ class Database {
   sqlite3* m_db = nullptr;
   QString m_path;
   int m_depth = 0;
+  std::unique_ptr<StatementCache> m_statements;
 };
 
 // A versioned schema: step i (1-based) moves the file from version i-1 to i.

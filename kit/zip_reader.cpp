@@ -373,11 +373,14 @@ void ZipReader::passOverFile(const std::function<void(QByteArrayView)>& whole, s
   std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
 
   constexpr qint64 kPiece = 4 << 20;
-  // Two buffers: the next piece is read while `whole` still works on the last one.
+  // Two buffers: the next piece is read while `whole` and the entries' CRCs still work on the last one,
+  // each on a worker of its own, beside the entries' sinks here (three passes over the bytes at once).
   QByteArray buffers[2] = {QByteArray(kPiece, Qt::Uninitialized), QByteArray(kPiece, Qt::Uninitialized)};
   QFuture<void> wholeDone;
+  QFuture<void> crcDone;
   std::exception_ptr wholeFailure;
-  const auto awaitWhole = [&] {
+  const auto awaitWorkers = [&] {
+    if (crcDone.isValid()) crcDone.waitForFinished();
     if (wholeDone.isValid()) wholeDone.waitForFinished();
     if (wholeFailure) std::rethrow_exception(wholeFailure);
   };
@@ -387,10 +390,10 @@ void ZipReader::passOverFile(const std::function<void(QByteArrayView)>& whole, s
     QByteArray& buffer = buffers[turn];
     const qint64 n = file.read(buffer.data(), kPiece);
     if (n < 0) {
-      awaitWhole();
+      awaitWorkers();
       throw std::runtime_error(("cannot read " + path + ": " + file.errorString()).toStdString());
     }
-    awaitWhole();
+    awaitWorkers();
     if (n == 0) break;
     const QByteArrayView piece(buffer.constData(), n);
     wholeDone = QtConcurrent::run([&whole, &wholeFailure, piece] {
@@ -401,19 +404,28 @@ void ZipReader::passOverFile(const std::function<void(QByteArrayView)>& whole, s
       }
     });
     const qint64 end = position + n;
-    try {
-      for (std::size_t i = next; i < spans.size() && spans[i].start < end; ++i) {
+    // Only this worker touches the spans' CRCs, and each piece's after the last piece's.
+    crcDone = QtConcurrent::run([&spans, first = next, position, end, piece] {
+      for (std::size_t i = first; i < spans.size() && spans[i].start < end; ++i) {
         Span& span = spans[i];
         const qint64 from = std::max(span.start, position);
         const qint64 to = std::min(span.end, end);
         if (from < to) {
-          const QByteArrayView bytes = piece.sliced(from - position, to - from);
-          span.crc = crc32(span.crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-          if (span.read->sink) span.read->sink(bytes);
+          span.crc = crc32(span.crc, reinterpret_cast<const Bytef*>(piece.data() + (from - position)),
+                           static_cast<uInt>(to - from));
         }
+      }
+    });
+    try {
+      for (std::size_t i = next; i < spans.size() && spans[i].start < end; ++i) {
+        const Span& span = spans[i];
+        const qint64 from = std::max(span.start, position);
+        const qint64 to = std::min(span.end, end);
+        if (from < to && span.read->sink) span.read->sink(piece.sliced(from - position, to - from));
         if (span.end <= end && i == next) ++next;
       }
     } catch (...) {
+      crcDone.waitForFinished();
       wholeDone.waitForFinished();
       throw;
     }

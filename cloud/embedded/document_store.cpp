@@ -98,8 +98,9 @@ void DocumentStore::createSchema(kit::sql::Database& db) {
 }
 
 std::optional<DocumentData> DocumentStore::get(const QString& path) {
-  kit::sql::Statement st(
-      m_db, QStringLiteral("SELECT path, fields, create_time, update_time FROM documents WHERE path = ?"));
+  const kit::sql::CachedStatement lease =
+      m_db.prepared(QStringLiteral("SELECT path, fields, create_time, update_time FROM documents WHERE path = ?"));
+  kit::sql::Statement& st = *lease;
   st.bind(1, path);
   if (!st.step()) return std::nullopt;
   return rowToDoc(st, 0);
@@ -125,7 +126,8 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
       args << q.parentPath + QLatin1Char('/') << q.parentPath + QLatin1Char('0');
     }
     if (!conditions.isEmpty()) where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    kit::sql::Statement st(m_db, sql + from + where);
+    const kit::sql::CachedStatement lease = m_db.prepared(sql + from + where);
+    kit::sql::Statement& st = *lease;
     st.bindAll(args);
     std::vector<DocumentData> all;
     while (st.step()) all.push_back(rowToDoc(st, 0));
@@ -188,7 +190,8 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
     if (orderById) orderSql = QStringLiteral(" ORDER BY d.doc_id %1").arg(QLatin1String(dir));
   }
 
-  kit::sql::Statement st(m_db, sql + from + where + orderSql);
+  const kit::sql::CachedStatement lease = m_db.prepared(sql + from + where + orderSql);
+  kit::sql::Statement& st = *lease;
   st.bindAll(joinArgs + args);
   std::vector<DocumentData> out;
   if (!streamed) {
@@ -315,9 +318,9 @@ void DocumentStore::_store(const DocumentData& doc) {
   m_db.exec(QStringLiteral("DELETE FROM field_index WHERE doc = ?"), {rowId});
   std::vector<std::pair<QString, const Value*>> entries;
   indexFields(doc.fields, QString(), entries);
-  kit::sql::Statement ins(
-      m_db, QStringLiteral(
-                "INSERT INTO field_index(doc, parent, field, rank, value, doc_id) VALUES(?, ?, ?, ?, ?, ?)"));
+  const kit::sql::CachedStatement lease = m_db.prepared(
+      QStringLiteral("INSERT INTO field_index(doc, parent, field, rank, value, doc_id) VALUES(?, ?, ?, ?, ?, ?)"));
+  kit::sql::Statement& ins = *lease;
   for (const auto& [field, value] : entries) {
     ins.reset();
     ins.bind(1, rowId)

@@ -320,9 +320,12 @@ QCoro::Task<SyncResult> FirestoreSyncService::syncAll(std::optional<QString> sch
 }
 
 QCoro::Task<int> FirestoreSyncService::_syncQueue(QString schoolId) {
-  // The whole due list, without payloads: only the entries sent have theirs read and decrypted.
-  std::vector<SyncQueueEntry> due = co_await m_queue.dueForRetry(schoolId, SyncQueueDao::Payloads::left);
-  const std::vector<SyncQueueEntry> schools = co_await m_queue.dueSchoolEntries(SyncQueueDao::Payloads::left);
+  // The first batch of each due list, without payloads (only the entries sent have theirs read and
+  // decrypted): the batch of both together is among them.
+  const int limit = m_settings.current().slowInternetMode ? kSlowBatchSize : kBatchSize;
+  std::vector<SyncQueueEntry> due = co_await m_queue.dueForRetry(schoolId, SyncQueueDao::Payloads::left, limit);
+  const std::vector<SyncQueueEntry> schools =
+      co_await m_queue.dueSchoolEntries(SyncQueueDao::Payloads::left, limit);
   QSet<QString> taken;
   for (const SyncQueueEntry& e : due) taken.insert(e.id);
   for (const SyncQueueEntry& e : schools) {
@@ -333,8 +336,7 @@ QCoro::Task<int> FirestoreSyncService::_syncQueue(QString schoolId) {
     if (a.priority != b.priority) return static_cast<int>(a.priority) < static_cast<int>(b.priority);
     return a.createdAt < b.createdAt;
   });
-  const std::size_t limit = m_settings.current().slowInternetMode ? kSlowBatchSize : kBatchSize;
-  if (due.size() > limit) due.resize(limit);
+  if (due.size() > static_cast<std::size_t>(limit)) due.resize(static_cast<std::size_t>(limit));
 
   int counted = 0;
   for (const SyncQueueEntry& entry : due) {

@@ -81,12 +81,14 @@ QCoro::Task<> SyncQueueService::markSynced(QString entryId) {
 }
 
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueForRetry(QString schoolId,
-                                                                       SyncQueueDao::Payloads payloads) {
-  co_return co_await m_dao.dueForRetry(schoolId, payloads);
+                                                                       SyncQueueDao::Payloads payloads,
+                                                                       std::optional<int> first) {
+  co_return co_await m_dao.dueForRetry(schoolId, payloads, first);
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueSchoolEntries(SyncQueueDao::Payloads payloads) {
-  co_return co_await m_dao.dueOfKindInEverySchool(syncCode(SyncEntityType::school), payloads);
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueService::dueSchoolEntries(SyncQueueDao::Payloads payloads,
+                                                                           std::optional<int> first) {
+  co_return co_await m_dao.dueOfKindInEverySchool(syncCode(SyncEntityType::school), payloads, first);
 }
 
 QCoro::Task<QString> SyncQueueService::storedPayload(QString entryId) {

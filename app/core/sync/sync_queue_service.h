@@ -30,12 +30,14 @@ class SyncQueueService {
   QCoro::Task<> markFailed(QString entryId, QString error, int attempt);
   // The entry's record reached the cloud by another way: synced now, and no run sends it again.
   QCoro::Task<> markSynced(QString entryId);
+  // The school's due entries in sending order (only the first `first` when given).
   QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(
-      QString schoolId, SyncQueueDao::Payloads payloads = SyncQueueDao::Payloads::included);
+      QString schoolId, SyncQueueDao::Payloads payloads = SyncQueueDao::Payloads::included,
+      std::optional<int> first = std::nullopt);
   // The due school entries of every school id: a school created offline is queued under its own new
   // id, which no run is started for.
   QCoro::Task<std::vector<SyncQueueEntry>> dueSchoolEntries(
-      SyncQueueDao::Payloads payloads = SyncQueueDao::Payloads::included);
+      SyncQueueDao::Payloads payloads = SyncQueueDao::Payloads::included, std::optional<int> first = std::nullopt);
   // The entry's stored payload, for an entry read without it.
   QCoro::Task<QString> storedPayload(QString entryId);
   // The decrypted payload; throws when it cannot be decrypted or is not a JSON object.

@@ -101,3 +101,46 @@ TEST(Sqlite, ErrorsCarryCodeAndMessage) {
   }
   EXPECT_THROW(Database("/nonexistent-dir/x/y.db"), SqlError);
 }
+
+// A statement kept between calls comes back as a fresh one: no binding of the last call, no unfinished
+// read, and a query run again inside its own row loop gets a statement of its own.
+TEST(Sqlite, KeptStatementsComeBackResetAndUnbound) {
+  Database db(dbPath("kept.db"));
+  db.execScript("CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1), (2), (3);");
+  EXPECT_EQ(db.scalar("SELECT ?", {7})->toInt(), 7);
+  EXPECT_TRUE(db.scalar("SELECT ?")->isNull());  // the 7 is not bound any more
+
+  // A read stopped after its first row must not keep the table busy.
+  EXPECT_EQ(db.scalar("SELECT k FROM t ORDER BY k")->toInt(), 1);
+  db.execScript("DROP TABLE t; CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1), (2), (3);");
+
+  const QString sql = QStringLiteral("SELECT k FROM t WHERE k >= ? ORDER BY k");
+  std::vector<std::pair<qint64, qint64>> pairs;
+  {
+    const CachedStatement outer = db.prepared(sql);
+    outer->bind(1, 2);
+    while (outer->step()) pairs.emplace_back(outer->integer(0), db.scalar(sql, {3})->toLongLong());
+  }
+  EXPECT_EQ(pairs, (std::vector<std::pair<qint64, qint64>>{{2, 3}, {3, 3}}));
+  EXPECT_EQ(db.rows(sql, {1}).size(), 3u);
+}
+
+// Columns read under the held connection are what the statement's own reads give, for every storage class.
+TEST(Sqlite, ColumnsReadUnderTheHeldConnectionMatchTheStatementsReads) {
+  Database db(":memory:");
+  db.execScript("CREATE TABLE t (a, b, c, d, e)");
+  db.exec("INSERT INTO t VALUES (?, ?, ?, ?, ?)",
+          {QVariant::fromValue<qint64>(-42), 2.5, QStringLiteral("नमस्ते"), QVariant(), QByteArray("\0\1", 2)});
+  Statement st(db, "SELECT a, b, c, d, e FROM t");
+  const HeldConnection held(db);
+  ASSERT_TRUE(st.step());
+  for (int i = 0; i < 5; ++i) {
+    const ColumnValue column = st.column(i, held);
+    EXPECT_EQ(column.value(), st.value(i)) << i;
+    EXPECT_EQ(column.isNull(), st.isNull(i)) << i;
+  }
+  EXPECT_EQ(st.column(0, held).type(), ColumnValue::Type::integer);
+  EXPECT_EQ(st.column(0, held).integer(), -42);
+  EXPECT_EQ(QString::fromUtf8(st.column(2, held).utf8()), QStringLiteral("नमस्ते"));
+  EXPECT_EQ(st.column(4, held).type(), ColumnValue::Type::blob);
+}

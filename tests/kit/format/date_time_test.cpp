@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +101,44 @@ TEST(DateTimeDstTest, CalendarDaysKeepTheWallClockAcrossDaylightSaving) {
   EXPECT_EQ((saturday + 24h).toIso8601(), "2026-03-29T10:00:00.000");
   // A wall time inside the skipped hour moves past it.
   EXPECT_EQ(LocalDateTime(2026, 3, 29, 2, 30).toIso8601(), "2026-03-29T03:30:00.000");
+}
+
+// Times read inside a batch of offsets are the times read one by one, also across a change of offset,
+// in zones whose offsets are half hours and at dates whose offsets had seconds in them.
+TEST(DateTimeOffsetBatchTest, TimesReadInABatchAreTheTimesReadAlone) {
+  struct Case {
+    const char* zone;
+    LocalDateTime from;  // wall time where a walk of 36 hours in 7-minute-and-1-second steps begins
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", LocalDateTime(2026, 3, 28, 12, 0)},    // clocks forward (a gap)
+      {"Europe/Berlin", LocalDateTime(2026, 10, 24, 12, 0)},   // clocks back (a repeated hour)
+      {"America/St_Johns", LocalDateTime(2026, 3, 7, 12, 0)},  // half-hour offsets, forward
+      {"Asia/Kolkata", LocalDateTime(1941, 9, 30, 12, 0)},     // an offset of odd minutes changed
+      {"Asia/Kolkata", LocalDateTime(1870, 1, 1, 0, 0)},       // local mean time, in seconds
+  };
+  for (const Case& c : cases) {
+    ScopedTimeZone zone(c.zone);
+    const LocalDateTime start(c.from.year(), c.from.month(), c.from.day(), c.from.hour(), c.from.minute());
+    std::vector<QString> texts;
+    std::vector<qint64> instants;
+    for (qint64 step = 0; step < 36 * 3600; step += 7 * 60 + 1) {
+      const LocalDateTime t = start + std::chrono::seconds(step);
+      texts.push_back(t.toIso8601());
+      instants.push_back(t.toUtcMicros());
+    }
+    std::vector<std::optional<LocalDateTime>> alone;
+    for (const QString& text : texts) alone.push_back(LocalDateTime::parseStrict(text));
+    const kit::LocalOffsetBatch batch;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(std::string(c.zone) + " " + texts[i].toStdString());
+      const std::optional<LocalDateTime> inBatch = LocalDateTime::parseStrict(texts[i]);
+      ASSERT_TRUE(inBatch && alone[i]);
+      EXPECT_EQ(inBatch->toUtcMicros(), alone[i]->toUtcMicros());
+      EXPECT_EQ(inBatch->toIso8601(), texts[i]);
+      EXPECT_EQ(LocalDateTime::fromMicrosSinceEpoch(instants[i]).toIso8601(), texts[i]);
+    }
+  }
 }
 
 TEST_F(DateTimeTest, NowComesFromTheProcessClock) {

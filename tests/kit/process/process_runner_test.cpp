@@ -24,9 +24,11 @@ TEST(SystemProcessRunner, GivesExitCodeAndBothOutputsOfTheProgramItself) {
 
 TEST(SystemProcessRunner, AProgramThatDoesNotStartOrOverrunsItsLimitIsAnError) {
   kit::SystemProcessRunner runner;
-  // A program that cannot start is only reported once its limit has passed (the start is awaited
-  // until then), so the limit here is short.
-  EXPECT_THROW(await(runner.run("lumora-no-such-program", {}, 300ms)), kit::ProcessError);
+  // A program that cannot start is reported at once, not when its limit has passed.
+  QElapsedTimer missing;
+  missing.start();
+  EXPECT_THROW(await(runner.run("lumora-no-such-program", {}, 60s)), kit::ProcessError);
+  EXPECT_LT(missing.elapsed(), 20'000);
   QElapsedTimer t;
   t.start();
   EXPECT_THROW(await(runner.run("sleep", {"30"}, 300ms)), kit::ProcessError);

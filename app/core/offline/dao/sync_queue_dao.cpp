@@ -4,6 +4,7 @@
 #include "core/database/sqlite/sql_rows.h"
 #include "core/logging/app_logger.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -31,7 +32,7 @@ QCoro::Task<bool> SyncQueueDao::hasPendingDuplicate(QString checksum, QString en
 
 // The pending rows under `condition` whose retry time has come, priority first, then oldest first.
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, QVariantList arguments,
-                                                           Payloads payloads) {
+                                                           Payloads payloads, std::optional<int> first) {
   kit::sql::Database* db = co_await m_database.database();
   static const QString withPayloads = SyncQueueEntry::columns().join(QStringLiteral(", "));
   static const QString withoutPayloads = [] {
@@ -43,30 +44,24 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   const QString sql = QStringLiteral(
                           "SELECT rowid, %1 FROM sync_queue WHERE status = 'pending'"
                           " AND (next_retry_at IS NULL OR next_retry_at <= ?) AND %2 ORDER "
-                          "BY priority ASC, created_at ASC")
-                          .arg(included ? withPayloads : withoutPayloads, condition);
+                          "BY priority ASC, created_at ASC%3")
+                          .arg(included ? withPayloads : withoutPayloads, condition,
+                               first ? QStringLiteral(" LIMIT ?") : QString());
   arguments.prepend(kit::LocalDateTime::now().toIso8601());
+  if (first) arguments << std::max(0, *first);
   std::vector<SyncQueueEntry> due;
   std::vector<std::pair<qint64, QString>> unreadable;  // rowid (an id may be what is broken), reason
   {
-    kit::sql::Statement rows(*db, sql);
-    rows.bindAll(arguments);
+    const kit::sql::CachedStatement rows = db->prepared(sql);
+    rows->bindAll(arguments);
     const kit::sql::HeldConnection held(*db);
-    // Rows read without their payload stand in an empty one, read later for the rows sent.
-    const qsizetype payloadPlace = SyncQueueEntry::columns().indexOf(QStringLiteral("payload_json"));
-    const qsizetype count = SyncQueueEntry::columns().size();
-    QVariantList row;
-    row.reserve(count);
-    const QVariant noPayload(QStringLiteral(""));
-    while (rows.step()) {
-      row.clear();
-      for (qsizetype place = 0, at = 1; place < count; ++place) {
-        row << (!included && place == payloadPlace ? noPayload : rows.value(static_cast<int>(at++)));
-      }
+    // The rows were mostly written within hours of each other: their times share a few offsets.
+    const kit::LocalOffsetBatch offsets;
+    while (rows->step()) {
       try {
-        due.push_back(SyncQueueEntry::fromValues(row));
+        due.push_back(SyncQueueEntry::fromStatement(*rows, held, 1, included));
       } catch (const std::exception& e) {
-        unreadable.emplace_back(rows.integer(0), QString::fromStdString(e.what()));
+        unreadable.emplace_back(rows->integer(0), QString::fromStdString(e.what()));
       }
     }
   }
@@ -79,17 +74,19 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   co_return due;
 }
 
-QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId, Payloads payloads) {
+QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoolId, Payloads payloads,
+                                                                  std::optional<int> first) {
   QVariantList arguments;
   arguments << schoolId;
-  co_return co_await _due(QStringLiteral("school_id = ?"), arguments, payloads);
+  co_return co_await _due(QStringLiteral("school_id = ?"), arguments, payloads, first);
 }
 
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueOfKindInEverySchool(QString entityCode,
-                                                                             Payloads payloads) {
+                                                                             Payloads payloads,
+                                                                             std::optional<int> first) {
   QVariantList arguments;
   arguments << entityCode;
-  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments, payloads);
+  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments, payloads, first);
 }
 
 QCoro::Task<QString> SyncQueueDao::payloadOf(QString id) {

@@ -36,12 +36,14 @@ class SyncQueueDao {
   // Whether a pending or running row holds this entity with this checksum.
   QCoro::Task<bool> hasPendingDuplicate(QString checksum, QString entityId, QString entityCode);
   // The school's pending rows whose retry time has come (or that have none), priority first, then
-  // oldest first. A row that cannot be read is left out, logged and failed with its reason, so one bad
-  // row never holds up the others.
-  QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId, Payloads payloads = Payloads::included);
+  // oldest first; only the first `first` rows of that order when given. A row that cannot be read is
+  // left out, logged and failed with its reason, so one bad row never holds up the others.
+  QCoro::Task<std::vector<SyncQueueEntry>> dueForRetry(QString schoolId, Payloads payloads = Payloads::included,
+                                                       std::optional<int> first = std::nullopt);
   // The same for the rows of one kind (its code), whatever their school.
   QCoro::Task<std::vector<SyncQueueEntry>> dueOfKindInEverySchool(QString entityCode,
-                                                                  Payloads payloads = Payloads::included);
+                                                                  Payloads payloads = Payloads::included,
+                                                                  std::optional<int> first = std::nullopt);
   // The stored payload of the row with this id; throws std::runtime_error when there is no such row.
   QCoro::Task<QString> payloadOf(QString id);
   // Takes a pending row for a sync attempt (status running); false when it is not pending any more,
@@ -68,7 +70,8 @@ class SyncQueueDao {
   QCoro::Task<int> deleteArchived(std::chrono::seconds age);
 
  private:
-  QCoro::Task<std::vector<SyncQueueEntry>> _due(QString condition, QVariantList arguments, Payloads payloads);
+  QCoro::Task<std::vector<SyncQueueEntry>> _due(QString condition, QVariantList arguments, Payloads payloads,
+                                                std::optional<int> first);
 
   AppDatabase& m_database;
 };

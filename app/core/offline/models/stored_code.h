@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -28,6 +29,15 @@ E decode(const std::array<Table<E>, N>& table, const QVariant& stored, E fallbac
   const QString text = stored.toString();
   for (const auto& [member, code] : table) {
     if (text == QLatin1String(code)) return member;
+  }
+  return fallback;
+}
+
+// The same for a code read as UTF-8 bytes (a text column as it lies in its row).
+template <class E, std::size_t N>
+E decode(const std::array<Table<E>, N>& table, QByteArrayView stored, E fallback) {
+  for (const auto& [member, code] : table) {
+    if (stored == QByteArrayView(code)) return member;
   }
   return fallback;
 }

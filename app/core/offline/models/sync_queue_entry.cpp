@@ -1,6 +1,12 @@
 #include "core/offline/models/sync_queue_entry.h"
 
+#include "kit/sqlite.h"
+
+#include <array>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -17,47 +23,103 @@ QVariant queueTimeOrNull(const std::optional<kit::LocalDateTime>& v) {
   return v ? QVariant(v->toIso8601()) : QVariant();
 }
 
-// A row's column by its place in `columns()` and its name: rows come as maps and as value lists.
-using ColumnValue = std::function<QVariant(int place, const char* name)>;
+// A row's columns by their place in `columns()` and their name. Rows come as maps and value lists (each
+// value boxed) and straight from a statement (read by their storage class, boxed only when unusual).
+class BoxedQueueRow {
+ public:
+  using Read = std::function<QVariant(int place, const char* name)>;
+  explicit BoxedQueueRow(Read read) : m_read(std::move(read)) {}
 
-QVariant requiredColumn(const ColumnValue& row, int place, const char* column) {
-  const QVariant v = row(place, column);
-  if (absentValue(v)) throw std::invalid_argument(std::string("missing ") + column);
-  return v;
+  QVariant value(int place, const char* name) const { return m_read(place, name); }
+  bool absent(int place, const char* name) const { return absentValue(value(place, name)); }
+  QString text(int place, const char* name) const { return value(place, name).toString(); }
+  QVariant code(int place, const char* name) const { return value(place, name); }
+
+ private:
+  Read m_read;
+};
+
+class StatementQueueRow {
+ public:
+  StatementQueueRow(const kit::sql::Statement& row, const kit::sql::HeldConnection& held, int first,
+                    bool payloadSelected) {
+    for (int place = 0; place < kPlaces; ++place) {
+      if (payloadSelected || place < kPayloadPlace) {
+        m_columns[place] = row.column(first + place, held);
+      } else if (place > kPayloadPlace) {
+        m_columns[place] = row.column(first + place - 1, held);
+      }
+    }
+  }
+
+  QVariant value(int place, const char*) const {
+    return m_columns[place] ? m_columns[place]->value() : QVariant(QStringLiteral(""));
+  }
+  bool absent(int place, const char*) const { return m_columns[place] && m_columns[place]->isNull(); }
+  QString text(int place, const char* name) const {
+    const std::optional<kit::sql::ColumnValue>& column = m_columns[place];
+    if (!column) return QStringLiteral("");
+    if (column->type() != kit::sql::ColumnValue::Type::text) return value(place, name).toString();
+    const QByteArrayView bytes = column->utf8();
+    return QString::fromUtf8(bytes.data(), bytes.size());
+  }
+  QByteArrayView code(int place, const char*) const {
+    return m_columns[place] ? m_columns[place]->utf8() : QByteArrayView();
+  }
+
+ private:
+  static constexpr int kPlaces = 15;
+  static constexpr int kPayloadPlace = 5;
+
+  // None for the payload when it was not selected: it reads as empty text, never as missing.
+  std::array<std::optional<kit::sql::ColumnValue>, kPlaces> m_columns;
+};
+
+template <class Row>
+void requirePresent(const Row& row, int place, const char* column) {
+  if (row.absent(place, column)) throw std::invalid_argument(std::string("missing ") + column);
 }
 
-std::optional<QString> readQueueText(const ColumnValue& row, int place, const char* column) {
-  const QVariant v = row(place, column);
-  if (absentValue(v)) return std::nullopt;
-  return v.toString();
+template <class Row>
+std::optional<QString> readQueueText(const Row& row, int place, const char* column) {
+  if (row.absent(place, column)) return std::nullopt;
+  return row.text(place, column);
 }
 
-std::optional<kit::LocalDateTime> readQueueTime(const ColumnValue& row, int place, const char* column) {
-  const QVariant v = row(place, column);
-  if (absentValue(v)) return std::nullopt;
-  return kit::LocalDateTime::parseLenient(v.toString());
+template <class Row>
+std::optional<kit::LocalDateTime> readQueueTime(const Row& row, int place, const char* column) {
+  if (row.absent(place, column)) return std::nullopt;
+  return kit::LocalDateTime::parseLenient(row.text(place, column));
 }
 
-SyncQueueEntry queueEntryOf(const ColumnValue& row) {
+template <class Row>
+QString requiredText(const Row& row, int place, const char* column) {
+  requirePresent(row, place, column);
+  return row.text(place, column);
+}
+
+template <class Row>
+SyncQueueEntry queueEntryOf(const Row& row) {
   SyncQueueEntry e;
-  e.id = requiredColumn(row, 0, "id").toString();
-  e.schoolId = requiredColumn(row, 1, "school_id").toString();
-  e.entityType = syncEntityTypeFromCode(requiredColumn(row, 2, "entity_type"));
-  e.entityId = requiredColumn(row, 3, "entity_id").toString();
-  e.operation = syncOperationFromCode(requiredColumn(row, 4, "operation"));
-  e.payloadJson = requiredColumn(row, 5, "payload_json").toString();
-  const QString created = requiredColumn(row, 9, "created_at").toString();
+  e.id = requiredText(row, 0, "id");
+  e.schoolId = requiredText(row, 1, "school_id");
+  requirePresent(row, 2, "entity_type");
+  e.entityType = syncEntityTypeFromCode(row.code(2, "entity_type"));
+  e.entityId = requiredText(row, 3, "entity_id");
+  requirePresent(row, 4, "operation");
+  e.operation = syncOperationFromCode(row.code(4, "operation"));
+  e.payloadJson = requiredText(row, 5, "payload_json");
+  const QString created = requiredText(row, 9, "created_at");
   const std::optional<kit::LocalDateTime> createdAt = kit::LocalDateTime::parseStrict(created);
   if (!createdAt)
     throw std::invalid_argument("created_at is not a date-time: \"" + created.toStdString() + "\"");
   e.createdAt = *createdAt;
-  e.status = syncRecordStatusFromCode(row(6, "status"));
-  const QVariant retries = row(7, "retry_count");
-  e.retryCount = absentValue(retries) ? 0 : retries.toInt();
+  e.status = syncRecordStatusFromCode(row.code(6, "status"));
+  e.retryCount = row.absent(7, "retry_count") ? 0 : row.value(7, "retry_count").toInt();
   e.lastError = readQueueText(row, 8, "last_error");
   e.syncedAt = readQueueTime(row, 10, "synced_at");
   e.nextRetryAt = readQueueTime(row, 11, "next_retry_at");
-  e.priority = syncPriorityFromNumber(row(12, "priority"));
+  e.priority = syncPriorityFromNumber(row.value(12, "priority"));
   e.checksum = readQueueText(row, 13, "checksum");
   e.archivedAt = readQueueTime(row, 14, "archived_at");
   return e;
@@ -96,9 +158,14 @@ QVariantMap SyncQueueEntry::toMap() const {
 }
 
 SyncQueueEntry SyncQueueEntry::fromMap(const QVariantMap& row) {
-  return queueEntryOf([&row](int, const char* name) { return row.value(QLatin1String(name)); });
+  return queueEntryOf(BoxedQueueRow([&row](int, const char* name) { return row.value(QLatin1String(name)); }));
 }
 
 SyncQueueEntry SyncQueueEntry::fromValues(const QVariantList& values) {
-  return queueEntryOf([&values](int place, const char*) { return values.value(place); });
+  return queueEntryOf(BoxedQueueRow([&values](int place, const char*) { return values.value(place); }));
+}
+
+SyncQueueEntry SyncQueueEntry::fromStatement(const kit::sql::Statement& row, const kit::sql::HeldConnection& held,
+                                             int first, bool payloadSelected) {
+  return queueEntryOf(StatementQueueRow(row, held, first, payloadSelected));
 }

@@ -9,6 +9,11 @@
 
 #include <optional>
 
+namespace kit::sql {
+class HeldConnection;
+class Statement;
+}
+
 // One row of sync_queue: a record written while the cloud could not be reached, waiting to be sent.
 struct SyncQueueEntry {
   QString id;  // a UUID version 4 made at enqueue
@@ -40,4 +45,9 @@ struct SyncQueueEntry {
   static SyncQueueEntry fromMap(const QVariantMap& row);
   // The same of the fifteen values in column order (a missing value reads as absent).
   static SyncQueueEntry fromValues(const QVariantList& values);
+  // The same of the statement's current row, read under its connection's held lock, whose columns from
+  // `first` on are the fifteen in order, or the fourteen without payload_json when it was not selected
+  // (the payload then reads as empty).
+  static SyncQueueEntry fromStatement(const kit::sql::Statement& row, const kit::sql::HeldConnection& held,
+                                      int first, bool payloadSelected);
 };

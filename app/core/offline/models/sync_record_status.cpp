@@ -56,6 +56,16 @@ SyncRecordStatus syncRecordStatusFromCode(const QVariant& code) {
   return stored_code::decode(kSyncRecordStatusCodes, code, SyncRecordStatus::pending);
 }
 
+SyncEntityType syncEntityTypeFromCode(QByteArrayView code) {
+  return stored_code::decode(kSyncEntityTypeCodes, code, SyncEntityType::student);
+}
+SyncOperation syncOperationFromCode(QByteArrayView code) {
+  return stored_code::decode(kSyncOperationCodes, code, SyncOperation::update);
+}
+SyncRecordStatus syncRecordStatusFromCode(QByteArrayView code) {
+  return stored_code::decode(kSyncRecordStatusCodes, code, SyncRecordStatus::pending);
+}
+
 SyncPriority syncPriorityFromNumber(const QVariant& number) {
   if (!number.isValid() || number.isNull()) return SyncPriority::normal;
   bool ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -41,3 +42,7 @@ SyncEntityType syncEntityTypeFromCode(const QVariant& code);
 SyncOperation syncOperationFromCode(const QVariant& code);
 SyncRecordStatus syncRecordStatusFromCode(const QVariant& code);
 SyncPriority syncPriorityFromNumber(const QVariant& number);
+// The same for codes read as UTF-8 bytes (a missing one reads as empty).
+SyncEntityType syncEntityTypeFromCode(QByteArrayView code);
+SyncOperation syncOperationFromCode(QByteArrayView code);
+SyncRecordStatus syncRecordStatusFromCode(QByteArrayView code);

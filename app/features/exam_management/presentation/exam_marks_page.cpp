@@ -97,8 +97,11 @@ void ExamMarksPage::_render() {
     return;
   }
   m_marks = state.valueOr({});
-  // Shown rows stay (with what is typed in them) while the students are asked for again.
-  if (!m_studentsShown) m_body.showLoading();
+  if (m_students) {
+    _showRows(*m_students);
+    return;
+  }
+  m_body.showLoading();
   kit::detached(_fetchStudents(QPointer<ExamMarksPage>(this), m_generation), kMarksPageTag);
 }
 
@@ -118,6 +121,7 @@ QCoro::Task<> ExamMarksPage::_fetchStudents(QPointer<ExamMarksPage> page, int ge
     page->m_body.showMessage(BiText(failure));
     co_return;
   }
+  page->m_students = students;
   page->_showRows(students);
 }
 
@@ -149,7 +153,6 @@ void ExamMarksPage::_showRows(const QList<StudentProfile>& students) {
   // Laid out again in the students' order.
   for (MarkTile* tile : std::as_const(m_rows)) m_body.list->removeWidget(tile);
   for (const QString& id : std::as_const(m_order)) m_body.list->addWidget(m_rows.value(id));
-  m_studentsShown = true;
   if (m_order.isEmpty()) {
     m_body.showMessage(BiText("No students", "कोई छात्र नहीं"));
     return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/people/student_profile.h"
 #include "features/exam_management/domain/exam_mark.h"
 #include "features/exam_management/domain/school_exam.h"
 #include "features/exam_management/presentation/list_page_body.h"
@@ -17,7 +18,6 @@
 #include <optional>
 
 class MarkTile;
-struct StudentProfile;
 class PageMessage;
 
 namespace kit {
@@ -67,7 +67,8 @@ class ExamMarksPage : public QWidget {
   QWidget* m_examsButton = nullptr;
   QHash<QString, MarkTile*> m_rows;
   QStringList m_order;
-  bool m_studentsShown = false;
+  // The school's students as first read: a saved mark changes the marks, not who sits the exam.
+  std::optional<QList<StudentProfile>> m_students;
   int m_generation = 0;
   QList<ExamMark> m_marks;
 };

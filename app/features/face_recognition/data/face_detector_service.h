@@ -31,6 +31,9 @@ class FaceDetectorService {
   // JPEG (quality 100) of the face with a margin, cut from the photo turned by its orientation as
   // detect sees it; none for an undecodable photo or on failure. Never throws.
   QCoro::Task<std::optional<QByteArray>> cropFace(QByteArray photo, FaceBox box);
+  // The crop (as cropFace gives it) of the largest face detect would find (of equal areas the one with
+  // the higher score), from one decoding of the photo; none when there is no face or on failure.
+  QCoro::Task<std::optional<QByteArray>> cropLargestFace(QByteArray photo);
   // Closes the model; later detect calls give no faces.
   void dispose();
 

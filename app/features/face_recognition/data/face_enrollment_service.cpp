@@ -73,13 +73,7 @@ kit::BroadcastStream<FaceProfileFeed> FaceEnrollmentService::watchProfile(QStrin
 }
 
 QCoro::Task<std::optional<QByteArray>> cropDominantFace(FaceDetectorService& detector, QByteArray photo) {
-  QList<FaceBox> faces = co_await detector.detect(photo);
-  if (faces.isEmpty()) co_return std::nullopt;
-  // Stable: of equal areas the face detected first (the higher score) stays first.
-  std::stable_sort(faces.begin(), faces.end(), [](const FaceBox& a, const FaceBox& b) {
-    return a.width * a.height > b.width * b.height;
-  });
-  co_return co_await detector.cropFace(std::move(photo), faces.first());
+  return detector.cropLargestFace(std::move(photo));
 }
 
 QCoro::Task<FaceProfile> FaceEnrollmentService::addSample(QByteArray photo, QString schoolId,

@@ -70,6 +70,9 @@ QList<PerceptualHash> hashFiles(QStringList paths) {
 struct FaceMatchService::Roster {
   QString schoolId;
   QList<RosterEntry> students;
+  // The students' face profiles in roster order (none for a student without one), read once, when a
+  // step first needs them: each step of the chain looks at the same profiles.
+  std::optional<std::vector<std::optional<FaceProfile>>> profiles;
 };
 
 QString FaceMatchService::facePhotoFolder() {
@@ -100,27 +103,44 @@ QCoro::Task<FaceMatchService::Roster> FaceMatchService::_roster(const QString& s
   co_return roster;
 }
 
+QCoro::Task<const std::vector<std::optional<FaceProfile>>*> FaceMatchService::_profilesOf(Roster& roster) {
+  if (!roster.profiles) {
+    std::vector<std::optional<FaceProfile>> profiles;
+    profiles.reserve(static_cast<std::size_t>(roster.students.size()));
+    for (const RosterEntry& student : roster.students) {
+      std::optional<FaceProfile> profile = co_await m_enrollment.getProfile(roster.schoolId, student.id);
+      profiles.push_back(std::move(profile));
+    }
+    roster.profiles = std::move(profiles);
+  }
+  co_return &*roster.profiles;
+}
+
 QCoro::Task<std::optional<QString>> FaceMatchService::_onlineKey(const QString& schoolId) {
   if (!onlineMatchingEnabled(schoolId)) co_return std::nullopt;
   co_return co_await m_online.usableKey();
 }
 
-QCoro::Task<QStringList> FaceMatchService::_enrolledList(const Roster& roster) {
+QCoro::Task<QStringList> FaceMatchService::_enrolledList(Roster& roster) {
+  const std::vector<std::optional<FaceProfile>>* profiles = co_await _profilesOf(roster);
   QStringList enrolled;
-  for (const RosterEntry& student : roster.students) {
-    const std::optional<FaceProfile> profile = co_await m_enrollment.getProfile(roster.schoolId, student.id);
+  for (qsizetype i = 0; i < roster.students.size(); ++i) {
+    const RosterEntry& student = roster.students[i];
+    const std::optional<FaceProfile>& profile = (*profiles)[static_cast<std::size_t>(i)];
     if (profile && profile->isEnrolled()) enrolled.append(student.id + QLatin1Char(':') + student.name);
   }
   co_return enrolled;
 }
 
 QCoro::Task<std::optional<FaceMatchResult>> FaceMatchService::_embeddingMatch(const QByteArray& probe,
-                                                                              const Roster& roster) {
+                                                                              Roster& roster) {
   const std::optional<FaceEmbedding> embedding = co_await m_embedder.embed(probe);
   if (!embedding) co_return std::nullopt;
+  const std::vector<std::optional<FaceProfile>>* profiles = co_await _profilesOf(roster);
   std::optional<FaceMatchResult> best;
-  for (const RosterEntry& student : roster.students) {
-    const std::optional<FaceProfile> profile = co_await m_enrollment.getProfile(roster.schoolId, student.id);
+  for (qsizetype i = 0; i < roster.students.size(); ++i) {
+    const RosterEntry& student = roster.students[i];
+    const std::optional<FaceProfile>& profile = (*profiles)[static_cast<std::size_t>(i)];
     if (!profile) continue;
     for (const std::vector<double>& stored : FaceEnrollmentService::embeddingsOf(*profile)) {
       const double score = embeddingDotProduct(stored, *embedding);
@@ -132,13 +152,15 @@ QCoro::Task<std::optional<FaceMatchResult>> FaceMatchService::_embeddingMatch(co
 }
 
 QCoro::Task<std::optional<FaceMatchResult>> FaceMatchService::_offlineMatch(const QByteArray& probe,
-                                                                            const Roster& roster) {
+                                                                            Roster& roster) {
   QFuture<PerceptualHash> hashing = QtConcurrent::run(&PerceptualHash::compute, probe);
   const PerceptualHash probeHash = co_await hashing;
   if (probeHash.isEmpty()) co_return std::nullopt;
+  const std::vector<std::optional<FaceProfile>>* profiles = co_await _profilesOf(roster);
   std::optional<FaceMatchResult> best;
-  for (const RosterEntry& student : roster.students) {
-    const std::optional<FaceProfile> profile = co_await m_enrollment.getProfile(roster.schoolId, student.id);
+  for (qsizetype i = 0; i < roster.students.size(); ++i) {
+    const RosterEntry& student = roster.students[i];
+    const std::optional<FaceProfile>& profile = (*profiles)[static_cast<std::size_t>(i)];
     if (!profile || profile->localPaths.isEmpty()) continue;
     QStringList files;
     for (const QString& path : profile->localPaths) {
@@ -157,7 +179,7 @@ QCoro::Task<std::optional<FaceMatchResult>> FaceMatchService::_offlineMatch(cons
 }
 
 QCoro::Task<std::optional<FaceMatchResult>> FaceMatchService::_geminiMatch(const QByteArray& probe,
-                                                                           const Roster& roster) {
+                                                                           Roster& roster) {
   const std::optional<QString> key = co_await _onlineKey(roster.schoolId);
   if (!key) co_return std::nullopt;
   const QStringList enrolled = co_await _enrolledList(roster);
@@ -177,7 +199,7 @@ QCoro::Task<std::optional<FaceMatchResult>> FaceMatchService::_geminiMatch(const
 }
 
 QCoro::Task<FaceMatchResult> FaceMatchService::identify(QByteArray photo, QString schoolId) {
-  const Roster roster = co_await _roster(schoolId);
+  Roster roster = co_await _roster(schoolId);
   const std::optional<QByteArray> face = co_await cropDominantFace(m_detector, photo);
   const QByteArray probe = face ? *face : photo;
 
@@ -240,7 +262,7 @@ QCoro::Task<QList<FaceMatchResult>> FaceMatchService::_offlineGroupMatch(const Q
 QCoro::Task<QList<FaceMatchResult>> FaceMatchService::recognizeGroup(QByteArray photo, QString schoolId) {
   QList<FaceMatchResult> offline = co_await _offlineGroupMatch(photo, schoolId);
   if (!offline.isEmpty()) co_return offline;
-  const Roster roster = co_await _roster(schoolId);
+  Roster roster = co_await _roster(schoolId);
   const std::optional<QString> key = co_await _onlineKey(schoolId);
   if (!key) co_return {};
   const QStringList enrolled = co_await _enrolledList(roster);

@@ -2,6 +2,7 @@
 
 #include "features/face_recognition/domain/face_match_answers.h"
 #include "features/face_recognition/domain/face_match_result.h"
+#include "features/face_recognition/domain/face_profile.h"
 #include "kit/provider.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <vector>
 
 struct AppUser;
 class FaceDetectorService;
@@ -56,13 +58,15 @@ class FaceMatchService {
  private:
   struct Roster;
   QCoro::Task<Roster> _roster(const QString& schoolId);
-  QCoro::Task<std::optional<FaceMatchResult>> _embeddingMatch(const QByteArray& probe, const Roster& roster);
-  QCoro::Task<std::optional<FaceMatchResult>> _offlineMatch(const QByteArray& probe, const Roster& roster);
-  QCoro::Task<std::optional<FaceMatchResult>> _geminiMatch(const QByteArray& probe, const Roster& roster);
+  // The roster's profiles, read on the first call for it.
+  QCoro::Task<const std::vector<std::optional<FaceProfile>>*> _profilesOf(Roster& roster);
+  QCoro::Task<std::optional<FaceMatchResult>> _embeddingMatch(const QByteArray& probe, Roster& roster);
+  QCoro::Task<std::optional<FaceMatchResult>> _offlineMatch(const QByteArray& probe, Roster& roster);
+  QCoro::Task<std::optional<FaceMatchResult>> _geminiMatch(const QByteArray& probe, Roster& roster);
   QCoro::Task<QList<FaceMatchResult>> _offlineGroupMatch(const QByteArray& photo, const QString& schoolId);
   // The key when the online model may be asked for this school.
   QCoro::Task<std::optional<QString>> _onlineKey(const QString& schoolId);
-  QCoro::Task<QStringList> _enrolledList(const Roster& roster);
+  QCoro::Task<QStringList> _enrolledList(Roster& roster);
 
   FaceEnrollmentService& m_enrollment;
   StudentFirestoreService& m_students;

@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -248,7 +249,12 @@ void StudentManagementPage::_build() {
   AppPageScaffold::fill(this, m_container, pageTitle(), body,
                         {.actions = actions, .floatingActionButton = add});
 
-  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _queueRender(); });
+  m_tileShelf = new QWidget(this);
+  m_tileShelf->hide();
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] {
+    _dropKeptTiles();  // built in the other language
+    _queueRender();
+  });
   resubscribe();
 }
 
@@ -357,8 +363,21 @@ void StudentManagementPage::_renderList(const QList<StudentProfile>& all) {
   m_entries.clear();
   m_shownIds.clear();
   m_sectionTitles.clear();
+  // The kept tiles wait on the shelf while the list is laid out again; those of records that left go.
+  QSet<QString> present;
+  for (const StudentProfile& s : all) present.insert(s.id);
+  for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+    if (!it->tile || !present.contains(it.key())) {
+      if (it->tile) it->tile->deleteLater();
+      it = m_tiles.erase(it);
+      continue;
+    }
+    it->tile->setParent(m_tileShelf);
+    ++it;
+  }
   if (m_listContent) {
     m_list->removeWidget(m_listContent);
+    m_listContent->hide();  // out of sight at once, not when its deletion comes round
     m_listContent->deleteLater();
     m_listContent = nullptr;
   }
@@ -376,7 +395,10 @@ void StudentManagementPage::_renderList(const QList<StudentProfile>& all) {
   l->setSpacing(AppSpace::s);
   const auto addTiles = [&](const QList<StudentProfile>& students) {
     for (const StudentProfile& s : students) {
-      l->addWidget(_tile(s));
+      QWidget* tile = _keptTile(s);
+      l->addWidget(tile);
+      tile->show();
+      m_entries << Entry{s, _menuEntries(s)};
       m_shownIds << s.id;
     }
   };
@@ -455,8 +477,23 @@ QWidget* StudentManagementPage::_tile(const StudentProfile& student) {
   });
   row->addWidget(more, 0, Qt::AlignVCenter);
   card->column()->addLayout(row);
-  m_entries << Entry{student, _menuEntries(student)};
   return card;
+}
+
+QWidget* StudentManagementPage::_keptTile(const StudentProfile& student) {
+  const auto kept = m_tiles.constFind(student.id);
+  if (kept != m_tiles.constEnd() && kept->tile && kept->student == student) return kept->tile;
+  if (kept != m_tiles.constEnd() && kept->tile) kept->tile->deleteLater();
+  QWidget* tile = _tile(student);
+  m_tiles.insert(student.id, KeptTile{student, tile});
+  return tile;
+}
+
+void StudentManagementPage::_dropKeptTiles() {
+  for (const KeptTile& kept : std::as_const(m_tiles)) {
+    if (kept.tile) kept.tile->deleteLater();
+  }
+  m_tiles.clear();
 }
 
 QWidget* StudentManagementPage::approveAllButton() const {

@@ -7,6 +7,7 @@
 #include "kit/provider.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -92,6 +93,9 @@ class StudentManagementPage : public QWidget {
   void _renderError(const QString& error);
   void _renderList(const QList<StudentProfile>& all);
   QWidget* _tile(const StudentProfile& student);
+  // The student's kept tile while the record is as it was, else a new one.
+  QWidget* _keptTile(const StudentProfile& student);
+  void _dropKeptTiles();
   QList<std::pair<StudentAction, QString>> _menuEntries(const StudentProfile& student) const;
   void _run(const StudentProfile& student, StudentAction action);
   void _push(const QString& location, const QVariant& extra = {});
@@ -130,4 +134,12 @@ class StudentManagementPage : public QWidget {
   QVBoxLayout* m_list = nullptr;
   QWidget* m_listContent = nullptr;
   AppText* m_noMatch = nullptr;
+  // Each student's tile as last built, kept while the record stays the same: typing in the search box
+  // shows the tiles there are instead of building every tile again at each key.
+  struct KeptTile {
+    StudentProfile student;
+    QPointer<QWidget> tile;
+  };
+  QHash<QString, KeptTile> m_tiles;
+  QWidget* m_tileShelf = nullptr;  // the hidden owner of kept tiles between two renders
 };

@@ -106,6 +106,20 @@ TEST_F(ExamMarksPageTest, SavingWritesTheMarkThenShowsItsEvaluation) {
   EXPECT_EQ(ravi->marksField()->text(), "30");
 }
 
+// The students are read once, when the page opens: a saved mark changes the marks, not the roster.
+TEST_F(ExamMarksPageTest, AChangedMarkKeepsTheRowsWithoutReadingTheStudentsAgain) {
+  ExamMarksPage* page = openRows();
+  MarkTile* asha = page->row("st1");
+  putStudent("st3", "Mohan Lal");
+  type(asha, "40");
+  asha->save();
+  ASSERT_TRUE(spinUntil([&] { return !asha->isSaving(); }));
+  drainEvents(10);
+  EXPECT_EQ(page->rows().size(), 2);
+  EXPECT_EQ(page->row("st1"), asha);
+  EXPECT_EQ(page->row("st3"), nullptr);
+}
+
 TEST_F(ExamMarksPageTest, MarksOutsideTheRangeAndFailedSavesWriteNothing) {
   ExamMarksPage* page = openRows();
   MarkTile* asha = page->row("st1");

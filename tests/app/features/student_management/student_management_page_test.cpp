@@ -3,6 +3,7 @@
 #include "cloud/cloud_app.h"
 #include "cloud/embedded/embedded_identity.h"
 #include "core/routing/presentation/app_screens.h"
+#include "shared/widgets/app_text.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
@@ -75,6 +76,43 @@ TEST_F(StudentManagementPageTest, GroupsFiltersAndSaysWhyNothingShows) {
       cloudApp->serverFirestore().doc("schools/s1/students/c").update(cloud::Map{{"className", "Class_2"}}));
   spinUntil([page] { return page->shownStudentIds().isEmpty(); });
   EXPECT_EQ(page->messageText(), "No students in this class");
+}
+
+namespace {
+
+// The tile of a student that the page shows now (a tile let go may linger hidden until deleted).
+QWidget* shownStudentTile(StudentManagementPage* page, const QString& id) {
+  for (QWidget* tile : page->findChildren<QWidget*>("studentTile_" + id)) {
+    if (tile->isVisibleTo(page)) return tile;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(StudentManagementPageTest, TypingShowsTheTilesThereAreAndAChangedRecordGetsANewOne) {
+  signIn("principal");
+  addStudent("a", {{"name", "Priya"}, {"className", "Class_10"}, {"rollNumber", "1"}});
+  addStudent("b", {{"name", "Rohan"}, {"className", "Class_2"}, {"rollNumber", "4"}});
+  StudentManagementPage* page = openList();
+  ASSERT_TRUE(page);
+  QWidget* priya = shownStudentTile(page, "a");
+  QWidget* rohan = shownStudentTile(page, "b");
+  ASSERT_TRUE(priya && rohan);
+  for (const char* typed : {"P", "Pr", "Pri", "", "Roh", ""}) page->searchField()->setText(typed);
+  drainEvents();
+  EXPECT_EQ(page->shownStudentIds(), QStringList({"b", "a"}));
+  EXPECT_EQ(shownStudentTile(page, "a"), priya);
+  EXPECT_EQ(shownStudentTile(page, "b"), rohan);
+
+  await(cloudApp->serverFirestore().doc("schools/s1/students/a").update(cloud::Map{{"name", "Priya Devi"}}));
+  spinUntil([&] { return shownStudentTile(page, "a") && shownStudentTile(page, "a") != priya; });
+  QWidget* renamed = shownStudentTile(page, "a");
+  ASSERT_TRUE(renamed);
+  QStringList names;
+  for (const AppText* text : renamed->findChildren<AppText*>("studentName")) names << text->biText().text();
+  EXPECT_EQ(names, QStringList({"Priya Devi"}));
+  EXPECT_EQ(shownStudentTile(page, "b"), rohan);
 }
 
 TEST_F(StudentManagementPageTest, BulkImportButtonOnlyWhileItsPageExists) {

@@ -82,6 +82,10 @@ TEST_F(SyncQueueDaoTest, DueRowsComeByPriorityThenAgeAndOnlyOnceTheirTimeHasCome
   m_clock.clock.advance(1ms);
   EXPECT_EQ(dueIds(), QStringList({"critical-2h", "critical-1h-later", "high-5h", "normal-4h", "normal-3h",
                                    "low-9h-retry-passed"}));
+  // A run reads only its batch: the first rows of the same order.
+  QStringList firstThree;
+  for (const SyncQueueEntry& e : await(m_dao.dueForRetry("s1", SyncQueueDao::Payloads::left, 3))) firstThree << e.id;
+  EXPECT_EQ(firstThree, QStringList({"critical-2h", "critical-1h-later", "high-5h"}));
   EXPECT_EQ(dueIds("s2"), QStringList{"other-school"});
   EXPECT_EQ(await(m_dao.dueForRetry("s1")).front(), [&] {
     SyncQueueEntry e = entry("critical-2h");

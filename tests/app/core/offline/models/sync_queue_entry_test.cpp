@@ -1,7 +1,14 @@
 #include "core/offline/models/sync_event_log_entry.h"
 #include "core/offline/models/sync_queue_entry.h"
 
+#include "kit/sqlite.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -161,6 +168,66 @@ TEST(SyncQueueEntryTest, RequiredColumnsAndTheEnqueueTimeMustBeReadable) {
   EXPECT_FALSE(e.archivedAt.has_value());
   EXPECT_EQ(e.retryCount, 0);
   EXPECT_EQ(e.status, SyncRecordStatus::pending);
+}
+
+// What a statement's row reads as, or the reason it does not read.
+std::variant<SyncQueueEntry, std::string> queueRowOutcome(const std::function<SyncQueueEntry()>& read) {
+  try {
+    return read();
+  } catch (const std::invalid_argument& e) {
+    return std::string(e.what());
+  }
+}
+
+// A row read straight from a statement is the row read from its boxed values, whatever each column
+// holds (the table has no column types, so values stay as they were stored), with or without payload.
+TEST(SyncQueueEntryTest, RowsReadFromAStatementAreTheRowsReadFromTheirValues) {
+  const QStringList columns = SyncQueueEntry::columns();
+  const QVariantMap full = fullEntry().toMap();
+  std::vector<QVariantMap> rows;
+  rows.push_back(full);
+  rows.push_back(minimalRow());
+  const std::pair<const char*, QVariant> oddities[] = {
+      {"id", QVariant::fromValue<qint64>(17)},         {"school_id", 2.5},
+      {"entity_type", QByteArray("marks")},            {"entity_type", 3},
+      {"operation", QVariant()},                       {"status", QVariant::fromValue<qint64>(1)},
+      {"status", QByteArray("failed")},                {"retry_count", "7"},
+      {"retry_count", 2.9},                            {"retry_count", QVariant()},
+      {"last_error", QVariant::fromValue<qint64>(5)},  {"created_at", "2026-01-02T03:04:05.006+05:30"},
+      {"created_at", 20260102},                        {"created_at", QByteArray("2026-01-02T03:04:05.006")},
+      {"synced_at", 1.5},                              {"next_retry_at", "2026-01-02"},
+      {"priority", "2"},                               {"priority", 1.0},
+      {"priority", "high"},                            {"priority", QVariant()},
+      {"checksum", QByteArray("\xff\xfe", 2)},        {"payload_json", QVariant()},
+      {"payload_json", QVariant::fromValue<qint64>(0)}};
+  for (const auto& [column, value] : oddities) {
+    QVariantMap row = full;
+    row.insert(column, value);
+    rows.push_back(row);
+  }
+  kit::sql::Database db(":memory:");
+  db.execScript("CREATE TABLE q (" + columns.join(", ") + ")");
+  for (const QVariantMap& row : rows) {
+    QVariantList values;
+    for (const QString& column : columns) values << row.value(column);
+    db.exec("INSERT INTO q VALUES (" + QStringList(columns.size(), "?").join(", ") + ")", values);
+  }
+  QStringList withoutPayload = columns;
+  withoutPayload.removeAll("payload_json");
+  for (const bool payloadSelected : {true, false}) {
+    kit::sql::Statement st(
+        db, "SELECT rowid, " + (payloadSelected ? columns : withoutPayload).join(", ") + " FROM q ORDER BY rowid");
+    const kit::sql::HeldConnection held(db);
+    while (st.step()) {
+      SCOPED_TRACE(testing::Message() << "row " << st.integer(0) << (payloadSelected ? "" : " without payload"));
+      QVariantList boxed;
+      for (int i = 1; i < st.columnCount(); ++i) boxed << st.value(i);
+      if (!payloadSelected) boxed.insert(columns.indexOf("payload_json"), QStringLiteral(""));
+      const auto straight = queueRowOutcome([&] { return SyncQueueEntry::fromStatement(st, held, 1, payloadSelected); });
+      const auto fromValues = queueRowOutcome([&] { return SyncQueueEntry::fromValues(boxed); });
+      EXPECT_EQ(straight, fromValues);
+    }
+  }
 }
 
 TEST(SyncEventLogEntryTest, ARowHasTheEightColumnsWithNullForWhatIsAbsent) {

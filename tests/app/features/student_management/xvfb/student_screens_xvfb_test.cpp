@@ -92,6 +92,12 @@ TEST_F(StudentScreensPictures, ListFormAndCard) {
                   .isEmpty();
     });
     picture("list_grouped", shot);
+    // Typing shows the tiles there are; clearing lays every kept tile out again.
+    auto* list = qobject_cast<StudentManagementPage*>(routed.router()->currentPage());
+    list->searchField()->setText("S");
+    picture("list_search", shot);
+    list->searchField()->setText("");
+    picture("list_search_cleared", shot);
     ASSERT_TRUE(openForm(std::nullopt, shot.windowSize()));
     picture("form_add", shot);
     StudentFormPage* form = openForm(cardStudent(), shot.windowSize());
