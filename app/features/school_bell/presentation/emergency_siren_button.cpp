@@ -6,6 +6,7 @@
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_bottom_sheet.h"
+#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
@@ -185,19 +186,27 @@ void EmergencySirenButton::_fire(AppBottomSheet* sheet, const QString& text) {
   if (m_busy) return;
   _setBusy(true);
   SchoolAnnouncementService& bell = m_container.read(schoolAnnouncementServiceProvider);
-  QCoro::Task<> emergency = bell.announceEmergency(text);
+  QCoro::Task<std::optional<QString>> emergency = bell.announceEmergency(text);
   kit::detached(_await(QPointer<EmergencySirenButton>(this), std::move(emergency)),
                 QStringLiteral("EmergencySirenButton"));
 }
 
-QCoro::Task<> EmergencySirenButton::_await(QPointer<EmergencySirenButton> button, QCoro::Task<> emergency) {
+QCoro::Task<> EmergencySirenButton::_await(QPointer<EmergencySirenButton> button,
+                                           QCoro::Task<std::optional<QString>> emergency) {
   std::exception_ptr failure;
+  std::optional<QString> unheard;
   try {
-    co_await std::move(emergency);
+    unheard = co_await std::move(emergency);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (button) button->_setBusy(false);
+  if (button) {
+    button->_setBusy(false);
+    // A siren nobody heard is no alarm: whoever pressed it must know at once.
+    if (unheard)
+      AppSnackBar::show(button, SchoolAnnouncementService::unheardMessage(*unheard),
+                        {.background = AppColors::color(AppColors::danger)});
+  }
   // The failure is not this card's to handle: it goes on to the detached work's report.
   if (failure) std::rethrow_exception(failure);
 }

@@ -2,6 +2,7 @@
 
 #include "features/school_bell/presentation/emergency_presets.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/app_snack_bar.h"
 
 #include "bell_screen_fixture.h"
 
@@ -121,4 +122,21 @@ TEST_F(EmergencySirenButtonTest, TheEmergencyCompletesWhenTheCardIsGone) {
   speechEnds = true;
   ASSERT_TRUE(runUntil([&] { return !bell().busy(); }));
   EXPECT_EQ(loggedTexts(), QStringList{"🚨 " + kEmergencyPresets[0].spokenText()});
+}
+
+// Without a sound device the siren is no alarm: whoever pressed it is told, in the active language,
+// and the history keeps why it was not heard.
+TEST_F(EmergencySirenButtonTest, ASirenNobodyHeardSaysSo) {
+  EmergencySirenButton* b = openButton(false);
+  media->soundless = true;
+  speech->failing.insert("speak");
+  click(b);
+  click(presets().front()->button());
+  ASSERT_TRUE(runUntil([&] { return !b->isBusy(); }));
+  AppSnackBar* told = AppSnackBar::current(b);
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->text(), "The announcement was not heard: speak failed");
+  const QVariantMap newest = bell().log().value(0);
+  EXPECT_EQ(newest.value("text").toString(), "🚨 " + kEmergencyPresets[0].spokenText());
+  EXPECT_EQ(newest.value("unheard").toString(), "speak failed");
 }
