@@ -5,6 +5,7 @@
 #include "core/auth/session/staff_session.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
+#include "core/tts/sound_device_notice.h"
 #include "engine/plugins/media_engine.h"
 #include "engine/plugins/text_to_speech.h"
 #include "features/school_bell/data/bell_sound_synth.h"
@@ -271,7 +272,7 @@ QCoro::Task<> SchoolAnnouncementService::_waitForTurn() {
 }
 
 QString SchoolAnnouncementService::unheardMessage(const QString& reason) {
-  if (reason == QLatin1String(kNoSoundDevice))
+  if (SoundDeviceNotice::meansNoDevice(reason))
     return ::tr("No sound device: the announcement was not heard", "ध्वनि उपकरण नहीं मिला: घोषणा सुनाई नहीं दी");
   return ::tr("The announcement was not heard: ", "घोषणा सुनाई नहीं दी: ") + reason;
 }
