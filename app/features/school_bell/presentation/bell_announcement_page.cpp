@@ -528,15 +528,23 @@ void BellAnnouncementPage::_refreshHistory() {
     const QVariantMap& entry = log[i];
     // An announcement nobody heard says so, with the reason, under its text.
     const QString unheard = entry.value(QStringLiteral("unheard")).toString();
-    AppIconView* mark = nullptr;
-    QString text = entry.value(QStringLiteral("text")).toString();
+    QWidget* row = bellTimedRow(nullptr, historyTime(entry.value(QStringLiteral("at"))),
+                                entry.value(QStringLiteral("text")).toString(), QStringLiteral("historyRow"));
     if (!unheard.isEmpty()) {
-      mark = new AppIconView(AppIcons::volumeOff, {.size = 20, .color = AppColors::danger});
-      mark->setObjectName(QStringLiteral("markUnheard"));
-      text += QLatin1Char('\n') + SchoolAnnouncementService::unheardMessage(unheard);
+      // Nobody heard it: the reason stands in red under the row.
+      auto* column = new QWidget;
+      column->setObjectName(QStringLiteral("historyRowUnheard"));
+      auto* lines = new QVBoxLayout(column);
+      lines->setContentsMargins(0, 0, 0, 0);
+      lines->setSpacing(0);
+      lines->addWidget(row);
+      lines->addWidget(new AppText(BiText(SchoolAnnouncementService::unheardMessage(unheard)),
+                                   {.role = AppType::caption.weighted(600),
+                                    .color = AppColors::danger,
+                                    .name = QStringLiteral("historyUnheard")}));
+      row = column;
     }
-    m_historyRows->addWidget(bellTimedRow(mark, historyTime(entry.value(QStringLiteral("at"))), text,
-                                          QStringLiteral("historyRow")));
+    m_historyRows->addWidget(row);
   }
 }
 
