@@ -429,7 +429,7 @@ QStringList misplacedTiles(const ControlPanelCards* cards) {
 // The tiles stand side by side in rows and the column fits its panel at every width the window takes,
 // opened at it or shrunk to it from the widest.
 TEST_F(ControlPanelTest, TilesAndColumnFitThePanelAtEveryWindowWidth) {
-  const QSize sizes[] = {{1920, 1080}, {1600, 900}, {1366, 768}, {1280, 720}};
+  const QSize sizes[] = {{1920, 1080}, {1600, 900}, {1366, 768}, {1280, 720}, {1024, 768}};
   // The roles differ in their tiles (the dashboard's), the languages in their labels' widths.
   const struct {
     UserRole role;
@@ -469,7 +469,10 @@ TEST_F(ControlPanelTest, TilesAndColumnFitThePanelAtEveryWindowWidth) {
         EXPECT_TRUE(tiles.isEmpty()) << tiles.join("\n").toStdString();
         const QStringList cut = cutAtTheRight(panel);
         EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-        if (size.width() != 1280 && (shrunk || size.width() != 1920)) continue;
+        if (size.width() == 1024)
+          EXPECT_FALSE(savePicture(*panel->column()->widget(), QStringLiteral("panel_column_%1_1024_%2").arg(hindi ? "hi" : "en", shrunk ? "shrunk" : "opened"))
+                           .isEmpty());
+        if (size.width() != 1280 && size.width() != 1024 && (shrunk || size.width() != 1920)) continue;
         EXPECT_FALSE(savePicture(*cards, QStringLiteral("panel_tiles_%1_%2_%3")
                                              .arg(hindi ? "hi" : "en")
                                              .arg(size.width())
