@@ -220,10 +220,10 @@ class MessageBubble final : public QWidget {
 QString sourceLabel(const std::optional<AiResponseSource>& source) {
   if (!source) return {};
   switch (*source) {
-    case AiResponseSource::localRag: return QStringLiteral("स्थानीय");
+    case AiResponseSource::localRag: return ::tr("Local", "स्थानीय");
     case AiResponseSource::gemini: return QStringLiteral("Gemini");
-    case AiResponseSource::cache: return QStringLiteral("कैश");
-    case AiResponseSource::fallback: return QStringLiteral("ऑफलाइन");
+    case AiResponseSource::cache: return ::tr("Cache", "कैश");
+    case AiResponseSource::fallback: return ::tr("Offline", "ऑफलाइन");
   }
   return {};
 }
@@ -431,6 +431,8 @@ void AITeacherPanel::_bind() {
   if (m_notifier) return;
   m_notifier = &m_container.read(aiTeacherProvider);
   kit::subscribe(this, m_notifier, [this] { _render(); });
+  // The source label is in the active language.
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _render(); });
   _render();
 }
 
