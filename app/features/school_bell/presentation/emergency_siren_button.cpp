@@ -1,5 +1,6 @@
 #include "features/school_bell/presentation/emergency_siren_button.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "features/school_bell/data/school_announcement_service.h"
 #include "features/school_bell/presentation/emergency_presets.h"
@@ -118,9 +119,16 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
   texts->setSpacing(AppSpace::xxs);
   texts->addStretch(1);
   // Painted texts: a label inside a button would take the button's text colour.
-  auto* title = new BrandText(BiText("EMERGENCY", "आपातकाल"),
-                              (compact ? AppType::bodyLarge : AppType::title).weighted(800),
-                              AppColors::color(AppColors::onSiren), 1, 0, this);
+  // The title stays a quarter above the subtitle also where the board mode lifts all small text to
+  // one size.
+  const AppTypeRole titleRole = (compact ? AppType::bodyLarge : AppType::title).weighted(800);
+  auto* title = new BrandText(
+      BiText("EMERGENCY", "आपातकाल"),
+      [titleRole](const QWidget* w) {
+        return AppFonts::font(
+            qMax(AppFonts::pixelSize(w, titleRole), AppFonts::pixelSize(w, AppType::caption) * 1.25), titleRole.weight);
+      },
+      AppColors::color(AppColors::onSiren), 1, 0, this);
   title->setObjectName(QStringLiteral("sirenTitle"));
   texts->addWidget(title);
   // Two lines where the panel is narrow, rather than a cut sentence.

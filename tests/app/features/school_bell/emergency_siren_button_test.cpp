@@ -1,8 +1,10 @@
 #include "features/school_bell/presentation/emergency_siren_button.h"
 
+#include "core/ui/ui_scale.h"
 #include "features/school_bell/presentation/emergency_presets.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/brand_text.h"
 
 #include "bell_screen_fixture.h"
 
@@ -139,4 +141,21 @@ TEST_F(EmergencySirenButtonTest, ASirenNobodyHeardSaysSo) {
   const QVariantMap newest = bell().log().value(0);
   EXPECT_EQ(newest.value("text").toString(), "🚨 " + kEmergencyPresets[0].spokenText());
   EXPECT_EQ(newest.value("unheard").toString(), "speak failed");
+}
+
+// The title reads above its subtitle in both variants, also in the board mode, where small text is
+// lifted to one size.
+TEST_F(EmergencySirenButtonTest, TheTitleIsNeverSmallerThanItsSubtitle) {
+  for (const UiDisplayMode mode : {UiDisplayMode::standard, UiDisplayMode::smartBoard}) {
+    await(UiScale::setMode(mode));
+    for (const bool compact : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(mode)).arg(compact).toStdString());
+      EmergencySirenButton* b = openButton(compact);
+      auto* title = b->findChild<BrandText*>("sirenTitle");
+      auto* subtitle = b->findChild<BrandText*>("sirenSubtitle");
+      ASSERT_TRUE(title && subtitle);
+      EXPECT_GT(title->currentFont().pixelSize(), subtitle->currentFont().pixelSize());
+    }
+  }
+  await(UiScale::setMode(UiDisplayMode::standard));
 }
