@@ -3,6 +3,7 @@
 #include "core/database/presentation/local_database_banner.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/offers/presentation/offer_banner.h"
+#include "core/tts/presentation/sound_device_notice_host.h"
 #include "core/update/presentation/force_update_gate.h"
 #include "core/update/presentation/update_banner.h"
 #include "core/remote/presentation/remote_key_listener.h"
@@ -58,6 +59,9 @@ TessaroApp::TessaroApp(kit::ProviderContainer& container, QWidget* parent)
   m_column->addWidget(new SyncStatusBanner(container, backdrop));
   m_column->addWidget(new LocalDatabaseBanner(container, backdrop));
   m_column->addWidget(new ForceUpdateGate(container, m_pageArea, backdrop), 1);
+
+  // A PC without a sound device or microphone is told once, whichever voice feature finds it out.
+  new SoundDeviceNoticeHost(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

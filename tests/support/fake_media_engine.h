@@ -51,6 +51,7 @@ class FakeMediaPlayer final : public engine::MediaPlayer {
   bool completed() const override { return m_completed; }
   int volume() const override { return m_volume; }
   QString path() const override { return m_path; }
+  bool hasSound() const override;
 
   double rate() const { return m_rate; }
   QList<double> seeks;  // every seek asked for, in order
@@ -102,6 +103,8 @@ class FakeMediaEngine final : public engine::MediaEngine {
   // Paths whose open is taken but never gets going: no duration, no playing, no end, no failure.
   QSet<QString> stalledOpens;
   std::optional<QString> seekError;
+  // A PC without a sound device: every player plays on in silence.
+  bool soundless = false;
   QList<QPointer<FakeMediaPlayer>> players;
   // Every open of any player, also of players deleted since: the path and the volume set then.
   QList<std::pair<QString, int>> opens;
@@ -110,6 +113,9 @@ class FakeMediaEngine final : public engine::MediaEngine {
 inline FakeMediaPlayer::FakeMediaPlayer(FakeMediaEngine& engine, QObject* parent)
     : engine::MediaPlayer(parent), m_engine(engine) {}
 inline FakeMediaPlayer::~FakeMediaPlayer() = default;
+inline bool FakeMediaPlayer::hasSound() const {
+  return !m_engine.soundless;
+}
 
 inline std::optional<QString> FakeMediaPlayer::open(const QString& path, bool play) {
   opened.append(path);

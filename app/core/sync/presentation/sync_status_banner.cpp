@@ -116,8 +116,8 @@ QString SyncStatusBanner::text() const {
     case Look::syncing: return m_message;
     case Look::failed: return ::tr("Sync failed — tap to retry", "सिंक विफल");
     case Look::waiting:
-      return QStringLiteral("🟡 ") + QString::number(m_pending) + QStringLiteral(" pending · 🔴 ") +
-             QString::number(m_failed) + QStringLiteral(" failed — tap to sync");
+      return QStringLiteral("🟡 ") + QString::number(m_pending) + ::tr(" pending · 🔴 ", " बाकी · 🔴 ") +
+             QString::number(m_failed) + ::tr(" failed — tap to sync", " विफल — सिंक के लिए टैप करें");
   }
   return {};
 }

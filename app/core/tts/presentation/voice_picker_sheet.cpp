@@ -3,6 +3,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/platform/app_plugins.h"
 #include "core/theme/app_tokens.h"
+#include "core/tts/sound_device_notice.h"
 #include "core/tts/tts_settings_service.h"
 #include "engine/plugins/text_to_speech.h"
 #include "kit/box_store.h"
@@ -293,7 +294,9 @@ void VoicePickerState::playTest() {
   m_engine->stop();
   // The saved values, with the saved voice's language (or Hindi): every choice was saved before.
   m_svc.apply(m_engine);
-  m_engine->speak(testSentence(), {});
+  m_engine->speak(testSentence(), [](std::optional<QString> error) {
+    if (error) SoundDeviceNotice::report(SoundDeviceNotice::Kind::output, *error);
+  });
 }
 
 void VoicePickerState::saveAndClose() {

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -45,6 +46,27 @@ void SuperAdminSidebarTile::changeEvent(QEvent* event) {
   QAbstractButton::changeEvent(event);
 }
 
+namespace {
+constexpr int kTwoLines = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap;
+}  // namespace
+
+QRectF SuperAdminSidebarTile::_textBox() const {
+  return QRectF(rect()).adjusted(8, 2, -8, -2).adjusted(46, 0, -8, 0);
+}
+
+QFont SuperAdminSidebarTile::_titleFont() const {
+  return AppFonts::font(this, AppType::body.weighted(m_selected ? 700 : 500).textScaleOnly());
+}
+
+int SuperAdminSidebarTile::titleLines() const {
+  const QRectF textBox = _textBox();
+  const QString title = m_item.displayTitle();
+  const QFontMetricsF metrics(_titleFont());
+  if (metrics.horizontalAdvance(title) <= textBox.width()) return 1;
+  // A long title takes a second line where the tile has room for it; only beyond that is it cut.
+  return metrics.boundingRect(textBox, kTwoLines, title).height() <= textBox.height() ? 2 : 0;
+}
+
 void SuperAdminSidebarTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -63,11 +85,16 @@ void SuperAdminSidebarTile::paintEvent(QPaintEvent*) {
   const QRectF iconBox(box.left() + 10, box.top() + (box.height() - 24) / 2, 24, 24);
   m_item.icon.paint(p, iconBox, 22, fg);
   p.setPen(fg);
-  p.setFont(AppFonts::font(this, AppType::body.weighted(m_selected ? 700 : 500).textScaleOnly()));
-  const QRectF textBox = box.adjusted(46, 0, -8, 0);
-  p.drawText(
-      textBox, Qt::AlignVCenter | Qt::AlignLeft,
-      p.fontMetrics().elidedText(m_item.displayTitle(), Qt::ElideRight, static_cast<int>(textBox.width())));
+  p.setFont(_titleFont());
+  const QRectF textBox = _textBox();
+  const QString title = m_item.displayTitle();
+  switch (titleLines()) {
+    case 1: p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, title); break;
+    case 2: p.drawText(textBox, kTwoLines, title); break;
+    default:
+      p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                 QFontMetricsF(p.font()).elidedText(title, Qt::ElideRight, textBox.width()));
+  }
 }
 
 SuperAdminSidebar::SuperAdminSidebar(kit::ProviderContainer& container, QString location,

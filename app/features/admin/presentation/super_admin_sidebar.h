@@ -28,12 +28,17 @@ class SuperAdminSidebarTile : public QAbstractButton {
   }
 
   QSize sizeHint() const override;
+  // How the title is drawn at the tile's width: on 1 or 2 lines, or 0 when even two lines cut it.
+  int titleLines() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
+  QRectF _textBox() const;
+  QFont _titleFont() const;
+
   AdminNavItem m_item;
   bool m_selected;
 };

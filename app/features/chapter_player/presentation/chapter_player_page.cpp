@@ -6,6 +6,7 @@
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/platform/app_plugins.h"
+#include "core/theme/app_tokens.h"
 #include "features/chapter_player/presentation/chapter_player_tokens.h"
 #include "engine/plugins/study_pdf_viewer.h"
 #include "features/chapter_player/presentation/runtime_debug_panel.h"
@@ -21,7 +22,10 @@
 #include "shared/widgets/circular_progress.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QEvent>
+#include <QFileInfo>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -46,16 +50,46 @@ QString routeText(const QVariant& extra, const QString& key) {
   return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
-// Where no PDF is shown: the area keeps its colour.
+// Where no PDF is shown: the area keeps its colour and says why the book is missing.
 class NoPdfPanel : public QWidget {
  public:
-  explicit NoPdfPanel(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("chapterNoPdf")); }
+  explicit NoPdfPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("chapterNoPdf"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(AppSpace::xl, AppSpace::xl, AppSpace::xl, AppSpace::xl);
+    m_text = new PageMessage(BiText(), this);
+    m_text->setObjectName(QStringLiteral("chapterNoPdfText"));
+    column->addStretch(1);
+    column->addWidget(m_text);
+    column->addStretch(1);
+  }
+  void setMessage(const BiText& text) { m_text->setText(text); }
+  QString message() const { return m_text->text(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter(this).fillRect(rect(), QColor::fromRgba(ChapterPlayerInk::pdfArea));
   }
+
+ private:
+  PageMessage* m_text;
 };
+
+// The one PDF a package's folder holds (the one named like the package when there are several); empty
+// when it holds none, or several and none by that name.
+QString pdfInsidePackage(const QString& folder, const QString& packagePath) {
+  QStringList found;
+  QDirIterator files(folder, {QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) found << files.next();
+  found.removeDuplicates();
+  if (found.size() == 1) return found.first();
+  const QString base = QFileInfo(packagePath).completeBaseName();
+  for (const QString& pdf : found) {
+    if (QFileInfo(pdf).completeBaseName().compare(base, Qt::CaseInsensitive) == 0) return pdf;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -102,11 +136,18 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
     connect(m_view, &engine::PdfPageView::loaded, this, [this](int) { _measureDocument(); });
     connect(m_view, &engine::PdfPageView::failed, this, [this](const QString& error) {
       AppLogger::warning(QStringLiteral("The chapter PDF could not be shown: ") + error, kPlayerLogTag);
+      _showNoPdf(BiText(QStringLiteral("The chapter's PDF could not be opened: ") + error,
+                        QStringLiteral("चैप्टर की PDF नहीं खुल सकी: ") + error));
       _measureDocument(error);
     });
     connect(m_view, &engine::PdfPageView::scrolled, this, &ChapterPlayerPage::_onScrolled);
+  }
+  m_noPdf = new NoPdfPanel(m_pdfArea);
+  if (m_view) {
+    m_noPdf->hide();
   } else {
-    m_noPdf = new NoPdfPanel(m_pdfArea);
+    _showNoPdf(BiText("This PC has no PDF viewer: the chapter is read aloud without its book",
+                      "इस PC पर PDF दिखाने वाला नहीं है: चैप्टर बिना किताब के पढ़ा जा रहा है"));
   }
   m_overlay = new HighlightPainter(m_pdfArea);
   m_debug = new RuntimeDebugPanel(container, m_pdfArea);
@@ -118,7 +159,10 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
   m_scaffold =
       AppPageScaffold::fill(this, container, BiText("Chapter Player", "चैप्टर प्लेयर"), body, {.actions = {debugToggle}});
 
-  kit::subscribe(this, &container.read(packageStateProvider), [this] { rebuild(); });
+  kit::subscribe(this, &container.read(packageStateProvider), [this] {
+    _findPackagePdf();
+    rebuild();
+  });
   kit::subscribe(this, &container.read(playbackStateProvider), [this] { rebuild(); });
   kit::subscribe(this, &container.read(timelineStateProvider), [this] { rebuild(); });
   kit::subscribe(this, &container.read(highlightStateProvider), [this] {
@@ -126,8 +170,8 @@ ChapterPlayerPage::ChapterPlayerPage(kit::ProviderContainer& container, QString 
     _autoScroll();
   });
   rebuild();
-  // Without a PDF (the library found none for the package) the area stays empty: no overlay, no
-  // scrolling, the voice alone.
+  // Without a PDF beside the package, the one inside it is looked for once the package is open; with
+  // none the area says so: no overlay, no scrolling, the voice alone.
   if (m_view && !m_pdfPath.isEmpty()) m_view->open(m_pdfPath);
   QTimer::singleShot(0, this, [this] { _start(); });
 }
@@ -148,7 +192,36 @@ ChapterPlayerPage* ChapterPlayerPage::fromRoute(kit::ProviderContainer& containe
   return new ChapterPlayerPage(container, pkg, pdf);
 }
 
+void ChapterPlayerPage::_findPackagePdf() {
+  // Only this page's package: the state is looked at after its load began, which first empties it.
+  if (!m_pdfPath.isEmpty() || m_pdfLookedFor || !m_loadStarted) return;
+  const PackageState& package = *m_container.read(packageStateProvider).state();
+  if (package.loading || !package.package) return;
+  m_pdfLookedFor = true;
+  m_pdfPath = pdfInsidePackage(package.package->rootDir(), m_pkgPath);
+  if (m_pdfPath.isEmpty()) {
+    _showNoPdf(BiText("No PDF for this chapter: the chapter is read aloud without its book",
+                      "इस चैप्टर की PDF नहीं मिली: चैप्टर बिना किताब के पढ़ा जा रहा है"));
+    return;
+  }
+  if (m_view) m_view->open(m_pdfPath);
+}
+
+void ChapterPlayerPage::_showNoPdf(const BiText& why) {
+  auto* panel = static_cast<NoPdfPanel*>(m_noPdf);
+  panel->setMessage(why);
+  panel->show();
+  panel->raise();
+  if (m_overlay) m_overlay->raise();
+  if (m_debug) m_debug->raise();
+}
+
+QString ChapterPlayerPage::noPdfText() const {
+  return m_noPdf && m_noPdf->isVisibleTo(m_pdfArea) ? static_cast<NoPdfPanel*>(m_noPdf)->message() : QString();
+}
+
 void ChapterPlayerPage::_start() {
+  m_loadStarted = true;
   m_container.read(smartBoardRuntimeProvider).startLoadingChapter(m_pkgPath);
   // The overlay follows the viewer's zoom and scroll, which report nothing of their own in between.
   m_repaintTimer = kit::Clock::instance().periodic(kRepaintInterval, [this] {

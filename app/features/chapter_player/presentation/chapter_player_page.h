@@ -50,6 +50,8 @@ class ChapterPlayerPage : public QWidget {
 
   // The parts on screen, for whoever looks at it.
   engine::PdfPageView* pdfView() const { return m_view; }
+  // Why the PDF area shows no book (no PDF found, none readable, no viewer); empty while it shows one.
+  QString noPdfText() const;
   HighlightPainter* overlay() const { return m_overlay; }
   TransportBar* transportBar() const { return m_transport; }
   RuntimeDebugPanel* debugPanel() const { return m_debug; }
@@ -82,6 +84,9 @@ class ChapterPlayerPage : public QWidget {
   void _start();
   // Takes the page measures from the view once it has loaded; `failure` is the view's error when it could not.
   void _measureDocument(const QString& failure = QString());
+  // Opens the PDF packed inside the package when none came beside it; once, after the package loads.
+  void _findPackagePdf();
+  void _showNoPdf(const BiText& why);
   void _onScrolled(double offset);
   void _autoScroll();
   void _layoutPdfArea();
@@ -100,6 +105,8 @@ class ChapterPlayerPage : public QWidget {
   PdfArea* m_pdfArea = nullptr;
   QPointer<engine::PdfPageView> m_view;
   QWidget* m_noPdf = nullptr;
+  bool m_pdfLookedFor = false;
+  bool m_loadStarted = false;
   HighlightPainter* m_overlay = nullptr;
   RuntimeDebugPanel* m_debug = nullptr;
   TransportBar* m_transport = nullptr;

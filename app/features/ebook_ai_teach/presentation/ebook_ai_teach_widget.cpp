@@ -18,16 +18,21 @@
 #include "features/ebook_ai_teach/presentation/beat_text.h"
 #include "features/ebook_ai_teach/presentation/ebook_lesson_body.h"
 #include "features/ebook_ai_teach/presentation/lesson_player.h"
+#include "features/smart_ebook/data/pdf_book_indexer.h"
+#include "features/smart_ebook/presentation/book_reader_page.h"
+#include "features/smart_ebook/presentation/chapter_list_sheet.h"  // book_reader_page.h returns one
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "kit/async.h"
 #include "kit/date_time.h"
 #include "kit/format.h"
 #include "kit/provider.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/layout_tools.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QStackedLayout>
@@ -210,6 +215,14 @@ void EbookAiTeachWidget::_boot() {
         BiText(QStringLiteral("No offline lesson for this chapter yet — ask Ondrako to generate it."),
                QStringLiteral("इस चैप्टर का ऑफ़लाइन पाठ अभी तैयार नहीं है — Ondrako से बनवाएँ।")),
         {.role = AppType::bodyLarge.sized(16), .align = Qt::AlignCenter, .name = QStringLiteral("ebookNoLessonText")}));
+    // The chapter's textbook can still be read: the program's e-book reader opens it.
+    if (QFileInfo(m_pdfPath).isFile()) {
+      column->addSpacing(AppSpace::m);
+      auto* open = new AppButton(BiText("Open the textbook in the e-book reader", "पाठ्यपुस्तक e-बुक रीडर में खोलें"),
+                                 [this] { openTextbook(); }, {.icon = AppIcons::autoStories});
+      open->setObjectName(QStringLiteral("ebookOpenTextbook"));
+      column->addWidget(open, 0, Qt::AlignHCenter);
+    }
     column->addStretch(1);
     stack->addWidget(box);
   } else {
@@ -228,6 +241,36 @@ void EbookAiTeachWidget::_boot() {
   }
   // Even without a lesson: its ticks then do nothing.
   m_readTicker = kit::Clock::instance().periodic(kReadTick, [this] { _onReadTick(); });
+}
+
+void EbookAiTeachWidget::openTextbook() {
+  if (m_openingBook) return;
+  m_openingBook = true;
+  m_scope.spawn(_openTextbook(this), kEbookTeachTag);
+}
+
+QCoro::Task<> EbookAiTeachWidget::_openTextbook(QPointer<EbookAiTeachWidget> self) {
+  kit::ProviderContainer& container = self->m_container;
+  const QString title = self->m_title;
+  const QString className = self->m_options.className;
+  const QString subject = self->m_options.subject;
+  const QString pdf = self->m_pdfPath;
+  std::optional<BookIndex> index;
+  QString error;
+  try {
+    index = co_await container.read(pdfBookIndexerProvider).buildIndex(title, className, pdf, subject);
+  } catch (...) {
+    error = kit::describeException(std::current_exception());
+    AppLogger::warning(QStringLiteral("Textbook not opened: ") + error, kEbookTeachTag);
+  }
+  if (!self) co_return;
+  self->m_openingBook = false;
+  if (!index) {
+    AppSnackBar::show(self, ::tr("The textbook could not be opened: ", "पाठ्यपुस्तक नहीं खुल सकी: ") + error,
+                      {.background = AppColors::color(AppColors::danger)});
+    co_return;
+  }
+  BookReaderPage::open(self, container, *index, 1);
 }
 
 void EbookAiTeachWidget::_setState(const std::function<void()>& change) {

@@ -105,12 +105,17 @@ class EbookAiTeachWidget : public QWidget {
   void _onReadTick();
   void _scrollTranscriptTo(int index);
 
+  // Without a lesson pack: the chapter's PDF in the program's e-book reader, its chapters found as the
+  // "Smart E-Book" screen finds them; a PDF that cannot be read is said so.
+  void openTextbook();
+
  signals:
   // After every state change and player notification: the copies redraw.
   void stateChanged();
 
  private:
   void _boot();
+  static QCoro::Task<> _openTextbook(QPointer<EbookAiTeachWidget> self);
   void _setState(const std::function<void()>& change = {});
   void _offerQuiz(int conceptIndex);
   void _praise(int right, int total);
@@ -164,4 +169,5 @@ class EbookAiTeachWidget : public QWidget {
   // Last: the ticker and the tasks stop before the state they touch goes away.
   kit::TimerHandle m_readTicker;
   kit::TaskScope m_scope;
+  bool m_openingBook = false;
 };

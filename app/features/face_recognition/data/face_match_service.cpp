@@ -211,6 +211,8 @@ QCoro::Task<FaceMatchResult> FaceMatchService::identify(QByteArray photo, QStrin
   if (online) co_return *online;
   if (embedding) co_return *embedding;
   if (perceptual) co_return *perceptual;
+  // The detector looked and saw no face: the photo, not the roster, is what to change.
+  if (!face && m_detector.isAvailable()) co_return FaceMatchResult::noFace();
   co_return FaceMatchResult::noMatch();
 }
 

@@ -13,5 +13,7 @@ struct FaceMatchResult {
   QString method;
 
   static FaceMatchResult noMatch() { return {std::nullopt, std::nullopt, 0, QStringLiteral("no_match")}; }
+  // Nothing matched and the detector found no face in the photo.
+  static FaceMatchResult noFace() { return {std::nullopt, std::nullopt, 0, QStringLiteral("no_face")}; }
   friend bool operator==(const FaceMatchResult&, const FaceMatchResult&) = default;
 };

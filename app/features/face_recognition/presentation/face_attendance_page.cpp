@@ -218,7 +218,17 @@ QCoro::Task<> FaceAttendancePage::_scan(QPointer<FaceAttendancePage> page) {
 
 void FaceAttendancePage::_applySingle(const FaceMatchResult& result) {
   if (!countsAsRecognised(result, kOnlineBar)) {
-    showMessage(this, QStringLiteral("Face not recognized. Enroll student first."), AppColors::danger);
+    // A photo without a face asks for another photo; an unknown face for an enrolment.
+    if (result.method == FaceMatchResult::noFace().method) {
+      showMessage(this,
+                  ::tr("No face found in the photo. Face the camera and try again.",
+                       "फ़ोटो में कोई चेहरा नहीं मिला। कैमरे की ओर देखकर फिर कोशिश करें।"),
+                  AppColors::danger);
+    } else {
+      showMessage(this,
+                  ::tr("Face not recognized. Enroll student first.", "चेहरा पहचाना नहीं गया। पहले छात्र का चेहरा दर्ज करें।"),
+                  AppColors::danger);
+    }
     return;
   }
   const QString name = shownName(result);

@@ -115,9 +115,15 @@ FaceEnrollmentPage::FaceEnrollmentPage(kit::ProviderContainer& container, std::o
   m_loading = LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary)));
   m_loading->setObjectName(QStringLiteral("faceEnrollmentLoading"));
   stack->addWidget(m_loading);
-  m_empty =
-      LayoutTools::centredBox(new AppText(BiText(QStringLiteral("No students found. Add students first.")),
-                                          {.align = Qt::AlignCenter, .name = "faceEnrollmentEmpty"}));
+  // The message takes the page's width and centres its lines: a wrapping text centred as a box would
+  // be given one line's height at its narrowest width.
+  m_empty = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(m_empty);
+  emptyColumn->setContentsMargins(AppSpace::l, AppSpace::l, AppSpace::l, AppSpace::l);
+  emptyColumn->addStretch(1);
+  emptyColumn->addWidget(new AppText(BiText(QStringLiteral("No students found. Add students first.")),
+                                     {.align = Qt::AlignCenter, .name = "faceEnrollmentEmpty"}));
+  emptyColumn->addStretch(1);
   stack->addWidget(m_empty);
 
   auto* column = new PageColumn({.width = PageColumn::Width::wide, .name = "faceEnrollmentBody"});

@@ -5,6 +5,7 @@
 #include "core/auth/session/staff_session.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
+#include "core/tts/sound_device_notice.h"
 #include "engine/plugins/media_engine.h"
 #include "engine/plugins/text_to_speech.h"
 #include "features/school_bell/data/bell_sound_synth.h"
@@ -50,6 +51,7 @@ const QString kSchoolOverText =
     QStringLiteral("आज का शिक्षण कार्य समाप्त हुआ। सभी विद्यार्थी सुरक्षित अपने घर जाएँ। धन्यवाद।");
 const QString kBellOnlyLine = QStringLiteral("🔔 (केवल घंटी)");
 const QString kEmergencyPrefix = QStringLiteral("🚨 ");
+constexpr char kNoSoundDevice[] = "No sound output device";
 
 const char* const kOrdinals[] = {"प्रथम", "द्वितीय", "तृतीय", "चतुर्थ", "पंचम",
                                  "षष्ठ",  "सप्तम",   "अष्टम",  "नवम",    "दशम"};
@@ -269,39 +271,48 @@ QCoro::Task<> SchoolAnnouncementService::_waitForTurn() {
   m_busy = true;
 }
 
-QCoro::Task<> SchoolAnnouncementService::announce(QString text, bool withBell) {
+QString SchoolAnnouncementService::unheardMessage(const QString& reason) {
+  if (SoundDeviceNotice::meansNoDevice(reason))
+    return ::tr("No sound device: the announcement was not heard", "ध्वनि उपकरण नहीं मिला: घोषणा सुनाई नहीं दी");
+  return ::tr("The announcement was not heard: ", "घोषणा सुनाई नहीं दी: ") + reason;
+}
+
+QCoro::Task<SchoolAnnouncementService::Unheard> SchoolAnnouncementService::announce(QString text, bool withBell) {
   const kit::Alive alive = m_life.alive();
   co_await _waitForTurn();
   const Turn turn{this, alive};
   if (withBell) {
     const BellStyle style = bellStyle();
-    co_await _ringBell(style);
-    if (!alive) co_return;
+    const Unheard bell = co_await _ringBell(style);
+    if (!alive) co_return bell;
   }
-  co_await _speakLoud(text);
-  if (!alive) co_return;
-  _appendLog(text);
+  const Unheard speech = co_await _speakLoud(text);
+  if (!alive) co_return speech;
+  _appendLog(text, speech);
+  co_return speech;
 }
 
-QCoro::Task<> SchoolAnnouncementService::announceEmergency(QString text) {
+QCoro::Task<SchoolAnnouncementService::Unheard> SchoolAnnouncementService::announceEmergency(QString text) {
   const kit::Alive alive = m_life.alive();
   co_await _waitForTurn();
   const Turn turn{this, alive};
-  co_await _ringBell(BellStyle::siren, 100);
-  if (!alive) co_return;
-  co_await _speakLoud(text, 100);
-  if (!alive) co_return;
-  _appendLog(kEmergencyPrefix + text);
+  const Unheard siren = co_await _ringBell(BellStyle::siren, 100);
+  if (!alive) co_return siren;
+  const Unheard speech = co_await _speakLoud(text, 100);
+  if (!alive) co_return speech;
+  _appendLog(kEmergencyPrefix + text, speech);
+  co_return speech;
 }
 
-QCoro::Task<> SchoolAnnouncementService::ringBellOnly(std::optional<BellStyle> style) {
+QCoro::Task<SchoolAnnouncementService::Unheard> SchoolAnnouncementService::ringBellOnly(std::optional<BellStyle> style) {
   const kit::Alive alive = m_life.alive();
   co_await _waitForTurn();
   const Turn turn{this, alive};
   const BellStyle chosen = style.value_or(bellStyle());
-  co_await _ringBell(chosen);
-  if (!alive) co_return;
-  _appendLog(kBellOnlyLine);
+  const Unheard bell = co_await _ringBell(chosen);
+  if (!alive) co_return bell;
+  _appendLog(kBellOnlyLine, bell);
+  co_return bell;
 }
 
 void SchoolAnnouncementService::_releasePlayer() {
@@ -313,7 +324,8 @@ void SchoolAnnouncementService::_releasePlayer() {
       QCoreApplication::instance(), [old] { delete old.data(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<> SchoolAnnouncementService::_ringBell(BellStyle style, std::optional<int> volumeOverride) {
+QCoro::Task<SchoolAnnouncementService::Unheard> SchoolAnnouncementService::_ringBell(
+    BellStyle style, std::optional<int> volumeOverride) {
   const kit::Alive alive = m_life.alive();
   QString path;
   try {
@@ -321,19 +333,20 @@ QCoro::Task<> SchoolAnnouncementService::_ringBell(BellStyle style, std::optiona
   } catch (const std::exception& e) {
     AppLogger::warning(QStringLiteral("Bell file unavailable, ringing nothing: ") + QString::fromUtf8(e.what()),
                        kAnnouncerTag);
-    co_return;
+    co_return QStringLiteral("The bell's sound file could not be made");
   }
   auto* media = m_plugins().find<engine::MediaEngine>();
   if (!media) {
     AppLogger::warning(QStringLiteral("No media player on this PC: the bell stays silent"), kAnnouncerTag);
-    co_return;
+    co_return QStringLiteral("No media player on this PC");
   }
   _releasePlayer();
   co_await kit::NextEventTurn{};  // the previous player is gone before the next one starts
-  if (!alive) co_return;
+  if (!alive) co_return std::nullopt;
   engine::MediaPlayer* player = media->createPlayer(nullptr);
-  if (!player) co_return;
+  if (!player) co_return QStringLiteral("No media player on this PC");
   m_player = player;
+  const QPointer<engine::MediaPlayer> ringing(player);
   player->setVolume(std::clamp(volumeOverride.value_or(bellVolume()), 0, 100));
   kit::Future<bool> ended;
   QObject::connect(player, &engine::MediaPlayer::completedChanged, player, [ended](bool completed) mutable {
@@ -343,15 +356,22 @@ QCoro::Task<> SchoolAnnouncementService::_ringBell(BellStyle style, std::optiona
                    [ended](const QString&) mutable { ended.complete(false); });
   if (const std::optional<QString> error = player->open(path, true)) {
     AppLogger::warning(QStringLiteral("Bell not played: ") + *error, kAnnouncerTag);
-    co_return;
+    co_return *error;
   }
   const std::optional<bool> outcome = co_await kit::withTimeout(ended, kRingLimit);
-  if (!alive) co_return;
+  if (!alive) co_return std::nullopt;
+  // A player without a sound device plays on in silence: that ring was not heard.
+  if (ringing && !ringing->hasSound()) {
+    AppLogger::warning(QStringLiteral("No sound device: the bell was not heard"), kAnnouncerTag);
+    co_return QString::fromLatin1(kNoSoundDevice);
+  }
   if (!outcome) {
     AppLogger::warning(QStringLiteral("The bell did not end within 12 s; the announcement goes on"), kAnnouncerTag);
   } else if (!*outcome) {
     AppLogger::warning(QStringLiteral("The bell could not be played"), kAnnouncerTag);
+    co_return QStringLiteral("The bell could not be played");
   }
+  co_return std::nullopt;
 }
 
 engine::TextToSpeechEngine* SchoolAnnouncementService::_speaker() {
@@ -361,38 +381,45 @@ engine::TextToSpeechEngine* SchoolAnnouncementService::_speaker() {
   return m_tts.get();
 }
 
-QCoro::Task<> SchoolAnnouncementService::_speakLoud(QString text, std::optional<int> volumeOverride) {
+QCoro::Task<SchoolAnnouncementService::Unheard> SchoolAnnouncementService::_speakLoud(
+    QString text, std::optional<int> volumeOverride) {
   const kit::Alive alive = m_life.alive();
   engine::TextToSpeechEngine* tts = _speaker();
   if (!tts) {
     AppLogger::warning(QStringLiteral("No speech engine on this PC: the announcement stays silent"), kAnnouncerTag);
-    co_return;
+    co_return QStringLiteral("No speech engine on this PC");
   }
   tts->stop();
   tts->setLanguage(QStringLiteral("hi-IN"));
   tts->setSpeechRate(0.45);
   tts->setVolume(std::clamp(volumeOverride.value_or(announceVolume()), 0, 100) / 100.0);
   tts->awaitSpeakCompletion(true);
-  kit::Future<bool> spoken;
-  tts->speak(text, [spoken](std::optional<QString> error) mutable { spoken.complete(!error.has_value()); });
+  kit::Future<Unheard> spoken;
+  tts->speak(text, [spoken](std::optional<QString> error) mutable { spoken.complete(std::move(error)); });
   const auto characters = static_cast<int>(text.toUcs4().size());
   const std::chrono::milliseconds limit = kSpeechBase + kSpeechPerCharacter * characters;
-  const std::optional<bool> outcome = co_await kit::withTimeout(spoken, limit);
-  if (!alive) co_return;
+  const std::optional<Unheard> outcome = co_await kit::withTimeout(spoken, limit);
+  if (!alive) co_return std::nullopt;
   if (!outcome) {
     AppLogger::warning(QStringLiteral("The announcement was not spoken to its end in time; stopped"), kAnnouncerTag);
     if (m_tts) m_tts->stop();
-  } else if (!*outcome) {
-    AppLogger::warning(QStringLiteral("The announcement could not be spoken"), kAnnouncerTag);
+    co_return std::nullopt;
   }
+  if (*outcome) {
+    AppLogger::warning(QStringLiteral("The announcement could not be spoken: ") + **outcome, kAnnouncerTag);
+    // A voice that gives no reason still was not heard.
+    co_return (*outcome)->isEmpty() ? QStringLiteral("The voice could not speak") : **outcome;
+  }
+  co_return std::nullopt;
 }
 
-void SchoolAnnouncementService::_appendLog(const QString& text) {
+void SchoolAnnouncementService::_appendLog(const QString& text, const Unheard& unheard) {
   std::vector<kit::OrderedJson> entries = storedHistory();
   kit::OrderedJson list = kit::OrderedJson::array();
   kit::OrderedJson entry = kit::OrderedJson::object();
   entry["at"] = kit::LocalDateTime::now().toIso8601().toStdString();
   entry["text"] = text.toStdString();
+  if (unheard) entry["unheard"] = unheard->toStdString();
   list.push_back(std::move(entry));
   for (std::size_t i = 0; i < entries.size() && list.size() < static_cast<std::size_t>(kHistoryLimit); ++i) {
     list.push_back(std::move(entries[i]));

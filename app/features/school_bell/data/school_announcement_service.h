@@ -61,13 +61,21 @@ class SchoolAnnouncementService {
   // Removes the records of every day but `today` (only today's are ever read).
   void forgetFiredExcept(QDate today);
 
+  // Why an announcement was not heard (no sound device, no voice), else nothing.
+  using Unheard = std::optional<QString>;
+  // What the school is told of an announcement that was not heard, in the active language.
+  static QString unheardMessage(const QString& reason);
+
   // Waits its turn, rings the configured bell when asked, speaks the text and adds it to the history.
-  // Bell and speech failures leave it silent; a failing history write fails the task.
-  QCoro::Task<> announce(QString text, bool withBell);
+  // A failing bell alone leaves the speech; a text that could not be spoken is kept in the history
+  // with the reason under "unheard", and the reason is the task's value. A failing history write
+  // fails the task.
+  QCoro::Task<Unheard> announce(QString text, bool withBell);
   // The siren and the text at full volume; logged as "🚨 " and the text.
-  QCoro::Task<> announceEmergency(QString text);
-  // A ring without speech (the configured style when none is given), logged as the bell-only line.
-  QCoro::Task<> ringBellOnly(std::optional<BellStyle> style = std::nullopt);
+  QCoro::Task<Unheard> announceEmergency(QString text);
+  // A ring without speech (the configured style when none is given), logged as the bell-only line;
+  // a ring that could not be heard is kept with its reason as for speech.
+  QCoro::Task<Unheard> ringBellOnly(std::optional<BellStyle> style = std::nullopt);
 
   bool busy() const { return m_busy; }
   kit::Alive alive() const { return m_life.alive(); }
@@ -97,11 +105,12 @@ class SchoolAnnouncementService {
   void setAnnounceVolume(int value);  // clamped to 0..100
 
   // Rings the style's file at the override or the configured volume; ends at the player's end, at
-  // 12 s, or at once on any failure.
-  QCoro::Task<> _ringBell(BellStyle style, std::optional<int> volumeOverride = std::nullopt);
-  // Speaks in "hi-IN" at rate 0.45, until spoken or until the cap; failures are ignored.
-  QCoro::Task<> _speakLoud(QString text, std::optional<int> volumeOverride = std::nullopt);
-  void _appendLog(const QString& text);
+  // 12 s, or at once on any failure. Why it was not heard, else nothing.
+  QCoro::Task<Unheard> _ringBell(BellStyle style, std::optional<int> volumeOverride = std::nullopt);
+  // Speaks in "hi-IN" at rate 0.45, until spoken or until the cap. Why it was not heard (a voice that
+  // ran past the cap was heard in part), else nothing.
+  QCoro::Task<Unheard> _speakLoud(QString text, std::optional<int> volumeOverride = std::nullopt);
+  void _appendLog(const QString& text, const Unheard& unheard = std::nullopt);
 
  private:
   struct Turn;

@@ -526,9 +526,25 @@ void BellAnnouncementPage::_refreshHistory() {
   }
   for (qsizetype i = 0; i < log.size() && i < kHistoryShown; ++i) {
     const QVariantMap& entry = log[i];
-    m_historyRows->addWidget(bellTimedRow(nullptr, historyTime(entry.value(QStringLiteral("at"))),
-                                          entry.value(QStringLiteral("text")).toString(),
-                                          QStringLiteral("historyRow")));
+    // An announcement nobody heard says so, with the reason, under its text.
+    const QString unheard = entry.value(QStringLiteral("unheard")).toString();
+    QWidget* row = bellTimedRow(nullptr, historyTime(entry.value(QStringLiteral("at"))),
+                                entry.value(QStringLiteral("text")).toString(), QStringLiteral("historyRow"));
+    if (!unheard.isEmpty()) {
+      // Nobody heard it: the reason stands in red under the row.
+      auto* column = new QWidget;
+      column->setObjectName(QStringLiteral("historyRowUnheard"));
+      auto* lines = new QVBoxLayout(column);
+      lines->setContentsMargins(0, 0, 0, 0);
+      lines->setSpacing(0);
+      lines->addWidget(row);
+      lines->addWidget(new AppText(BiText(SchoolAnnouncementService::unheardMessage(unheard)),
+                                   {.role = AppType::caption.weighted(600),
+                                    .color = AppColors::danger,
+                                    .name = QStringLiteral("historyUnheard")}));
+      row = column;
+    }
+    m_historyRows->addWidget(row);
   }
 }
 
@@ -543,26 +559,32 @@ void BellAnnouncementPage::_testRing(std::optional<BellStyle> style) {
   _run(m_container.read(schoolAnnouncementServiceProvider).ringBellOnly(style));
 }
 
-void BellAnnouncementPage::_run(QCoro::Task<> action) {
+void BellAnnouncementPage::_run(QCoro::Task<std::optional<QString>> action) {
   m_busy = true;
   refresh();
   kit::detached(_await(QPointer<BellAnnouncementPage>(this), std::move(action)),
                 QStringLiteral("BellAnnouncementPage"));
 }
 
-QCoro::Task<> BellAnnouncementPage::_await(QPointer<BellAnnouncementPage> page, QCoro::Task<> action) {
+QCoro::Task<> BellAnnouncementPage::_await(QPointer<BellAnnouncementPage> page,
+                                           QCoro::Task<std::optional<QString>> action) {
   std::exception_ptr failure;
+  std::optional<QString> unheard;
   try {
-    co_await std::move(action);
+    unheard = co_await std::move(action);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (page) page->_finish();
+  if (page) page->_finish(unheard);
   // Not the page's to handle: the failure goes on to the detached work's report.
   if (failure) std::rethrow_exception(failure);
 }
 
-void BellAnnouncementPage::_finish() {
+void BellAnnouncementPage::_finish(const std::optional<QString>& unheard) {
   m_busy = false;
   refresh();
+  // Nothing was heard: the school must not take the announcement as made.
+  if (unheard)
+    AppSnackBar::show(this, SchoolAnnouncementService::unheardMessage(*unheard),
+                      {.background = AppColors::color(AppColors::danger)});
 }

@@ -73,9 +73,10 @@ class BellAnnouncementPage : public QWidget {
   // Runs a setting's write: a refusal is shown, and the page shows what is stored either way.
   void _change(const std::function<void()>& write);
   void _testRing(std::optional<BellStyle> style);
-  void _run(QCoro::Task<> action);
-  static QCoro::Task<> _await(QPointer<BellAnnouncementPage> page, QCoro::Task<> action);
-  void _finish();
+  void _run(QCoro::Task<std::optional<QString>> action);
+  static QCoro::Task<> _await(QPointer<BellAnnouncementPage> page, QCoro::Task<std::optional<QString>> action);
+  // The work has ended; `unheard` says why nothing was heard.
+  void _finish(const std::optional<QString>& unheard);
   void _refreshSchedule();
   void _refreshHistory();
 

@@ -1,11 +1,13 @@
 #include "features/school_bell/presentation/emergency_siren_button.h"
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "features/school_bell/data/school_announcement_service.h"
 #include "features/school_bell/presentation/emergency_presets.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_bottom_sheet.h"
+#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
@@ -117,9 +119,16 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
   texts->setSpacing(AppSpace::xxs);
   texts->addStretch(1);
   // Painted texts: a label inside a button would take the button's text colour.
-  auto* title = new BrandText(BiText("EMERGENCY", "आपातकाल"),
-                              (compact ? AppType::bodyLarge : AppType::title).weighted(800),
-                              AppColors::color(AppColors::onSiren), 1, 0, this);
+  // The title stays a quarter above the subtitle also where the board mode lifts all small text to
+  // one size.
+  const AppTypeRole titleRole = (compact ? AppType::bodyLarge : AppType::title).weighted(800);
+  auto* title = new BrandText(
+      BiText("EMERGENCY", "आपातकाल"),
+      [titleRole](const QWidget* w) {
+        return AppFonts::font(
+            qMax(AppFonts::pixelSize(w, titleRole), AppFonts::pixelSize(w, AppType::caption) * 1.25), titleRole.weight);
+      },
+      AppColors::color(AppColors::onSiren), 1, 0, this);
   title->setObjectName(QStringLiteral("sirenTitle"));
   texts->addWidget(title);
   // Two lines where the panel is narrow, rather than a cut sentence.
@@ -185,19 +194,27 @@ void EmergencySirenButton::_fire(AppBottomSheet* sheet, const QString& text) {
   if (m_busy) return;
   _setBusy(true);
   SchoolAnnouncementService& bell = m_container.read(schoolAnnouncementServiceProvider);
-  QCoro::Task<> emergency = bell.announceEmergency(text);
+  QCoro::Task<std::optional<QString>> emergency = bell.announceEmergency(text);
   kit::detached(_await(QPointer<EmergencySirenButton>(this), std::move(emergency)),
                 QStringLiteral("EmergencySirenButton"));
 }
 
-QCoro::Task<> EmergencySirenButton::_await(QPointer<EmergencySirenButton> button, QCoro::Task<> emergency) {
+QCoro::Task<> EmergencySirenButton::_await(QPointer<EmergencySirenButton> button,
+                                           QCoro::Task<std::optional<QString>> emergency) {
   std::exception_ptr failure;
+  std::optional<QString> unheard;
   try {
-    co_await std::move(emergency);
+    unheard = co_await std::move(emergency);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (button) button->_setBusy(false);
+  if (button) {
+    button->_setBusy(false);
+    // A siren nobody heard is no alarm: whoever pressed it must know at once.
+    if (unheard)
+      AppSnackBar::show(button, SchoolAnnouncementService::unheardMessage(*unheard),
+                        {.background = AppColors::color(AppColors::danger)});
+  }
   // The failure is not this card's to handle: it goes on to the detached work's report.
   if (failure) std::rethrow_exception(failure);
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 namespace kit {
 class ProviderContainer;
 }
@@ -42,7 +44,8 @@ class EmergencySirenButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  static QCoro::Task<> _await(QPointer<EmergencySirenButton> button, QCoro::Task<> emergency);
+  static QCoro::Task<> _await(QPointer<EmergencySirenButton> button,
+                              QCoro::Task<std::optional<QString>> emergency);
   void _setBusy(bool busy);
 
   kit::ProviderContainer& m_container;

@@ -1,6 +1,7 @@
 #include "features/timetable/data/syllabus_engine.h"
 
 #include "core/logging/app_logger.h"
+#include "features/timetable/data/auto_period_engine.h"
 #include "kit/box_store.h"
 
 #include <QHash>
@@ -97,6 +98,10 @@ QList<ChapterSchedule> SyllabusEngine::generateSchedule(const AcademicYear& year
       entry.isCompleted = true;
       entry.completedAt = *mark;
       done.erase(mark);
+    } else if (AutoPeriodEngine().isCompleted(chapter.id())) {
+      // Taught before there was a plan: the board's mark is the record, its time is unknown.
+      entry.isCompleted = true;
+      entry.completedAt = kit::LocalDateTime::now();
     }
     schedule.append(std::move(entry));
     index += step;

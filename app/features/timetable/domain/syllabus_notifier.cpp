@@ -5,15 +5,29 @@
 #include "core/l10n/app_locale.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/timetable/domain/academic_year_notifier.h"
+#include "kit/box_store.h"
+
+#include <exception>
 
 SyllabusNotifier::SyllabusNotifier(kit::ProviderContainer& container) : m_container(container) {
   _load();
+  // The board marks chapters through its own engine: the plan follows the stored one, so every
+  // screen counts the same record.
+  try {
+    connect(&kit::BoxStore::instance().box(QStringLiteral("settings")), &kit::Box::changed, this,
+            [this](const QString& key) {
+              if (key.isEmpty() || key == QLatin1String(SyllabusEngine::kKey)) _load();
+            });
+  } catch (const std::exception&) {
+    // Without the settings box there is no stored plan to follow.
+  }
 }
 
 void SyllabusNotifier::_load() {
   QList<ChapterSchedule> stored = m_engine.loadSchedule();
   if (stored.isEmpty()) return;
-  setState(SyllabusState{.chapters = std::move(stored), .loaded = true});
+  SyllabusState next{.chapters = std::move(stored), .loaded = true};
+  if (next != state()) setState(std::move(next));
 }
 
 std::optional<QString> SyllabusNotifier::generateSchedule() {

@@ -1,5 +1,8 @@
 #include "voice_picker_fixture.h"
 
+#include "core/tts/presentation/sound_device_notice_host.h"
+#include "core/tts/sound_device_notice.h"
+#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/choice_chip.h"
 
 #include <QSignalSpy>
@@ -189,3 +192,34 @@ TEST_F(VoicePickerSheetTest, NoVoicesOrAFailingListShowTheInstallNote) {
 }
 
 }  // namespace
+
+// A preview that cannot be heard reaches the program's one sound notice, which tells the window once
+// for every voice feature: a second silent voice says nothing more, a microphone that cannot listen
+// says its own word.
+TEST_F(VoicePickerSheetTest, ASilentPreviewIsToldOnceAmongAllVoices) {
+  SoundDeviceNotice::instance().forgetForTests();
+  ASSERT_TRUE(openSheet());
+  auto* host = new SoundDeviceNoticeHost(sheet->window());
+  tts->failing.insert("speak");
+  QTest::mouseClick(chipNamed("धीमी व स्पष्ट"), Qt::LeftButton);
+  drainEvents();
+  EXPECT_EQ(SoundDeviceNotice::instance().lastReason(SoundDeviceNotice::Kind::output),
+            std::optional<QString>("speak failed"));
+  EXPECT_TRUE(host->told(SoundDeviceNotice::Kind::output));
+  AppSnackBar* told = AppSnackBar::current(sheet->window());
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->text(), "आवाज़ सुनाई नहीं दी: speak failed");
+  told->hide();
+  SoundDeviceNotice::report(SoundDeviceNotice::Kind::output, "No sound output device");
+  drainEvents();
+  EXPECT_FALSE(AppSnackBar::current(sheet->window()) && AppSnackBar::current(sheet->window())->isVisible());
+
+  EXPECT_FALSE(host->told(SoundDeviceNotice::Kind::input));
+  SoundDeviceNotice::report(SoundDeviceNotice::Kind::input, "No audio input device");
+  drainEvents();
+  ASSERT_TRUE(AppSnackBar::current(sheet->window()));
+  EXPECT_EQ(AppSnackBar::current(sheet->window())->text(), "माइक्रोफ़ोन नहीं मिला: इस PC पर बोलकर बात नहीं हो सकती");
+  EXPECT_EQ(SoundDeviceNotice::message(SoundDeviceNotice::Kind::output, "No sound output device"),
+            "ध्वनि उपकरण नहीं मिला: इस PC पर आवाज़ सुनाई नहीं देगी");
+  delete host;
+}

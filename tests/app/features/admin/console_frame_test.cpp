@@ -262,3 +262,30 @@ TEST_F(ConsoleFrameTest, HubCardsShowTheirDescriptionsAndReplaceTheLocation) {
   EXPECT_EQ(router->currentLocation(), "/admin/security/audit");
   EXPECT_EQ(router->stack().size(), 1);
 }
+
+// Every sidebar title is whole at the laptop and board sizes in both languages: a long one takes two
+// lines rather than an ellipsis.
+TEST_F(ConsoleFrameTest, SidebarTitlesAreWholeInBothLanguages) {
+  signInAs("superAdmin");
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    for (const bool hindi : {true, false}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(size.width()).arg(hindi ? "hi" : "en").toStdString());
+      AppLocale::setHindi(hindi);
+      startRouter(size.width(), size.height());
+      go("/admin");
+      ASSERT_TRUE(shell());
+      drainEvents();
+      for (SuperAdminSidebarTile* tile : shell()->sidebar()->tiles())
+        EXPECT_NE(tile->titleLines(), 0) << tile->item().displayTitle().toStdString();
+      if (!hindi) {
+        for (SuperAdminSidebarTile* tile : shell()->sidebar()->tiles())
+          if (tile->item().id == "principal_admins") EXPECT_EQ(tile->titleLines(), 2);
+      }
+      EXPECT_FALSE(savePicture(*shell()->sidebar(), QStringLiteral("console_sidebar_%1_%2")
+                                                       .arg(hindi ? "hi" : "en")
+                                                       .arg(size.width()))
+                       .isEmpty());
+    }
+  }
+  AppLocale::setHindi(false);
+}

@@ -2,6 +2,8 @@
 
 #include "interface_language.h"
 
+#include "core/tts/sound_device_notice.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,10 +92,14 @@ TEST_F(AITeacherNotifierTest, AnAnswerThatCannotBeSpokenLeavesNoVoiceToStop) {
   EXPECT_EQ(texts(), QStringList{"नमस्ते! 🙏 आज: \"Plants\" — Science\n⚡ Ultra-Fast Mode: पहले local content, फिर AI।\n"
                                  "2-5 lines में जवाब। \"विस्तार से\" लिखें detailed answer के लिए।"});
   tts->failing.insert("speak");
+  SoundDeviceNotice::instance().forgetForTests();
   await(read(aiResponseCacheProvider).put(chapter("Plants").id(), "Roots?", "They drink water."));
   await(n.sendMessage("Roots?"));
   EXPECT_EQ(tts->callsOf("speak"), QStringList{"speak They drink water."});
   EXPECT_FALSE(n.state().isSpeaking);
+  // The silent answer is not left without a word: the program's one sound notice hears of it.
+  EXPECT_EQ(SoundDeviceNotice::instance().lastReason(SoundDeviceNotice::Kind::output),
+            std::optional<QString>("speak failed"));
 }
 
 TEST_F(AITeacherNotifierTest, AStreamedAnswerGrowsOneBubbleAndEndsWithTheChainsShorterText) {

@@ -1,6 +1,7 @@
 // The AI teacher's chat card offscreen: header, conversation, input bar and the error strip.
 #include "ai_teacher_fixture.h"
 
+#include "core/l10n/app_locale.h"
 #include "features/ai_teacher/data/ai_response_metrics.h"
 #include "features/ai_teacher/presentation/widgets/ai_teacher_panel.h"
 #include "kit/box_store.h"
@@ -80,6 +81,22 @@ TEST_F(AITeacherPanelTest, TheHeaderShowsTheAverageTimeAndTheLastAnswersTimeAndS
   drainEvents();
   EXPECT_EQ(line(p, "aiTeacherLastLine"), "Last: 120ms · Gemini");
   EXPECT_EQ(line(p, "aiTeacherSubtitle"), "Chapter Lock · 120ms avg");
+}
+
+// The last answer's source is named in the active language, also after a switch.
+TEST_F(AITeacherPanelTest, TheLastAnswersSourceFollowsTheLanguage) {
+  AppLocale::setHindi(false);
+  AITeacherPanel* p = show();
+  ASSERT_TRUE(spinUntil([&] { return bubbles(p).size() == 1; }));
+  AITeacherState answered = read(aiTeacherProvider).state();
+  answered.lastResponseMs = 80;
+  answered.lastSource = AiResponseSource::fallback;
+  read(aiTeacherProvider).setState(answered);
+  drainEvents();
+  EXPECT_EQ(line(p, "aiTeacherLastLine"), "Last: 80ms · Offline");
+  AppLocale::setHindi(true);
+  drainEvents();
+  EXPECT_EQ(line(p, "aiTeacherLastLine"), "Last: 80ms · ऑफलाइन");
 }
 
 TEST_F(AITeacherPanelTest, TimesStoredInAnEarlierRunGiveTheAverageBeforeAnyAnswer) {

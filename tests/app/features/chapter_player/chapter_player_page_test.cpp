@@ -312,3 +312,31 @@ TEST_F(ChapterPlayerPageTest, TheRouteRecordsAPackageOnlyWhenItHasOne) {
 }
 
 }  // namespace
+
+// A package that carries its PDF opens that one when none came beside it; one without a readable PDF
+// says so over the empty area instead of leaving it grey.
+TEST_F(ChapterPlayerPageTest, ThePdfInsideThePackageOrWhyThereIsNone) {
+  AppLocale::setHindi(false);
+  ChapterPackageBuilder packed = placedBuilder();
+  QFile pdf(writeBlankPdf(1));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  packed.setFile("book/Light.pdf", pdf.readAll());
+  ChapterPlayerPage* inside = open(writePackage(packed), QString());
+  ASSERT_EQ(view()->opened.size(), 1);
+  EXPECT_TRUE(view()->opened.first().endsWith("/book/Light.pdf")) << view()->opened.first().toStdString();
+  EXPECT_EQ(inside->pdfPath(), view()->opened.first());
+  EXPECT_EQ(inside->noPdfText(), "");
+
+  ChapterPlayerPage* none = open(writePackage(placedBuilder()), QString());
+  EXPECT_TRUE(view()->opened.isEmpty());
+  EXPECT_EQ(none->noPdfText(), "No PDF for this chapter: the chapter is read aloud without its book");
+  AppLocale::setHindi(true);
+  drainEvents();
+  EXPECT_EQ(none->noPdfText(), "इस चैप्टर की PDF नहीं मिली: चैप्टर बिना किताब के पढ़ा जा रहा है");
+  AppLocale::setHindi(false);
+
+  ChapterPlayerPage* unreadable = open(writePackage(placedBuilder()), writeBlankPdf(1), false);
+  view()->failLoading("not a PDF");
+  drainEvents();
+  EXPECT_EQ(unreadable->noPdfText(), "The chapter's PDF could not be opened: not a PDF");
+}

@@ -6,8 +6,13 @@
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/ai_teaching/domain/teaching_day_log.h"
 #include "features/content/presentation/providers/teaching_selection_providers.h"
+#include "features/smart_ebook/presentation/book_reader_page.h"
+#include "features/smart_ebook/presentation/chapter_list_sheet.h"
 #include "kit/box_store.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/app_snack_bar.h"
+
+#include "../smart_ebook/book_pdf_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +242,40 @@ TEST_F(EbookAiTeachFlowTest, AChapterWithoutAPackShowsTheNoLessonMessageAndStill
   EXPECT_EQ(TeachingDayLog::today().chapters, QStringList{"Plants"});
   run(2s);  // its ticks do nothing
   EXPECT_EQ(view->playingTicks(), 0);
+}
+
+// A chapter with only its textbook offers the program's e-book reader; it opens there at its first
+// chapter, and a file that is no PDF says so.
+TEST_F(EbookAiTeachFlowTest, AChapterWithOnlyItsTextbookOpensItInTheEbookReader) {
+  ebook_test::loadBookFonts();
+  const QString chapter = lumora::test::freshDir("books/" + QUuid::createUuid().toString(QUuid::Id128));
+  ebook_test::writeBook(chapter + "/chapter.pdf", ebook_test::BookSpec{.pages = 3});
+  AppLocale::setHindi(false);
+  EbookAiTeachWidget* view =
+      open(chapter + "/chapter.pdf", {.className = "Class_8", .subject = "Science"}, {1280, 720}, "Plants");
+  auto* offer = view->findChild<AppButton*>("ebookOpenTextbook");
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->button()->label(), "Open the textbook in the e-book reader");
+  offer->button()->click();
+  BookReaderPage* reader = nullptr;
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return (reader = view->window()->findChild<BookReaderPage*>()) != nullptr; },
+                                      10000));
+  EXPECT_EQ(reader->bookIndex().pdfPath, chapter + "/chapter.pdf");
+  EXPECT_EQ(reader->bookIndex().className, "Class_8");
+  EXPECT_EQ(reader->chapterNo(), 1);
+  reader->leave();
+  drainEvents();
+
+  QFile broken(chapter + "/chapter.pdf");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  broken.write("not a pdf");
+  broken.close();
+  view->openTextbook();
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return AppSnackBar::current(view) != nullptr; }, 10000));
+  EXPECT_TRUE(AppSnackBar::current(view)->text().startsWith("The textbook could not be opened: "))
+      << AppSnackBar::current(view)->text().toStdString();
+  for (BookReaderPage* shown : view->window()->findChildren<BookReaderPage*>())
+    EXPECT_FALSE(shown->isVisible()) << "no reader opens on an unreadable file";
 }
 
 }  // namespace

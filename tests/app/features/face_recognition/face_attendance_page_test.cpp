@@ -222,3 +222,27 @@ TEST_F(FaceGroupTest, NoOneOfTheClassRecognisedSaysWhatGroupAttendanceNeeds) {
 }
 
 }  // namespace
+
+// A photo without a face and a face nobody enrolled ask for different things, in either language.
+TEST_F(FaceAttendancePageTest, APhotoWithoutAFaceIsNotTakenForAnUnknownFace) {
+  open();
+  ASSERT_TRUE(page);
+  const struct {
+    bool hindi;
+    FaceMatchResult result;
+    const char* message;
+  } cases[] = {
+      {false, FaceMatchResult::noFace(), "No face found in the photo. Face the camera and try again."},
+      {false, FaceMatchResult::noMatch(), "Face not recognized. Enroll student first."},
+      {true, FaceMatchResult::noFace(), "फ़ोटो में कोई चेहरा नहीं मिला। कैमरे की ओर देखकर फिर कोशिश करें।"},
+      {true, FaceMatchResult::noMatch(), "चेहरा पहचाना नहीं गया। पहले छात्र का चेहरा दर्ज करें।"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    AppLocale::setHindi(c.hindi);
+    page->_applySingle(c.result);
+    drainEvents();
+    EXPECT_EQ(snackText(page), c.message);
+  }
+  AppLocale::setHindi(false);
+}

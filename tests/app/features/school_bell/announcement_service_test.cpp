@@ -1,6 +1,7 @@
 #include "features/school_bell/data/school_announcement_service.h"
 
 #include "core/admin/domain/state_error.h"
+#include "core/l10n/app_locale.h"
 #include "features/school_bell/data/bell_sound_synth.h"
 #include "kit/box_store.h"
 #include "kit/json.h"
@@ -262,4 +263,41 @@ TEST_F(AnnouncementServiceTest, OnlyStaffChangeTheSettings) {
   EXPECT_TRUE(bell.enabled());
   EXPECT_EQ(bell.bellStyle(), BellStyle::doubleRing);
   EXPECT_TRUE(bell.planForDay(QDate(2026, 3, 9), sixPeriodDay()).isEmpty());
+}
+
+// An announcement nobody could hear is no success: the caller learns why, and the history keeps the
+// text with the reason instead of taking it as made.
+TEST_F(AnnouncementServiceTest, WhatNobodyHeardIsReportedAndKeptAsUnheard) {
+  AppLocale::setHindi(false);
+  finish(service().announce("सुनी गई", true));
+  EXPECT_EQ(lastUnheard, std::nullopt);
+  EXPECT_FALSE(service().log().value(0).contains("unheard"));
+
+  media->soundless = true;
+  finish(service().ringBellOnly());
+  EXPECT_EQ(lastUnheard, std::optional<QString>("No sound output device"));
+  EXPECT_EQ(SchoolAnnouncementService::unheardMessage(*lastUnheard),
+            "No sound device: the announcement was not heard");
+
+  speech->failing.insert("speak");
+  const struct {
+    const char* what;
+    std::function<QCoro::Task<std::optional<QString>>()> make;
+    const char* logged;
+  } cases[] = {
+      {"with the bell", [this] { return service().announce("घंटी के साथ", true); }, "घंटी के साथ"},
+      {"voice only", [this] { return service().announce("केवल आवाज़", false); }, "केवल आवाज़"},
+      {"emergency", [this] { return service().announceEmergency("आपात"); }, "🚨 आपात"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    finish(c.make());
+    EXPECT_EQ(lastUnheard, std::optional<QString>("speak failed"));
+    const QVariantMap newest = service().log().value(0);
+    EXPECT_EQ(newest.value("text").toString(), c.logged);
+    EXPECT_EQ(newest.value("unheard").toString(), "speak failed");
+  }
+  const QVariantMap bellOnly = service().log().value(3);
+  EXPECT_EQ(bellOnly.value("unheard").toString(), "No sound output device");
+  EXPECT_EQ(SchoolAnnouncementService::unheardMessage("speak failed"), "The announcement was not heard: speak failed");
 }

@@ -353,3 +353,27 @@ TEST_F(BellAnnouncementPageTest, AnActionGoesOnToItsEndWhenThePageCloses) {
   run(300ms);
   EXPECT_EQ(loggedTexts(), QStringList{BellAnnouncementPage::kSpeakerTestText});
 }
+
+// Without a sound device neither a typed announcement nor the bell test is taken as made: the page
+// says so, and the history row carries the reason.
+TEST_F(BellAnnouncementPageTest, WhatNobodyHeardIsSaidOnThePageAndInTheHistory) {
+  BellAnnouncementPage* page = openPage();
+  media->soundless = true;
+  click(testButton(page, "testBell"));
+  ASSERT_TRUE(idle(page));
+  drainEvents();
+  ASSERT_TRUE(AppSnackBar::current(page));
+  EXPECT_EQ(AppSnackBar::current(page)->text(), "No sound device: the announcement was not heard");
+
+  speech->failing.insert("speak");
+  typeCustom(page, "कल विद्यालय में अवकाश रहेगा।");
+  click(page->findChild<AppButton*>("announceButton")->button());
+  ASSERT_TRUE(idle(page));
+  drainEvents();
+  ASSERT_TRUE(AppSnackBar::current(page));
+  EXPECT_EQ(AppSnackBar::current(page)->text(), "The announcement was not heard: speak failed");
+  QStringList notes;
+  for (AppText* note : part(page, "historyRows")->findChildren<AppText*>("historyUnheard")) notes << note->text();
+  EXPECT_EQ(notes, (QStringList{"The announcement was not heard: speak failed",
+                                "No sound device: the announcement was not heard"}));
+}

@@ -28,6 +28,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace lumora::test {
@@ -107,16 +109,22 @@ class BellFakes {
     for (auto passed = 0ms; !done() && passed < limit; passed += 100ms) step();
     return done();
   }
-  // Starts `task`; `done` (and `failure`) tell how it ended.
+  // Starts `task`; `done` (and `failure`) tell how it ended, `unheard` why an announcement was not heard.
   struct Started {
     bool done = false;
     std::exception_ptr failure;
+    std::optional<QString> unheard;
   };
-  std::shared_ptr<Started> start(QCoro::Task<> task) {
+  template <typename T>
+  std::shared_ptr<Started> start(QCoro::Task<T> task) {
     auto state = std::make_shared<Started>();
-    auto runner = [](QCoro::Task<> t, std::shared_ptr<Started> s) -> QCoro::Task<> {
+    auto runner = [](QCoro::Task<T> t, std::shared_ptr<Started> s) -> QCoro::Task<> {
       try {
-        co_await std::move(t);
+        if constexpr (std::is_same_v<T, std::optional<QString>>) {
+          s->unheard = co_await std::move(t);
+        } else {
+          co_await std::move(t);
+        }
       } catch (...) {
         s->failure = std::current_exception();
       }
@@ -127,10 +135,13 @@ class BellFakes {
     drainEvents();
     return state;
   }
-  // Runs `task` on the clock to its end (at most `limit` of clock time); rethrows its failure.
-  void finish(QCoro::Task<> task, std::chrono::milliseconds limit = 60s) {
+  // Runs `task` on the clock to its end (at most `limit` of clock time); rethrows its failure. What
+  // an announcement ended with is kept in `lastUnheard`.
+  template <typename T>
+  void finish(QCoro::Task<T> task, std::chrono::milliseconds limit = 60s) {
     auto state = start(std::move(task));
     ASSERT_TRUE(runUntil([&] { return state->done; }, limit)) << "still running after the limit";
+    lastUnheard = state->unheard;
     if (state->failure) std::rethrow_exception(state->failure);
   }
 
@@ -153,6 +164,7 @@ class BellFakes {
   FakeMediaEngine* media = nullptr;
   QString home;
   bool speechEnds = true;
+  std::optional<QString> lastUnheard;
 
  private:
   QString m_previousHome;

@@ -1,7 +1,10 @@
 #include "features/school_bell/presentation/emergency_siren_button.h"
 
+#include "core/ui/ui_scale.h"
 #include "features/school_bell/presentation/emergency_presets.h"
 #include "shared/widgets/app_button.h"
+#include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/brand_text.h"
 
 #include "bell_screen_fixture.h"
 
@@ -121,4 +124,38 @@ TEST_F(EmergencySirenButtonTest, TheEmergencyCompletesWhenTheCardIsGone) {
   speechEnds = true;
   ASSERT_TRUE(runUntil([&] { return !bell().busy(); }));
   EXPECT_EQ(loggedTexts(), QStringList{"🚨 " + kEmergencyPresets[0].spokenText()});
+}
+
+// Without a sound device the siren is no alarm: whoever pressed it is told, in the active language,
+// and the history keeps why it was not heard.
+TEST_F(EmergencySirenButtonTest, ASirenNobodyHeardSaysSo) {
+  EmergencySirenButton* b = openButton(false);
+  media->soundless = true;
+  speech->failing.insert("speak");
+  click(b);
+  click(presets().front()->button());
+  ASSERT_TRUE(runUntil([&] { return !b->isBusy(); }));
+  AppSnackBar* told = AppSnackBar::current(b);
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->text(), "The announcement was not heard: speak failed");
+  const QVariantMap newest = bell().log().value(0);
+  EXPECT_EQ(newest.value("text").toString(), "🚨 " + kEmergencyPresets[0].spokenText());
+  EXPECT_EQ(newest.value("unheard").toString(), "speak failed");
+}
+
+// The title reads above its subtitle in both variants, also in the board mode, where small text is
+// lifted to one size.
+TEST_F(EmergencySirenButtonTest, TheTitleIsNeverSmallerThanItsSubtitle) {
+  for (const UiDisplayMode mode : {UiDisplayMode::standard, UiDisplayMode::smartBoard}) {
+    await(UiScale::setMode(mode));
+    for (const bool compact : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(mode)).arg(compact).toStdString());
+      EmergencySirenButton* b = openButton(compact);
+      auto* title = b->findChild<BrandText*>("sirenTitle");
+      auto* subtitle = b->findChild<BrandText*>("sirenSubtitle");
+      ASSERT_TRUE(title && subtitle);
+      EXPECT_GT(title->currentFont().pixelSize(), subtitle->currentFont().pixelSize());
+    }
+  }
+  await(UiScale::setMode(UiDisplayMode::standard));
 }

@@ -3,6 +3,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/platform/app_plugins.h"
 #include "core/security/secure_settings_service.h"
+#include "core/tts/sound_device_notice.h"
 #include "core/tts/tts_settings_service.h"
 #include "engine/plugins/speech_to_text.h"
 #include "engine/plugins/text_to_speech.h"
@@ -249,8 +250,11 @@ void AITeacherNotifier::_speak(const QString& text) {
   update([](AITeacherState& s) { s.isSpeaking = true; });
   const kit::Alive alive = m_life.alive();
   _tts->speak(spoken, [this, alive](std::optional<QString> error) {
-    // An utterance that could not be spoken (no sound device) leaves nothing to stop.
-    if (error && alive) update([](AITeacherState& s) { s.isSpeaking = false; });
+    // An utterance that could not be spoken (no sound device) leaves nothing to stop; the teacher
+    // learns why the answer stays silent.
+    if (!error) return;
+    SoundDeviceNotice::report(SoundDeviceNotice::Kind::output, *error);
+    if (alive) update([](AITeacherState& s) { s.isSpeaking = false; });
   });
 }
 

@@ -103,6 +103,22 @@ class CircleBtn final : public QAbstractButton {
   CircularProgress* m_spinner;
 };
 
+// The header: as narrow as its titles or its switches alone, since the switches go under the titles
+// where one row does not fit (the panel decides, AITeacherPanel::_fitHeader).
+class PanelHeader final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void setNarrowest(int width) {
+    if (width == m_narrowest) return;
+    m_narrowest = width;
+    updateGeometry();
+  }
+  QSize minimumSizeHint() const override { return {m_narrowest, QWidget::minimumSizeHint().height()}; }
+
+ private:
+  int m_narrowest = 0;
+};
+
 // A small pill of text in the header (the detail and mode switches).
 class PillButton final : public QAbstractButton {
  public:
@@ -204,10 +220,10 @@ class MessageBubble final : public QWidget {
 QString sourceLabel(const std::optional<AiResponseSource>& source) {
   if (!source) return {};
   switch (*source) {
-    case AiResponseSource::localRag: return QStringLiteral("स्थानीय");
+    case AiResponseSource::localRag: return ::tr("Local", "स्थानीय");
     case AiResponseSource::gemini: return QStringLiteral("Gemini");
-    case AiResponseSource::cache: return QStringLiteral("कैश");
-    case AiResponseSource::fallback: return QStringLiteral("ऑफलाइन");
+    case AiResponseSource::cache: return ::tr("Cache", "कैश");
+    case AiResponseSource::fallback: return ::tr("Offline", "ऑफलाइन");
   }
   return {};
 }
@@ -220,6 +236,13 @@ struct AITeacherPanel::Parts {
   PillButton* detail = nullptr;
   PillButton* mode = nullptr;
   IconButton* stopVoice = nullptr;
+  PanelHeader* header = nullptr;
+  QWidget* headerIcon = nullptr;
+  QLayout* headerTitles = nullptr;
+  QWidget* headerButtons = nullptr;
+  QHBoxLayout* headerTop = nullptr;
+  QHBoxLayout* headerBelow = nullptr;
+  bool buttonsBelow = false;
   FilledBox* errorStrip = nullptr;
   AppText* errorText = nullptr;
   QScrollArea* scroll = nullptr;
@@ -245,13 +268,25 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   column->setSpacing(AppSpace::s);
 
   // Header.
-  auto* header = new QWidget(this);
+  // The switches stand beside the titles, or under them where the panel is too narrow for one row.
+  auto* header = new PanelHeader(this);
+  ui.header = header;
   header->setObjectName(QStringLiteral("aiTeacherHeader"));
-  auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(0, 0, 0, 0);
+  auto* headerRows = new QVBoxLayout(header);
+  // The header's own narrowest width counts, not its layout's one-row minimum.
+  headerRows->setSizeConstraint(QLayout::SetNoConstraint);
+  headerRows->setContentsMargins(0, 0, 0, 0);
+  headerRows->setSpacing(AppSpace::xs);
+  auto* headerRow = new QHBoxLayout;
   headerRow->setSpacing(AppSpace::s);
-  headerRow->addWidget(new AppIconView(AppIcons::psychology, {.size = 26, .color = AppColors::aiTeacherDetailOn}, header),
-                       0, Qt::AlignTop);
+  headerRows->addLayout(headerRow);
+  ui.headerBelow = new QHBoxLayout;
+  ui.headerBelow->setSpacing(AppSpace::s);
+  ui.headerBelow->addStretch(1);
+  headerRows->addLayout(ui.headerBelow);
+  ui.headerTop = headerRow;
+  ui.headerIcon = new AppIconView(AppIcons::psychology, {.size = 26, .color = AppColors::aiTeacherDetailOn}, header);
+  headerRow->addWidget(ui.headerIcon, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addWidget(new AppText(QStringLiteral("AI Teacher ⚡"),
@@ -267,24 +302,31 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
                             header);
   titles->addWidget(ui.lastLine);
   headerRow->addLayout(titles, 1);
+  ui.headerTitles = titles;
+  ui.headerButtons = new QWidget(header);
+  ui.headerButtons->setObjectName(QStringLiteral("aiTeacherHeaderButtons"));
+  auto* buttonsRow = new QHBoxLayout(ui.headerButtons);
+  buttonsRow->setContentsMargins(0, 0, 0, 0);
+  buttonsRow->setSpacing(AppSpace::s);
+  headerRow->addWidget(ui.headerButtons, 0, Qt::AlignTop);
   ui.stopVoice = new IconButton(AppIcons::volumeOff, QStringLiteral("Stop voice"),
                                 [this] { _notifier().startStopSpeaking(); },
                                 {.color = AppColors::onDark, .hover = IconButtonHover::onDark, .iconSize = 22,
                                  .boxSize = 36, .name = QStringLiteral("aiTeacherStopVoice")},
-                                header);
-  headerRow->addWidget(ui.stopVoice, 0, Qt::AlignTop);
-  ui.detail = new PillButton(header);
+                                ui.headerButtons);
+  buttonsRow->addWidget(ui.stopVoice, 0, Qt::AlignTop);
+  ui.detail = new PillButton(ui.headerButtons);
   ui.detail->setObjectName(QStringLiteral("aiTeacherDetail"));
   connect(ui.detail, &QAbstractButton::clicked, this, [this] { _notifier().toggleDetailedMode(); });
-  headerRow->addWidget(ui.detail, 0, Qt::AlignTop);
-  ui.mode = new PillButton(header);
+  buttonsRow->addWidget(ui.detail, 0, Qt::AlignTop);
+  ui.mode = new PillButton(ui.headerButtons);
   ui.mode->setObjectName(QStringLiteral("aiTeacherMode"));
   connect(ui.mode, &QAbstractButton::clicked, this, [this] {
     AITeacherNotifier& notifier = _notifier();
     notifier.switchMode(notifier.state().mode == AITeacherMode::chapterLocked ? AITeacherMode::freeLearning
                                                                               : AITeacherMode::chapterLocked);
   });
-  headerRow->addWidget(ui.mode, 0, Qt::AlignTop);
+  buttonsRow->addWidget(ui.mode, 0, Qt::AlignTop);
   column->addWidget(header);
 
   // Error strip.
@@ -389,6 +431,8 @@ void AITeacherPanel::_bind() {
   if (m_notifier) return;
   m_notifier = &m_container.read(aiTeacherProvider);
   kit::subscribe(this, m_notifier, [this] { _render(); });
+  // The source label is in the active language.
+  connect(&AppLocale::hindiListenable(), &AppLocale::changed, this, [this] { _render(); });
   _render();
 }
 
@@ -432,6 +476,34 @@ void AITeacherPanel::_renderHeader(const AITeacherState& state) {
                      state.wantDetailed ? AppColors::aiTeacherDetailOn : AppColors::onDark);
   ui.mode->setLook(locked ? QStringLiteral("Free") : QStringLiteral("Lock"), AppColors::onDark);
   ui.stopVoice->setVisible(state.isSpeaking);
+  _fitHeader();
+}
+
+void AITeacherPanel::_fitHeader() {
+  Parts& ui = *m_parts;
+  if (!ui.headerButtons) return;
+  const QMargins margins = layout()->contentsMargins();
+  const int room = width() - margins.left() - margins.right();
+  const int gap = ui.headerTop->spacing();
+  const int titles = ui.headerIcon->sizeHint().width() + gap + ui.headerTitles->minimumSize().width();
+  const int buttons = ui.headerButtons->sizeHint().width();
+  ui.header->setNarrowest(std::max(titles, buttons));
+  // One row needs the icon, the titles and the switches side by side.
+  const bool below = room < titles + gap + buttons;
+  if (below == ui.buttonsBelow) return;
+  ui.buttonsBelow = below;
+  if (below) {
+    ui.headerTop->removeWidget(ui.headerButtons);
+    ui.headerBelow->addWidget(ui.headerButtons);
+  } else {
+    ui.headerBelow->removeWidget(ui.headerButtons);
+    ui.headerTop->addWidget(ui.headerButtons, 0, Qt::AlignTop);
+  }
+}
+
+void AITeacherPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _fitHeader();
 }
 
 void AITeacherPanel::_renderMessages(const AITeacherState& state) {

@@ -31,12 +31,15 @@ class AITeacherPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   AITeacherNotifier& _notifier();
   void _bind();
   void _render();
   void _renderHeader(const AITeacherState& state);
+  // The header's switches beside its titles when the panel is wide enough, else under them.
+  void _fitHeader();
   void _renderMessages(const AITeacherState& state);
   void _scrollToEnd();
   void _followEnd(int maximum);

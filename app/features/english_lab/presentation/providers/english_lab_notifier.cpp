@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/platform/app_plugins.h"
+#include "core/tts/sound_device_notice.h"
 #include "engine/plugins/speech_to_text.h"
 #include "engine/plugins/text_to_speech.h"
 #include "features/english_lab/data/english_lab_service.h"
@@ -54,6 +55,7 @@ void EnglishLabNotifier::_setUpSpeech() {
         [this, alive](const QString& error) {
           if (!alive) return;
           AppLogger::info(QStringLiteral("Listening ended: ") + error, kLabNotifierTag);
+          SoundDeviceNotice::report(SoundDeviceNotice::Kind::input, error);
           _endListening();
         });
   }
@@ -105,7 +107,12 @@ void EnglishLabNotifier::startSendText(QString text) {
 }
 
 void EnglishLabNotifier::startListening() {
-  if (!m_stt || !m_sttAvailable || state().isListening) return;
+  if (state().isListening) return;
+  if (!m_stt || !m_sttAvailable) {
+    // A tap on the microphone that cannot listen is told why.
+    SoundDeviceNotice::report(SoundDeviceNotice::Kind::input, QStringLiteral("No audio input device"));
+    return;
+  }
   update([](EnglishLabState& s) { s.isListening = true; });
   const kit::Alive alive = m_life.alive();
   engine::SpeechListenOptions options;
@@ -130,7 +137,8 @@ void EnglishLabNotifier::speak(const QString& text) {
   update([](EnglishLabState& s) { s.isSpeaking = true; });
   const kit::Alive alive = m_life.alive();
   // Cleared when the engine is done with the last utterance, also when one fails or is stopped.
-  m_tts->speak(text, [this, alive](std::optional<QString>) {
+  m_tts->speak(text, [this, alive](std::optional<QString> error) {
+    if (error) SoundDeviceNotice::report(SoundDeviceNotice::Kind::output, *error);
     if (!alive) return;
     if (--m_pendingUtterances > 0) return;
     update([](EnglishLabState& s) { s.isSpeaking = false; });

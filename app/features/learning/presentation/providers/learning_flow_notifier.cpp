@@ -1,6 +1,7 @@
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
 
 #include "core/logging/app_logger.h"
+#include "features/ai_teaching/domain/teaching_day_log.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/learning/domain/content_generator_service.h"
 #include "features/learning/domain/display_name.h"
@@ -125,6 +126,9 @@ void LearningFlowNotifier::_finishQuiz() {
       .completedAt = kit::LocalDateTime::now(),
   };
   _saveResult(result);
+  // The day's quiz answers are one record for the board and the principal's home, whichever quiz
+  // the class took.
+  TeachingDayLog::addQuizResult(result.score, result.total);
   update([&result](LearningFlowState& s) {
     s.phase = LearningPhase::quizResult;
     s.result = std::move(result);

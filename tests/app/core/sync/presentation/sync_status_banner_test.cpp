@@ -163,6 +163,10 @@ TEST_F(SyncStatusBannerTest, ShowsTheRunTheFailureOrTheWaitingRecordsAndNothingE
   EXPECT_EQ(banner->failedCount(), 6);
   AppLocale::setHindi(true);
   EXPECT_EQ(banner->text(), "सिंक विफल");
+  // The waiting strip speaks the active language too.
+  progress().setState({.message = "Synced 0 records", .pending = 2, .failed = 1});
+  lumora::test::drainEvents();
+  EXPECT_EQ(banner->text(), "🟡 2 बाकी · 🔴 1 विफल — सिंक के लिए टैप करें");
 }
 
 TEST_F(SyncStatusBannerTest, ATapOpensTheOfflineControlPageAndStartsNoSync) {

@@ -77,4 +77,21 @@ TEST_F(FaceScreens, EnrolmentCardWithSamples) {
   });
 }
 
+// A school without students: the empty message whole, in both languages and sizes.
+TEST_F(FaceScreens, EnrolmentWithoutStudents) {
+  signIn(UserRole::principal, "s2");
+  forEachScreenShot([&](const ScreenShot& shot) {
+    auto* page = route<FaceEnrollmentPage>("/face_enrollment", shot.windowSize());
+    ASSERT_TRUE(page);
+    QWidget* empty = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      empty = page->findChild<QWidget*>("faceEnrollmentEmpty");
+      return empty && empty->isVisible();
+    }));
+    takeScreenShot(*window, "face/enrollment_empty", shot);
+    router->go("/settings");
+    drainEvents();
+  });
+}
+
 }  // namespace

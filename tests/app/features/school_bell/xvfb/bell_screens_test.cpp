@@ -51,6 +51,12 @@ TEST_F(BellScreensTest, TheBellPageWithTheEngineOffAndOn) {
   bell().markFired(QDate(2026, 3, 9), "p1_start");
   finish(bell().announce(QStringLiteral("द्वितीय कालांश प्रारम्भ हो चुका है।"), true));
   finish(bell().announceEmergency(QStringLiteral("मेडिकल इमरजेंसी। कृपया रास्ता खाली रखें।")));
+  // One that nobody heard, as on a PC without a sound device: its row says so.
+  media->soundless = true;
+  speech->failing.insert("speak");
+  finish(bell().announce(QStringLiteral("तृतीय कालांश प्रारम्भ हो चुका है।"), true));
+  speech->failing.clear();
+  media->soundless = false;
   for (const bool engineOn : {false, true}) {
     settings().put("bell_engine_enabled", engineOn);
     forEachScreenShot([&](const ScreenShot& shot) {

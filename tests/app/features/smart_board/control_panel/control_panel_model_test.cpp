@@ -258,22 +258,30 @@ TEST(ControlPanelCardsModelTest, ProgressSharesOfTheChapterBeingTaught) {
   QList<ChapterContent> scanned;
   for (int i = 1; i <= 4; ++i) scanned << cpChapter("Class 8", "Science", QString::number(i));
   scanned << cpChapter("Class 8", "Maths", "1") << cpChapter("Class 9", "Science", "1");
-  const auto taught = [](const QString& id) { return id == "Class 8/Science/1" || id == "Class 9/Science/1"; };
-  const QList<ProgressBarRow> rows = progressRows(scanned, scanned.first(), taught, 3, 4);
+  QList<ChapterSchedule> plan;
+  for (const ChapterContent& c : scanned)
+    plan << ChapterSchedule{.chapterPath = c.chapterPath, .className = c.className, .subject = c.subject,
+                            .chapterName = c.chapterName, .isCompleted = c.id() == "Class 8/Science/1" ||
+                                                                         c.id() == "Class 9/Science/1"};
+  const QList<ProgressBarRow> rows = progressRows(plan, scanned.first(), 3, 4);
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(progressPercentText(rows[0].fraction), "25%");
   EXPECT_EQ(progressPercentText(rows[1].fraction), "20%");
   EXPECT_EQ(progressPercentText(rows[2].fraction), "75%");
-  const QList<ProgressBarRow> idle = progressRows(scanned, std::nullopt, taught, 0, 0);
-  EXPECT_EQ(progressPercentText(idle[0].fraction), "0%");
-  EXPECT_EQ(progressPercentText(idle[1].fraction), "0%");
+  // Without a chapter being taught both bars are the plan's whole share, as the principal's home shows.
+  const QList<ProgressBarRow> idle = progressRows(plan, std::nullopt, 0, 0);
+  EXPECT_EQ(progressPercentText(idle[0].fraction), "33%");
+  EXPECT_EQ(progressPercentText(idle[1].fraction), "33%");
+  const QList<ProgressBarRow> unplanned = progressRows({}, scanned.first(), 0, 0);
+  EXPECT_EQ(progressPercentText(unplanned[0].fraction), "0%");
+  EXPECT_EQ(progressPercentText(unplanned[1].fraction), "0%");
   // The quiz bar is the day's answers: none marked is an empty bar, never a made-up share.
   const struct {
     int right, marked;
     const char* shown;
   } quizzes[] = {{0, 0, "0%"}, {0, 5, "0%"}, {2, 3, "66%"}, {5, 5, "100%"}, {7, 5, "100%"}};
   for (const auto& q : quizzes)
-    EXPECT_EQ(progressPercentText(progressRows(scanned, std::nullopt, taught, q.right, q.marked)[2].fraction), q.shown)
+    EXPECT_EQ(progressPercentText(progressRows(plan, std::nullopt, q.right, q.marked)[2].fraction), q.shown)
         << q.right << "/" << q.marked;
   const std::pair<qreal, const char*> percents[] = {{0.65, "65%"}, {0.43, "43%"}, {0.999, "99%"}, {1.0, "100%"}};
   for (const auto& [fraction, text] : percents) EXPECT_EQ(progressPercentText(fraction), text);

@@ -21,6 +21,8 @@
 #include "features/smart_board/presentation/pages/smart_board/teaching_area.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/timetable/data/auto_period_engine.h"
+#include "features/timetable/data/syllabus_engine.h"
+#include "features/timetable/domain/syllabus_notifier.h"
 #include "kit/box_store.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -336,6 +338,7 @@ TEST_F(ControlPanelTest, CardsFollowRoleWindowAttendanceAndProgress) {
   QList<ChapterContent> four;
   for (int i = 1; i <= 4; ++i) four << video("Class 8", "Science", QString("%1 Ch").arg(i));
   setScanned(four);
+  SyllabusEngine().generateSchedule(SyllabusEngine::defaultAcademicYear(), four);
   read(autoPeriodEngineProvider).markCompleted(four[1]);
   read(selectedChapterProvider).select(four[0]);
   EXPECT_EQ(progressPercentText(cards->progress()[0].fraction), "25%");
@@ -344,6 +347,50 @@ TEST_F(ControlPanelTest, CardsFollowRoleWindowAttendanceAndProgress) {
   EXPECT_EQ(progressPercentText(cards->progress()[2].fraction), "0%");
   TeachingDayLog::addQuizResult(3, 4);
   EXPECT_EQ(progressPercentText(cards->progress()[2].fraction), "75%");
+}
+
+// The board's bars and the principal's home count one record each: the syllabus plan (which a chapter
+// taught on the board marks) and the day's quiz answers (which the board's own chapter quiz adds to).
+TEST_F(ControlPanelTest, TheBoardCountsTheRecordsThePrincipalsHomeShows) {
+  ControlPanelCards* cards = panel()->findChild<ControlPanelCards*>();
+  ASSERT_TRUE(cards);
+  const QList<ChapterContent> two{video("Class 8", "Science", "1 Light"), video("Class 8", "Science", "2 Sound")};
+  setScanned(two);
+  read(selectedChapterProvider).select(two[0]);
+  // Taught before any plan: the home shows an empty plan, and so does the board.
+  read(autoPeriodEngineProvider).markCompleted(two[0]);
+  drainEvents();
+  EXPECT_EQ(read(syllabusProvider).state().totalChapters(), 0);
+  EXPECT_EQ(progressPercentText(cards->progress()[0].fraction), "0%");
+  EXPECT_EQ(progressPercentText(cards->progress()[1].fraction), "0%");
+  // The plan made afterwards keeps what was taught; both screens read it at once.
+  SyllabusEngine().generateSchedule(SyllabusEngine::defaultAcademicYear(), two);
+  drainEvents();
+  EXPECT_EQ(read(syllabusProvider).state().completedChapters(), 1);
+  EXPECT_DOUBLE_EQ(read(syllabusProvider).state().overallProgress(), 0.5);
+  EXPECT_EQ(progressPercentText(cards->progress()[0].fraction), "50%");
+  read(autoPeriodEngineProvider).markCompleted(two[1]);
+  drainEvents();
+  EXPECT_EQ(read(syllabusProvider).state().completedChapters(), 2);
+  EXPECT_EQ(progressPercentText(cards->progress()[0].fraction), "100%");
+
+  // The board's chapter quiz with one answer wrong: the quiz bar and the home's "Quiz correct" agree.
+  LearningFlowNotifier& flow = read(learningFlowProvider);
+  flow.skipToQuiz(two[0]);
+  const int questions = static_cast<int>(flow.state().quizItems.size());
+  ASSERT_GE(questions, 2);
+  for (int i = 0; i < questions; ++i) {
+    const QuizItem& item = flow.state().quizItems[i];
+    flow.selectAnswer(i == 0 ? (item.correctIndex + 1) % static_cast<int>(item.options.size()) : item.correctIndex);
+    flow.nextQuestion();
+  }
+  ASSERT_EQ(flow.state().phase, LearningPhase::quizResult);
+  drainEvents();
+  const TeachingDayLog::Today today = TeachingDayLog::today();
+  EXPECT_EQ(today.right, questions - 1);
+  EXPECT_EQ(today.total, questions);
+  EXPECT_EQ(progressPercentText(cards->progress()[2].fraction),
+            progressPercentText(static_cast<qreal>(questions - 1) / questions));
 }
 
 // Every visible widget of the panel's column that reaches past the column's visible width (the column
@@ -382,7 +429,7 @@ QStringList misplacedTiles(const ControlPanelCards* cards) {
 // The tiles stand side by side in rows and the column fits its panel at every width the window takes,
 // opened at it or shrunk to it from the widest.
 TEST_F(ControlPanelTest, TilesAndColumnFitThePanelAtEveryWindowWidth) {
-  const QSize sizes[] = {{1920, 1080}, {1600, 900}, {1366, 768}, {1280, 720}};
+  const QSize sizes[] = {{1920, 1080}, {1600, 900}, {1366, 768}, {1280, 720}, {1024, 768}};
   // The roles differ in their tiles (the dashboard's), the languages in their labels' widths.
   const struct {
     UserRole role;
@@ -422,7 +469,10 @@ TEST_F(ControlPanelTest, TilesAndColumnFitThePanelAtEveryWindowWidth) {
         EXPECT_TRUE(tiles.isEmpty()) << tiles.join("\n").toStdString();
         const QStringList cut = cutAtTheRight(panel);
         EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-        if (size.width() != 1280 && (shrunk || size.width() != 1920)) continue;
+        if (size.width() == 1024)
+          EXPECT_FALSE(savePicture(*panel->column()->widget(), QStringLiteral("panel_column_%1_1024_%2").arg(hindi ? "hi" : "en", shrunk ? "shrunk" : "opened"))
+                           .isEmpty());
+        if (size.width() != 1280 && size.width() != 1024 && (shrunk || size.width() != 1920)) continue;
         EXPECT_FALSE(savePicture(*cards, QStringLiteral("panel_tiles_%1_%2_%3")
                                              .arg(hindi ? "hi" : "en")
                                              .arg(size.width())

@@ -7,6 +7,7 @@
 #include "core/storage/resume_store.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
+#include "core/tts/sound_device_notice.h"
 #include "features/smart_board/presentation/widgets/video_player_tokens.h"
 #include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "engine/plugins/media_engine.h"
@@ -206,7 +207,10 @@ OfflineVideoPlayer::OfflineVideoPlayer(kit::ProviderContainer& container, std::o
     connect(m_player, &engine::MediaPlayer::completedChanged, this, &OfflineVideoPlayer::_onCompleted);
     connect(m_player, &engine::MediaPlayer::playingChanged, this, &OfflineVideoPlayer::_onPlaying);
     connect(m_player, &engine::MediaPlayer::failed, this, &OfflineVideoPlayer::_fail);
-    connect(m_player, &engine::MediaPlayer::soundUnavailable, this, [this] { _refresh(); });
+    connect(m_player, &engine::MediaPlayer::soundUnavailable, this, [this] {
+      SoundDeviceNotice::report(SoundDeviceNotice::Kind::output, QStringLiteral("No sound output device"));
+      _refresh();
+    });
   }
   if (!m_output) m_output = new PlainSurface({.fill = VideoPlayerInk::panel}, m_stage);
   m_output->setObjectName(QStringLiteral("videoOutput"));
@@ -548,7 +552,10 @@ void OfflineVideoPlayer::_layoutStage() {
   m_tapArea->setGeometry(all.adjusted(0, kTopBand, 0, -kBottomBand));
   m_flashCircle->move(all.center() - QPoint(36, 36));
   m_badge->move(AppSpace::m, AppSpace::m);
-  m_silentNotice->move((all.width() - m_silentNotice->width()) / 2, all.bottom() - kBottomBand - m_silentNotice->height());
+  // In the top band beside the part badge, where the controls are: it covers none of the picture's
+  // middle and none of the start veil's button.
+  const int noticeLeft = m_badge->isVisible() ? m_badge->geometry().right() + AppSpace::s : AppSpace::m;
+  m_silentNotice->move(noticeLeft, AppSpace::xs);
   m_veil->setGeometry(all);
   if (m_drawingLayer) m_drawingLayer->setGeometry(all);
   const QSize bar = m_controlBar->sizeHint();

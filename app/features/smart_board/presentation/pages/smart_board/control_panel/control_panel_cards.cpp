@@ -9,10 +9,9 @@
 #include "core/ui/window_resize_watcher.h"
 #include "features/ai_teaching/domain/quiz_results_box.h"
 #include "features/ai_teaching/domain/teaching_day_log.h"
-#include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
-#include "features/timetable/data/auto_period_engine.h"
+#include "features/timetable/domain/syllabus_notifier.h"
 #include "kit/box_store.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -252,24 +251,20 @@ QString progressPercentText(qreal fraction) {
   return QString::number(static_cast<int>(std::floor(fraction * 100 + 1e-9))) + QLatin1Char('%');
 }
 
-QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const std::optional<ChapterContent>& taught,
-                                   const std::function<bool(const QString& chapterId)>& isTaught, int quizRight,
-                                   int quizMarked) {
-  int book = 0, bookTaught = 0, ofClass = 0, classTaught = 0;
-  if (taught) {
-    for (const ChapterContent& chapter : scanned) {
-      if (chapter.className != taught->className) continue;
-      const bool done = isTaught(chapter.id());
-      ++ofClass;
-      classTaught += done ? 1 : 0;
-      if (chapter.subject != taught->subject) continue;
-      ++book;
-      bookTaught += done ? 1 : 0;
-    }
+QList<ProgressBarRow> progressRows(const QList<ChapterSchedule>& plan, const std::optional<ChapterContent>& taught,
+                                   int quizRight, int quizMarked) {
+  int ofSubject = 0, subjectDone = 0, ofClass = 0, classDone = 0;
+  for (const ChapterSchedule& entry : plan) {
+    if (taught && entry.className != taught->className) continue;
+    ++ofClass;
+    classDone += entry.isCompleted ? 1 : 0;
+    if (taught && entry.subject != taught->subject) continue;
+    ++ofSubject;
+    subjectDone += entry.isCompleted ? 1 : 0;
   }
   const auto share = [](int part, int whole) { return whole == 0 ? 0.0 : static_cast<qreal>(part) / whole; };
-  return {{QStringLiteral("Syllabus"), share(bookTaught, book)},
-          {QStringLiteral("Chapters"), share(classTaught, ofClass)},
+  return {{QStringLiteral("Syllabus"), share(subjectDone, ofSubject)},
+          {QStringLiteral("Chapters"), share(classDone, ofClass)},
           {QStringLiteral("Quizzes"), std::clamp(share(quizRight, quizMarked), 0.0, 1.0)}};
 }
 
@@ -292,16 +287,8 @@ ControlPanelCards::ControlPanelCards(kit::ProviderContainer& container, QWidget*
   container.listen(currentUserProvider, this, [this] { _buildQuickActions(); });
   // The attendance notifier is made anew with its class, school and roster: follow the provider.
   container.listen(attendanceProvider, this, [this] { _buildAttendance(); });
-  kit::subscribe(this, &container.read(contentScanProvider), [this] { _buildProgress(); });
+  container.listen(syllabusProvider, this, [this] { _buildProgress(); });
   kit::subscribe(this, &container.read(selectedChapterProvider), [this] { _buildProgress(); });
-  try {
-    connect(&kit::BoxStore::instance().box(QStringLiteral("settings")), &kit::Box::changed, this,
-            [this](const QString& key) {
-              if (key.isEmpty() || key.startsWith(QString::fromLatin1(AutoPeriodEngine::kDonePrefix))) _buildProgress();
-            });
-  } catch (const std::exception&) {
-    // Without the settings box no chapter is marked taught.
-  }
   if (kit::Box* quizResults = openQuizResultsBox()) {
     // The day's quiz counters live there among the teaching log's other keys; a rebuild is cheap.
     connect(quizResults, &kit::Box::changed, this, [this] { _buildProgress(); });
@@ -438,11 +425,9 @@ void ControlPanelCards::_buildAttendance() {
 }
 
 void ControlPanelCards::_buildProgress() {
-  const AutoPeriodEngine& progress = m_container.read(autoPeriodEngineProvider);
   const TeachingDayLog::Today day = TeachingDayLog::today();
-  m_progress = progressRows(m_container.read(contentScanProvider).state().chapters,
-                            m_container.read(selectedChapterProvider).state(),
-                            [&progress](const QString& id) { return progress.isCompleted(id); }, day.right, day.total);
+  m_progress = progressRows(m_container.read(syllabusProvider).state().chapters,
+                            m_container.read(selectedChapterProvider).state(), day.right, day.total);
   AppCard* card = panelCard(nullptr);
   cardTitleRow(card, AppIcons::insights, BiText("Today's Progress"), AppColors::primary);
   // The theme has no third accent: the quiz bar takes the second one, as the chapters bar.

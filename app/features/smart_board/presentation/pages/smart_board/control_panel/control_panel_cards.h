@@ -7,6 +7,7 @@
 #include "core/theme/app_icon.h"
 #include "features/content/domain/chapter_content.h"
 #include "features/learning/domain/learning_phase.h"
+#include "features/timetable/data/chapter_schedule.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -14,7 +15,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace kit {
@@ -69,12 +69,12 @@ struct ProgressBarRow {
 };
 // "65%": the whole part of fraction × 100.
 QString progressPercentText(qreal fraction);
-// Syllabus = the taught share of the chapter's class and subject, Chapters = of all the chapters of its
-// class (both 0 without a chapter being taught); Quizzes = today's concept-quiz answers right over those
-// marked (0 with none marked).
-QList<ProgressBarRow> progressRows(const QList<ChapterContent>& scanned, const std::optional<ChapterContent>& taught,
-                                   const std::function<bool(const QString& chapterId)>& isTaught, int quizRight,
-                                   int quizMarked);
+// From the year's syllabus plan, the record the principal's home counts too: Syllabus = the completed
+// share of the planned chapters of the taught chapter's class and subject, Chapters = of all the
+// planned chapters of its class (both the plan's whole share without a chapter being taught; 0 for
+// an empty plan); Quizzes = today's quiz answers right over those marked (0 with none marked).
+QList<ProgressBarRow> progressRows(const QList<ChapterSchedule>& plan, const std::optional<ChapterContent>& taught,
+                                   int quizRight, int quizMarked);
 
 // The five cards under the chapter choice: the learning phase, the auto class, the quick actions, the
 // day's attendance and the progress; each follows its own state.
