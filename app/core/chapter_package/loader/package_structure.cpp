@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -55,7 +57,9 @@ QByteArray PackageFolderFiles::read(const QString& name) const {
   QFile file(m_folder + u'/' + name);
   if (!file.open(QIODevice::ReadOnly)) throw PackageRefusal::unreadable(name + QStringLiteral(": ") + file.errorString());
   if (file.size() > kPackageJsonMaxBytes) throw PackageRefusal::unreadable(packageJsonTooLarge(name));
-  return file.read(kPackageJsonMaxBytes);
+  // As much as the file holds (still no more than the limit, should it grow meanwhile): a read of the
+  // limit itself sets aside the whole 16 MB for every timing file of a chapter.
+  return file.read(std::min(file.size(), kPackageJsonMaxBytes));
 }
 
 std::optional<kit::OrderedJson> readPackageJson(const PackageFiles& files, const QString& name) {

@@ -3,6 +3,7 @@
 #include "kit/router_location.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -17,8 +18,10 @@ std::vector<ScreenAccessRow> accessRows() {
   return rows;
 }
 
+// `path` starts with `parent` and a '/' (checked without building that string: the table asks it for
+// every pair of screens).
 bool isBelow(const QString& path, const QString& parent) {
-  return path.startsWith(parent + QLatin1Char('/'));
+  return path.size() > parent.size() && path.at(parent.size()) == QLatin1Char('/') && path.startsWith(parent);
 }
 
 // The built screen nearest above `screen`, or none.
@@ -30,13 +33,19 @@ const AppScreen* parentOf(const AppScreen& screen, const std::vector<const AppSc
   return best;
 }
 
-kit::Route routeOf(const AppScreen& screen, const AppScreen* parent, const std::vector<const AppScreen*>& built,
+// The built screens right below each built screen, in the order of `built`; the top ones under none.
+using ChildScreens = std::map<const AppScreen*, std::vector<const AppScreen*>>;
+ChildScreens childScreens(const std::vector<const AppScreen*>& built) {
+  ChildScreens children;
+  for (const AppScreen* screen : built) children[parentOf(*screen, built)].push_back(screen);
+  return children;
+}
+
+kit::Route routeOf(const AppScreen& screen, const AppScreen* parent, const ChildScreens& below,
                    kit::ProviderContainer& container) {
   const QString path = parent ? screen.path.mid(parent->path.size() + 1) : screen.path;
-  std::vector<const AppScreen*> children;
-  for (const AppScreen* other : built) {
-    if (parentOf(*other, built) == &screen) children.push_back(other);
-  }
+  const auto found = below.find(&screen);
+  std::vector<const AppScreen*> children = found == below.end() ? std::vector<const AppScreen*>{} : found->second;
   // "/schools/add" must be tried before "/schools/:id".
   std::stable_partition(children.begin(), children.end(), [&](const AppScreen* child) {
     return !child->path.mid(screen.path.size() + 1).startsWith(QLatin1Char(':'));
@@ -49,7 +58,7 @@ kit::Route routeOf(const AppScreen& screen, const AppScreen* parent, const std::
       return build(*c, state);
     };
   }
-  for (const AppScreen* child : children) route.routes.push_back(routeOf(*child, &screen, built, container));
+  for (const AppScreen* child : children) route.routes.push_back(routeOf(*child, &screen, below, container));
   if (!screen.frame) return route;
   return kit::Route{.routes = {std::move(route)},
                     .shell = [c = &container, frame = screen.frame](const kit::RouterState&, QWidget* navigator) {
@@ -74,10 +83,11 @@ std::vector<kit::Route> AppScreens::routes(kit::ProviderContainer& container) {
   for (const AppScreen& screen : all()) {
     if (screen.isBuilt()) built.push_back(&screen);
   }
+  const ChildScreens below = childScreens(built);
   std::vector<kit::Route> table;
-  for (const AppScreen* screen : built) {
-    if (!parentOf(*screen, built)) table.push_back(routeOf(*screen, nullptr, built, container));
-  }
+  const auto top = below.find(nullptr);
+  if (top == below.end()) return table;
+  for (const AppScreen* screen : top->second) table.push_back(routeOf(*screen, nullptr, below, container));
   return table;
 }
 

@@ -111,11 +111,13 @@ class NewSchoolRoadTest : public SchoolsFixture {
     click(confirm);
     ASSERT_TRUE(spinUntil([this] { return location() == "/login"; }, 10000)) << location().toStdString();
   }
-  // A chapter folder of the content root with one short video part and one question.
+  // The content root's only chapter folder, with one short video part and one question (earlier
+  // screen tests of this process may have left chapters of theirs there).
   void writeOnePartChapter() {
-    const QString folder = QDir(kit::documentsFolder())
-                               .filePath(QString::fromLatin1(ContentScannerService::kRootName) +
-                                         "/Class_8/Science/Chapter_1_Light");
+    const QString root =
+        QDir(kit::documentsFolder()).filePath(QString::fromLatin1(ContentScannerService::kRootName));
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    const QString folder = root + "/Class_8/Science/Chapter_1_Light";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_FALSE(makeScreenClip(folder + "/1.mp4", "testsrc2", 1.5, true).isEmpty()) << "ffmpeg could not make the clip";
     QFile questions(folder + "/questions.json");
