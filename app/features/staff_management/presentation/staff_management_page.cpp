@@ -794,9 +794,11 @@ AppDialog* StaffManagementPage::openLeaveDialog() {
   connect(dialog, &AppDialog::answered, dialog,
           [self, guard, staff, member, reason, failure, days](int index) {
             if (index != 1 || !self || !guard || guard->button(1)->isLoading()) return;
-            const auto refuse = [failure](const BiText& why) {
+            const auto refuse = [failure, guard](const BiText& why) {
               failure->setText(why);
               failure->show();
+              // The line makes the dialog taller.
+              guard->adjustSize();
             };
             const std::optional<QString> id = member->value();
             const auto chosen = std::find_if(staff.cbegin(), staff.cend(),
@@ -840,6 +842,7 @@ QCoro::Task<> StaffManagementPage::_runLeave(QPointer<StaffManagementPage> page,
     if (failure) {
       failure->setText(BiText(::tr("Error", "त्रुटि") + QStringLiteral(": ") + *error));
       failure->show();
+      dialog->adjustSize();
     }
     co_return;
   }

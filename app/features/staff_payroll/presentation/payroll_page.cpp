@@ -23,6 +23,7 @@
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -251,10 +252,12 @@ QCoro::Task<> PayrollPage::_runStructure(QPointer<PayrollPage> page, StaffProfil
 }
 
 AppDialog* PayrollPage::editStructure(const SalaryStructure& structure) {
+  // Two columns, so the seven amounts fit a 720-pixel-high screen with room for the refusal line.
   auto* content = new QWidget;
-  auto* layout = new QVBoxLayout(content);
+  auto* layout = new QGridLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(AppSpace::s);
+  layout->setHorizontalSpacing(AppSpace::l);
+  layout->setVerticalSpacing(AppSpace::s);
   struct Amount {
     const char* name;
     BiText label;
@@ -275,14 +278,14 @@ AppDialog* PayrollPage::editStructure(const SalaryStructure& structure) {
     auto* field = new TextField({.label = a.label, .name = QString::fromLatin1(a.name)});
     field->setText(amountFieldText(a.value));
     field->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(field);
+    layout->addWidget(field, int(fields.size()) / 2, int(fields.size()) % 2);
     fields << field;
     labels << a.label;
   }
   auto* failure =
       new AppText({}, {.color = AppColors::danger, .name = QStringLiteral("payrollStructureError")});
   failure->hide();
-  layout->addWidget(failure);
+  layout->addWidget(failure, layout->rowCount(), 0, 1, 2);
   AppDialog* dialog = AppDialog::open(
       this,
       {.title = BiText(QStringLiteral("Salary structure — ") + structure.staffName,
@@ -294,14 +297,16 @@ AppDialog* PayrollPage::editStructure(const SalaryStructure& structure) {
                     .name = QStringLiteral("payrollStructureSave"),
                     .closes = false}},
        .name = QStringLiteral("payrollStructure"),
-       .minWidth = 440});
+       .minWidth = 600});
   const QPointer<PayrollPage> self(this);
   const QPointer<AppDialog> guard(dialog);
   connect(dialog, &AppDialog::answered, this, [self, guard, fields, labels, failure, structure](int index) {
     if (index != 1 || !self || !guard || guard->button(1)->isLoading()) return;
-    const auto refuse = [failure](const QString& why) {
+    const auto refuse = [failure, guard](const QString& why) {
       failure->setText(BiText(why));
       failure->show();
+      // The line makes the dialog taller.
+      guard->adjustSize();
     };
     QList<double> values;
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -355,6 +360,7 @@ QCoro::Task<> PayrollPage::_runSlip(QPointer<PayrollPage> page, QPointer<AppDial
     if (failure) {
       failure->setText(BiText(::tr("Error", "त्रुटि") + QStringLiteral(": ") + *error));
       failure->show();
+      dialog->adjustSize();
     }
     co_return;
   }
