@@ -35,6 +35,7 @@
 #include "features/splash/splash_screens.h"
 #include "features/staff_management/staff_management_screens.h"
 #include "features/staff_payroll/staff_payroll_screens.h"
+#include "features/student_home/student_home_screens.h"
 #include "features/storage_monitor/storage_monitor_screens.h"
 #include "features/student_management/student_management_screens.h"
 #include "features/timetable/timetable_screens.h"
@@ -79,6 +80,7 @@ std::vector<AppScreen> appScreens() {
            staffManagementScreens,
            studentManagementScreens,
            staffPayrollScreens,
+           studentHomeScreens,
            assessmentScreens,
            analyticsAiScreens,
            examManagementScreens,

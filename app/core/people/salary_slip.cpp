@@ -1,5 +1,20 @@
 #include "core/people/salary_slip.h"
 
+namespace {
+
+// Texts read as empty text and amounts (any number) as 0 when missing or of another kind.
+QString salaryText(const cloud::Map& data, const char* key) {
+  const cloud::Value v = data.value(QString::fromLatin1(key));
+  return v.isString() ? v.toString() : QString();
+}
+
+double salaryAmount(const cloud::Map& data, const char* key) {
+  const cloud::Value v = data.value(QString::fromLatin1(key));
+  return v.isNumber() ? v.toDouble() : 0.0;
+}
+
+}  // namespace
+
 cloud::Map SalaryStructure::toFirestore() const {
   return cloud::Map{{"schoolId", schoolId},
                     {"staffId", staffId},
@@ -11,6 +26,21 @@ cloud::Map SalaryStructure::toFirestore() const {
                     {"pfDeduction", pfDeduction},
                     {"taxDeduction", taxDeduction},
                     {"updatedAt", cloud::FieldValue::serverTimestamp()}};
+}
+
+SalaryStructure SalaryStructure::fromFirestore(const QString& id, const cloud::Map& data) {
+  const auto text = [&data](const char* key) { return salaryText(data, key); };
+  const auto amount = [&data](const char* key) { return salaryAmount(data, key); };
+  return SalaryStructure{.id = id,
+                         .schoolId = text("schoolId"),
+                         .staffId = text("staffId"),
+                         .staffName = text("staffName"),
+                         .basicSalary = amount("basicSalary"),
+                         .hra = amount("hra"),
+                         .transportAllowance = amount("transportAllowance"),
+                         .otherAllowances = amount("otherAllowances"),
+                         .pfDeduction = amount("pfDeduction"),
+                         .taxDeduction = amount("taxDeduction")};
 }
 
 cloud::Map SalarySlip::toFirestore() const {
@@ -28,14 +58,8 @@ cloud::Map SalarySlip::toFirestore() const {
 }
 
 SalarySlip SalarySlip::fromFirestore(const QString& id, const cloud::Map& data) {
-  const auto text = [&data](const char* key) {
-    const cloud::Value v = data.value(QString::fromLatin1(key));
-    return v.isString() ? v.toString() : QString();
-  };
-  const auto amount = [&data](const char* key) {
-    const cloud::Value v = data.value(QString::fromLatin1(key));
-    return v.isNumber() ? v.toDouble() : 0.0;
-  };
+  const auto text = [&data](const char* key) { return salaryText(data, key); };
+  const auto amount = [&data](const char* key) { return salaryAmount(data, key); };
   SalarySlip slip;
   slip.id = id;
   slip.schoolId = text("schoolId");

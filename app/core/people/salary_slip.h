@@ -21,6 +21,8 @@ struct SalaryStructure {
 
   // schoolId to taxDeduction in field order, then "updatedAt" as server time; the id is the document's.
   cloud::Map toFirestore() const;
+  // Texts default to empty text and amounts (any number) to 0.
+  static SalaryStructure fromFirestore(const QString& id, const cloud::Map& data);
 
   bool operator==(const SalaryStructure&) const = default;
 };

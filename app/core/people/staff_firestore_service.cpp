@@ -485,6 +485,30 @@ QCoro::Task<QList<StaffAttendance>> StaffFirestoreService::fetchAttendance(QStri
   co_return marks;
 }
 
+QCoro::Task<QString> StaffFirestoreService::requestLeave(QString schoolId, QString staffId, QString staffName,
+                                                         QDate first, QDate last, QString reason) {
+  requireStaffSegment(schoolId, "school id");
+  requireStaffSegment(staffId, "staff id");
+  reason = reason.trimmed();
+  if (reason.isEmpty()) throw std::invalid_argument("a leave request needs a reason");
+  if (!first.isValid() || !last.isValid() || last < first)
+    throw std::invalid_argument("a leave cannot end before it starts");
+  const auto day = [](QDate date) {
+    return cloud::Timestamp::fromMicros(kit::LocalDateTime::fromQDate(date).toUtcMicros());
+  };
+  const cloud::Map request{{"staffId", staffId},
+                           {"staffName", staffName},
+                           {"fromDate", day(first)},
+                           {"toDate", day(last)},
+                           {"reason", reason},
+                           {"status", LeaveStatusX::name(LeaveStatus::pending)},
+                           {"createdAt", cloud::FieldValue::serverTimestamp()}};
+  const cloud::DocumentReference ref =
+      co_await m_db.collection(QStringLiteral("schools/") + schoolId + QStringLiteral("/staff_leaves"))
+          .add(request);
+  co_return ref.id();
+}
+
 kit::BroadcastStream<StaffLeavesFeed> StaffFirestoreService::watchLeaves(const QString& schoolId) const {
   kit::BroadcastStream<StaffLeavesFeed> stream;
   auto publish = stream.sink();

@@ -11,6 +11,7 @@
 #include "kit/task_scope.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -87,6 +88,12 @@ class StaffFirestoreService {
   // The school's leave requests, newest start first, delivered whole at every change while someone
   // listens.
   kit::BroadcastStream<StaffLeavesFeed> watchLeaves(const QString& schoolId) const;
+  // Files a pending leave request of a staff member from the first to the last day (each held as its
+  // local midnight) with the reason trimmed, as a new document; gives its id. No staff member, a blank
+  // reason or a last day before the first raise std::invalid_argument and nothing is written; cloud
+  // failures reach the caller.
+  QCoro::Task<QString> requestLeave(QString schoolId, QString staffId, QString staffName, QDate first,
+                                    QDate last, QString reason);
 
   // One new record per row, in order, each with the next staff ID code of the year after the school's
   // stored codes and those made before it in the batch (a failed row takes none), "createdAt" and

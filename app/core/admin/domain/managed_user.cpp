@@ -48,6 +48,7 @@ ManagedUser ManagedUser::fromFirestore(const QString& uid, const cloud::Map& d) 
   u.createdByUid = in.text("createdByUid");
   u.createdAt = createdAtOf(d);
   u.mobile = textOr(d, "mobile", {});
+  u.staffType = in.text("staffType");
   return u;
 }
 
@@ -71,6 +72,7 @@ kit::OrderedMap ManagedUser::toJson() const {
       {"createdByUid", nullable(createdByUid)},
       {"mobile", mobile},
       {"createdAt", createdAt ? QVariant(createdAt->toIso8601()) : QVariant::fromValue(nullptr)},
+      {"staffType", nullable(staffType)},
   };
 }
 

@@ -32,6 +32,8 @@ struct ManagedUser {
   std::optional<QString> createdByUid;
   std::optional<kit::LocalDateTime> createdAt;
   QString mobile;
+  // The kind of work of a login made for a staff record ("peon", "accountant", ...), by its stored name.
+  std::optional<QString> staffType;
 
   bool operator==(const ManagedUser&) const = default;
 

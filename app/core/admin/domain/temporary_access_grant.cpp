@@ -185,3 +185,8 @@ QString TempAccessDurationX::labelHi(TempAccessDuration duration) {
   }
   return {};
 }
+
+TemporaryAccessStatus TemporaryAccessGrant::statusAt(const kit::LocalDateTime& now) const {
+  const bool running = status == TemporaryAccessStatus::pending || status == TemporaryAccessStatus::active;
+  return running && now >= endDate ? TemporaryAccessStatus::expired : status;
+}

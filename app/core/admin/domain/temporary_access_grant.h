@@ -76,6 +76,10 @@ struct TemporaryAccessGrant {
 
   bool operator==(const TemporaryAccessGrant&) const = default;
 
+  // The status as it stands at `now`: a grant still pending or active once its end has passed has
+  // expired, whatever is stored (nothing rewrites the stored status when the end comes).
+  TemporaryAccessStatus statusAt(const kit::LocalDateTime& now) const;
+
   // Missing dates read as the current time. Throws std::invalid_argument on a value of another type.
   static TemporaryAccessGrant fromFirestore(const QString& id, const cloud::Map& data);
   // The stored keys; "createdAt" is the server's time of the write.

@@ -90,6 +90,14 @@ QCoro::Task<Map> provisionStaffBulkImportLogins(const CallContext& ctx, const Va
     // No school role for other staff: nothing grants one (least privilege).
     const UserRole role =
         staffEntryText(entry, "kind") == QLatin1String("teacher") ? UserRole::teacher : UserRole::publicUser;
+    // The kind of work the staff record names, so that the login is listed by it; read from the record
+    // itself, not from the caller.
+    std::optional<QString> staffType;
+    if (isLoginPart(staffId)) {
+      const cloud::DocumentSnapshot member =
+          co_await ctx.app->serverFirestore().doc("schools/" + schoolId + "/staff/" + staffId).get();
+      if (member.exists()) staffType = DocumentReader(member.data()).text("type");
+    }
     const QString name = staffEntryText(entry, "name");
     const QString password = cloud::crypto::randomPassword(12);
     const QString uid = co_await identity->createAccount(email, password, name);
@@ -106,6 +114,7 @@ QCoro::Task<Map> provisionStaffBulkImportLogins(const CallContext& ctx, const Va
                 {"mustChangePassword", true},
                 {"createdAt", cloud::FieldValue::serverTimestamp()}};
     if (const std::optional<QString> ngo = caller.ngoId) profile.insert("ngoId", *ngo);
+    if (staffType) profile.insert("staffType", *staffType);
     const bool written = co_await settleNewLogin(*ctx.app, uid, profile);
     if (!written) {
       fail(QStringLiteral("The profile could not be written"));

@@ -123,7 +123,7 @@ const TemporaryAccessGrant* TempAccessTab::_grant(const QString& id) const {
 
 bool TempAccessTab::revoke(const QString& id) {
   const TemporaryAccessGrant* grant = _grant(id);
-  if (!grant || grant->status != TemporaryAccessStatus::active) return false;
+  if (!grant || grant->statusAt(kit::LocalDateTime::now()) != TemporaryAccessStatus::active) return false;
   // At once, without a confirmation.
   kit::detached(_decide(QPointer<TempAccessTab>(this), *grant, false), kTempAccessTag);
   return true;
@@ -131,7 +131,8 @@ bool TempAccessTab::revoke(const QString& id) {
 
 bool TempAccessTab::approve(const QString& id) {
   const TemporaryAccessGrant* grant = _grant(id);
-  if (!grant || grant->status != TemporaryAccessStatus::pending || m_actor.role != UserRole::ngoAdmin)
+  if (!grant || grant->statusAt(kit::LocalDateTime::now()) != TemporaryAccessStatus::pending ||
+      m_actor.role != UserRole::ngoAdmin)
     return false;
   kit::detached(_decide(QPointer<TempAccessTab>(this), *grant, true), kTempAccessTag);
   return true;
@@ -193,18 +194,19 @@ QWidget* TempAccessTab::_card(const TemporaryAccessGrant& grant) {
   row->addLayout(texts, 1);
   auto* side = new QVBoxLayout;
   side->setSpacing(AppSpace::xs);
-  side->addWidget(new AppChip(BiText(TemporaryAccessStatusX::name(grant.status)),
-                              {.tone = grantStatusTone(grant.status), .name = QStringLiteral("grantStatus")}),
+  const TemporaryAccessStatus status = grant.statusAt(kit::LocalDateTime::now());
+  side->addWidget(new AppChip(BiText(TemporaryAccessStatusX::name(status)),
+                              {.tone = grantStatusTone(status), .name = QStringLiteral("grantStatus")}),
                   0, Qt::AlignRight);
   const QString id = grant.id;
-  if (grant.status == TemporaryAccessStatus::active) {
+  if (status == TemporaryAccessStatus::active) {
     auto* revokeButton =
         new CommonSecondaryButton(BiText("Revoke"), [this, id] { revoke(id); },
                                   {.tone = ButtonTone::danger, .height = kGrantButtonHeight});
     revokeButton->setObjectName(QStringLiteral("grantRevoke"));
     side->addWidget(revokeButton, 0, Qt::AlignRight);
   }
-  if (grant.status == TemporaryAccessStatus::pending && m_actor.role == UserRole::ngoAdmin) {
+  if (status == TemporaryAccessStatus::pending && m_actor.role == UserRole::ngoAdmin) {
     auto* approveButton =
         new CommonPrimaryButton(BiText("Approve"), [this, id] { approve(id); },
                                 {.tone = ButtonTone::success, .height = kGrantButtonHeight});

@@ -9,6 +9,7 @@
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/people/staff_profile.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
 #include "features/admin/presentation/super_admin_analytics_provider.h"
@@ -372,9 +373,13 @@ QWidget* UserManagementPage::_tile(const ManagedUser& user, const AppUser& actor
   head->addWidget(new AppChip(BiText(badge), {.tone = tone, .name = QStringLiteral("userStatus")}), 0,
                   Qt::AlignTop);
   card->column()->addLayout(head);
-  card->add(new AppText(BiText(QStringLiteral("Role: ") + UserRoleX::label(user.role) +
-                               QStringLiteral(" · School: ") + user.schoolId),
-                        {.role = AppType::caption, .color = AppColors::secondaryText, .name = "userPlace"}));
+  // A login made for a staff record holds no school role: it is listed by the record's kind of work.
+  const QString role = user.role == UserRole::publicUser && user.staffType
+                           ? StaffTypeX::englishLabel(StaffTypeX::fromName(*user.staffType))
+                           : UserRoleX::label(user.role);
+  card->add(
+      new AppText(BiText(QStringLiteral("Role: ") + role + QStringLiteral(" · School: ") + user.schoolId),
+                  {.role = AppType::caption, .color = AppColors::secondaryText, .name = "userPlace"}));
 
   const QList<UserAction> actions = UserManagementRules::actionsFor(actor, user);
   if (!actions.isEmpty()) {

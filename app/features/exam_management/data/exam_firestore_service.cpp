@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 const kit::Provider<ExamFirestoreService> examFirestoreServiceProvider{
     "examFirestoreServiceProvider", [](kit::Ref& ref) {
@@ -74,6 +75,8 @@ QString ExamFirestoreService::_marksPath(const QString& schoolId, const QString&
 }
 
 QCoro::Task<QString> ExamFirestoreService::createExam(SchoolExam exam) {
+  // An exam nobody can name in the lists is never stored.
+  if (exam.title.trimmed().isEmpty()) throw std::invalid_argument("an exam needs a title");
   const cloud::DocumentReference ref = m_db.collection(_examsPath(exam.schoolId)).doc();
   cloud::Map data = exam.toFirestore();
   data.insert(QStringLiteral("createdAt"), cloud::FieldValue::serverTimestamp());

@@ -41,7 +41,8 @@ class ExamFirestoreService {
       : m_db(db), m_storage(storage) {}
 
   // A new document with a generated id under the exam's school, "createdAt" and "updatedAt" as server
-  // time; the record's own id is ignored. Gives the new id.
+  // time; the record's own id is ignored. Gives the new id. An exam without a title (trimmed) is
+  // refused with std::invalid_argument and nothing is written.
   QCoro::Task<QString> createExam(SchoolExam exam);
   // Every exam of the school by examDate, latest first, delivered whole at every change. A document
   // that cannot be read makes the delivery an error.

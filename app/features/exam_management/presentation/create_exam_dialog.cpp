@@ -7,6 +7,7 @@
 #include "kit/format.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/app_text.h"
 #include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
@@ -29,6 +30,8 @@ BiText dateLabel(const kit::LocalDateTime& date) {
 QCoro::Task<> runCreate(QPointer<AppDialog> dialog, QPointer<CreateExamForm> form,
                         std::function<QCoro::Task<QString>(SchoolExam)> create) {
   if (!dialog || !form) co_return;
+  // A refused form stays open with what was typed and says why; nothing is stored.
+  if (!form->checkFields()) co_return;
   const SchoolExam exam = form->exam();
   dialog->button(1)->setLoading(true);
   try {
@@ -54,6 +57,9 @@ CreateExamForm::CreateExamForm(CreateExamTarget target, QWidget* parent)
   layout->setSpacing(AppSpace::m);
   m_title = new TextField({.label = BiText("Title"), .name = QStringLiteral("examTitle")});
   layout->addWidget(m_title);
+  m_problem = new AppText({}, {.color = AppColors::danger, .name = QStringLiteral("examProblem")});
+  m_problem->hide();
+  layout->addWidget(m_problem);
   m_type = new SelectBox({.name = QStringLiteral("examType")});
   QList<SelectOption> types;
   for (ExamType type : allExamTypes()) {
@@ -82,6 +88,19 @@ double CreateExamForm::parsedMaxMarks(const QString& text) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
   return ok ? value : 100.0;
+}
+
+std::optional<BiText> CreateExamForm::problem() const {
+  if (m_title->text().trimmed().isEmpty())
+    return BiText("Title: enter the exam's title.", "शीर्षक: परीक्षा का शीर्षक लिखें।");
+  return std::nullopt;
+}
+
+bool CreateExamForm::checkFields() {
+  const std::optional<BiText> refused = problem();
+  m_problem->setText(refused.value_or(BiText()));
+  m_problem->setVisible(refused.has_value());
+  return !refused;
 }
 
 SchoolExam CreateExamForm::exam() const {

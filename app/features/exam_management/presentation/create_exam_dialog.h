@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/l10n/bi_text.h"
 #include "features/exam_management/domain/school_exam.h"
 #include "kit/date_time.h"
 
@@ -9,8 +10,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AppDialog;
+class AppText;
 class AppTextButton;
 class SelectBox;
 class TextField;
@@ -22,8 +25,8 @@ struct CreateExamTarget {
 };
 
 // The fields of the "Create Exam" dialog: title, kind, subject, class, maximum marks and the exam day
-// (a week from the moment it opens, pickable from today to a year ahead). Nothing is checked: a maximum
-// that is no number counts as 100.
+// (a week from the moment it opens, pickable from today to a year ahead). An exam without a title is
+// refused; a maximum that is no number counts as 100.
 class CreateExamForm : public QWidget {
   Q_OBJECT
  public:
@@ -36,6 +39,12 @@ class CreateExamForm : public QWidget {
   // dialog closes when it ends without a failure.
   static AppDialog* open(QWidget* context, CreateExamTarget target,
                          std::function<QCoro::Task<QString>(SchoolExam)> create);
+
+  // Why the fields cannot make an exam (the field named first), or none.
+  std::optional<BiText> problem() const;
+  // Shows the problem under the title, or hides the line; true when there is none.
+  bool checkFields();
+  AppText* problemText() const { return m_problem; }
 
   // The exam the fields describe now, with id "".
   SchoolExam exam() const;
@@ -58,6 +67,7 @@ class CreateExamForm : public QWidget {
   CreateExamTarget m_target;
   kit::LocalDateTime m_date;
   TextField* m_title = nullptr;
+  AppText* m_problem = nullptr;
   SelectBox* m_type = nullptr;
   TextField* m_subject = nullptr;
   TextField* m_class = nullptr;

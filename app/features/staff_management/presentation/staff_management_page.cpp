@@ -11,6 +11,7 @@
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "kit/router.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_dialog.h"
@@ -19,6 +20,7 @@
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/circular_progress.h"
+#include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/layout_tools.h"
@@ -40,8 +42,11 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -584,7 +589,7 @@ QCoro::Task<> StaffManagementPage::_readPresence(QPointer<StaffManagementPage> p
   try {
     marks = co_await service.fetchAttendance(page->m_schoolId, kit::LocalDateTime::now());
   } catch (const std::exception& e) {
-    // Unread presence shows as present, as an unmarked day does.
+    // Unread presence shows as not marked, as an unmarked day does.
     if (page)
       page->_showSnack(::tr("Error", "त्रुटि") + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                        AppColors::danger);
@@ -602,16 +607,36 @@ void StaffManagementPage::_renderAttendance() {
     AppCard* card = staffCard(QStringLiteral("staffAttendanceRow"));
     auto* toggle = new AppSwitch;
     toggle->setObjectName(QStringLiteral("staffPresence"));
-    toggle->setChecked(m_presence.value(staff.id, true));
+    // Nobody is present before someone marks it: an unmarked member shows off and says so.
+    const std::optional<bool> marked =
+        m_presence.contains(staff.id) ? std::optional<bool>(m_presence.value(staff.id)) : std::nullopt;
+    toggle->setChecked(marked.value_or(false));
     connect(toggle, &QAbstractButton::toggled, this, [this, staff](bool on) { _setPresence(staff, on); });
-    card->add(staffRow(nullptr,
-                       staffLines({plainName(staff.name, QStringLiteral("staffAttendanceName")),
-                                   plainDetail(StaffTypeX::englishLabel(staff.type),
-                                               QStringLiteral("staffAttendanceKind"))}),
-                       toggle));
+    auto* state = new AppText(presenceText(marked),
+                              {.role = AppType::caption,
+                               .color = marked ? AppColors::secondaryText : AppColors::warningDark,
+                               .name = QStringLiteral("staffPresenceState")});
+    card->add(staffRow(
+        nullptr,
+        staffLines({plainName(staff.name, QStringLiteral("staffAttendanceName")),
+                    plainDetail(StaffTypeX::englishLabel(staff.type), QStringLiteral("staffAttendanceKind")),
+                    state}),
+        toggle));
     m_attendanceLayout->addWidget(card);
     m_switches.insert(staff.id, toggle);
   }
+}
+
+BiText StaffManagementPage::presenceText(std::optional<bool> present) {
+  if (!present) return BiText("Not marked today", "आज दर्ज नहीं");
+  return *present ? BiText("Present", "उपस्थित") : BiText("Absent", "अनुपस्थित");
+}
+
+QString StaffManagementPage::presenceShown(const QString& staffId) const {
+  const QPointer<AppSwitch> toggle = m_switches.value(staffId);
+  QWidget* row = toggle ? toggle->parentWidget() : nullptr;
+  const AppText* state = row ? row->findChild<AppText*>(QStringLiteral("staffPresenceState")) : nullptr;
+  return state ? state->text() : QString();
 }
 
 AppSwitch* StaffManagementPage::presenceSwitch(const QString& staffId) const {
@@ -639,6 +664,7 @@ QCoro::Task<> StaffManagementPage::_runMark(QPointer<StaffManagementPage> page, 
   if (!page) co_return;
   if (!failure) {
     page->m_presence.insert(attendance.staffId, attendance.present);
+    page->_renderAttendance();
     co_return;
   }
   // What is stored stands: the switch goes back.
@@ -652,7 +678,17 @@ QCoro::Task<> StaffManagementPage::_runMark(QPointer<StaffManagementPage> page, 
 // ---- Leave tab
 
 QWidget* StaffManagementPage::_leaveTab() {
-  PageColumn* column = staffTabColumn(QStringLiteral("staffLeaveTab"), &m_leaveArea, &m_leaveLayout);
+  auto* column = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("staffLeaveTab")});
+  if (!m_schoolId.isEmpty()) {
+    m_leaveRequest =
+        column->add(new CommonSecondaryButton(BiText("New Leave Request", "नया अवकाश आवेदन"),
+                                              [this] { openLeaveDialog(); }, {.icon = AppIcons::add}),
+                    0, Qt::AlignLeft);
+    m_leaveRequest->setObjectName(QStringLiteral("staffLeaveRequest"));
+  }
+  m_leaveArea = column->add(new QWidget);
+  m_leaveLayout = staffListLayout(m_leaveArea);
+  column->addStretch(1);
   if (!m_schoolId.isEmpty()) {
     m_leaveStream = m_container.read(staffFirestoreServiceProvider).watchLeaves(m_schoolId);
     m_leaveStream->listen(this, [this](const StaffLeavesFeed& feed) {
@@ -687,6 +723,131 @@ void StaffManagementPage::_renderLeaves() {
     m_leaveLayout->addWidget(card);
     m_leaveLines << line;
   }
+}
+
+AppDialog* StaffManagementPage::openLeaveDialog() {
+  if (m_attendanceStaff.isEmpty()) {
+    _showSnack(::tr("No staff in this school yet — add staff first",
+                    "इस स्कूल में अभी कोई कर्मचारी नहीं — पहले कर्मचारी जोड़ें"),
+               AppColors::warning);
+    return nullptr;
+  }
+  const QList<StaffProfile> staff = m_attendanceStaff;
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(AppSpace::m);
+  auto* member =
+      new SelectBox({.label = BiText("Staff member", "कर्मचारी"), .name = QStringLiteral("leaveStaff")});
+  QList<SelectOption> members;
+  for (const StaffProfile& s : staff) members << SelectOption{s.id, BiText(s.name)};
+  member->setChoices(members, staff.front().id);
+  layout->addWidget(member);
+  // Both days start today; the dialog owns them.
+  auto days = std::make_shared<std::pair<QDate, QDate>>(QDate::currentDate(), QDate::currentDate());
+  const auto dayLabel = [](bool first, QDate day) {
+    const QString shown =
+        QStringLiteral(": ") + kit::formatDate(kit::LocalDateTime::fromQDate(day), u"d/M/yyyy");
+    return first ? BiText(QStringLiteral("From") + shown, QStringLiteral("से") + shown)
+                 : BiText(QStringLiteral("To") + shown, QStringLiteral("तक") + shown);
+  };
+  // Each day button opens the picker set below, once the dialog it opens over exists.
+  auto pick = std::make_shared<std::function<void(bool)>>();
+  auto* from = new AppTextButton(dayLabel(true, days->first), [pick] { (*pick)(true); },
+                                 {.icon = AppIcons::calendarToday});
+  from->setObjectName(QStringLiteral("leaveFrom"));
+  auto* to = new AppTextButton(dayLabel(false, days->second), [pick] { (*pick)(false); },
+                               {.icon = AppIcons::calendarToday});
+  to->setObjectName(QStringLiteral("leaveTo"));
+  layout->addWidget(from, 0, Qt::AlignLeft);
+  layout->addWidget(to, 0, Qt::AlignLeft);
+  auto* reason = new TextField({.label = BiText("Reason", "कारण"), .name = QStringLiteral("leaveReason")});
+  layout->addWidget(reason);
+  auto* failure = new AppText({}, {.color = AppColors::danger, .name = QStringLiteral("leaveError")});
+  failure->hide();
+  layout->addWidget(failure);
+  AppDialog* dialog = AppDialog::open(
+      this, {.title = BiText("New Leave Request", "नया अवकाश आवेदन"),
+             .content = content,
+             .buttons = {{.label = BiText("Cancel", "रद्द करें"), .name = QStringLiteral("leaveCancel")},
+                         {.label = BiText("Request", "आवेदन करें"),
+                          .tone = DialogTone::primary,
+                          .name = QStringLiteral("leaveSubmit"),
+                          .closes = false}},
+             .name = QStringLiteral("leaveRequest"),
+             .minWidth = 440});
+  const QPointer<AppDialog> guard(dialog);
+  const QPointer<AppTextButton> fromButton(from);
+  const QPointer<AppTextButton> toButton(to);
+  *pick = [guard, days, dayLabel, fromButton, toButton](bool first) {
+    if (!guard) return;
+    const QDate today = QDate::currentDate();
+    const QDate shown = first ? days->first : days->second;
+    DatePickerDialog::open(guard, {.initial = shown, .first = today.addYears(-1), .last = today.addYears(1)},
+                           [days, dayLabel, fromButton, toButton, first](QDate picked) {
+                             (first ? days->first : days->second) = picked;
+                             const QPointer<AppTextButton>& target = first ? fromButton : toButton;
+                             if (target) target->setLabel(dayLabel(first, picked));
+                           });
+  };
+  const QPointer<StaffManagementPage> self(this);
+  connect(dialog, &AppDialog::answered, dialog,
+          [self, guard, staff, member, reason, failure, days](int index) {
+            if (index != 1 || !self || !guard || guard->button(1)->isLoading()) return;
+            const auto refuse = [failure, guard](const BiText& why) {
+              failure->setText(why);
+              failure->show();
+              // The line makes the dialog taller.
+              guard->adjustSize();
+            };
+            const std::optional<QString> id = member->value();
+            const auto chosen = std::find_if(staff.cbegin(), staff.cend(),
+                                             [&id](const StaffProfile& s) { return id && s.id == *id; });
+            if (chosen == staff.cend()) {
+              refuse(BiText("Staff member: choose who the leave is for.", "कर्मचारी: चुनें कि अवकाश किसका है।"));
+              return;
+            }
+            if (days->second < days->first) {
+              refuse(BiText("To: the last day cannot be before the first.",
+                            "तक: अंतिम दिन पहले दिन से पहले नहीं हो सकता।"));
+              return;
+            }
+            if (reason->text().trimmed().isEmpty()) {
+              refuse(BiText("Reason: write why the leave is asked for.", "कारण: अवकाश का कारण लिखें।"));
+              return;
+            }
+            failure->hide();
+            kit::detached(_runLeave(self, guard, failure, *chosen, days->first, days->second, reason->text()),
+                          kStaffPageTag);
+          });
+  return dialog;
+}
+
+QCoro::Task<> StaffManagementPage::_runLeave(QPointer<StaffManagementPage> page, QPointer<AppDialog> dialog,
+                                             QPointer<AppText> failure, StaffProfile staff, QDate first,
+                                             QDate last, QString reason) {
+  if (!page) co_return;
+  StaffFirestoreService& service = page->m_container.read(staffFirestoreServiceProvider);
+  if (dialog) dialog->button(1)->setLoading(true);
+  std::optional<QString> error;
+  try {
+    co_await service.requestLeave(page->m_schoolId, staff.id, staff.name, first, last, reason);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!page || !dialog) co_return;
+  dialog->button(1)->setLoading(false);
+  if (error) {
+    // The dialog stays with what was typed.
+    if (failure) {
+      failure->setText(BiText(::tr("Error", "त्रुटि") + QStringLiteral(": ") + *error));
+      failure->show();
+      dialog->adjustSize();
+    }
+    co_return;
+  }
+  dialog->done(1);
+  page->_showSnack(::tr("Leave request filed", "अवकाश आवेदन दर्ज हुआ"), AppColors::success);
 }
 
 QStringList StaffManagementPage::leaveLines() const {

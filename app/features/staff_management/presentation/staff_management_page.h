@@ -6,6 +6,7 @@
 #include "core/people/staff_profile.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -15,7 +16,11 @@
 
 #include <optional>
 
+class AppDialog;
 class AppSwitch;
+class AppText;
+class BiText;
+class CommonSecondaryButton;
 class IconButton;
 class QStackedWidget;
 class QTabBar;
@@ -54,6 +59,14 @@ class StaffManagementPage : public QWidget {
   AppSwitch* presenceSwitch(const QString& staffId) const;
   // The leave rows' lines as shown ("5/3 - 12/3: Fever").
   QStringList leaveLines() const;
+  // What a member's attendance row says of today ("Not marked today", "Present", "Absent").
+  QString presenceShown(const QString& staffId) const;
+  static BiText presenceText(std::optional<bool> present);
+  // The Leave tab's button and its dialog: a staff member, the first and last day (today at first) and
+  // a reason; "Request" refuses a blank reason or a last day before the first (the dialog says why and
+  // stays), else files the request as pending. With no staff listed it says so and opens nothing.
+  CommonSecondaryButton* leaveRequestButton() const { return m_leaveRequest; }
+  AppDialog* openLeaveDialog();
 
   // "<kind label> · <mobile>" and " · <employee id>" when there is one.
   static QString staffLine(const StaffProfile& staff);
@@ -85,6 +98,9 @@ class StaffManagementPage : public QWidget {
   static QCoro::Task<> _runUpdate(QPointer<StaffManagementPage> page, StaffProfile staff);
   static QCoro::Task<> _runMark(QPointer<StaffManagementPage> page, StaffAttendance attendance);
   static QCoro::Task<> _readPresence(QPointer<StaffManagementPage> page);
+  static QCoro::Task<> _runLeave(QPointer<StaffManagementPage> page, QPointer<AppDialog> dialog,
+                                 QPointer<AppText> failure, StaffProfile staff, QDate first, QDate last,
+                                 QString reason);
 
   kit::ProviderContainer& m_container;
   QString m_schoolId;
@@ -109,6 +125,7 @@ class StaffManagementPage : public QWidget {
   QHash<QString, bool> m_presence;  // today's stored presence by staff id
   QHash<QString, QPointer<AppSwitch>> m_switches;
 
+  CommonSecondaryButton* m_leaveRequest = nullptr;
   QWidget* m_leaveArea = nullptr;
   QVBoxLayout* m_leaveLayout = nullptr;
   QList<StaffLeave> m_leaves;

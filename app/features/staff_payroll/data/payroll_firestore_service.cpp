@@ -11,6 +11,7 @@
 #include "kit/async.h"
 #include "kit/file_names.h"
 #include "kit/format.h"
+#include "kit/money.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/firestore.h"
@@ -74,25 +75,89 @@ kit::BroadcastStream<SalarySlipsFeed> PayrollFirestoreService::watchSlips(const 
   return stream;
 }
 
+std::optional<QString> PayrollFirestoreService::refusedStructure(const SalaryStructure& structure) {
+  const struct {
+    double amount;
+    const char* english;
+    const char* hindi;
+  } amounts[] = {{structure.basicSalary, "Basic salary", "मूल वेतन"},
+                 {structure.hra, "HRA", "मकान किराया भत्ता (HRA)"},
+                 {structure.transportAllowance, "Transport allowance", "यात्रा भत्ता"},
+                 {structure.otherAllowances, "Other allowances", "अन्य भत्ते"},
+                 {structure.pfDeduction, "PF deduction", "PF कटौती"},
+                 {structure.taxDeduction, "Tax deduction", "कर कटौती"}};
+  for (const auto& a : amounts) {
+    if (!(a.amount >= 0))
+      return ::tr(QString::fromUtf8(a.english) + QStringLiteral(" cannot be below ₹0"),
+                  QString::fromUtf8(a.hindi) + QStringLiteral(" ₹0 से कम नहीं हो सकता"));
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> PayrollFirestoreService::refusedSlip(const SalaryStructure& structure, double bonus) {
+  if (std::optional<QString> refused = refusedStructure(structure)) return refused;
+  if (!(bonus >= 0)) return ::tr("Bonus cannot be below ₹0", "बोनस ₹0 से कम नहीं हो सकता");
+  const qint64 pay = kit::paiseOf(structure.basicSalary) + kit::paiseOf(structure.hra) +
+                     kit::paiseOf(structure.transportAllowance) + kit::paiseOf(structure.otherAllowances) +
+                     kit::paiseOf(bonus);
+  const qint64 deductions = kit::paiseOf(structure.pfDeduction) + kit::paiseOf(structure.taxDeduction);
+  if (deductions > pay) {
+    const QString d = amountText(kit::rupeesOf(deductions));
+    const QString p = amountText(kit::rupeesOf(pay));
+    return ::tr(QStringLiteral("Net pay cannot be below ₹0: deductions ") + d +
+                    QStringLiteral(" are more than the pay ") + p,
+                QStringLiteral("शुद्ध वेतन ₹0 से कम नहीं हो सकता: कटौती ") + d + QStringLiteral(" वेतन ") + p +
+                    QStringLiteral(" से ज़्यादा है"));
+  }
+  return std::nullopt;
+}
+
 QCoro::Task<QString> PayrollFirestoreService::saveStructure(SalaryStructure structure) {
+  if (const std::optional<QString> refused = refusedStructure(structure))
+    throw std::invalid_argument(refused->toStdString());
   const cloud::DocumentReference ref =
       m_db.collection(schoolPath(structure.schoolId) + QStringLiteral("/salary_structures")).doc();
   co_await ref.set(structure.toFirestore(), cloud::SetOptions::merged());
   co_return ref.id();
 }
 
+QCoro::Task<std::optional<SalaryStructure>> PayrollFirestoreService::latestStructure(QString schoolId,
+                                                                                     QString staffId) {
+  const cloud::Query query = m_db.collection(schoolPath(schoolId) + QStringLiteral("/salary_structures"))
+                                 .whereEqualTo(QStringLiteral("staffId"), staffId);
+  const cloud::QuerySnapshot found = co_await query.get();
+  std::optional<SalaryStructure> latest;
+  qint64 latestAt = 0;
+  for (const cloud::DocumentSnapshot& doc : found.docs()) {
+    const std::optional<cloud::Timestamp> at = doc.data().value(QStringLiteral("updatedAt")).toTimestamp();
+    const qint64 micros = at ? at->micros : 0;
+    if (latest && micros < latestAt) continue;
+    latest = SalaryStructure::fromFirestore(doc.id(), doc.data());
+    latestAt = micros;
+  }
+  co_return latest;
+}
+
 QCoro::Task<SalarySlip> PayrollFirestoreService::generateMonthlySlip(QString monthKey,
-                                                                     SalaryStructure structure) {
+                                                                     SalaryStructure structure,
+                                                                     double bonus) {
+  if (const std::optional<QString> refused = refusedSlip(structure, bonus))
+    throw std::invalid_argument(refused->toStdString());
+  const qint64 basic = kit::paiseOf(structure.basicSalary);
+  const qint64 allowances = kit::paiseOf(structure.hra) + kit::paiseOf(structure.transportAllowance) +
+                            kit::paiseOf(structure.otherAllowances);
+  const qint64 bonusPaise = kit::paiseOf(bonus);
+  const qint64 deductions = kit::paiseOf(structure.pfDeduction) + kit::paiseOf(structure.taxDeduction);
   SalarySlip slip;
   slip.schoolId = structure.schoolId;
   slip.staffId = structure.staffId;
   slip.staffName = structure.staffName;
   slip.monthYear = monthKey;
-  slip.basicSalary = structure.basicSalary;
-  slip.allowances = structure.hra + structure.transportAllowance + structure.otherAllowances;
-  slip.bonus = kMonthlyBonus;
-  slip.deductions = structure.pfDeduction + structure.taxDeduction;
-  slip.netPay = slip.basicSalary + slip.allowances + slip.bonus - slip.deductions;
+  slip.basicSalary = kit::rupeesOf(basic);
+  slip.allowances = kit::rupeesOf(allowances);
+  slip.bonus = kit::rupeesOf(bonusPaise);
+  slip.deductions = kit::rupeesOf(deductions);
+  slip.netPay = kit::rupeesOf(basic + allowances + bonusPaise - deductions);
   slip.generatedAt = kit::LocalDateTime::now();
   slip.sentToStaff = false;
   const cloud::Map stored = slip.toFirestore();
@@ -126,12 +191,7 @@ SalaryStructure PayrollFirestoreService::structureFor(const StaffProfile& staff,
                          .schoolId = schoolId,
                          .staffId = staff.id,
                          .staffName = staff.name,
-                         .basicSalary = staff.salary.value_or(kSampleBasic),
-                         .hra = kSampleHra,
-                         .transportAllowance = kSampleTransport,
-                         .otherAllowances = 0,
-                         .pfDeduction = kSamplePf,
-                         .taxDeduction = 0};
+                         .basicSalary = staff.salary.value_or(0)};
 }
 
 QString PayrollFirestoreService::slipFileName(const SalarySlip& slip) {

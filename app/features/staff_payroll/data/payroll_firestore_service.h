@@ -30,32 +30,36 @@ struct SalarySlipsFeed {
 // one-page slip PDF. Cloud and file errors reach the caller.
 class PayrollFirestoreService {
  public:
-  // The sample figures of a structure, where nothing in the system holds them.
-  static constexpr double kSampleBasic = 35000;
-  static constexpr double kSampleHra = 5000;
-  static constexpr double kSampleTransport = 2000;
-  static constexpr double kSamplePf = 1800;
-  static constexpr double kMonthlyBonus = 1000;
-
   PayrollFirestoreService(cloud::Firestore& db, CommunicationService& communication)
       : m_db(db), m_communication(communication) {}
 
   // The school's slips by generatedAt, newest first, delivered whole at every change.
   kit::BroadcastStream<SalarySlipsFeed> watchSlips(const QString& schoolId) const;
-  // A new structure document (generated id) each call; gives its id.
+  // A new structure document (generated id) each call; gives its id. A structure refusedStructure
+  // names a fault of raises std::invalid_argument with that text, and nothing is written.
   QCoro::Task<QString> saveStructure(SalaryStructure structure);
+  // The structure saved last for the staff member in the school (by "updatedAt"), or none.
+  QCoro::Task<std::optional<SalaryStructure>> latestStructure(QString schoolId, QString staffId);
   // The month's slip of the structure's staff member: allowances hra + transport + other, deductions
-  // pf + tax, the monthly bonus, net = basic + allowances + bonus - deductions. Written as a new
-  // document; gives the slip as stored, with that document's id.
-  QCoro::Task<SalarySlip> generateMonthlySlip(QString monthKey, SalaryStructure structure);
+  // pf + tax, the month's bonus, net = basic + allowances + bonus - deductions, summed in whole paise.
+  // Written as a new document; gives the slip as stored, with that document's id. A slip refusedSlip
+  // names a fault of raises std::invalid_argument with that text, and nothing is written.
+  QCoro::Task<SalarySlip> generateMonthlySlip(QString monthKey, SalaryStructure structure, double bonus);
+
+  // Why a structure cannot be saved (an amount below 0, named by its field), in the language shown;
+  // none when it can.
+  static std::optional<QString> refusedStructure(const SalaryStructure& structure);
+  // Why no slip can be made of the structure and the month's bonus: what refusedStructure says, a bonus
+  // below 0, or deductions above the pay (a net pay below 0). None when it can.
+  static std::optional<QString> refusedSlip(const SalaryStructure& structure, double bonus);
   // Sends the slip notice to its staff member; the slip is marked sent only when the notice reports a
   // message sent. Gives the notice's result; a failed update of the slip raises.
   QCoro::Task<SendMessageResult> sendSlipToStaff(QString schoolId, SalarySlip slip);
   // The built-in A5 slip, saved in the documents folder as slipFileName; gives its path.
   QCoro::Task<QString> generateSlipPdf(School school, SalarySlip slip);
 
-  // A staff member's structure: the record's salary as basic pay when set, else the sample's, and the
-  // sample's other figures.
+  // A staff member's first structure, before one was saved: the record's salary as basic pay when set,
+  // and nothing else.
   static SalaryStructure structureFor(const StaffProfile& staff, const QString& schoolId);
   // "salary_<staff id>_<month key>.pdf" with anything but letters, digits, "_", "." and "-" as "_".
   static QString slipFileName(const SalarySlip& slip);

@@ -9,6 +9,7 @@
 #include "features/template_management/data/dynamic_document_service.h"
 #include "kit/async.h"
 #include "kit/format.h"
+#include "kit/money.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_dialog.h"
@@ -20,8 +21,11 @@
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/select_box.h"
+#include "shared/widgets/text_field.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -210,7 +214,7 @@ void PayrollPage::_chooseStaff(const QList<StaffProfile>& staff) {
              .body = BiText("Whose slip of this month?", "इस महीने की पर्ची किसकी बनानी है?"),
              .content = content,
              .buttons = {{.label = BiText("Cancel", "रद्द करें"), .name = QStringLiteral("payrollStaffCancel")},
-                         {.label = BiText("Generate", "बनाएँ"),
+                         {.label = BiText("Next", "आगे"),
                           .tone = DialogTone::primary,
                           .name = QStringLiteral("payrollStaffGenerate")}},
              .name = QStringLiteral("payrollStaff"),
@@ -220,21 +224,147 @@ void PayrollPage::_chooseStaff(const QList<StaffProfile>& staff) {
     if (index != 1 || !self) return;
     const std::optional<QString> id = choice->value();
     for (const StaffProfile& s : staff) {
-      if (id && s.id == *id) kit::detached(_runSlip(self, s), kPayrollPageTag);
+      if (id && s.id == *id) kit::detached(_runStructure(self, s), kPayrollPageTag);
     }
   });
 }
 
-QCoro::Task<> PayrollPage::_runSlip(QPointer<PayrollPage> page, StaffProfile staff) {
+// ---- Then the staff member's salary structure, the last one saved or a first one
+
+QCoro::Task<> PayrollPage::_runStructure(QPointer<PayrollPage> page, StaffProfile staff) {
   if (!page) co_return;
   PayrollFirestoreService& payroll = page->m_container.read(payrollFirestoreServiceProvider);
-  const SalaryStructure structure = PayrollFirestoreService::structureFor(staff, page->m_schoolId);
+  std::optional<SalaryStructure> saved;
   try {
-    co_await payroll.saveStructure(structure);
-    co_await payroll.generateMonthlySlip(SalarySlip::monthKeyOf(kit::LocalDateTime::now()), structure);
+    saved = co_await payroll.latestStructure(page->m_schoolId, staff.id);
   } catch (const std::exception& e) {
+    // A structure that cannot be read is entered again; the page says why it is not filled in.
     if (page) page->_showError(QString::fromUtf8(e.what()));
   }
+  if (!page) co_return;
+  SalaryStructure structure = saved.value_or(PayrollFirestoreService::structureFor(staff, page->m_schoolId));
+  // The slip goes to the staff member as they are named now.
+  structure.id.clear();
+  structure.schoolId = page->m_schoolId;
+  structure.staffId = staff.id;
+  structure.staffName = staff.name;
+  page->editStructure(structure);
+}
+
+AppDialog* PayrollPage::editStructure(const SalaryStructure& structure) {
+  // Two columns, so the seven amounts fit a 720-pixel-high screen with room for the refusal line.
+  auto* content = new QWidget;
+  auto* layout = new QGridLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setHorizontalSpacing(AppSpace::l);
+  layout->setVerticalSpacing(AppSpace::s);
+  struct Amount {
+    const char* name;
+    BiText label;
+    double value;
+  };
+  const Amount amounts[] = {
+      {"payrollBasic", BiText("Basic salary", "मूल वेतन"), structure.basicSalary},
+      {"payrollHra", BiText("HRA", "मकान किराया भत्ता (HRA)"), structure.hra},
+      {"payrollTransport", BiText("Transport allowance", "यात्रा भत्ता"), structure.transportAllowance},
+      {"payrollOther", BiText("Other allowances", "अन्य भत्ते"), structure.otherAllowances},
+      {"payrollPf", BiText("PF deduction", "PF कटौती"), structure.pfDeduction},
+      {"payrollTax", BiText("Tax deduction", "कर कटौती"), structure.taxDeduction},
+      {"payrollBonus", BiText("Bonus this month", "इस महीने का बोनस"), 0},
+  };
+  QList<TextField*> fields;
+  QList<BiText> labels;
+  for (const Amount& a : amounts) {
+    auto* field = new TextField({.label = a.label, .name = QString::fromLatin1(a.name)});
+    field->setText(amountFieldText(a.value));
+    field->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(field, int(fields.size()) / 2, int(fields.size()) % 2);
+    fields << field;
+    labels << a.label;
+  }
+  auto* failure =
+      new AppText({}, {.color = AppColors::danger, .name = QStringLiteral("payrollStructureError")});
+  failure->hide();
+  layout->addWidget(failure, layout->rowCount(), 0, 1, 2);
+  AppDialog* dialog = AppDialog::open(
+      this,
+      {.title = BiText(QStringLiteral("Salary structure — ") + structure.staffName,
+                       QStringLiteral("वेतन ढाँचा — ") + structure.staffName),
+       .content = content,
+       .buttons = {{.label = BiText("Cancel", "रद्द करें"), .name = QStringLiteral("payrollStructureCancel")},
+                   {.label = BiText("Save & Generate", "सहेजें व पर्ची बनाएँ"),
+                    .tone = DialogTone::primary,
+                    .name = QStringLiteral("payrollStructureSave"),
+                    .closes = false}},
+       .name = QStringLiteral("payrollStructure"),
+       .minWidth = 600});
+  const QPointer<PayrollPage> self(this);
+  const QPointer<AppDialog> guard(dialog);
+  connect(dialog, &AppDialog::answered, this, [self, guard, fields, labels, failure, structure](int index) {
+    if (index != 1 || !self || !guard || guard->button(1)->isLoading()) return;
+    const auto refuse = [failure, guard](const QString& why) {
+      failure->setText(BiText(why));
+      failure->show();
+      // The line makes the dialog taller.
+      guard->adjustSize();
+    };
+    QList<double> values;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+      const std::optional<qint64> paise = kit::typedPaise(fields[i]->text());
+      if (!paise) {
+        refuse(labels[i].text() + ::tr(": enter an amount in rupees, like 25000 or 25000.50",
+                                       ": रुपये में राशि लिखें, जैसे 25000 या 25000.50"));
+        return;
+      }
+      values << kit::rupeesOf(*paise);
+    }
+    SalaryStructure entered = structure;
+    entered.basicSalary = values[0];
+    entered.hra = values[1];
+    entered.transportAllowance = values[2];
+    entered.otherAllowances = values[3];
+    entered.pfDeduction = values[4];
+    entered.taxDeduction = values[5];
+    const double bonus = values[6];
+    if (const std::optional<QString> refused = PayrollFirestoreService::refusedSlip(entered, bonus)) {
+      refuse(*refused);
+      return;
+    }
+    failure->hide();
+    kit::detached(_runSlip(self, guard, failure, entered, bonus), kPayrollPageTag);
+  });
+  return dialog;
+}
+
+QString PayrollPage::amountFieldText(double rupees) {
+  const qint64 paise = kit::paiseOf(rupees);
+  return paise % 100 == 0 ? QString::number(paise / 100) : kit::fixed(kit::rupeesOf(paise), 2);
+}
+
+QCoro::Task<> PayrollPage::_runSlip(QPointer<PayrollPage> page, QPointer<AppDialog> dialog,
+                                    QPointer<AppText> failure, SalaryStructure structure, double bonus) {
+  if (!page) co_return;
+  PayrollFirestoreService& payroll = page->m_container.read(payrollFirestoreServiceProvider);
+  if (dialog) dialog->button(1)->setLoading(true);
+  std::optional<QString> error;
+  try {
+    co_await payroll.saveStructure(structure);
+    co_await payroll.generateMonthlySlip(SalarySlip::monthKeyOf(kit::LocalDateTime::now()), structure, bonus);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!dialog) co_return;
+  dialog->button(1)->setLoading(false);
+  if (error) {
+    // The dialog stays with what was typed.
+    if (failure) {
+      failure->setText(BiText(::tr("Error", "त्रुटि") + QStringLiteral(": ") + *error));
+      failure->show();
+      dialog->adjustSize();
+    }
+    co_return;
+  }
+  dialog->done(1);
   // The new slip arrives with the live list.
 }
 
@@ -253,9 +383,8 @@ QCoro::Task<> PayrollPage::_runShare(QPointer<PayrollPage> page, SalarySlip slip
     if (!page) co_return;
     if (!path) path = co_await container.read(payrollFirestoreServiceProvider).generateSlipPdf(*record, slip);
     const ShareOutcome outcome = co_await ErpExportService::shareFile(*path, QStringLiteral("Salary Slip"));
-    if (page && !outcome.handedOver) {
-      AppSnackBar::show(page, ::tr("Saved: ", "सेव हुआ: ") + outcome.path);
-    }
+    // The file stays in the documents folder also once shared: say where it is.
+    if (page) AppSnackBar::show(page, ::tr("Saved: ", "सेव हुआ: ") + outcome.path);
   } catch (const std::exception& e) {
     if (page) page->_showError(QString::fromUtf8(e.what()));
   }

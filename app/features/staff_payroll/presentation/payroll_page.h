@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class AppDialog;
+class AppText;
 class CommonPrimaryButton;
 class QVBoxLayout;
 
@@ -19,8 +21,9 @@ namespace kit {
 class ProviderContainer;
 }
 
-// The school's payroll ("/payroll"): makes a staff member's slip of the current month, lists the
-// slips, shares a slip's PDF and sends a slip's notice to its staff member. The school is the
+// The school's payroll ("/payroll"): makes a staff member's slip of the current month from the salary
+// structure entered for them (kept, and offered again next time), lists the slips, shares a slip's PDF
+// (saying where it was saved) and sends a slip's notice to its staff member. The school is the
 // effective one, else the user's own.
 class PayrollPage : public QWidget {
   Q_OBJECT
@@ -38,6 +41,12 @@ class PayrollPage : public QWidget {
 
   // "Net: ₹" and the net pay rounded to whole rupees.
   static QString netLine(double netPay);
+  // The structure dialog for one staff member, filled from `structure` and a bonus of 0: "Save &
+  // Generate" refuses an amount that is no rupee amount or a slip refusedSlip refuses (the dialog stays
+  // and says why), else saves the structure and makes the month's slip. Opened after the staff choice.
+  AppDialog* editStructure(const SalaryStructure& structure);
+  // An amount as its field shows it: whole rupees bare ("35000"), else with two decimals ("1250.50").
+  static QString amountFieldText(double rupees);
 
  private:
   void _render();
@@ -46,7 +55,9 @@ class PayrollPage : public QWidget {
   void _showError(const QString& text);
 
   static QCoro::Task<> _runGenerate(QPointer<PayrollPage> page);
-  static QCoro::Task<> _runSlip(QPointer<PayrollPage> page, StaffProfile staff);
+  static QCoro::Task<> _runStructure(QPointer<PayrollPage> page, StaffProfile staff);
+  static QCoro::Task<> _runSlip(QPointer<PayrollPage> page, QPointer<AppDialog> dialog,
+                                QPointer<AppText> failure, SalaryStructure structure, double bonus);
   static QCoro::Task<> _runShare(QPointer<PayrollPage> page, SalarySlip slip);
   static QCoro::Task<> _runSend(QPointer<PayrollPage> page, SalarySlip slip);
 

@@ -45,7 +45,8 @@ struct TeacherSubjects {
 // One note of a generator run about a class (its stored name, "Class_8"); the message is English.
 struct GeneratorWarning {
   QString className;
-  QString message;
+  QString message;  // English
+  QString hindi;    // the same note in Hindi; empty: the English text in both languages
 
   bool operator==(const GeneratorWarning&) const = default;
 };

@@ -108,6 +108,12 @@ QString AutoTimetableGeneratorService::dayName(int day) {
   return QString::fromLatin1(kNames[day]);
 }
 
+QString AutoTimetableGeneratorService::hindiDayName(int day) {
+  static const char* const kNames[] = {"सोमवार", "मंगलवार", "बुधवार", "गुरुवार", "शुक्रवार", "शनिवार"};
+  if (day < 0 || day >= kGeneratorDays) return QString::number(day);
+  return QString::fromUtf8(kNames[day]);
+}
+
 std::optional<QString> AutoTimetableGeneratorService::_assignTeacher(Run& run, int day, int startMinute,
                                                                      const QString& subject) {
   const auto found = run.candidates.constFind(rosterSubjectKey(subject));
@@ -214,13 +220,18 @@ void warnShortfalls(const GeneratorCompletion& completion, const QStringList& cl
       }
       if (need.periods <= free) continue;
       const GeneratorCompletion::Lesson& first = completion.lessons[at(need.firstOpen)];
+      const QString subject = generatorQuoted(subjects[need.subject]);
+      const QString needed = QString::number(need.periods);
+      const QString freeText = QString::number(free);
+      const QString toAi = QString::number(need.periods - free);
       warnings.append(
           {classNames[first.classIndex],
            QStringLiteral("Not enough teachers for %1 on %2: %3 period(s) needed, %4 teacher-period(s) "
                           "free — %5 period(s) assigned to AI Teacher.")
-               .arg(generatorQuoted(subjects[need.subject]), AutoTimetableGeneratorService::dayName(d),
-                    QString::number(need.periods), QString::number(free),
-                    QString::number(need.periods - free))});
+               .arg(subject, AutoTimetableGeneratorService::dayName(d), needed, freeText, toAi),
+           QStringLiteral("%2 को %1 के लिए शिक्षक कम हैं: %3 period चाहिए, शिक्षकों के %4 period खाली — %5 "
+                          "period AI टीचर को दिए गए।")
+               .arg(subject, AutoTimetableGeneratorService::hindiDayName(d), needed, freeText, toAi)});
     }
   }
 }
@@ -347,13 +358,14 @@ GeneratorResult AutoTimetableGeneratorService::generate(
 
   GeneratorResult result;
   result.completedBySecondPass = completion.complete();
-  auto warn = [&result](const QString& className, QString message) {
-    result.warnings.append({className, std::move(message)});
+  auto warn = [&result](const QString& className, QString message, QString hindi) {
+    result.warnings.append({className, std::move(message), std::move(hindi)});
   };
   for (const PlannedClass& plan : plans) {
     const QString& className = plan.name;
     if (!plan.generated) {
-      warn(className, QStringLiteral("No subject requirements set — this class was left unchanged."));
+      warn(className, QStringLiteral("No subject requirements set — this class was left unchanged."),
+           QStringLiteral("विषयों की ज़रूरत तय नहीं — यह कक्षा जैसी थी वैसी रखी गई।"));
       continue;
     }
     WeekSchedule week;
@@ -369,22 +381,28 @@ GeneratorResult AutoTimetableGeneratorService::generate(
             Period kept = slot;
             if (planned[i].dropped != FrameTeacherDropped::No) kept.teacherName.clear();
             day.append(std::move(kept));
-            warn(
-                className,
-                QStringLiteral("No more required subjects to place for %1 on %2, period %3 — left as %4.")
-                    .arg(className, dayName(d), QString::number(slot.number), generatorQuoted(slot.subject)));
+            const QString number = QString::number(slot.number);
+            const QString keptAs = generatorQuoted(slot.subject);
+            warn(className,
+                 QStringLiteral("No more required subjects to place for %1 on %2, period %3 — left as %4.")
+                     .arg(className, dayName(d), number, keptAs),
+                 QStringLiteral("%1 में %2 के period %3 के लिए कोई ज़रूरी विषय नहीं बचा — %4 ही रखा गया।")
+                     .arg(className, hindiDayName(d), number, keptAs));
             if (planned[i].dropped == FrameTeacherDropped::OnLeave) {
               warn(className,
                    QStringLiteral("%1 is on leave on %2 — %3, %2 period %4 was left as %5 without a "
                                   "teacher.")
-                       .arg(slot.teacherName, dayName(d), className, QString::number(slot.number),
-                            generatorQuoted(slot.subject)));
+                       .arg(slot.teacherName, dayName(d), className, number, keptAs),
+                   QStringLiteral("%1 %2 को छुट्टी पर हैं — %3, %2 का period %4 %5 बिना शिक्षक के रखा गया।")
+                       .arg(slot.teacherName, hindiDayName(d), className, number, keptAs));
             } else if (planned[i].dropped == FrameTeacherDropped::Busy) {
               warn(className,
                    QStringLiteral("%1 already teaches another class at that time — %2, %3 period %4 "
                                   "was left as %5 without a teacher.")
-                       .arg(slot.teacherName, className, dayName(d), QString::number(slot.number),
-                            generatorQuoted(slot.subject)));
+                       .arg(slot.teacherName, className, dayName(d), number, keptAs),
+                   QStringLiteral("%1 उस समय दूसरी कक्षा पढ़ा रहे हैं — %2, %3 का period %4 %5 बिना शिक्षक "
+                                  "के रखा गया।")
+                       .arg(slot.teacherName, className, hindiDayName(d), number, keptAs));
             }
             break;
           }
@@ -396,10 +414,13 @@ GeneratorResult AutoTimetableGeneratorService::generate(
             if (lesson.teacher >= 0) {
               placed.teacherName = teacherNames[lesson.teacher];
             } else {
+              const QString subject = generatorQuoted(placed.subject);
+              const QString number = QString::number(slot.number);
               warn(className,
                    QStringLiteral("No available teacher for %1 — %2, %3 period %4. Assigned to AI Teacher.")
-                       .arg(generatorQuoted(placed.subject), className, dayName(d),
-                            QString::number(slot.number)));
+                       .arg(subject, className, dayName(d), number),
+                   QStringLiteral("%1 के लिए कोई शिक्षक खाली नहीं — %2, %3 का period %4। AI टीचर को दिया गया।")
+                       .arg(subject, className, hindiDayName(d), number));
               placed.teacherName = QString::fromLatin1(kAiTeacherName);
               result.open.append(
                   {className, d, slot.number, placed.subject, GeneratorOpenPeriod::Reason::NoTeacherFree});
@@ -416,10 +437,15 @@ GeneratorResult AutoTimetableGeneratorService::generate(
       }
       const QStringList& pool = plan.leftovers[at(d)];
       if (!pool.isEmpty()) {
+        const QString count = QString::number(pool.size());
+        const QString left = leftoverSubjects(pool);
         warn(className,
              QStringLiteral("%1 period(s) of %2 for %3 could not fit into %4 — not enough periods that "
                             "day for the requested weekly load.")
-                 .arg(QString::number(pool.size()), leftoverSubjects(pool), className, dayName(d)));
+                 .arg(count, left, className, dayName(d)),
+             QStringLiteral("%3 के %2 के %1 period %4 में नहीं समा सके — उस दिन साप्ताहिक ज़रूरत जितने period "
+                            "नहीं हैं।")
+                 .arg(count, left, className, hindiDayName(d)));
         for (const QString& subject : pool)
           result.open.append({className, d, 0, subject, GeneratorOpenPeriod::Reason::NoPeriodThatDay});
       }
@@ -455,9 +481,11 @@ QList<GeneratorWarning> AutoTimetableGeneratorService::checkWorkload(const Gener
         const QString key = *current + QLatin1Char('|') + QString::number(day);
         if (reported.contains(key)) continue;
         reported.insert(key);
-        warnings.append({className, *current + QStringLiteral(" has more than 6 back-to-back periods on ") +
-                                        dayName(day) +
-                                        QStringLiteral(" — consider a free period in between.")});
+        warnings.append({className,
+                         *current + QStringLiteral(" has more than 6 back-to-back periods on ") +
+                             dayName(day) + QStringLiteral(" — consider a free period in between."),
+                         *current + QStringLiteral(" के ") + hindiDayName(day) +
+                             QStringLiteral(" को लगातार 6 से ज़्यादा period हैं — बीच में एक खाली period रखें।")});
       }
     }
   }

@@ -34,6 +34,8 @@ class AutoTimetableGeneratorService {
 
   // "Monday" ... "Saturday" for 0 ... 5.
   static QString dayName(int day);
+  // "सोमवार" ... "शनिवार" for 0 ... 5.
+  static QString hindiDayName(int day);
 
  private:
   struct Run;

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -181,7 +182,17 @@ QWidget* AcademicYearPage::_examCard(const AcademicYear& year) {
     examLines->addWidget(emptyLine(BiText("No exam periods added yet.", "अभी कोई परीक्षा अवधि नहीं जोड़ी।"),
                                    QStringLiteral("noExams")));
   }
-  for (qsizetype i = 0; i < year.examPeriods.size(); ++i) {
+  // Listed by their first day (then last day), whatever order they were added in; each row keeps the
+  // stored position its delete removes.
+  QList<qsizetype> order;
+  for (qsizetype i = 0; i < year.examPeriods.size(); ++i) order << i;
+  std::stable_sort(order.begin(), order.end(), [&year](qsizetype a, qsizetype b) {
+    const ExamPeriod& x = year.examPeriods.at(a);
+    const ExamPeriod& y = year.examPeriods.at(b);
+    if (x.start.toQDate() != y.start.toQDate()) return x.start.toQDate() < y.start.toQDate();
+    return x.end.toQDate() < y.end.toQDate();
+  });
+  for (const qsizetype i : order) {
     const ExamPeriod& exam = year.examPeriods.at(i);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("examRow"));

@@ -195,16 +195,15 @@ QString AiAutoGeneratorPage::classLabel(const QString& className) {
   return QString(className).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-QString AiAutoGeneratorPage::noteLine(const GeneratorWarning& warning) {
-  return QStringLiteral("• [") + classLabel(warning.className) + QStringLiteral("] ") + warning.message;
+BiText AiAutoGeneratorPage::noteLine(const GeneratorWarning& warning) {
+  const QString lead = QStringLiteral("• [") + classLabel(warning.className) + QStringLiteral("] ");
+  return BiText(lead + warning.message, lead + (warning.hindi.isEmpty() ? warning.message : warning.hindi));
 }
 
 BiText AiAutoGeneratorPage::openLine(const GeneratorOpenPeriod& open) {
-  static const char* const kHindiDays[] = {"सोमवार", "मंगलवार", "बुधवार", "गुरुवार", "शुक्रवार", "शनिवार"};
-  const bool knownDay = open.day >= 0 && open.day < 6;
   const QString lead = QStringLiteral("• [") + classLabel(open.className) + QStringLiteral("] ");
   QString english = lead + AutoTimetableGeneratorService::dayName(open.day);
-  QString hindi = lead + (knownDay ? QString::fromUtf8(kHindiDays[open.day]) : QString::number(open.day));
+  QString hindi = lead + AutoTimetableGeneratorService::hindiDayName(open.day);
   if (open.periodNumber > 0) {
     english += QStringLiteral(", period ") + QString::number(open.periodNumber);
     hindi += QStringLiteral(", period ") + QString::number(open.periodNumber);
@@ -652,8 +651,8 @@ void AiAutoGeneratorPage::_rebuildResult() {
                               .color = AppColors::warningDark,
                               .name = QStringLiteral("generatorNotesHeading")}));
     for (const GeneratorWarning& w : warnings) {
-      section->add(new AppText(BiText(noteLine(w)),
-                               {.role = AppType::caption, .name = QStringLiteral("generatorNote")}));
+      section->add(
+          new AppText(noteLine(w), {.role = AppType::caption, .name = QStringLiteral("generatorNote")}));
     }
   } else {
     section->add(new AppText(BiText(QStringLiteral("✅ No conflicts — every period was filled."),

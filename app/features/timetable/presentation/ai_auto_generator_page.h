@@ -48,7 +48,7 @@ class AiAutoGeneratorPage : public QWidget {
   // "Class_10" as shown: "Class 10".
   static QString classLabel(const QString& className);
   // One line of the result's notes: "• [Class 10] " + the message.
-  static QString noteLine(const GeneratorWarning& warning);
+  static BiText noteLine(const GeneratorWarning& warning);
   // One line of what the run left open: "• [Class 10] Monday, period 3 — Maths: " + the reason.
   static BiText openLine(const GeneratorOpenPeriod& open);
 

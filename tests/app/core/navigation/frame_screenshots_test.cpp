@@ -1,5 +1,5 @@
 // Pictures of a framed page for a person to look at: both display modes, both languages, a narrow
-// window and the open drawer.
+// window and the open drawer (also with its People group open).
 #include "core/routing/presentation/app_screens.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_navigation_drawer.h"
@@ -103,6 +103,13 @@ TEST_F(FrameScreenshots, NarrowWindowAndOpenDrawer) {
   drainEvents();
   QTest::mouseClick(frame()->drawer()->findChild<QAbstractButton*>("drawerGroupHeader"), Qt::LeftButton);
   EXPECT_TRUE(QFileInfo(saveScreenshot("frame_drawer_en")).size() > 0);
+  // The principal's People group opened, down to its access rows (the first group closed again).
+  QTest::mouseClick(frame()->drawer()->findChild<QAbstractButton*>("drawerGroupHeader"), Qt::LeftButton);
+  for (auto* header : frame()->drawer()->findChildren<QAbstractButton*>("drawerGroupHeader")) {
+    if (header->text() == "People") QTest::mouseClick(header, Qt::LeftButton);
+  }
+  drainEvents();
+  EXPECT_TRUE(QFileInfo(saveScreenshot("frame_drawer_people_en")).size() > 0);
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ const QStringList kFinance = {"Fees", "Accounts", "Payroll", "Payment Verificati
 const QStringList kCampus = {"Campus Hub", "Smart Campus", "CCTV",         "Canteen",    "Transport",
                              "Hostel",     "Inventory",    "Lost & Found", "School Bell"};
 const QStringList kReports = {"ERP Dashboard", "ERP Reports", "Analytics", "Storage Monitor"};
+// The school's administrators reach hierarchical administration and permissions under People.
+const QStringList kSchoolPeople = {"Students",
+                                   "Staff",
+                                   "Users",
+                                   "Hierarchical Admin",
+                                   "Permissions",
+                                   "Face Attendance",
+                                   "Bulk Import Students"};
 const QStringList kAdmin = {"Super Admin Panel",  "School Management", "Add School",    "User Management",
                             "Hierarchical Admin", "Permissions",       "Offline & Sync"};
 
@@ -70,10 +78,10 @@ std::vector<RoleDrawer> expectedDrawers() {
        QStringList{"Dashboard"} + kTeaching + kPeople + kAcademics + kDocuments + kFinance + kCampus +
            kReports + kAdmin + staffCommon},
       {R::principal, "/principal", all.mid(0, 7),
-       QStringList{"Dashboard"} + kTeaching + kPeople + kAcademics + kDocuments + kFinance + kCampus +
+       QStringList{"Dashboard"} + kTeaching + kSchoolPeople + kAcademics + kDocuments + kFinance + kCampus +
            kReports + staffCommon},
       {R::teacherAdmin, "/principal", school,
-       QStringList{"Dashboard"} + without(kTeaching, {"Morning Assembly"}) + kPeople + kAcademics +
+       QStringList{"Dashboard"} + without(kTeaching, {"Morning Assembly"}) + kSchoolPeople + kAcademics +
            kDocuments + staffCommon},
       {R::teacher, "/smart_board", school,
        QStringList{"Dashboard"} + kTeaching + without(kPeople, {"Users", "Staff"}) + kAcademics +

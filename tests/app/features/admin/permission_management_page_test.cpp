@@ -236,6 +236,53 @@ TEST_F(PermissionManagementPageTest, APrincipalsTeacherAdminGrantWaitsAndIsAppro
   (void)principalUid;
 }
 
+// Nothing rewrites a grant when its end passes: the tab shows a one-day loan as expired two days
+// later, offers no revoke, and the stored status is left as it was.
+TEST_F(PermissionManagementPageTest, AGrantWhoseEndHasPassedShowsExpired) {
+  kit::ScopedFakeClock clock;
+  const QString teacher = addTeacher("Kavya Rao", 1);
+  signInAdmin(UserRole::principal);
+  const AppUser principal = read(currentUserProvider);
+  const kit::LocalDateTime start = kit::LocalDateTime::now();
+  const QString id = await(read(temporaryAccessServiceProvider)
+                               .grantAccess(principal, "school_001", teacher, "Kavya Rao",
+                                            TemporaryRoleType::attendanceAdmin, start, start + 24h));
+  PermissionManagementPage* page = showPermissions();
+  ASSERT_TRUE(waitFor([&] { return page->tempAccessTab()->shownIds() == QStringList{id}; }));
+  EXPECT_EQ(chipOf(page->tempAccessTab(), id), "active");
+
+  clock.clock.advance(48h);
+  page = showPermissions();
+  TempAccessTab* tab = page->tempAccessTab();
+  ASSERT_TRUE(waitFor([&] { return tab->shownIds() == QStringList{id}; }));
+  EXPECT_EQ(chipOf(tab, id), "expired");
+  EXPECT_FALSE(hasButton(tab, id, "grantRevoke"));
+  EXPECT_FALSE(tab->revoke(id));
+  EXPECT_EQ(grant(id).status, TemporaryAccessStatus::active);
+}
+
+TEST(TemporaryAccessGrantTest, TheStatusAtAMomentFollowsTheEnd) {
+  const kit::LocalDateTime end(2026, 1, 2, 9, 0);
+  const struct {
+    TemporaryAccessStatus stored;
+    kit::LocalDateTime at;
+    TemporaryAccessStatus shown;
+  } cases[] = {
+      {TemporaryAccessStatus::active, end - 1min, TemporaryAccessStatus::active},
+      {TemporaryAccessStatus::active, end, TemporaryAccessStatus::expired},
+      {TemporaryAccessStatus::pending, end + 24h, TemporaryAccessStatus::expired},
+      {TemporaryAccessStatus::revoked, end + 24h, TemporaryAccessStatus::revoked},
+      {TemporaryAccessStatus::rejected, end + 24h, TemporaryAccessStatus::rejected},
+      {TemporaryAccessStatus::expired, end - 24h, TemporaryAccessStatus::expired},
+  };
+  for (const auto& c : cases) {
+    TemporaryAccessGrant grant;
+    grant.endDate = end;
+    grant.status = c.stored;
+    EXPECT_EQ(grant.statusAt(c.at), c.shown) << TemporaryAccessStatusX::name(c.stored).toStdString();
+  }
+}
+
 TEST_F(PermissionManagementPageTest, TheMatrixCountsTicksThatOutlastTabSwitches) {
   signInAdmin(UserRole::principal);
   PermissionManagementPage* page = showPermissions();

@@ -1,6 +1,7 @@
 #include "features/admin/presentation/user_management_page.h"
 
 #include "core/admin/services/user_management_service.h"
+#include "core/functions/cloud_functions_service.h"
 #include "features/admin/presentation/users_stream_provider.h"
 #include "kit/box_store.h"
 #include "shared/widgets/app_dialog.h"
@@ -397,4 +398,47 @@ TEST_F(UserManagementPageTest, OnlyAdministratorsGetTheScreen) {
   EXPECT_TRUE(page->accessDenied());
   EXPECT_TRUE(find<QWidget>(page, "accessDenied"));
   EXPECT_TRUE(page->shownUids().isEmpty());
+}
+
+// A login made for a staff record other than a teacher holds no school role; the list names it by the
+// record's kind of work, read from the record when the login is made.
+TEST_F(UserManagementPageTest, AStaffMembersLoginIsListedByTheirKindOfWork) {
+  signInAdmin(UserRole::principal);
+  const auto putStaff = [this](const char* id, const char* type) {
+    await(cloudApp->serverFirestore()
+              .doc(QStringLiteral("schools/school_001/staff/") + id)
+              .set({{"name", "Babu Lal"}, {"type", type}, {"schoolId", "school_001"}}));
+  };
+  putStaff("st1", "peon");
+  putStaff("st2", "accountant");
+  const auto entry = [](const char* staffId, const char* employeeId, const char* kind) {
+    return QVariantMap{{"staffId", staffId},
+                       {"employeeId", employeeId},
+                       {"staffIdCode", "x"},
+                       {"name", "Babu Lal"},
+                       {"kind", kind}};
+  };
+  const QVariantMap made =
+      await(read(cloudFunctionsServiceProvider)
+                .provisionStaffBulkImportLogins(
+                    "school_001", {entry("st1", "PEON1", "staff"), entry("st2", "ACC1", "staff"),
+                                   entry("st9", "NOREC1", "staff")}));
+  ASSERT_EQ(made.value("provisioned").toInt(), 3);
+  const auto uidOf = [this](const char* email) {
+    const std::optional<cloud::User> login =
+        cloudApp->identityAdmin()->findByEmail(QString::fromLatin1(email));
+    return login ? login->uid : QString();
+  };
+  AppLocale::setHindi(false);
+  UserManagementPage* page = show();
+  ASSERT_TRUE(shows(page, 4));
+  const auto roleLine = [page](const QString& uid) {
+    QWidget* tile = page->tileOf(uid);
+    auto* line = tile ? tile->findChild<AppText*>("userPlace") : nullptr;
+    return line ? line->text() : QString();
+  };
+  EXPECT_EQ(roleLine(uidOf("peon1@school_001.staff.local")), "Role: Peon · School: school_001");
+  EXPECT_EQ(roleLine(uidOf("acc1@school_001.staff.local")), "Role: Accountant · School: school_001");
+  // Without a record to read, the login stays what its role says.
+  EXPECT_EQ(roleLine(uidOf("norec1@school_001.staff.local")), "Role: Public User · School: school_001");
 }

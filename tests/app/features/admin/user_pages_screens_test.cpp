@@ -75,12 +75,17 @@ TEST_P(UserPagesScreensTest, TheUserListAndItsDialogs) {
   addPerson("Meena Gupta", UserRole::principal, UserAccountStatus::approved, "s2");
   addPerson("Dev Verma", UserRole::parent, UserAccountStatus::rejected, "school_001");
   addPerson("Asha Rani", UserRole::principal, UserAccountStatus::disabled, "s2");
+  // A login made for the school's peon: listed by the kind of work.
+  addPerson("Babu Lal", UserRole::publicUser, UserAccountStatus::approved, "school_001");
+  const std::optional<cloud::User> babu = cloudApp->identityAdmin()->findByEmail("babu@school.in");
+  ASSERT_TRUE(babu);
+  await(cloudApp->serverFirestore().doc("users/" + babu->uid).update({{"staffType", "peon"}}));
   AppLocale::setHindi(GetParam().hindi);
   startPageRouter();
   go("/user_management");
   auto* page = router->view()->findChild<UserManagementPage*>();
   ASSERT_TRUE(page);
-  ASSERT_TRUE(spinUntil([&] { return page->shownUids().size() == 6; }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return page->shownUids().size() == 7; }, 10000));
   save(*window, "list");
 
   QString kavya;

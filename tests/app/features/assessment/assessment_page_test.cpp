@@ -96,6 +96,53 @@ TEST_F(AssessmentPageTest, ANewMarkIsStoredAndListedFirstWhileTheFiguresStay) {
   EXPECT_EQ(page->figure("Students"), "3");
 }
 
+// Marks above the maximum or below 0, and a maximum of 0 or less, are refused in the dialog with the
+// reason; nothing is stored and the dialog stays with what was typed.
+TEST_F(AssessmentPageTest, MarksOutsideZeroToTheMaximumAreRefusedAndNothingIsStored) {
+  AssessmentPage* page = open();
+  const struct {
+    const char* marks;
+    const char* maximum;
+    const char* message;
+  } cases[] = {
+      {"15", "10", "अंक सहेजे नहीं गए: अंक 0 से 10.0 तक होने चाहिए"},
+      {"-1", "10", "अंक सहेजे नहीं गए: अंक 0 से 10.0 तक होने चाहिए"},
+      {"10.5", "10", "अंक सहेजे नहीं गए: अंक 0 से 10.0 तक होने चाहिए"},
+      {"0", "0", "अंक सहेजे नहीं गए: अधिकतम अंक 0 से अधिक होने चाहिए"},
+      {"5", "-10", "अंक सहेजे नहीं गए: अधिकतम अंक 0 से अधिक होने चाहिए"},
+  };
+  for (const auto& c : cases) {
+    AppDialog* dialog = page->openAddDialog();
+    ASSERT_TRUE(dialog);
+    type(dialog, "manualMarksMarks", c.marks);
+    type(dialog, "manualMarksMax", c.maximum);
+    dialog->button(1)->click();
+    drainEvents();
+    EXPECT_TRUE(dialog->isVisible()) << c.marks;
+    auto* line = dialog->findChild<AppText*>("manualMarkError");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), c.message) << c.marks << "/" << c.maximum;
+    dialog->reject();
+    drainEvents();
+  }
+  EXPECT_TRUE(AssessmentNotifier::readManualMarks().isEmpty());
+  EXPECT_EQ(page->markTitles(), QStringList());
+
+  // The full marks are marks; an edit is held to the mark's own maximum.
+  ASSERT_EQ(assessment().addManualMark("s01", "Asha Verma", "Science", AssessmentType::exam, 10, 10),
+            std::nullopt);
+  drainEvents();
+  AppDialog* edit = page->openEditDialog(assessment().state().manualMarks.first().id);
+  ASSERT_TRUE(edit);
+  type(edit, "editMarkMarks", "15");
+  edit->button(1)->click();
+  drainEvents();
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->findChild<AppText*>("manualMarkError")->text(), "अंक सहेजे नहीं गए: अंक 0 से 10.0 तक होने चाहिए");
+  EXPECT_EQ(AssessmentNotifier::readManualMarks().first().marks, 10);
+  EXPECT_EQ(page->markLines(), QStringList{"exam · 10.0/10.0"});
+}
+
 TEST_F(AssessmentPageTest, EditingWithTextThatIsNoNumberKeepsTheOldMarks) {
   ASSERT_EQ(assessment().addManualMark("s01", "Asha Verma", "Science", AssessmentType::exam, 8, 10),
             std::nullopt);

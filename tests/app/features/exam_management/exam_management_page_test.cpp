@@ -8,6 +8,7 @@
 #include "kit/format.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_dialog.h"
+#include "shared/widgets/app_text.h"
 #include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
@@ -17,6 +18,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -156,10 +159,41 @@ TEST_F(ExamManagementPageTest, TheCreateDialogProposesAWeekAheadAndStoresWhatIsT
             today.addDays(30).toString("yyyy-MM-dd"));
 }
 
+TEST_F(ExamManagementPageTest, AnExamWithoutATitleIsRefusedWithAMessageAndNothingStored) {
+  signIn();
+  ExamManagementPage* page = openList();
+  AppDialog* dialog = page->openCreateDialog();
+  auto* form = dialog->findChild<CreateExamForm*>();
+  ASSERT_TRUE(form);
+  for (const char* blank : {"", "   "}) {
+    form->titleField()->setText(blank);
+    dialog->button(1)->click();
+    drainEvents(10);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(form->problemText()->isVisibleTo(form));
+    EXPECT_EQ(form->problemText()->text(), "Title: enter the exam's title.");
+  }
+  EXPECT_TRUE(await(db().collection("schools/s1/exams").get()).empty());
+
+  // The service refuses it too, whoever calls it.
+  SchoolExam untitled = form->exam();
+  EXPECT_THROW(await(exams().createExam(untitled)), std::invalid_argument);
+  EXPECT_TRUE(await(db().collection("schools/s1/exams").get()).empty());
+
+  // Once named, the exam is made and the dialog closes.
+  form->titleField()->setText("Unit Test 3");
+  EXPECT_FALSE(form->problem());
+  const QPointer<AppDialog> open(dialog);
+  dialog->button(1)->click();
+  ASSERT_TRUE(spinUntil([page] { return page->shownExamIds().size() == 1; }));
+  ASSERT_TRUE(spinUntil([&open] { return !open || !open->isVisible(); }));
+}
+
 TEST_F(ExamManagementPageTest, AFailedCreateKeepsTheDialogOpen) {
   signIn();
   ExamManagementPage* page = openList();
   AppDialog* dialog = page->openCreateDialog();
+  dialog->findChild<CreateExamForm*>()->titleField()->setText("Unit Test 1");
   cloudApp->faults().failNext("internal", 1, "database down");
   dialog->button(1)->click();
   ASSERT_TRUE(spinUntil([dialog] { return !dialog->button(1)->isLoading(); }));

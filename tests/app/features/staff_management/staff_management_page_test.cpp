@@ -1,10 +1,17 @@
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/app_switch.h"
+#include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/date_picker_dialog.h"
 
 #include "staff_page_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QPointer>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -169,7 +176,7 @@ TEST_F(StaffManagementPageTest, AnEditChangesOnlyNameMobileAndKind) {
   EXPECT_EQ(doc.value("photoUrl"), cloud::Value("https://x/p.jpg"));
 }
 
-TEST_F(StaffManagementPageTest, TodaysPresenceIsReadAndAFailedMarkTurnsBack) {
+TEST_F(StaffManagementPageTest, TodaysPresenceIsReadUnmarkedIsNotPresentAndAFailedMarkTurnsBack) {
   putStaff("a1", member("Asha", StaffType::teacher));
   putStaff("a2", member("Babu", StaffType::peon));
   await(cloudApp->serverFirestore()
@@ -181,18 +188,95 @@ TEST_F(StaffManagementPageTest, TodaysPresenceIsReadAndAFailedMarkTurnsBack) {
   page->tabBar()->setCurrentIndex(StaffManagementPage::attendanceTab);
   ASSERT_TRUE(
       spinUntil([page] { return page->presenceSwitch("a2") && !page->presenceSwitch("a2")->isChecked(); }));
-  EXPECT_TRUE(page->presenceSwitch("a1")->isChecked());  // nothing stored: present
+  // Nobody is present before it is marked.
+  EXPECT_FALSE(page->presenceSwitch("a1")->isChecked());
+  EXPECT_EQ(page->presenceShown("a1"), "आज दर्ज नहीं");
+  EXPECT_EQ(page->presenceShown("a2"), "अनुपस्थित");
 
   page->presenceSwitch("a1")->click();
   ASSERT_TRUE(spinUntil([this] {
     const auto doc = await(cloudApp->serverFirestore().collection("schools/s1/staff_attendance").get());
     return doc.size() == 2;
   }));
+  ASSERT_TRUE(spinUntil([page] { return page->presenceShown("a1") == "उपस्थित"; }));
+  EXPECT_TRUE(page->presenceSwitch("a1")->isChecked());
   cloudApp->faults().failNext("unavailable", 1, "The service is unreachable");
   page->presenceSwitch("a2")->click();
   ASSERT_TRUE(spinUntil([this] { return snack().contains("unreachable"); }));
   EXPECT_EQ(snackColour(), QColor::fromRgba(kRed));
   EXPECT_FALSE(page->presenceSwitch("a2")->isChecked());
+}
+
+// The Leave tab files a request: who, from and to which day, and why. A blank reason or an end before
+// the start is refused in the dialog and nothing is written; a filed request is listed as pending.
+TEST_F(StaffManagementPageTest, ALeaveRequestIsFiledFromTheLeaveTab) {
+  putStaff("a1", member("Asha", StaffType::teacher));
+  putStaff("a2", member("Babu", StaffType::peon));
+  StaffManagementPage* page = open();
+  page->tabBar()->setCurrentIndex(StaffManagementPage::leaveTab);
+  ASSERT_TRUE(page->leaveRequestButton());
+  ASSERT_TRUE(spinUntil([page] { return page->presenceSwitch("a2") != nullptr; }));
+  const auto stored = [this] {
+    return await(cloudApp->serverFirestore().collection("schools/s1/staff_leaves").get());
+  };
+
+  page->leaveRequestButton()->click();
+  AppDialog* request = dialog("leaveRequest");
+  ASSERT_TRUE(request);
+  const auto error = [request] {
+    auto* line = request->findChild<AppText*>("leaveError");
+    return line && line->isVisibleTo(request) ? line->text() : QString();
+  };
+  ASSERT_TRUE(request->findChild<SelectBox*>("leaveStaffBox")->choose("a2"));
+  type(request, "leaveReason", "   ");
+  request->button(1)->click();
+  drainEvents();
+  EXPECT_EQ(error(), "कारण: अवकाश का कारण लिखें।");
+  EXPECT_TRUE(stored().empty());
+
+  // The last day before the first.
+  request->findChild<AppTextButton*>("leaveFrom")->click();
+  drainEvents();
+  AppDialog* picker = dialog("datePicker");
+  ASSERT_TRUE(picker);
+  const QDate today = QDate::currentDate();
+  DatePickerDialog::calendarOf(picker)->setSelectedDate(today.addDays(3));
+  picker->button(1)->click();
+  drainEvents();
+  type(request, "leaveReason", " Fever ");
+  request->button(1)->click();
+  drainEvents();
+  EXPECT_EQ(error(), "तक: अंतिम दिन पहले दिन से पहले नहीं हो सकता।");
+  EXPECT_TRUE(stored().empty());
+
+  request->findChild<AppTextButton*>("leaveTo")->click();
+  drainEvents();
+  picker = dialog("datePicker");
+  ASSERT_TRUE(picker);
+  DatePickerDialog::calendarOf(picker)->setSelectedDate(today.addDays(5));
+  picker->button(1)->click();
+  drainEvents();
+  const QPointer<AppDialog> open(request);
+  request->button(1)->click();
+  ASSERT_TRUE(spinUntil([&open] { return !open || !open->isVisible(); }));
+  EXPECT_EQ(snack(), "अवकाश आवेदन दर्ज हुआ");
+  const auto docs = stored();
+  ASSERT_EQ(docs.size(), 1);
+  const cloud::Map doc = docs.docs().front().data();
+  EXPECT_EQ(doc.value("staffId").toString(), "a2");
+  EXPECT_EQ(doc.value("staffName").toString(), "Babu");
+  EXPECT_EQ(doc.value("reason").toString(), "Fever");
+  EXPECT_EQ(doc.value("status").toString(), "pending");
+  const QString line =
+      QString::number(today.addDays(3).day()) + "/" + QString::number(today.addDays(3).month()) + " - " +
+      QString::number(today.addDays(5).day()) + "/" + QString::number(today.addDays(5).month()) + ": Fever";
+  ASSERT_TRUE(spinUntil([page, &line] { return page->leaveLines() == QStringList{line}; }));
+
+  // The service refuses the same, whoever calls it.
+  EXPECT_THROW(await(staff().requestLeave("s1", "a1", "Asha", today, today.addDays(-1), "Trip")),
+               std::invalid_argument);
+  EXPECT_THROW(await(staff().requestLeave("s1", "a1", "Asha", today, today, "  ")), std::invalid_argument);
+  EXPECT_EQ(stored().size(), 1);
 }
 
 }  // namespace

@@ -87,7 +87,10 @@ TEST_F(PayrollTest, SlipsAreMadeFromTheStaffMembersStructure) {
   unset.id = "t2";
   unset.name = "Meena";
 
-  const SalaryStructure structure = PayrollFirestoreService::structureFor(paid, "s1");
+  SalaryStructure structure = PayrollFirestoreService::structureFor(paid, "s1");
+  structure.hra = 5000;
+  structure.transportAllowance = 2000;
+  structure.pfDeduction = 1800;
   await(payroll().saveStructure(structure));
   await(payroll().saveStructure(structure));
   const auto structures = await(cloudApp->serverFirestore().collection("schools/s1/salary_structures").get());
@@ -98,7 +101,7 @@ TEST_F(PayrollTest, SlipsAreMadeFromTheStaffMembersStructure) {
   EXPECT_EQ(stored.value("hra").toDouble(), 5000);
   EXPECT_EQ(stored.value("pfDeduction").toDouble(), 1800);
 
-  const SalarySlip slip = await(payroll().generateMonthlySlip("3/2026", structure));
+  const SalarySlip slip = await(payroll().generateMonthlySlip("3/2026", structure, 1000));
   EXPECT_FALSE(slip.id.isEmpty());
   EXPECT_FALSE(slip.sentToStaff);
   const SalarySlip read = SalarySlip::fromFirestore(slip.id, storedSlip(slip.id));
@@ -111,10 +114,12 @@ TEST_F(PayrollTest, SlipsAreMadeFromTheStaffMembersStructure) {
   EXPECT_EQ(read.staffName, "Ravi");
   EXPECT_EQ(read.monthYear, "3/2026");
 
-  const SalarySlip sample =
-      await(payroll().generateMonthlySlip("3/2026", PayrollFirestoreService::structureFor(unset, "s1")));
-  EXPECT_EQ(sample.basicSalary, 35000);
-  EXPECT_EQ(sample.netPay, 41200);
+  // Without a salary on the record nothing is made up: the first structure holds nothing.
+  const SalaryStructure first = PayrollFirestoreService::structureFor(unset, "s1");
+  EXPECT_EQ(first.basicSalary, 0);
+  EXPECT_EQ(
+      first.hra + first.transportAllowance + first.otherAllowances + first.pfDeduction + first.taxDeduction,
+      0);
 }
 
 TEST_F(PayrollTest, WatchSlipsNewestFirst) {

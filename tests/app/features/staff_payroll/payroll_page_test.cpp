@@ -6,6 +6,7 @@
 #include "features/template_management/data/dynamic_document_service.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/app_text.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/select_box.h"
 
@@ -13,6 +14,10 @@
 #include "support/window_util.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <stdexcept>
 
 namespace {
 
@@ -42,6 +47,13 @@ class PayrollPageTest : public PayrollTest {
     return bar ? bar->background() : QColor();
   }
   static QString thisMonth() { return SalarySlip::monthKeyOf(kit::LocalDateTime::now()); }
+  static QString field(AppDialog* d, const char* name) {
+    auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(name));
+    return edit ? edit->text() : QStringLiteral("<no field>");
+  }
+  static void setField(AppDialog* d, const char* name, const QString& text) {
+    if (auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(name))) edit->setText(text);
+  }
 
   std::unique_ptr<QWidget> window;
 };
@@ -60,11 +72,24 @@ TEST_F(PayrollPageTest, GenerateAsksForTheStaffMemberFirst) {
   EXPECT_EQ(staff->values(), (QStringList{"t2", "t1"}));  // by name
   ASSERT_TRUE(staff->choose("t1"));
   choice->button(1)->click();
+  // Then the structure: nothing saved yet, so only the record's salary is filled in.
+  ASSERT_TRUE(spinUntil([] { return openDialog("payrollStructure") != nullptr; }));
+  AppDialog* form = openDialog("payrollStructure");
+  EXPECT_EQ(field(form, "payrollBasic"), "30000");
+  for (const char* name :
+       {"payrollHra", "payrollTransport", "payrollOther", "payrollPf", "payrollTax", "payrollBonus"})
+    EXPECT_EQ(field(form, name), "0") << name;
+  setField(form, "payrollHra", "5000");
+  setField(form, "payrollTransport", "2000");
+  setField(form, "payrollPf", "1800");
+  setField(form, "payrollBonus", "1000");
+  form->button(1)->click();
   ASSERT_TRUE(spinUntil([page] { return page->shownSlipIds().size() == 1; }));
   EXPECT_EQ(page->slipLines(), (QStringList{"Ravi Kumar — " + thisMonth(), "Net: ₹36200"}));
   const auto structures = await(cloudApp->serverFirestore().collection("schools/s1/salary_structures").get());
   ASSERT_EQ(structures.size(), 1);
   EXPECT_EQ(structures.docs().front().data().value("staffId").toString(), "t1");
+  EXPECT_EQ(structures.docs().front().data().value("hra").toDouble(), 5000);
 
   // Cancel makes nothing.
   page->generateButton()->click();
@@ -72,6 +97,73 @@ TEST_F(PayrollPageTest, GenerateAsksForTheStaffMemberFirst) {
   openDialog("payrollStaff")->button(0)->click();
   drainEvents(5);
   EXPECT_EQ(page->shownSlipIds().size(), 1);
+}
+
+// The structure entered last comes back to be changed; amounts that are no rupee amounts and a net
+// pay below zero are refused with a message naming why, and nothing is written.
+TEST_F(PayrollPageTest, TheSavedStructureIsOfferedAgainAndBadAmountsAreRefused) {
+  putStaff("t1", "Ravi Kumar", 30000);
+  PayrollPage* page = open();
+  const auto structureFor = [page] {
+    page->generateButton()->click();
+    EXPECT_TRUE(spinUntil([] { return openDialog("payrollStaff") != nullptr; }));
+    openDialog("payrollStaff")->button(1)->click();
+    EXPECT_TRUE(spinUntil([] { return openDialog("payrollStructure") != nullptr; }));
+    return openDialog("payrollStructure");
+  };
+  AppDialog* form = structureFor();
+  ASSERT_TRUE(form);
+  const auto error = [form] {
+    auto* line = form->findChild<AppText*>("payrollStructureError");
+    return line && line->isVisibleTo(form) ? line->text() : QString();
+  };
+  const auto nothingWritten = [this] {
+    return await(cloudApp->serverFirestore().collection("schools/s1/salary_structures").get()).empty() &&
+           await(cloudApp->serverFirestore().collection("schools/s1/salary_slips").get()).empty();
+  };
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* message;
+  } refused[] = {
+      {"payrollHra", "-5", "मकान किराया भत्ता (HRA): रुपये में राशि लिखें, जैसे 25000 या 25000.50"},
+      {"payrollBasic", "abc", "मूल वेतन: रुपये में राशि लिखें, जैसे 25000 या 25000.50"},
+      {"payrollBonus", "10.005", "इस महीने का बोनस: रुपये में राशि लिखें, जैसे 25000 या 25000.50"},
+      {"payrollPf", "31800", "शुद्ध वेतन ₹0 से कम नहीं हो सकता: कटौती ₹31800.00 वेतन ₹30000.00 से ज़्यादा है"},
+  };
+  for (const auto& c : refused) {
+    const QString before = field(form, c.field);
+    setField(form, c.field, c.typed);
+    form->button(1)->click();
+    drainEvents(5);
+    EXPECT_EQ(error(), c.message) << c.field;
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(nothingWritten()) << c.field;
+    setField(form, c.field, before);
+  }
+  // The service holds the same line for any caller.
+  SalaryStructure negative = PayrollFirestoreService::structureFor(StaffProfile{}, "s1");
+  negative.staffId = "t1";
+  negative.pfDeduction = 1800;
+  EXPECT_THROW(await(payroll().generateMonthlySlip(thisMonth(), negative, 0)), std::invalid_argument);
+  negative.pfDeduction = -1;
+  EXPECT_THROW(await(payroll().saveStructure(negative)), std::invalid_argument);
+  EXPECT_TRUE(nothingWritten());
+
+  setField(form, "payrollHra", "1250.5");
+  setField(form, "payrollPf", "1800");
+  form->button(1)->click();
+  ASSERT_TRUE(spinUntil([page] { return page->shownSlipIds().size() == 1; }));
+  EXPECT_EQ(page->slipLines().value(1), "Net: ₹29451");
+
+  // Next month's slip starts from what was saved, to be changed where it changed.
+  form = structureFor();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(field(form, "payrollBasic"), "30000");
+  EXPECT_EQ(field(form, "payrollHra"), "1250.50");
+  EXPECT_EQ(field(form, "payrollPf"), "1800");
+  EXPECT_EQ(field(form, "payrollBonus"), "0");
+  form->button(0)->click();
 }
 
 TEST_F(PayrollPageTest, SchoolWithoutStaffGetsAMessageAndNothingIsWritten) {
@@ -96,6 +188,9 @@ TEST_F(PayrollPageTest, CardsShowRoundedNetAndShareTheBuiltInSlip) {
   ASSERT_TRUE(spinUntil([this] { return !share->shared.isEmpty(); }, 20000));
   const QString shared = share->shared.front();
   EXPECT_TRUE(shared.endsWith("/salary_staff_01_3_2026.pdf|Salary Slip")) << shared.toStdString();
+  // Also once handed to the share sheet the file stays where it was saved, and the page says where.
+  ASSERT_TRUE(spinUntil([this] { return !snack().isEmpty(); }));
+  EXPECT_EQ(snack(), "सेव हुआ: " + shared.section('|', 0, 0));
   const ReadPdf pdf(shared.section('|', 0, 0));
   EXPECT_NEAR(pdf.pageSize().width(), 419.53, 0.01);
   EXPECT_TRUE(pdf.text().contains("₹41200.60"));

@@ -180,7 +180,7 @@ TEST_F(AcademicPagesTest, ThePickersOfferTheirRangesAndOpenWhereTheyShould) {
   EXPECT_EQ(year(), before);
 }
 
-TEST_F(AcademicPagesTest, TheExamDialogAddsAtTheEndOnceNamedAndDated) {
+TEST_F(AcademicPagesTest, TheExamDialogAddsOnceNamedAndDated) {
   auto* page = open<AcademicYearPage>();
   AppDialog* dialog = page->openExamDialog();
   ASSERT_TRUE(dialog);
@@ -227,7 +227,8 @@ TEST_F(AcademicPagesTest, TheExamDialogAddsAtTheEndOnceNamedAndDated) {
   EXPECT_EQ(added, (ExamPeriod{"Unit Test 1", LocalDateTime(2025, 7, 20), LocalDateTime(2025, 7, 10)}));
   EXPECT_FALSE(added.contains(LocalDateTime(2025, 7, 15)));
   EXPECT_EQ(figures(), (QStringList{"273", "10", "3"}));
-  EXPECT_EQ(texts("examName").last(), "Unit Test 1");
+  // Stored at the end, listed by its first day: July comes before the half-yearly and annual exams.
+  EXPECT_EQ(texts("examName"), (QStringList{"Unit Test 1", "Half Yearly Exams", "Annual Exams"}));
 
   // Cancel adds nothing.
   dialog = page->openExamDialog();
@@ -237,17 +238,19 @@ TEST_F(AcademicPagesTest, TheExamDialogAddsAtTheEndOnceNamedAndDated) {
   EXPECT_EQ(year().examPeriods.size(), 3);
 }
 
-TEST_F(AcademicPagesTest, DeleteRemovesOnlyThePressedOneOfEqualExamPeriods) {
+TEST_F(AcademicPagesTest, ExamPeriodsAreListedByTheirFirstDayAndDeleteRemovesThePressedOne) {
   const ExamPeriod unit{"Unit Test", LocalDateTime(2025, 7, 1), LocalDateTime(2025, 7, 3)};
   const ExamPeriod annual{"Annual", LocalDateTime(2026, 2, 20), LocalDateTime(2026, 3, 15)};
   storeYear({.start = LocalDateTime(2025, 4, 1),
              .end = LocalDateTime(2026, 3, 31),
              .examPeriods = {annual, unit, unit}});
   open<AcademicYearPage>();
-  visible<IconButton>("examDelete").value(2)->click();
+  // Listed by their first day, whatever order they were stored in; each delete removes its own.
+  EXPECT_EQ(texts("examName"), (QStringList{"Unit Test", "Unit Test", "Annual"}));
+  visible<IconButton>("examDelete").value(1)->click();
   drainEvents();
   EXPECT_EQ(year().examPeriods, (QList<ExamPeriod>{annual, unit}));
-  visible<IconButton>("examDelete").value(0)->click();
+  visible<IconButton>("examDelete").value(1)->click();
   drainEvents();
   EXPECT_EQ(year().examPeriods, QList<ExamPeriod>{unit});
   EXPECT_EQ(texts("examName"), QStringList{"Unit Test"});

@@ -140,4 +140,33 @@ TEST_F(AddSlotSheetTest, AnEditedBreakKeepsItsLabelAndCarriesNoTeacherOrRoom) {
             (SlotDraft{.type = SlotType::breakShort, .label = "Short break", .durationMinutes = 15}));
 }
 
+// The school's teachers stand under the teacher field once the AI box is cleared; a tap puts the name
+// in the field, which can still be typed over.
+TEST_F(AddSlotSheetTest, TheSchoolsTeachersAreOfferedOnceTheAiBoxIsCleared) {
+  AddSlotSheet* sheet = openSheet(SlotType::normal);
+  sheet->labelField()->setText("Maths");
+  sheet->setTeachers({"Mrs. Rao", "  ", "Mr. Iyer", " Mrs. Rao "});
+  QStringList offered;
+  for (ChoiceChip* chip : sheet->teacherChips()) offered << chip->label();
+  EXPECT_EQ(offered, (QStringList{"Mrs. Rao", "Mr. Iyer"}));
+  EXPECT_FALSE(sheet->showsTeacherChoice()) << "the AI teacher takes a new period";
+
+  sheet->aiTeacherBox()->setChecked(false);
+  EXPECT_TRUE(sheet->showsTeacherField());
+  EXPECT_TRUE(sheet->showsTeacherChoice());
+  QTest::mouseClick(sheet->teacherChips()[1], Qt::LeftButton);
+  EXPECT_EQ(sheet->teacherField()->text(), "Mr. Iyer");
+  EXPECT_TRUE(sheet->teacherChips()[1]->isSelected());
+  EXPECT_FALSE(sheet->teacherChips()[0]->isSelected());
+  const std::optional<SlotDraft> slot = press(sheet);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->teacher, "Mr. Iyer");
+
+  // A kind without a teacher offers none.
+  AddSlotSheet* lunch = openSheet(SlotType::lunch);
+  lunch->setTeachers({"Mrs. Rao"});
+  EXPECT_TRUE(lunch->teacherChips().isEmpty());
+  EXPECT_FALSE(lunch->showsTeacherChoice());
+}
+
 }  // namespace

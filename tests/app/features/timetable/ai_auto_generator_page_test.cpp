@@ -57,6 +57,13 @@ TEST_F(GeneratorPageTest, GeneratesInTheChosenOrderAndListsItsNotes) {
       "• [Class 3] No available teacher for \"Maths\" — Class_3, Monday period 2. Assigned to AI Teacher."));
   EXPECT_EQ(texts.last(), "• [Class 10] No subject requirements set — this class was left unchanged.");
   EXPECT_TRUE(page->applyButton());
+  // The notes follow the language.
+  AppLocale::setHindi(true);
+  const QStringList hindi = page->resultTexts();
+  EXPECT_TRUE(hindi.contains(
+      "• [Class 3] \"Maths\" के लिए कोई शिक्षक खाली नहीं — Class_3, सोमवार का period 2। AI टीचर को दिया गया।"))
+      << hindi.join('\n').toStdString();
+  AppLocale::setHindi(false);
 }
 
 TEST_F(GeneratorPageTest, ShowsWhatTheSecondPassStaffedAndWhatStaysOpen) {

@@ -194,6 +194,57 @@ TEST(GeneratorServiceTest, TheDefaultWeekKeepsItsFrameAndNotesWhatItCouldNotFill
             "periods that day for the requested weekly load.");
 }
 
+// Every note the generator writes has its Hindi text beside the English one, with Hindi day names.
+TEST(GeneratorServiceTest, EveryNoteHasItsHindiText) {
+  const WeekSchedule frame = TimetableNotifier::_defaultTimetable("Class_8").schedule;
+  GeneratorResult result =
+      run({"Class_8", "Class_9"}, frame,
+          {{"Class_8", load({{"Maths", 6}, {"English", 6}, {"Science", 6}, {"Hindi", 6}})}});
+  ASSERT_FALSE(result.warnings.isEmpty());
+  for (const GeneratorWarning& w : result.warnings)
+    EXPECT_FALSE(w.hindi.isEmpty()) << w.message.toStdString();
+  const auto hindiOf = [&result](const QString& english) {
+    for (const GeneratorWarning& w : result.warnings) {
+      if (w.message == english) return w.hindi;
+    }
+    return QStringLiteral("<no such note>");
+  };
+  EXPECT_EQ(
+      hindiOf("No more required subjects to place for Class_8 on Monday, period 8 — left as \"English\"."),
+      "Class_8 में सोमवार के period 8 के लिए कोई ज़रूरी विषय नहीं बचा — \"English\" ही रखा गया।");
+  EXPECT_EQ(
+      hindiOf("2 period(s) of Science, Hindi for Class_8 could not fit into Saturday — not enough periods "
+              "that day for the requested weekly load."),
+      "Class_8 के Science, Hindi के 2 period शनिवार में नहीं समा सके — उस दिन साप्ताहिक ज़रूरत जितने "
+      "period नहीं हैं।");
+  EXPECT_EQ(hindiOf("No subject requirements set — this class was left unchanged."),
+            "विषयों की ज़रूरत तय नहीं — यह कक्षा जैसी थी वैसी रखी गई।");
+
+  const QList<TeacherSubjects> roster{{"", "A", {"Maths"}}};
+  result = run({"Class_6", "Class_3"}, frame,
+               {{"Class_6", load({{"Maths", 6}})}, {"Class_3", load({{"Maths", 6}})}}, roster);
+  for (const GeneratorWarning& w : result.warnings)
+    EXPECT_FALSE(w.hindi.isEmpty()) << w.message.toStdString();
+  EXPECT_EQ(hindiOf("No available teacher for \"Maths\" — Class_3, Monday period 2. Assigned to AI Teacher."),
+            "\"Maths\" के लिए कोई शिक्षक खाली नहीं — Class_3, सोमवार का period 2। AI टीचर को दिया गया।");
+
+  GeneratedSchedules schedules;
+  WeekSchedule week;
+  QList<Period> day;
+  for (int i = 1; i <= 7; ++i) {
+    Period p;
+    p.number = i;
+    p.subject = "Maths";
+    p.teacherName = "Mrs. Rao";
+    day << p;
+  }
+  week.set(2, day);
+  schedules.set("Class_8", week);
+  const QList<GeneratorWarning> workload = AutoTimetableGeneratorService::checkWorkload(schedules);
+  ASSERT_EQ(workload.size(), 1);
+  EXPECT_EQ(workload[0].hindi, "Mrs. Rao के बुधवार को लगातार 6 से ज़्यादा period हैं — बीच में एक खाली period रखें।");
+}
+
 TEST(GeneratorServiceTest, ClassesWithoutLoadsOrTeachingSlots) {
   // No requirements: no week at all, so a save leaves the stored one alone.
   GeneratorResult result = run({"Class_1", "Class_2"}, everyDay("TT"),

@@ -3,6 +3,7 @@
 // session that is not staff may do.
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/signed_in_home.h"
+#include "features/timetable/data/generator_inputs.h"
 #include "features/timetable/domain/timetable_template.h"
 #include "features/timetable/presentation/pages/timetable_builder/add_slot_sheet.h"
 #include "features/timetable/presentation/pages/timetable_builder/magic_build_dialog.h"
@@ -313,6 +314,20 @@ TEST_F(TimetableBuilderPage, AddingAndEditingGoThroughTheSheet) {
   EXPECT_EQ(page->slotList()->tiles()[0]->subtitleText(), "08:00 – 08:40  ·  40 min  ·  Mrs. Rao");
   EXPECT_EQ(page->slotList()->tiles()[0]->accent(), QColor(AppColors::primary))
       << "a lesson with its teacher is blue";
+}
+
+TEST_F(TimetableBuilderPage, TheSlotSheetOffersTheSchoolsTeachers) {
+  lumora::test::signInAs(*container, UserRole::teacher);
+  ASSERT_EQ(read(teacherRosterProvider).addTeacher("Mr. Iyer"), std::nullopt);
+  AutoTimetableBuilderPage* page = open();
+  ASSERT_TRUE(page);
+  click(page->addButtons()[0]);  // + Period
+  auto* sheet = window->findChild<AddSlotSheet*>();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(spinUntil([sheet] { return !sheet->teacherChips().isEmpty(); }));
+  EXPECT_EQ(sheet->teacherChips().front()->label(), "Mr. Iyer");
+  sheet->aiTeacherBox()->setChecked(false);
+  EXPECT_TRUE(sheet->showsTeacherChoice());
 }
 
 TEST_F(TimetableBuilderPage, ChangingTheClassDropsUnsavedSlotsAndKeepsTheDays) {

@@ -2,7 +2,9 @@
 
 #include "core/attendance/attendance_provider.h"
 #include "core/attendance/class_roster.h"
+#include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
+#include "kit/format.h"
 #include "kit/box_store.h"
 
 #include <QMetaType>
@@ -69,9 +71,20 @@ QList<QuizResult> AssessmentNotifier::readQuizResults() {
   return results;
 }
 
+std::optional<QString> AssessmentNotifier::refusedMarks(double marks, double maxMarks) {
+  if (!(maxMarks > 0)) return ::tr("Max Marks must be more than 0", "अधिकतम अंक 0 से अधिक होने चाहिए");
+  if (!(marks >= 0 && marks <= maxMarks)) {
+    const QString most = kit::shortestDouble(maxMarks);
+    return ::tr(QStringLiteral("Marks must be from 0 to ") + most,
+                QStringLiteral("अंक 0 से ") + most + QStringLiteral(" तक होने चाहिए"));
+  }
+  return std::nullopt;
+}
+
 std::optional<QString> AssessmentNotifier::addManualMark(const QString& studentId, const QString& studentName,
                                                          const QString& subject, AssessmentType type,
                                                          double marks, double maxMarks) {
+  if (std::optional<QString> refused = refusedMarks(marks, maxMarks)) return refused;
   const ManualMark mark{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
                         .studentId = studentId,
                         .studentName = studentName,
@@ -88,7 +101,10 @@ std::optional<QString> AssessmentNotifier::addManualMark(const QString& studentI
 std::optional<QString> AssessmentNotifier::updateMark(const ManualMark& mark, double marks) {
   QList<ManualMark> next = state().manualMarks;
   for (ManualMark& m : next) {
-    if (m.id == mark.id) m.marks = marks;
+    if (m.id != mark.id) continue;
+    // Held against the maximum the mark was given with, not the one the caller passed.
+    if (std::optional<QString> refused = refusedMarks(marks, m.maxMarks)) return refused;
+    m.marks = marks;
   }
   return _store(std::move(next));
 }

@@ -38,13 +38,16 @@ class AssessmentNotifier : public kit::Notifier<AssessmentState> {
 
   // Reads the manual marks and the quiz results and computes the class figures.
   void load();
+  // Why marks out of maxMarks cannot be stored (a maximum of 0 or less, marks below 0 or above the
+  // maximum), in the language shown; none when they can.
+  static std::optional<QString> refusedMarks(double marks, double maxMarks);
   // Stores a new mark (a fresh id, now as its date, no note) before the others, then shows the list.
-  // Answers the failure's message, the state unchanged, when it could not be stored.
+  // Answers the refusal or the failure's message, the state unchanged, when it was not stored.
   std::optional<QString> addManualMark(const QString& studentId, const QString& studentName,
                                        const QString& subject, AssessmentType type, double marks,
                                        double maxMarks);
   // Stores the list with the mark of that id given `marks` (everything else kept), then shows it. An id
-  // not in the list stores the list unchanged.
+  // not in the list stores the list unchanged; marks the stored mark's maximum refuses store nothing.
   std::optional<QString> updateMark(const ManualMark& mark, double marks);
 
   // The stored manual marks; empty when there are none or they do not read.

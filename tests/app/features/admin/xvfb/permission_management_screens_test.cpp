@@ -40,7 +40,7 @@ class PermissionScreens : public PermissionsFixture {
 TEST_F(PermissionScreens, FourTabsOnTheirRouteAndInTheConsoleAndTheGrantDialog) {
   const QString kavya = addTeacher("Kavya Rao", 1);
   const QString dev = addTeacher("Dev Verma", 2);
-  addTeacher("Sunita Sharma", 3);
+  const QString sunita = addTeacher("Sunita Sharma", 3);
   signInAdmin(UserRole::superAdmin);
   chooseSchool("school_001");
   const AppUser root = read(currentUserProvider);
@@ -54,6 +54,15 @@ TEST_F(PermissionScreens, FourTabsOnTheirRouteAndInTheConsoleAndTheGrantDialog) 
       root));
   await(grants.grantAccess(root, "school_001", kavya, "Kavya Rao", TemporaryRoleType::examAdmin, now,
                            now + 24h * 15));
+  // A grant whose days have passed: its chip says expired.
+  const QString lapsed = await(grants.grantAccess(root, "school_001", sunita, "Sunita Sharma",
+                                                  TemporaryRoleType::attendanceAdmin, now, now + 24h));
+  const auto stamp = [](const kit::LocalDateTime& at) {
+    return cloud::Timestamp::fromMicros(at.toUtcMicros());
+  };
+  await(cloudApp->serverFirestore()
+            .doc(grantsPath() + "/" + lapsed)
+            .update({{"startDate", stamp(now - 24h * 10)}, {"endDate", stamp(now - 24h * 3)}}));
   GranularPermissionService& roles = read(granularPermissionServiceProvider);
   await(roles.createCustomRole(root, "school_001", "Exam Clerk", {"exam.view", "exam.create"}));
   await(roles.createCustomRole(root, "school_001", "फीस सहायक", {"fees.view"}));
@@ -65,7 +74,7 @@ TEST_F(PermissionScreens, FourTabsOnTheirRouteAndInTheConsoleAndTheGrantDialog) 
       PermissionManagementPage* page = routedPermissions(inConsole);
       ASSERT_TRUE(page);
       ASSERT_TRUE(
-          waitFor([&] { return page->tempAccessTab() && page->tempAccessTab()->shownIds().size() == 2; }));
+          waitFor([&] { return page->tempAccessTab() && page->tempAccessTab()->shownIds().size() == 3; }));
       ASSERT_TRUE(waitFor([&] { return page->customRoleTab()->savedRows().size() == 2; }));
       const QString where = inConsole ? QStringLiteral("console_") : QStringLiteral("route_");
       const char* tabs[] = {"temp", "matrix", "custom", "templates"};

@@ -1,10 +1,12 @@
 // Pictures of the assessment screen (figures, quiz results and marks; an empty class) and its add dialog
-// in both languages at 1280x720 and on the smart board's 1920x1080, for a person to look at (set
-// LUMORA_SCREENS_DIR to keep them); each is checked for cut text too.
+// (also refusing marks above the maximum) in both languages at 1280x720 and on the smart board's
+// 1920x1080, for a person to look at (set LUMORA_SCREENS_DIR to keep them); each is checked for cut
+// text too.
 #include "../assessment_fixture.h"
 
 #include "features/assessment/presentation/assessment_page.h"
 #include "kit/router.h"
+#include "shared/widgets/app_dialog.h"
 
 #include "support/open_dialogs.h"
 #include "support/routed_window.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -67,7 +70,14 @@ TEST_F(AssessmentScreens, FiguresListsAndTheAddDialog) {
     takeScreenShot(*shown.window(), "assessment/figures", shot);
     ASSERT_TRUE(page->openAddDialog());
     drainEvents(5);
-    takeScreenShot(*openDialog("manualMarks"), "assessment/add_dialog", shot);
+    AppDialog* add = openDialog("manualMarks");
+    takeScreenShot(*add, "assessment/add_dialog", shot);
+    // Marks above the maximum are refused with their line.
+    if (auto* marks = add->findChild<QLineEdit*>("manualMarksMarks")) marks->setText("15");
+    if (auto* maximum = add->findChild<QLineEdit*>("manualMarksMax")) maximum->setText("10");
+    add->button(1)->click();
+    drainEvents(5);
+    takeScreenShot(*add, "assessment/add_refused", shot);
     deleteOpenDialogs();
   });
 }

@@ -1,6 +1,7 @@
-// Pictures of the exam list, the create dialog and the marks screen (one row saving, one with its
-// evaluation) in both languages at 1280x720 and on the smart board's 1920x1080, for a person to look at
-// (set LUMORA_SCREENS_DIR to keep them); each is checked for cut text too.
+// Pictures of the exam list, the create dialog (also refusing an exam without a title) and the marks
+// screen (one row saving, one with its evaluation) in both languages at 1280x720 and on the smart
+// board's 1920x1080, for a person to look at (set LUMORA_SCREENS_DIR to keep them); each is checked for
+// cut text too.
 #include "../exam_pages_fixture.h"
 
 #include "features/exam_management/presentation/mark_tile.h"
@@ -46,6 +47,10 @@ TEST_F(ExamScreens, ListDialogAndMarks) {
     ASSERT_TRUE(dialog);
     drainEvents(5);
     picture(*dialog, "create_dialog", shot);
+    // Made without a title: refused, with the line saying so.
+    dialog->button(1)->click();
+    drainEvents(10);
+    picture(*dialog, "create_refused", shot);
     dialog->button(0)->click();
     drainEvents();
   });

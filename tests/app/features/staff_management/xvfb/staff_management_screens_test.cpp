@@ -1,7 +1,9 @@
-// Pictures of the staff screen's three tabs, the add dialog and the login dialog, in both languages at
-// 1280x720 and on the smart board's 1920x1080, for a person to look at (set LUMORA_SCREENS_DIR to keep
-// them); each is checked for cut text too.
+// Pictures of the staff screen's three tabs, the leave request with its date picker, the add dialog and
+// the login dialog, in both languages at 1280x720 and on the smart board's 1920x1080, for a person to
+// look at (set LUMORA_SCREENS_DIR to keep them); each is checked for cut text too.
 #include "../staff_page_fixture.h"
+#include "core/l10n/locale_notifier.h"
+#include "shared/widgets/app_button.h"
 #include "support/screen_shots.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,9 @@ TEST_F(StaffScreens, TabsAndDialogs) {
                   {"toDate", stamp(4, 2)},
                   {"reason", "पारिवारिक कार्य"},
                   {"status", "pending"}}));
+  // The language notifier sets its stored language when first made (by the settings page each shot
+  // passes through): made now, it leaves each shot its own language.
+  container->read(localeProvider);
   forEachScreenShot([&](const ScreenShot& shot) {
     StaffManagementPage* page = openRoute(shot.windowSize());
     ASSERT_TRUE(page);
@@ -62,6 +67,20 @@ TEST_F(StaffScreens, TabsAndDialogs) {
     page->tabBar()->setCurrentIndex(StaffManagementPage::leaveTab);
     ASSERT_TRUE(spinUntil([page] { return page->leaveLines().size() == 2; }));
     picture(*window, "leave", shot);
+    page->leaveRequestButton()->click();
+    AppDialog* request = dialog("leaveRequest");
+    ASSERT_TRUE(request);
+    request->button(1)->click();
+    drainEvents();
+    picture(*request, "leave_dialog", shot);
+    request->findChild<AppTextButton*>("leaveFrom")->click();
+    drainEvents();
+    ASSERT_TRUE(dialog("datePicker"));
+    picture(*dialog("datePicker"), "leave_date", shot);
+    dialog("datePicker")->reject();
+    drainEvents();
+    request->button(0)->click();
+    drainEvents();
     page->tabBar()->setCurrentIndex(StaffManagementPage::staffTab);
 
     page->addButton()->click();

@@ -1,6 +1,6 @@
-// Pictures of the payroll screen (slips, a school without staff, the staff choice) in both languages at
-// 1280x720 and on the smart board's 1920x1080, for a person to look at (set LUMORA_SCREENS_DIR to keep
-// them); each is checked for cut text too.
+// Pictures of the payroll screen (slips, a school without staff, the staff choice, the structure form
+// and its refusal line) in both languages at 1280x720 and on the smart board's 1920x1080, for a person
+// to look at (set LUMORA_SCREENS_DIR to keep them); each is checked for cut text too.
 #include "../payroll_fixture.h"
 
 #include "features/staff_payroll/presentation/payroll_page.h"
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -79,7 +80,15 @@ TEST_F(PayrollScreens, SlipsAndNoStaff) {
     page->generateButton()->click();
     ASSERT_TRUE(spinUntil([] { return openDialog("payrollStaff") != nullptr; }));
     picture(*openDialog("payrollStaff"), "staff_choice", shot);
-    openDialog("payrollStaff")->button(0)->click();
+    openDialog("payrollStaff")->button(1)->click();
+    ASSERT_TRUE(spinUntil([] { return openDialog("payrollStructure") != nullptr; }));
+    AppDialog* form = openDialog("payrollStructure");
+    picture(*form, "structure", shot);
+    if (auto* pf = form->findChild<QLineEdit*>("payrollPf")) pf->setText("31800");
+    form->button(1)->click();
+    drainEvents(5);
+    picture(*form, "structure_refused", shot);
+    form->button(0)->click();
     drainEvents();
   });
 }

@@ -3,6 +3,7 @@
 // at; the two reading pages also with nothing to show.
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/timetable/data/timetable_notifier.h"
+#include "features/timetable/domain/academic_year_notifier.h"
 #include "features/timetable/domain/syllabus_notifier.h"
 #include "features/timetable/presentation/academic_alerts_page.h"
 #include "features/timetable/presentation/academic_year_page.h"
@@ -81,7 +82,12 @@ class AcademicScreensTest : public lumora::test::AppTestDevice {
 
 TEST_F(AcademicScreensTest, TheAcademicYearPageItsExamDialogAndItsHolidayPicker) {
   lumora::test::forEachScreenShot([&](const lumora::test::ScreenShot& shot) {
+    // The built-in year with two exams stored out of order: the page lists them by their first day.
     settings().remove("academic_year");
+    AcademicYear year = AcademicYearNotifier::_loadOrDefault();
+    year.examPeriods = {{"वार्षिक परीक्षा", kit::LocalDateTime(2026, 2, 20), kit::LocalDateTime(2026, 3, 10)},
+                        {"Unit Test 1", kit::LocalDateTime(2025, 7, 1), kit::LocalDateTime(2025, 7, 3)}};
+    settings().put(AcademicYearNotifier::kKey, kit::encodeJson(QVariant::fromValue(year.toJson())));
     auto* page = show<AcademicYearPage>("/academic_year", shot.windowSize());
     ASSERT_NE(page, nullptr);
     picture(*routed.window(), "academic_year", shot);
@@ -94,6 +100,7 @@ TEST_F(AcademicScreensTest, TheAcademicYearPageItsExamDialogAndItsHolidayPicker)
     AppDialog* picker = openDialog("datePickerDialog");
     ASSERT_TRUE(picker);
     DatePickerDialog::calendarOf(picker)->setSelectedDate(QDate(2025, 12, 8));
+    picture(*picker, "academic_year_date_picker", shot);
     picker->button(1)->click();
     drainEvents();
     picture(*exam, "academic_year_exam_dialog", shot);

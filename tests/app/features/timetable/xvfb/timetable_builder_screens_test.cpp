@@ -11,6 +11,7 @@
 #include "shared/widgets/page_column.h"
 
 #include "../timetable_builder_fixture.h"
+#include "features/timetable/data/generator_inputs.h"
 #include "support/cut_text.h"
 #include "support/screen_shots.h"
 
@@ -74,6 +75,9 @@ TEST_F(TimetableBuilderScreens, TabsSheetMagicBuildAndTimePicker) {
       ASSERT_EQ(plan.generateSchedule(), std::nullopt);
       plan.markCompleted(plan.state().chapters[0].chapterPath);
       plan.markCompleted(plan.state().chapters[1].chapterPath);
+      // The school's teachers, offered under the teacher's name in the sheet.
+      for (const char* name : {"Mrs. Sunita Sharma", "श्री रमेश वर्मा", "Mr. Iyer"})
+        ASSERT_EQ(read(teacherRosterProvider).addTeacher(QString::fromUtf8(name)), std::nullopt);
       drainEvents();
     }
     picture(*window, "builder", shot);
@@ -99,6 +103,7 @@ TEST_F(TimetableBuilderScreens, TabsSheetMagicBuildAndTimePicker) {
       auto* slide = sheet->findChild<QAbstractAnimation*>();
       return !slide || slide->state() != QAbstractAnimation::Running;
     });
+    ASSERT_TRUE(spinUntil([sheet] { return sheet->showsTeacherChoice(); }));
     picture(*window, "slot_sheet", shot);
     sheet->dismiss();
     drainEvents(10);

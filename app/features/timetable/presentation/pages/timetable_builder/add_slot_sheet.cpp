@@ -92,6 +92,11 @@ void AddSlotSheet::_build(const std::optional<SlotDraft>& initial) {
     m_teacher = body->add(new TextField(
         {.label = BiText("Teacher name", "टीचर का नाम"), .name = QStringLiteral("slotTeacher")}));
     m_teacher->setText(m_aiTeacher || !initial ? QString() : initial->teacher);
+    connect(m_teacher->edit(), &QLineEdit::textChanged, this, [this] { _refresh(); });
+    m_teacherChoice = body->add(new QWidget);
+    m_teacherChoice->setObjectName(QStringLiteral("slotTeacherChoice"));
+    auto* teacherFlow = new FlowLayout(m_teacherChoice, AppSpace::s, AppSpace::s);
+    teacherFlow->setContentsMargins(0, 0, 0, 0);
     m_room = body->add(new TextField({.label = BiText("Room / Lab (optional)", "कमरा / लैब (वैकल्पिक)"),
                                       .hint = BiText("e.g. Room 12, Physics Lab", "जैसे कमरा 12, फ़िज़िक्स लैब"),
                                       .name = QStringLiteral("slotRoom")}));
@@ -108,6 +113,35 @@ void AddSlotSheet::_build(const std::optional<SlotDraft>& initial) {
 void AddSlotSheet::_refresh() {
   for (ChoiceChip* chip : m_durationChips) chip->setSelected(chip->label() == QString::number(m_duration));
   if (m_teacher) m_teacher->setVisible(!m_aiTeacher);
+  if (m_teacherChoice) {
+    const QString typed = m_teacher->text().trimmed();
+    for (ChoiceChip* chip : m_teacherChips)
+      chip->setSelected(chip->property("teacherName").toString() == typed);
+    m_teacherChoice->setVisible(!m_aiTeacher && !m_teacherChips.isEmpty());
+  }
+}
+
+void AddSlotSheet::setTeachers(const QStringList& names) {
+  if (!m_teacherChoice) return;
+  qDeleteAll(m_teacherChips);
+  m_teacherChips.clear();
+  QStringList offered;
+  for (const QString& raw : names) {
+    const QString name = raw.trimmed();
+    if (name.isEmpty() || offered.contains(name)) continue;
+    offered << name;
+    // Names are typed by people: a chip paints its label as plain text.
+    auto* chip = new ChoiceChip(BiText(name), {.name = QStringLiteral("slotTeacherChip")}, m_teacherChoice);
+    chip->setProperty("teacherName", name);
+    connect(chip, &QAbstractButton::clicked, this, [this, name] { m_teacher->setText(name); });
+    m_teacherChoice->layout()->addWidget(chip);
+    m_teacherChips << chip;
+  }
+  _refresh();
+}
+
+bool AddSlotSheet::showsTeacherChoice() const {
+  return m_teacherChoice && m_teacherChoice->isVisibleTo(panel());
 }
 
 bool AddSlotSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 #include "shared/widgets/app_bottom_sheet.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,7 +16,7 @@ class TextField;
 
 // The sheet in which the builder makes a new slot of a kind or edits one. It stores nothing: "Add" or
 // "Save" hands the slot to `submitted` and closes it; a dismissed sheet hands nothing. The kind of an
-// edited slot stays as it was.
+// edited slot stays as it was. A teacher is typed or picked from the school's teachers it is given.
 class AddSlotSheet : public AppBottomSheet {
   Q_OBJECT
  public:
@@ -40,6 +41,12 @@ class AddSlotSheet : public AppBottomSheet {
   bool showsTeacherField() const;
 
   void chooseDuration(int minutes);
+  // The school's teachers offered under the teacher field, one chip each; a chip fills the field with
+  // its name. Replaces the offer before; blank and repeated names are left out.
+  void setTeachers(const QStringList& names);
+  QList<ChoiceChip*> teacherChips() const { return m_teacherChips; }
+  // Whether the offer shows (the teacher field shows and there is a teacher to offer).
+  bool showsTeacherChoice() const;
   // The button's work: nothing while the label is blank, else the slot is handed out and the sheet closes.
   void submit();
 
@@ -64,6 +71,8 @@ class AddSlotSheet : public AppBottomSheet {
   QCheckBox* m_aiBox = nullptr;
   AppText* m_aiText = nullptr;
   QList<ChoiceChip*> m_durationChips;
+  QWidget* m_teacherChoice = nullptr;
+  QList<ChoiceChip*> m_teacherChips;
   CommonPrimaryButton* m_submit = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/navigation/signed_in_home.h"
+#include "core/logging/app_logger.h"
+#include "core/people/staff_firestore_service.h"
 #include "core/platform/app_plugins.h"
 #include "core/routing/presentation/app_screens.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
@@ -13,6 +15,7 @@
 #include "core/theme/timetable_tokens.h"
 #include "engine/plugins/printing.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
+#include "features/timetable/data/generator_inputs.h"
 #include "features/timetable/data/timetable_export_service.h"
 #include "features/timetable/data/timetable_notifier.h"
 #include "features/timetable/domain/day_layout.h"
@@ -345,10 +348,41 @@ QCoro::Task<> AutoTimetableBuilderPage::_pickTimeTask(QPointer<AutoTimetableBuil
 
 // ---- slots
 
+namespace {
+
+// Offers the school's teachers in an open slot sheet: the staff list's teachers (its cache when the
+// cloud cannot be read), then anyone the generator's roster holds besides them.
+QCoro::Task<> offerSchoolTeachers(QPointer<AddSlotSheet> sheet, StaffFirestoreService* staff,
+                                  QString schoolId, QStringList roster) {
+  QStringList names;
+  try {
+    const QList<StaffProfile> teachers = co_await staff->fetchTeachers(schoolId);
+    for (const StaffProfile& t : teachers) names << t.name;
+  } catch (const std::exception& e) {
+    AppLogger::warning(QStringLiteral("teachers not read: ") + QString::fromUtf8(e.what()),
+                       QStringLiteral("AutoTimetableBuilderPage"));
+  }
+  names << roster;
+  if (sheet) sheet->setTeachers(names);
+}
+
+}  // namespace
+
+void AutoTimetableBuilderPage::_offerTeachers(AddSlotSheet* sheet) {
+  if (!sheet->hasTeacherConcept()) return;
+  QStringList roster;
+  for (const TeacherSubjects& t : m_container.read(teacherRosterProvider).state()) roster << t.name;
+  const QString schoolId = m_container.read(effectiveSchoolIdProvider).value_or(QStringLiteral("school_001"));
+  kit::detached(offerSchoolTeachers(QPointer<AddSlotSheet>(sheet),
+                                    &m_container.read(staffFirestoreServiceProvider), schoolId, roster),
+                QStringLiteral("slot teachers"));
+}
+
 void AutoTimetableBuilderPage::_addSlot(SlotType type) {
   if (!canEdit()) return;
   AddSlotSheet* sheet = showAddSlotSheet(this, type);
   if (!sheet) return;
+  _offerTeachers(sheet);
   connect(sheet, &AddSlotSheet::submitted, this, [this](const SlotDraft& slot) {
     m_slots.append(slot);
     _refresh();
@@ -360,6 +394,7 @@ void AutoTimetableBuilderPage::_editSlot(int index) {
   const SlotDraft current = m_slots[index];
   AddSlotSheet* sheet = showAddSlotSheet(this, current.type, current);
   if (!sheet) return;
+  _offerTeachers(sheet);
   connect(sheet, &AddSlotSheet::submitted, this, [this, index, current](const SlotDraft& slot) {
     // The sheet is modal, yet the slot is looked for again rather than trusted to stand where it stood.
     if (index >= m_slots.size() || !(m_slots[index] == current)) return;

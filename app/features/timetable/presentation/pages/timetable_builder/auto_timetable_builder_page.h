@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AddSlotSheet;
 class AppBarIconButton;
 class AppButton;
 class AppCard;
@@ -129,6 +130,8 @@ class AutoTimetableBuilderPage : public QWidget {
   static QCoro::Task<> _pickTimeTask(QPointer<AutoTimetableBuilderPage> page, bool start);
   static QCoro::Task<> _durationTask(QPointer<AutoTimetableBuilderPage> page, int index);
   static QCoro::Task<> _smartBuildTask(QPointer<AutoTimetableBuilderPage> page);
+  // Fills the sheet's teacher offer in the background.
+  void _offerTeachers(AddSlotSheet* sheet);
   static QCoro::Task<> _saveTask(QPointer<AutoTimetableBuilderPage> page, TimetableNotifier* notifier,
                                  QList<int> days, QList<Period> periods);
   void _saved();
