@@ -1,12 +1,12 @@
 // The academic year page, its exam dialog and pickers, the subject completion page and the academic
 // alerts page, built offscreen over the boxes on a clock standing at 5 March 2026.
+#include "features/academic_planning/domain/academic_year_notifier.h"
+#include "features/academic_planning/domain/syllabus_notifier.h"
+#include "features/academic_planning/presentation/academic_alerts_page.h"
+#include "features/academic_planning/presentation/academic_year_page.h"
+#include "features/academic_planning/presentation/subject_completion_page.h"
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/timetable/data/timetable_notifier.h"
-#include "features/timetable/domain/academic_year_notifier.h"
-#include "features/timetable/domain/syllabus_notifier.h"
-#include "features/timetable/presentation/academic_alerts_page.h"
-#include "features/timetable/presentation/academic_year_page.h"
-#include "features/timetable/presentation/subject_completion_page.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
 #include "kit/json.h"
@@ -23,7 +23,7 @@
 #include "support/app_test_device.h"
 #include "support/syllabus_plan.h"
 
-#include "session_as.h"
+#include "../timetable/session_as.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,12 +1,12 @@
 // The academic year page with its exam dialog and holiday picker, the subject completion page and the
 // academic alerts page, each pushed in a router (for the app bar) on a fixed clock, for a person to look
 // at; the two reading pages also with nothing to show.
+#include "features/academic_planning/domain/syllabus_notifier.h"
+#include "features/academic_planning/presentation/academic_alerts_page.h"
+#include "features/academic_planning/presentation/academic_year_page.h"
+#include "features/academic_planning/presentation/subject_completion_page.h"
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/timetable/data/timetable_notifier.h"
-#include "features/timetable/domain/syllabus_notifier.h"
-#include "features/timetable/presentation/academic_alerts_page.h"
-#include "features/timetable/presentation/academic_year_page.h"
-#include "features/timetable/presentation/subject_completion_page.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
 #include "kit/json.h"
@@ -19,7 +19,7 @@
 #include "support/screen_shots.h"
 #include "support/syllabus_plan.h"
 
-#include "../session_as.h"
+#include "../../timetable/session_as.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

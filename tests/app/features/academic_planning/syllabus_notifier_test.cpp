@@ -1,15 +1,15 @@
-#include "features/timetable/domain/syllabus_notifier.h"
+#include "features/academic_planning/domain/syllabus_notifier.h"
 
 #include "core/l10n/app_locale.h"
+#include "features/academic_planning/domain/academic_year_notifier.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
-#include "features/timetable/domain/academic_year_notifier.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
 
 #include "support/app_fixture.h"
 #include "support/syllabus_plan.h"
 
-#include "session_as.h"
+#include "../timetable/session_as.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "features/timetable/domain/academic_year_notifier.h"
+#include "features/academic_planning/domain/academic_year_notifier.h"
 
 #include "core/admin/domain/state_error.h"
-#include "features/timetable/data/syllabus_engine.h"
+#include "features/academic_planning/data/syllabus_engine.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
 #include "kit/json.h"
@@ -9,7 +9,7 @@
 #include "support/app_fixture.h"
 #include "support/test_util.h"
 
-#include "session_as.h"
+#include "../timetable/session_as.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/academic_planning/data/chapter_schedule.h"
+#include "features/academic_planning/domain/academic_year.h"
 #include "features/content/domain/chapter_content.h"
-#include "features/timetable/data/chapter_schedule.h"
-#include "features/timetable/domain/academic_year.h"
 
 #include <QList>
 #include <QString>

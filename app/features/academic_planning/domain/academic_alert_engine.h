@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/timetable/domain/academic_alert.h"
+#include "features/academic_planning/domain/academic_alert.h"
 
 #include <QList>
 #include <QString>

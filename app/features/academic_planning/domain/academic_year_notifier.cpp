@@ -1,11 +1,11 @@
-#include "features/timetable/domain/academic_year_notifier.h"
+#include "features/academic_planning/domain/academic_year_notifier.h"
 
 #include "core/admin/domain/state_error.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/auth/session/staff_session.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
-#include "features/timetable/data/syllabus_engine.h"
+#include "features/academic_planning/data/syllabus_engine.h"
 #include "kit/box_store.h"
 
 #include <exception>

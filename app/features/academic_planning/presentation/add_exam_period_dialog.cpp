@@ -1,4 +1,4 @@
-#include "features/timetable/presentation/add_exam_period_dialog.h"
+#include "features/academic_planning/presentation/add_exam_period_dialog.h"
 
 #include "core/theme/app_tokens.h"
 #include "kit/format.h"

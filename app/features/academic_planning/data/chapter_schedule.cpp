@@ -1,4 +1,4 @@
-#include "features/timetable/data/chapter_schedule.h"
+#include "features/academic_planning/data/chapter_schedule.h"
 
 #include "kit/whole_number.h"
 

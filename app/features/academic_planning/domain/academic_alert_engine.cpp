@@ -1,8 +1,8 @@
-#include "features/timetable/domain/academic_alert_engine.h"
+#include "features/academic_planning/domain/academic_alert_engine.h"
 
+#include "features/academic_planning/domain/syllabus_state.h"
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/timetable/domain/period.h"
-#include "features/timetable/domain/syllabus_state.h"
 #include "features/timetable/domain/weekly_timetable.h"
 #include "kit/format.h"
 

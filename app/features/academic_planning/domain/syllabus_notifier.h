@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/timetable/data/syllabus_engine.h"
-#include "features/timetable/domain/syllabus_state.h"
+#include "features/academic_planning/data/syllabus_engine.h"
+#include "features/academic_planning/domain/syllabus_state.h"
 #include "kit/notifier.h"
 #include "kit/provider.h"
 

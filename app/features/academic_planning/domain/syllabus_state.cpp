@@ -1,4 +1,4 @@
-#include "features/timetable/domain/syllabus_state.h"
+#include "features/academic_planning/domain/syllabus_state.h"
 
 #include "kit/title_number.h"
 

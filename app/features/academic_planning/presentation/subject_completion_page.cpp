@@ -1,8 +1,8 @@
-#include "features/timetable/presentation/subject_completion_page.h"
+#include "features/academic_planning/presentation/subject_completion_page.h"
 
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
-#include "features/timetable/domain/syllabus_notifier.h"
+#include "features/academic_planning/domain/syllabus_notifier.h"
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_card.h"

@@ -1,4 +1,4 @@
-#include "features/timetable/domain/academic_year.h"
+#include "features/academic_planning/domain/academic_year.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -1,10 +1,10 @@
-#include "features/timetable/domain/syllabus_notifier.h"
+#include "features/academic_planning/domain/syllabus_notifier.h"
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/auth/session/staff_session.h"
 #include "core/l10n/app_locale.h"
+#include "features/academic_planning/domain/academic_year_notifier.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
-#include "features/timetable/domain/academic_year_notifier.h"
 
 SyllabusNotifier::SyllabusNotifier(kit::ProviderContainer& container) : m_container(container) {
   _load();

@@ -1,4 +1,4 @@
-#include "features/timetable/data/syllabus_engine.h"
+#include "features/academic_planning/data/syllabus_engine.h"
 
 #include "kit/clock.h"
 #include "kit/date_time.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/timetable/data/chapter_schedule.h"
+#include "features/academic_planning/data/chapter_schedule.h"
 #include "kit/date_time.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/timetable/data/syllabus_engine.h"
+#include "features/academic_planning/data/syllabus_engine.h"
 
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"

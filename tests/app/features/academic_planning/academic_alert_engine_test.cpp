@@ -1,10 +1,10 @@
 // The academic alerts over hand-made plans, weeks and AI teaching logs: the thresholds of each kind,
 // the ranking and both languages.
-#include "features/ai_teaching/data/ai_teaching_analytics_service.h"
-#include "features/timetable/domain/academic_alert_engine.h"
-#include "features/timetable/domain/syllabus_state.h"
-#include "features/timetable/domain/weekly_timetable.h"
 #include "core/l10n/app_locale.h"
+#include "features/academic_planning/domain/academic_alert_engine.h"
+#include "features/academic_planning/domain/syllabus_state.h"
+#include "features/ai_teaching/data/ai_teaching_analytics_service.h"
+#include "features/timetable/domain/weekly_timetable.h"
 #include "kit/clock.h"
 
 #include "support/app_fixture.h"

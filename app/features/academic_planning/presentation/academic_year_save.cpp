@@ -1,8 +1,8 @@
-#include "features/timetable/presentation/academic_year_save.h"
+#include "features/academic_planning/presentation/academic_year_save.h"
 
 #include "core/admin/domain/state_error.h"
 #include "core/theme/app_tokens.h"
-#include "features/timetable/domain/academic_year_notifier.h"
+#include "features/academic_planning/domain/academic_year_notifier.h"
 #include "shared/widgets/app_snack_bar.h"
 
 #include <exception>
