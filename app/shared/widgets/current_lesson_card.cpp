@@ -1,6 +1,7 @@
 #include "shared/widgets/current_lesson_card.h"
 
 #include "core/lesson_sync/unified_lesson_notifier.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_tokens.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -104,7 +105,7 @@ QStringList CurrentLessonCard::lines() const {
 
 void CurrentLessonCard::open() {
   if (m_idle) return;
-  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(QStringLiteral("/smart_board"));
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push("/smart_board"_screen);
 }
 
 void CurrentLessonCard::mouseReleaseEvent(QMouseEvent* event) {

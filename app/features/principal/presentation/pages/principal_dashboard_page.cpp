@@ -223,7 +223,7 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   auto* board = new BrandPrimaryActionCard(BiText("Smart Board", "स्मार्ट बोर्ड"),
                                            BiText("AI teacher can teach live now", "AI टीचर अभी लाइव पढ़ा सकता है"),
                                            BiText("Open", "खोलें"), AppIcons::smartDisplay,
-                                           [this] { _push(QStringLiteral("/smart_board")); });
+                                           [this] { _push("/smart_board"_screen); });
   board->setObjectName(QStringLiteral("smartBoardCard"));
   // The emergency siren beside the card, in its small form, as high as the card's box (inside its shadow).
   auto* siren = new QWidget;
