@@ -98,11 +98,14 @@ colour='0x[0-9A-Fa-f]{8}\b|#[0-9A-Fa-f]{6}\b|rgba?\([[:space:]]*[0-9]|QColor[[:s
 code_lines() { grep -vE '^\S+:[0-9]+:\s*//' || true; }
 
 # Under app/features: no style sheets, no colour literal, no raw icon code point (an AppIcon made from a
-# number, a Material code point, a \u escape of one). The features with a look of their own name their
-# colours after core/theme/feature_inks.h.
-bad=$(grep -rnE --include='*.cpp' --include='*.h' \
-  "setStyleSheet\(|$colour|AppIcon[[:space:]]*[({][[:space:]]*0x|AppIcon[[:space:]]+[A-Za-z_0-9]+[[:space:]]*[({][[:space:]]*0x|\b0x[eEfF][0-9a-fA-F]{3}\b|\\\\u[eEfF][0-9a-fA-F]{3}" \
-  "$ROOT/app/features" | code_lines || true)
+# number, a Material code point, a \u escape of one). A feature with a look of its own keeps its inks,
+# glyphs and sizes in one presentation/<feature>_look.h, the one place of a feature that holds colour
+# and icon numbers (a value that is a theme role is written as the role; test_app_core checks it).
+look='^[^:]*/app/features/([^/]+)/presentation/\1_look\.h:'
+bad=$( { grep -rnE --include='*.cpp' --include='*.h' \
+  "$colour|AppIcon[[:space:]]*[({][[:space:]]*0x|AppIcon[[:space:]]+[A-Za-z_0-9]+[[:space:]]*[({][[:space:]]*0x|\b0x[eEfF][0-9a-fA-F]{3}\b|\\\\u[eEfF][0-9a-fA-F]{3}" \
+  "$ROOT/app/features" | grep -vE "$look";
+  grep -rnE --include='*.cpp' --include='*.h' 'setStyleSheet\(' "$ROOT/app/features"; } | code_lines || true)
 if [ -n "$bad" ]; then
   echo "lint: style sheet, colour literal or raw icon code point under app/features (use the tokens in"
   echo "core/theme/app_tokens.h, AppIcons and the components in app/shared/widgets):"

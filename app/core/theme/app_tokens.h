@@ -189,6 +189,9 @@ inline constexpr QRgb idleIcon = 0x8A000000;
 inline constexpr QRgb inverseSurface = 0xFF0D2149;
 // The dark pages: behind a mandatory update, under the in-app browser's title, the analytics.
 inline constexpr QRgb darkPage = 0xFF232C5E;
+// The black behind a video and the shade of the players' control bars over it.
+inline constexpr QRgb videoBlack = 0xFF000000;
+inline constexpr QRgb videoShade = 0xD0000000;
 
 // Outlines.
 inline constexpr QRgb outline = 0xFF7C8CA5;

@@ -9,7 +9,6 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/presentation/app_screens.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/ai_teacher_tokens.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/feature_inks.h"

@@ -1,7 +1,6 @@
 #include "features/online_class/presentation/fullscreen_online.h"
 
 #include "core/config/deployment_settings.h"
-#include "core/theme/video_tokens.h"
 #include "core/platform/app_plugins.h"
 #include "core/remote/remote_controller.h"
 #include "core/theme/app_tokens.h"

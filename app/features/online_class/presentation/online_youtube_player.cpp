@@ -1,7 +1,7 @@
 #include "features/online_class/presentation/online_youtube_player.h"
 
 #include "core/config/deployment_settings.h"
-#include "core/theme/video_tokens.h"
+#include "core/theme/app_tokens.h"
 #include "core/network/network_info.h"
 #include "core/platform/app_plugins.h"
 #include "core/remote/remote_controller.h"

@@ -1,7 +1,7 @@
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 
 #include "core/lesson_sync/unified_lesson_notifier.h"
-#include "core/theme/ai_teacher_tokens.h"
+#include "features/ai_teacher/presentation/ai_teacher_look.h"
 #include "core/theme/app_tokens.h"
 #include "features/ai_teacher/presentation/widgets/ai_teacher_panel.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
