@@ -125,12 +125,13 @@ fi
 
 # The frame (navigation, banners, every core screen folder, the shared components, the composition
 # root) takes its colours from the tokens too. Named exceptions:
-#  - the brand painters, whose gradients and glows are their own look;
+#  - the brand painters, whose gradients and glows are their own look, and the looks of the shared
+#    components (shared/widgets/<component>_look.h);
 #  - the components that style a native control (a menu, a tab bar, a slider, a scroll bar, a text
 #    field) through a style sheet; their sheets are built from the tokens (AppColors::css).
 frame=("$ROOT/app/core/navigation" "$ROOT/app/shared" "$ROOT/app/root")
 while IFS= read -r dir; do frame+=("$dir"); done < <(find "$ROOT/app/core" -type d -name presentation)
-brand_painters='shared/widgets/(ai_glow_button|brand_action_tile|brand_hero|brand_hero_chip|brand_mark|brand_paint|brand_primary_action_card|brand_section|brand_stat_tile|chapter_register_grid)\.(h|cpp):'
+brand_painters='shared/widgets/([a-z_]+_look|ai_glow_button|brand_action_tile|brand_hero|brand_hero_chip|brand_mark|brand_paint|brand_primary_action_card|brand_section|brand_stat_tile|chapter_register_grid)\.(h|cpp):'
 sheet_stylers='core/navigation/(common_app_bar|profile_menu_button)\.cpp:|core/remote/presentation/volume_control\.cpp:|core/update/presentation/update_banner\.cpp:|shared/widgets/(line_edit_side|menu_text_button|page_column|select_box|text_area|text_field)\.cpp:'
 bad=$( { grep -rnE --include='*.cpp' --include='*.h' "$colour" "${frame[@]}" | grep -vE "$brand_painters";
          grep -rnE --include='*.cpp' --include='*.h' 'setStyleSheet\(' "${frame[@]}" | grep -vE "$sheet_stylers"; } | code_lines || true)

@@ -42,18 +42,18 @@ CurrentLessonCard::CurrentLessonCard(kit::ProviderContainer& container, QWidget*
   bar->setFixedWidth(5);
   bar->setAutoFillBackground(true);
   QPalette teal = bar->palette();
-  teal.setColor(QPalette::Window, AppColors::color(AppColors::currentLesson));
+  teal.setColor(QPalette::Window, AppColors::color(AppAccents::teal));
   bar->setPalette(teal);
   row->addWidget(bar);
 
-  m_icon = new AppIconView(AppIcons::schedule, {.size = 22, .color = AppColors::currentLesson, .badge = 40});
+  m_icon = new AppIconView(AppIcons::schedule, {.size = 22, .color = AppAccents::teal, .badge = 40});
   row->addWidget(m_icon);
 
   auto* lines = new QVBoxLayout;
   lines->setContentsMargins(0, AppSpace::s, 0, AppSpace::s);
   lines->setSpacing(2);
   m_heading = new AppText(BiText("NOW TEACHING", "अभी चल रहा है · NOW TEACHING"),
-                          {.role = AppType::caption, .color = AppColors::currentLesson, .wrap = false});
+                          {.role = AppType::caption, .color = AppAccents::teal, .wrap = false});
   m_lesson = new AppText({}, {.role = AppType::bodyLarge, .wrap = false});
   m_mode = new AppText({}, {.role = AppType::caption, .color = AppColors::secondaryText, .wrap = false});
   for (AppText* line : {m_heading, m_lesson, m_mode}) {
@@ -86,9 +86,9 @@ void CurrentLessonCard::_apply() {
     return;
   }
   m_icon->setIcon(lessonModeIcon(lesson->mode));
-  m_icon->setColor(AppColors::currentLesson);
+  m_icon->setColor(AppAccents::teal);
   m_heading->setText(BiText("NOW TEACHING", "अभी चल रहा है · NOW TEACHING"));
-  m_heading->setColor(AppColors::currentLesson);
+  m_heading->setColor(AppAccents::teal);
   QString classLabel = lesson->classLabel;
   classLabel.replace(QLatin1Char('_'), QLatin1Char(' '));
   m_lesson->setText(classLabel + QStringLiteral(" · ") + lesson->subject + QStringLiteral(" · Chapter ") +

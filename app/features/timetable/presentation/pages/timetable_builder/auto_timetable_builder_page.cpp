@@ -10,7 +10,6 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/timetable_tokens.h"
 #include "engine/plugins/printing.h"
 #include "features/academic_planning/domain/syllabus_notifier.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"

@@ -5,7 +5,6 @@
 // includes.
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 
 #include <QRgb>
 
@@ -17,9 +16,9 @@ inline constexpr QRgb formula = AppColors::secondary;  // outlined
 inline constexpr QRgb diagram = AppColors::secondary;  // outlined
 inline constexpr QRgb word = AppColors::primary;       // filled at 45 %
 inline constexpr qreal wordOpacity = 0.45;
-inline constexpr QRgb debugCard = FeatureInks::ChapterPlayerInk::debugCard;
-inline constexpr QRgb debugText = FeatureInks::ChapterPlayerInk::debugText;
-inline constexpr QRgb redAccent = FeatureInks::ChapterPlayerInk::redAccent;
-inline constexpr QRgb pdfArea = FeatureInks::ChapterPlayerInk::pdfArea;
+inline constexpr QRgb debugCard = 0xBF000000;  // black at 75 %
+inline constexpr QRgb debugText = 0xFF69F0AE;  // green accent
+inline constexpr QRgb redAccent = 0xFFFF5252;  // the error status and the error view's symbol
+inline constexpr QRgb pdfArea = 0xFF5F6B7A;  // around the pages, and where no PDF is shown
 }  // namespace ChapterPlayerInk
 
