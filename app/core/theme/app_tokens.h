@@ -32,6 +32,11 @@ inline constexpr QRgb primary = 0xFF1565C0;  // the brand blue: buttons, links, 
 inline constexpr QRgb primaryInk = 0xFF0D47A1;
 // A brand-blue fill under the pointer.
 inline constexpr QRgb primaryHover = 0xFF0D47A1;
+// A stock push button's brand-blue fill under the pointer and while pressed, and the faint brand-blue
+// wash behind a stock text or tool button under the pointer.
+inline constexpr QRgb primaryRaised = 0xFF1E6FCB;
+inline constexpr QRgb primaryPressed = 0xFF125AAE;
+inline constexpr QRgb primaryTint = 0x141565C0;
 // The deep and the light end of the brand blue's gradients (the sky backdrop, the primary action card).
 inline constexpr QRgb brandDeep = 0xFF0D47A1;
 inline constexpr QRgb brandSky = 0xFF1976D2;
