@@ -98,11 +98,14 @@ colour='0x[0-9A-Fa-f]{8}\b|#[0-9A-Fa-f]{6}\b|rgba?\([[:space:]]*[0-9]|QColor[[:s
 code_lines() { grep -vE '^\S+:[0-9]+:\s*//' || true; }
 
 # Under app/features: no style sheets, no colour literal, no raw icon code point (an AppIcon made from a
-# number, a Material code point, a \u escape of one). The features with a look of their own name their
-# colours after core/theme/feature_inks.h.
-bad=$(grep -rnE --include='*.cpp' --include='*.h' \
-  "setStyleSheet\(|$colour|AppIcon[[:space:]]*[({][[:space:]]*0x|AppIcon[[:space:]]+[A-Za-z_0-9]+[[:space:]]*[({][[:space:]]*0x|\b0x[eEfF][0-9a-fA-F]{3}\b|\\\\u[eEfF][0-9a-fA-F]{3}" \
-  "$ROOT/app/features" | code_lines || true)
+# number, a Material code point, a \u escape of one). A feature with a look of its own keeps its inks,
+# glyphs and sizes in one presentation/<feature>_look.h, the one place of a feature that holds colour
+# and icon numbers (a value that is a theme role is written as the role; test_app_core checks it).
+look='^[^:]*/app/features/([^/]+)/presentation/\1_look\.h:'
+bad=$( { grep -rnE --include='*.cpp' --include='*.h' \
+  "$colour|AppIcon[[:space:]]*[({][[:space:]]*0x|AppIcon[[:space:]]+[A-Za-z_0-9]+[[:space:]]*[({][[:space:]]*0x|\b0x[eEfF][0-9a-fA-F]{3}\b|\\\\u[eEfF][0-9a-fA-F]{3}" \
+  "$ROOT/app/features" | grep -vE "$look";
+  grep -rnE --include='*.cpp' --include='*.h' 'setStyleSheet\(' "$ROOT/app/features"; } | code_lines || true)
 if [ -n "$bad" ]; then
   echo "lint: style sheet, colour literal or raw icon code point under app/features (use the tokens in"
   echo "core/theme/app_tokens.h, AppIcons and the components in app/shared/widgets):"
@@ -122,12 +125,13 @@ fi
 
 # The frame (navigation, banners, every core screen folder, the shared components, the composition
 # root) takes its colours from the tokens too. Named exceptions:
-#  - the brand painters, whose gradients and glows are their own look;
+#  - the brand painters, whose gradients and glows are their own look, and the looks of the shared
+#    components (shared/widgets/<component>_look.h);
 #  - the components that style a native control (a menu, a tab bar, a slider, a scroll bar, a text
 #    field) through a style sheet; their sheets are built from the tokens (AppColors::css).
 frame=("$ROOT/app/core/navigation" "$ROOT/app/shared" "$ROOT/app/root")
 while IFS= read -r dir; do frame+=("$dir"); done < <(find "$ROOT/app/core" -type d -name presentation)
-brand_painters='shared/widgets/(ai_glow_button|brand_action_tile|brand_hero|brand_hero_chip|brand_mark|brand_paint|brand_primary_action_card|brand_section|brand_stat_tile|chapter_register_grid)\.(h|cpp):'
+brand_painters='shared/widgets/([a-z_]+_look|ai_glow_button|brand_action_tile|brand_hero|brand_hero_chip|brand_mark|brand_paint|brand_primary_action_card|brand_section|brand_stat_tile|chapter_register_grid)\.(h|cpp):'
 sheet_stylers='core/navigation/(common_app_bar|profile_menu_button)\.cpp:|core/remote/presentation/volume_control\.cpp:|core/update/presentation/update_banner\.cpp:|shared/widgets/(line_edit_side|menu_text_button|page_column|select_box|text_area|text_field)\.cpp:'
 bad=$( { grep -rnE --include='*.cpp' --include='*.h' "$colour" "${frame[@]}" | grep -vE "$brand_painters";
          grep -rnE --include='*.cpp' --include='*.h' 'setStyleSheet\(' "${frame[@]}" | grep -vE "$sheet_stylers"; } | code_lines || true)

@@ -2,6 +2,7 @@
 // declared in its feature's <feature>_screens.cpp; a new feature adds its line here.
 #include "core/routing/presentation/app_screens.h"
 
+#include "features/academic_planning/academic_planning_screens.h"
 #include "features/admin/admin_screens.h"
 #include "features/ai_teaching/ai_teaching_screens.h"
 #include "features/analytics_ai/analytics_ai_screens.h"
@@ -12,22 +13,22 @@
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
+#include "features/content_library/content_library_screens.h"
 #include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
 #include "features/exam_management/exam_management_screens.h"
 #include "features/face_recognition/face_recognition_screens.h"
 #include "features/homework/homework_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
-#include "features/content_library/content_library_screens.h"
 #include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
 #include "features/online_class/online_class_screens.h"
 #include "features/oral_exam/oral_exam_screens.h"
 #include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
+#include "features/school_bell/school_bell_screens.h"
 #include "features/school_mode/school_mode_screens.h"
 #include "features/school_selection/school_selection_screens.h"
-#include "features/school_bell/school_bell_screens.h"
 #include "features/schools/schools_screens.h"
 #include "features/settings/settings_screens.h"
 #include "features/smart_board/smart_board_screens.h"
@@ -72,6 +73,7 @@ std::vector<AppScreen> appScreens() {
            classroomResumeScreens,
            englishLabScreens,
            timetableScreens,
+           academicPlanningScreens,
            schoolBellScreens,
            calendarScreens,
            morningAssemblyScreens,

@@ -1,7 +1,7 @@
 #pragma once
 
 // Syllabus plans made by hand: a few subjects, each with some of its chapters completed.
-#include "features/timetable/domain/syllabus_state.h"
+#include "features/academic_planning/domain/syllabus_state.h"
 
 #include <QList>
 #include <QString>

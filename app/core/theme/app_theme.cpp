@@ -22,16 +22,16 @@ QToolTip { background: %INVERSE%; color: white; border: none; border-radius: 8px
 
 QPushButton { background: %PRIMARY%; color: white; border: none; border-radius: 12px;
   min-width: 72px; min-height: 24px; padding: 12px 24px; font-size: 15px; font-weight: 600; }
-QPushButton:hover { background: #1E6FCB; }
-QPushButton:pressed { background: #125AAE; }
+QPushButton:hover { background: %PRIMARY_RAISED%; }
+QPushButton:pressed { background: %PRIMARY_PRESSED%; }
 QPushButton:disabled { background: %FIELD%; color: %DISABLED%; }
 QPushButton[variant="outlined"] { background: transparent; color: %PRIMARY%; border: 1.5px solid %PRIMARY%; }
 QPushButton[variant="outlined"]:disabled { color: %DISABLED%; border-color: %FIELD%; }
 QPushButton[variant="text"] { background: transparent; color: %PRIMARY_INK%; min-width: 24px; padding: 12px 12px; }
-QPushButton[variant="text"]:hover { background: rgba(21, 101, 192, 20); }
+QPushButton[variant="text"]:hover { background: %PRIMARY_TINT%; }
 QPushButton[variant="text"]:disabled { color: %DISABLED%; }
 QToolButton { color: %PRIMARY%; background: transparent; border: none; border-radius: 24px; min-width: 48px; min-height: 48px; }
-QToolButton:hover { background: rgba(21, 101, 192, 20); }
+QToolButton:hover { background: %PRIMARY_TINT%; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QTimeEdit {
   background: %FIELD%; color: %ON%; border: 1px solid %OUTLINE%; border-radius: 8px;
@@ -75,6 +75,9 @@ QScrollArea { background: transparent; border: none; }
       {"%INVERSE%", hex(inverseSurface)},
       {"%PRIMARY%", hex(primary)},
       {"%PRIMARY_INK%", hex(primaryInk)},
+      {"%PRIMARY_RAISED%", hex(primaryRaised)},
+      {"%PRIMARY_PRESSED%", hex(primaryPressed)},
+      {"%PRIMARY_TINT%", AppColors::css(primaryTint)},
       {"%FIELD%", hex(fieldFill)},
       {"%DISABLED%", hex(disabledText)},
       {"%OUTLINE%", hex(outline)},

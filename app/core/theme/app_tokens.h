@@ -7,6 +7,21 @@
 // The named design tokens every screen takes its look from: colour roles, type roles, spacing and
 // corner radii. Pages name a role, never a value; only the brand components in app/shared paint.
 
+// The fixed accent palette: the colours that tell tiles, hubs, chips and figures apart where no brand or
+// state role fits. A screen names the accent it takes; a feature's look may give it a name of its own.
+namespace AppAccents {
+inline constexpr QRgb purple = 0xFF6A1B9A;
+inline constexpr QRgb deepPurple = 0xFF4527A0;
+inline constexpr QRgb indigo = 0xFF1A237E;
+inline constexpr QRgb teal = 0xFF00897B;
+inline constexpr QRgb deepTeal = 0xFF004D40;
+inline constexpr QRgb deepOrange = 0xFFE64A19;
+inline constexpr QRgb pink = 0xFFC2185B;
+inline constexpr QRgb blueGrey = 0xFF37474F;
+inline constexpr QRgb amber = 0xFFFFC107;
+inline constexpr QRgb darkPurple = 0xFF4A148C;
+}  // namespace AppAccents
+
 // Colour roles of the light theme. Two roles may share a value (the snack-bar surface is the brand's
 // dark navy); each keeps its own name so that a change of one does not move the other.
 namespace AppColors {
@@ -17,6 +32,11 @@ inline constexpr QRgb primary = 0xFF1565C0;  // the brand blue: buttons, links, 
 inline constexpr QRgb primaryInk = 0xFF0D47A1;
 // A brand-blue fill under the pointer.
 inline constexpr QRgb primaryHover = 0xFF0D47A1;
+// A stock push button's brand-blue fill under the pointer and while pressed, and the faint brand-blue
+// wash behind a stock text or tool button under the pointer.
+inline constexpr QRgb primaryRaised = 0xFF1E6FCB;
+inline constexpr QRgb primaryPressed = 0xFF125AAE;
+inline constexpr QRgb primaryTint = 0x141565C0;
 // The deep and the light end of the brand blue's gradients (the sky backdrop, the primary action card).
 inline constexpr QRgb brandDeep = 0xFF0D47A1;
 inline constexpr QRgb brandSky = 0xFF1976D2;
@@ -50,66 +70,6 @@ inline constexpr QRgb chipSelectedInk = 0xFF0D2149;
 inline constexpr QRgb snackAction = 0xFFFFB300;
 // The video site's own red (its page's bar, progress and error, its play buttons).
 inline constexpr QRgb videoSite = 0xFFFF0000;
-
-// The quick-teach launcher and its pale card; the current lesson's card.
-inline constexpr QRgb quickTeach = 0xFF00897B;
-inline constexpr QRgb quickTeachFill = 0xFFF1F8F7;
-inline constexpr QRgb currentLesson = 0xFF00897B;
-
-// The console's module hubs (the others take state roles).
-inline constexpr QRgb hubPrincipals = 0xFF6A1B9A;
-inline constexpr QRgb hubLibraries = 0xFF4527A0;
-inline constexpr QRgb hubNgo = 0xFF1A237E;
-inline constexpr QRgb hubSecurity = 0xFF004D40;
-
-// The principal's home: its sections and its figures.
-inline constexpr QRgb principalAcademic = 0xFF4527A0;
-inline constexpr QRgb principalPeople = 0xFF00897B;
-inline constexpr QRgb principalFinance = 0xFFE64A19;
-inline constexpr QRgb principalChaptersDone = 0xFF4527A0;
-inline constexpr QRgb principalDaysLeft = 0xFFE64A19;
-inline constexpr QRgb principalChaptersToday = 0xFF00897B;
-inline constexpr QRgb principalClassStars = 0xFFFF8F00;
-
-// The teaching analytics' figures.
-inline constexpr QRgb analyticsTodayMinutes = 0xFF00897B;
-inline constexpr QRgb analyticsTotalHours = 0xFF6A1B9A;
-inline constexpr QRgb analyticsAverageTime = 0xFFFF8F00;
-inline constexpr QRgb analyticsReadingPace = 0xFF1976D2;
-
-// The smart board: its app-bar chips, quick actions, teaching modes, pickers and learning phases, one
-// colour per action (the others share the brand and state roles).
-inline constexpr QRgb boardDashboard = 0xFF37474F;
-inline constexpr QRgb boardScan = 0xFF00796B;
-inline constexpr QRgb boardLibrary = 0xFF6A1B9A;
-inline constexpr QRgb boardAttendance = 0xFFC2185B;
-inline constexpr QRgb boardAdmin = 0xFFFF8F00;
-inline constexpr QRgb boardWhiteboard = 0xFF6A1B9A;
-inline constexpr QRgb boardFreePeriod = 0xFF00897B;
-inline constexpr QRgb boardEnglishLab = 0xFFC2185B;
-inline constexpr QRgb boardAssembly = 0xFFFF8F00;
-inline constexpr QRgb boardStudents = 0xFF1A237E;
-inline constexpr QRgb boardOfflineClass = 0xFF00897B;
-inline constexpr QRgb boardEbook = 0xFF6A1B9A;
-inline constexpr QRgb boardPick = 0xFF6A1B9A;
-inline constexpr QRgb boardAutoClass = 0xFF4527A0;
-inline constexpr QRgb phaseNotebook = 0xFF1976D2;
-inline constexpr QRgb phaseQuiz = 0xFF4527A0;
-// The school bell: the emergency card (its fill, border and ink), the marks of the day's plan (an
-// announcement made, one still to come) and today's schedule rows (a break, the running period, one
-// that has ended, one to come).
-inline constexpr QRgb sirenFill = 0xFFC62828;
-inline constexpr QRgb sirenBorder = 0xFF8E0000;
-inline constexpr QRgb onSiren = 0xFFFFFFFF;
-inline constexpr QRgb bellAnnounced = 0xFF2E7D32;
-inline constexpr QRgb bellPlanned = 0xFF1565C0;
-inline constexpr QRgb scheduleBreak = 0xFFEF6C00;
-inline constexpr QRgb scheduleCurrent = 0xFF1565C0;
-inline constexpr QRgb schedulePast = 0xFFBDBDBD;
-inline constexpr QRgb scheduleUpcoming = 0xFF00838F;
-// The class register (its chip, panel and tab), and its chip while the register shows.
-inline constexpr QRgb classRegister = 0xFF6A1B9A;
-inline constexpr QRgb classRegisterOpen = 0xFFAB47BC;
 
 // The role badges, one per role.
 inline constexpr QRgb roleSuperAdmin = 0xFF4A148C;
@@ -189,6 +149,9 @@ inline constexpr QRgb idleIcon = 0x8A000000;
 inline constexpr QRgb inverseSurface = 0xFF0D2149;
 // The dark pages: behind a mandatory update, under the in-app browser's title, the analytics.
 inline constexpr QRgb darkPage = 0xFF232C5E;
+// The black behind a video and the shade of the players' control bars over it.
+inline constexpr QRgb videoBlack = 0xFF000000;
+inline constexpr QRgb videoShade = 0xD0000000;
 
 // Outlines.
 inline constexpr QRgb outline = 0xFF7C8CA5;
@@ -201,6 +164,11 @@ inline constexpr QRgb cardShadowStrong = 0x1C0D2149;
 // Shadows on the dark brand surfaces (under the splash's texts and logo).
 inline constexpr QRgb textShadow = 0x46000000;
 inline constexpr QRgb logoShadow = 0x3C000000;
+
+// Black ink on paper and on the board: printed texts and rules, the whiteboard's black pen.
+inline constexpr QRgb printInk = 0xFF000000;
+// A plain grey fill: the whiteboard's tool strip, a photo box or tile that holds no photo.
+inline constexpr QRgb mutedFill = 0xFFEEEEEE;
 
 // Text on light surfaces.
 inline constexpr QRgb onSurface = 0xFF15233D;
@@ -248,8 +216,8 @@ inline constexpr QRgb idCardGreen = 0xFF1B7A3D;
 inline constexpr QRgb idCardDarkGreen = 0xFF14602F;
 inline constexpr QRgb idCardRed = 0xFFC0182B;
 inline constexpr QRgb idCardGrey = 0xFF444444;
-inline constexpr QRgb idCardLightGrey = 0xFFEEEEEE;
-inline constexpr QRgb idCardInk = 0xFF000000;
+inline constexpr QRgb idCardLightGrey = mutedFill;
+inline constexpr QRgb idCardInk = printInk;
 
 inline QColor color(QRgb argb) {
   return QColor::fromRgba(argb);

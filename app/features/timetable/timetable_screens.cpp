@@ -1,10 +1,7 @@
 #include "features/timetable/timetable_screens.h"
 
-#include "features/timetable/presentation/academic_alerts_page.h"
-#include "features/timetable/presentation/academic_year_page.h"
 #include "features/timetable/presentation/ai_auto_generator_page.h"
 #include "features/timetable/presentation/pages/timetable_builder/auto_timetable_builder_page.h"
-#include "features/timetable/presentation/subject_completion_page.h"
 #include "features/timetable/presentation/today_timeline_page.h"
 
 std::vector<AppScreen> timetableScreens() {
@@ -29,22 +26,5 @@ std::vector<AppScreen> timetableScreens() {
        .icon = AppIcons::today,
        .drawer = {{.group = DrawerGroupId::academics, .order = 80}},
        .build = pageOf<TodayTimelinePage>()},
-      {.path = "/academic_year",
-       .name = "academicYear",
-       .title = {"Academic Year Planner", "शैक्षणिक सत्र योजना"},
-       .icon = AppIcons::calendarMonth,
-       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher})},
-       .build = pageOf<AcademicYearPage>()},
-      // Both only read: open to everyone the guard lets in.
-      {.path = "/subject_completion",
-       .name = "subjectCompletion",
-       .title = {"Subject Completion", "विषय पूर्णता"},
-       .icon = AppIcons::factCheck,
-       .build = pageOf<SubjectCompletionPage>()},
-      {.path = "/academic_alerts",
-       .name = "academicAlerts",
-       .title = {"Academic Alerts", "शैक्षणिक चेतावनियाँ"},
-       .icon = AppIcons::warning,
-       .build = pageOf<AcademicAlertsPage>()},
   };
 }

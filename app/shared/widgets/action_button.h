@@ -27,7 +27,7 @@ struct ButtonOptions {
   bool fullWidth = false;
   std::optional<AppIcon> icon = std::nullopt;
   ButtonTone tone = ButtonTone::brand;
-  // A feature's own colour (a FeatureInks token) in place of the tone's.
+  // A feature's own colour (from its look) in place of the tone's.
   std::optional<QRgb> ink = std::nullopt;
   // The icon in a tone of its own (a mark that something is still missing); none: the label's colour.
   std::optional<ButtonTone> iconTone = std::nullopt;

@@ -1,6 +1,7 @@
 #include "shared/widgets/ai_glow_button.h"
 
 #include "core/theme/app_icon.h"
+#include "shared/widgets/ai_glow_look.h"
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -15,7 +16,7 @@ constexpr qreal kGlowRadius = 14;
 constexpr qreal kGlowSide = 16;
 constexpr qreal kEmojiGap = 12;
 constexpr qreal kArrow = 24;
-const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kOrange = QColor::fromRgba(AiGlowLook::glow);
 // The largest glow: strength 0.8, blur 26.
 const BrandPaint::Shadow kRoom{kOrange, 4, 26};
 
@@ -111,10 +112,10 @@ void AiGlowButton::paintEvent(QPaintEvent*) {
   const qreal half = body.width() / 2;
   const qreal cx = body.center().x();
   QLinearGradient g(QPointF(cx + (-1 - 2 * v) * half, 0), QPointF(cx + (2 * v + 1) * half, 0));
-  g.setColorAt(0, QColor::fromRgba(0xFF7B1FA2));
-  g.setColorAt(0.45, QColor::fromRgba(0xFFEF6C00));
-  g.setColorAt(0.7, QColor::fromRgba(0xFFFFC107));
-  g.setColorAt(1, QColor::fromRgba(0xFFEF6C00));
+  g.setColorAt(0, QColor::fromRgba(AiGlowLook::sweepStart));
+  g.setColorAt(0.45, QColor::fromRgba(AiGlowLook::sweepOrange));
+  g.setColorAt(0.7, QColor::fromRgba(AiGlowLook::sweepAmber));
+  g.setColorAt(1, QColor::fromRgba(AiGlowLook::sweepOrange));
   p.fillPath(shape, g);
 
   p.save();

@@ -15,8 +15,8 @@ constexpr qreal kActionTileMinHeight = 100;
 constexpr qreal kActionTilePadY = 12;
 constexpr qreal kActionTileSquare = 48;
 constexpr qreal kActionTileSidePad = 6;
-const BrandPaint::Shadow kNearShadow{QColor::fromRgba(0x0A0D2149), 1, 2};
-const BrandPaint::Shadow kFarShadow{QColor::fromRgba(0x140D2149), 2, 6};
+const BrandPaint::Shadow kNearShadow{AppColors::color(AppColors::tileShadowNear), 1, 2};
+const BrandPaint::Shadow kFarShadow{AppColors::color(AppColors::cardShadowLight), 2, 6};
 
 QFont actionTileLabelFont(const QWidget* w) {
   return AppFonts::font(w, AppTypeRole{13, 600, AppTypeScaling::textOnly});

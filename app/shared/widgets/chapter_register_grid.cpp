@@ -15,7 +15,7 @@ constexpr int kLegendSpace = 14;
 constexpr qreal kDot = 12;
 constexpr qreal kRegisterRadius = 10;
 constexpr qreal kMark = 14;
-const QColor kEmptyGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kEmptyGrey = QColor::fromRgba(ChapterRegisterLook::empty);
 
 BrandPaint::Shadow tileShadow(const QColor& fill) {
   return {BrandPaint::withOpacity(fill, 0.4), 2, 6};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/app_icon.h"
+#include "shared/widgets/chapter_register_look.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -47,8 +48,8 @@ class ChapterRegisterTile : public QAbstractButton {
 class ChapterRegisterGrid : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kTaughtColor = 0xFF2E7D32;
-  static constexpr QRgb kNotTaughtColor = 0xFFF9A825;
+  static constexpr QRgb kTaughtColor = ChapterRegisterLook::taught;
+  static constexpr QRgb kNotTaughtColor = ChapterRegisterLook::notTaught;
 
   ChapterRegisterGrid(QList<ChapterRegisterEntry> entries, std::function<void(int)> onTap,
                       QWidget* parent = nullptr);

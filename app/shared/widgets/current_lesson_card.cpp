@@ -1,6 +1,7 @@
 #include "shared/widgets/current_lesson_card.h"
 
 #include "core/lesson_sync/unified_lesson_notifier.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_tokens.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -41,18 +42,18 @@ CurrentLessonCard::CurrentLessonCard(kit::ProviderContainer& container, QWidget*
   bar->setFixedWidth(5);
   bar->setAutoFillBackground(true);
   QPalette teal = bar->palette();
-  teal.setColor(QPalette::Window, AppColors::color(AppColors::currentLesson));
+  teal.setColor(QPalette::Window, AppColors::color(AppAccents::teal));
   bar->setPalette(teal);
   row->addWidget(bar);
 
-  m_icon = new AppIconView(AppIcons::schedule, {.size = 22, .color = AppColors::currentLesson, .badge = 40});
+  m_icon = new AppIconView(AppIcons::schedule, {.size = 22, .color = AppAccents::teal, .badge = 40});
   row->addWidget(m_icon);
 
   auto* lines = new QVBoxLayout;
   lines->setContentsMargins(0, AppSpace::s, 0, AppSpace::s);
   lines->setSpacing(2);
   m_heading = new AppText(BiText("NOW TEACHING", "अभी चल रहा है · NOW TEACHING"),
-                          {.role = AppType::caption, .color = AppColors::currentLesson, .wrap = false});
+                          {.role = AppType::caption, .color = AppAccents::teal, .wrap = false});
   m_lesson = new AppText({}, {.role = AppType::bodyLarge, .wrap = false});
   m_mode = new AppText({}, {.role = AppType::caption, .color = AppColors::secondaryText, .wrap = false});
   for (AppText* line : {m_heading, m_lesson, m_mode}) {
@@ -85,9 +86,9 @@ void CurrentLessonCard::_apply() {
     return;
   }
   m_icon->setIcon(lessonModeIcon(lesson->mode));
-  m_icon->setColor(AppColors::currentLesson);
+  m_icon->setColor(AppAccents::teal);
   m_heading->setText(BiText("NOW TEACHING", "अभी चल रहा है · NOW TEACHING"));
-  m_heading->setColor(AppColors::currentLesson);
+  m_heading->setColor(AppAccents::teal);
   QString classLabel = lesson->classLabel;
   classLabel.replace(QLatin1Char('_'), QLatin1Char(' '));
   m_lesson->setText(classLabel + QStringLiteral(" · ") + lesson->subject + QStringLiteral(" · Chapter ") +
@@ -106,7 +107,7 @@ void CurrentLessonCard::open() {
   if (m_idle) return;
   // The board opens on the lesson the card names, not on whatever it showed last.
   if (kit::AppRouter* router = kit::AppRouter::of(this)) {
-    router->push(QStringLiteral("/smart_board"),
+    router->push("/smart_board"_screen,
                  QVariantMap{{QLatin1String(UnifiedLessonNotifier::kOpenOnBoardExtra), true}});
   }
 }

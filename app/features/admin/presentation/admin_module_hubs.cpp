@@ -49,7 +49,7 @@ AdminModuleHub PrincipalAdminHubPage::content() {
           "Create principal accounts, reset login, activate/deactivate",
           "प्रिंसिपल खाते बनाएँ, लॉगिन रीसेट, सक्रिय/निष्क्रिय",
           AppIcons::adminPanelSettings,
-          AppColors::color(AppColors::hubPrincipals),
+          AppColors::color(AppAccents::purple),
           {
               {AppIcons::list, "Principal Admin List", "प्रिंसिपल एडमिन सूची", kPrincipalList},
               {AppIcons::personAdd, "Create Principal Account", "प्रिंसिपल खाता बनाएँ", kPrincipalList},
@@ -81,7 +81,7 @@ AdminModuleHub LibraryManagementHubPage::content() {
       "Org-level libraries — create, edit, library admins",
       "संगठन स्तर पुस्तकालय — बनाएँ, संपादित, एडमिन",
       AppIcons::localLibrary,
-      AppColors::color(AppColors::hubLibraries),
+      AppColors::color(AppAccents::deepPurple),
       {
           {AppIcons::list, "Library List", "पुस्तकालय सूची", kLibraryManage},
           {AppIcons::add, "Create / Edit Library", "पुस्तकालय बनाएँ / संपादित", kLibraryManage},
@@ -96,7 +96,7 @@ AdminModuleHub NgoManagementHubPage::content() {
           "NGO orgs, NGO admins, allocate schools, activate/deactivate",
           "NGO संगठन, एडमिन, स्कूल आवंटन, सक्रिय/निष्क्रिय",
           AppIcons::business,
-          AppColors::color(AppColors::hubNgo),
+          AppColors::color(AppAccents::indigo),
           {
               {AppIcons::list, "NGO List", "NGO सूची", kNgoAdmin},
               {AppIcons::add, "Create / Edit NGO", "NGO बनाएँ / संपादित", kNgoAdmin},
@@ -129,7 +129,7 @@ AdminModuleHub SecurityHubPage::content() {
       "Audit logs, role hierarchy, permissions, disaster recovery",
       "ऑडिट, भूमिका पदानुक्रम, अनुमतियाँ, डिज़ास्टर रिकवरी",
       AppIcons::shield,
-      AppColors::color(AppColors::hubSecurity),
+      AppColors::color(AppAccents::deepTeal),
       {
           {AppIcons::history, "Audit Logs", "ऑडिट लॉग", "/admin/security/audit"_screen},
           {AppIcons::accountTree, "Role Hierarchy", "भूमिका पदानुक्रम", "/admin/security/rbac"_screen},

@@ -139,9 +139,9 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
       {"tileSecurity", AppIcons::shield, BiText("Security Settings", "सुरक्षा सेटिंग्स"),
        BiText("PIN, permissions, audit trail", "PIN, अनुमतियाँ, ऑडिट"),
        [self] {
-         if (auto* router = self ? kit::AppRouter::of(self) : nullptr)
-           router->go(QStringLiteral("/admin/security"));
-       }},
+         if (auto* router = self ? kit::AppRouter::of(self) : nullptr) router->go("/admin/security"_screen);
+       },
+       "/admin/security"_screen},
       {"tilePassword", AppIcons::password, BiText("Change Password", "पासवर्ड बदलें"),
        BiText("Update your login password", "अपना लॉगिन पासवर्ड बदलें"),
        [self] {
@@ -151,7 +151,7 @@ SuperAdminSettingsPage::SuperAdminSettingsPage(kit::ProviderContainer& container
   for (const Row& row : rows) {
     if (!row.target.isEmpty() && !ScreenEntries::shows(row.target)) continue;
     column->add(
-        new AppListTile(row.title, row.target.isEmpty() ? row.action : push(row.target),
+        new AppListTile(row.title, row.action ? row.action : push(row.target),
                         {.icon = row.icon, .lines = {row.subtitle}, .name = QString::fromLatin1(row.name)}));
   }
   column->addStretch(1);

@@ -138,11 +138,11 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(kit::ProviderContainer& contain
       new AnalyticsFigureCard(AppIcons::menuBook, AppColors::primary, QString::number(today.size()),
                               BiText(QStringLiteral("Today's Chapters"), QStringLiteral("आज के चैप्टर")),
                               QStringLiteral("todayChapters")));
-  first->addWidget(new AnalyticsFigureCard(AppIcons::timer, AppColors::analyticsTodayMinutes, QString::number(todayMinutes),
+  first->addWidget(new AnalyticsFigureCard(AppIcons::timer, AppAccents::teal, QString::number(todayMinutes),
                                            BiText(QStringLiteral("Today (min)"), QStringLiteral("आज (मिनट)")),
                                            QStringLiteral("todayMinutes")));
   first->addWidget(new AnalyticsFigureCard(
-      AppIcons::schedule, AppColors::analyticsTotalHours, kit::fixed(static_cast<double>(totalMinutes) / 60.0, 1),
+      AppIcons::schedule, AppAccents::purple, kit::fixed(static_cast<double>(totalMinutes) / 60.0, 1),
       BiText(QStringLiteral("Total Hours"), QStringLiteral("कुल घंटे")), QStringLiteral("totalHours")));
 
   const std::optional<double> accuracy = service.overallQuizAccuracy();
@@ -152,7 +152,7 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(kit::ProviderContainer& contain
       BiText(QStringLiteral("Quiz Accuracy"), QStringLiteral("क्विज़ सटीकता")),
       QStringLiteral("quizAccuracy")));
   second->addWidget(new AnalyticsFigureCard(
-      AppIcons::timer, AppColors::analyticsAverageTime,
+      AppIcons::timer, AppColors::brandAccent,
       records.isEmpty() ? notAvailable()
                         : minutesText(kit::roundToInt(static_cast<double>(totalMinutes) / records.size())),
       BiText(QStringLiteral("Avg Time/Chapter"), QStringLiteral("औसत समय/चैप्टर")),
@@ -165,7 +165,7 @@ AiTeachingAnalyticsPage::AiTeachingAnalyticsPage(kit::ProviderContainer& contain
       BiText(QStringLiteral("Chapters Completed"), QStringLiteral("पूर्ण चैप्टर")),
       QStringLiteral("chaptersCompleted")));
   third->addWidget(new AnalyticsFigureCard(
-      AppIcons::autoStories, AppColors::analyticsReadingPace,
+      AppIcons::autoStories, AppColors::brandSky,
       pace ? BiText(kit::fixed(*pace, 1) + QStringLiteral(" min/page"),
                     kit::fixed(*pace, 1) + QStringLiteral(" मिनट/पेज"))
            : notAvailable(),

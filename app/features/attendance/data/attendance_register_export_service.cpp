@@ -6,8 +6,8 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_flow.h"
 #include "core/pdf/pdf_font_service.h"
-#include "core/theme/feature_inks.h"
 #include "engine/plugins/printing.h"
+#include "features/attendance/presentation/attendance_look.h"
 #include "kit/async.h"
 #include "kit/file_names.h"
 
@@ -29,7 +29,7 @@ constexpr std::array<const char*, 12> kMonthNames{"January",   "February", "Marc
                                                   "May",       "June",     "July",     "August",
                                                   "September", "October",  "November", "December"};
 
-namespace Ink = FeatureInks::RegisterPrintInk;
+namespace Ink = RegisterPrintInk;
 constexpr int kLeadingColumns = 5;  // roll, name, father's name, gender, category
 
 QString monthNameOf(const QDate& month) {

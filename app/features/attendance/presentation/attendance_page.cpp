@@ -9,10 +9,9 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/presentation/app_screens.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "core/theme/ai_teacher_tokens.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
+#include "features/attendance/presentation/attendance_look.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -49,12 +48,12 @@ struct AttendanceMarkLook {
 
 // In the order of AttendanceStatus, which is the order of the buttons.
 constexpr std::array<AttendanceMarkLook, 6> kAttendanceMarkLooks{{
-    {AttendanceStatus::present, FeatureInks::AttendanceInk::present, "✅"},
-    {AttendanceStatus::absent, FeatureInks::AttendanceInk::absent, "❌"},
-    {AttendanceStatus::late, FeatureInks::AttendanceInk::late, "⏰"},
-    {AttendanceStatus::leave, FeatureInks::AttendanceInk::leave, "📝"},
-    {AttendanceStatus::halfDay, FeatureInks::AttendanceInk::halfDay, "🌗"},
-    {AttendanceStatus::medical, FeatureInks::AttendanceInk::medical, "🏥"},
+    {AttendanceStatus::present, AttendanceInk::present, "✅"},
+    {AttendanceStatus::absent, AttendanceInk::absent, "❌"},
+    {AttendanceStatus::late, AttendanceInk::late, "⏰"},
+    {AttendanceStatus::leave, AttendanceInk::leave, "📝"},
+    {AttendanceStatus::halfDay, AttendanceInk::halfDay, "🌗"},
+    {AttendanceStatus::medical, AttendanceInk::medical, "🏥"},
 }};
 
 const AttendanceMarkLook& attendanceLookOf(AttendanceStatus status) {
@@ -96,11 +95,11 @@ QWidget* attendanceSummaryBar(const DailyAttendanceState& day) {
   };
   const std::array<Figure, 4> figures{{
       {"attendancePresent", AppIcons::check, day.presentCount(), BiText("Present", "उपस्थित"),
-       FeatureInks::AttendanceInk::present},
+       AttendanceInk::present},
       {"attendanceAbsent", AppIcons::close, day.absentCount(), BiText("Absent", "अनुपस्थित"),
-       FeatureInks::AttendanceInk::absent},
+       AttendanceInk::absent},
       {"attendanceLate", AppIcons::schedule, day.lateCount(), BiText("Late", "देर से"),
-       FeatureInks::AttendanceInk::late},
+       AttendanceInk::late},
       {"attendanceTotal", AppIcons::groups, day.total(), BiText("Total", "कुल"), AppColors::primary},
   }};
   for (const Figure& f : figures) {
@@ -110,7 +109,7 @@ QWidget* attendanceSummaryBar(const DailyAttendanceState& day) {
     tiles->addWidget(tile);
   }
   column->addLayout(tiles);
-  auto* progress = new ProgressLine(AppColors::outlineVariant, FeatureInks::AttendanceInk::present, 8);
+  auto* progress = new ProgressLine(AppColors::outlineVariant, AttendanceInk::present, 8);
   progress->setObjectName(QStringLiteral("attendanceProgress"));
   progress->setFraction(day.total() == 0 ? 0.0 : static_cast<qreal>(day.presentCount()) / day.total());
   column->addWidget(progress);

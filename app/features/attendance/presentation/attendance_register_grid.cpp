@@ -3,7 +3,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
+#include "features/attendance/presentation/attendance_look.h"
 
 #include <QDate>
 #include <QEvent>
@@ -26,22 +26,22 @@ struct RegisterLetter {
 };
 
 RegisterLetter registerLetterOf(std::optional<AttendanceStatus> status) {
-  if (!status) return {"·", FeatureInks::RegisterInk::unmarked};
+  if (!status) return {"·", RegisterInk::unmarked};
   switch (*status) {
-    case AttendanceStatus::present: return {"P", FeatureInks::AttendanceInk::present};
-    case AttendanceStatus::absent: return {"A", FeatureInks::AttendanceInk::absent};
-    case AttendanceStatus::late: return {"T", FeatureInks::RegisterInk::late};
-    case AttendanceStatus::leave: return {"L", FeatureInks::AttendanceInk::leave};
-    case AttendanceStatus::halfDay: return {"H", FeatureInks::RegisterInk::halfDay};
-    case AttendanceStatus::medical: return {"M", FeatureInks::AttendanceInk::medical};
+    case AttendanceStatus::present: return {"P", AttendanceInk::present};
+    case AttendanceStatus::absent: return {"A", AttendanceInk::absent};
+    case AttendanceStatus::late: return {"T", RegisterInk::late};
+    case AttendanceStatus::leave: return {"L", AttendanceInk::leave};
+    case AttendanceStatus::halfDay: return {"H", RegisterInk::halfDay};
+    case AttendanceStatus::medical: return {"M", AttendanceInk::medical};
   }
-  return {"·", FeatureInks::RegisterInk::unmarked};
+  return {"·", RegisterInk::unmarked};
 }
 
 QRgb percentInk(int percent) {
-  if (percent < 50) return FeatureInks::AttendanceInk::absent;
-  if (percent < 75) return FeatureInks::RegisterInk::percentMid;
-  return FeatureInks::AttendanceInk::present;
+  if (percent < 50) return AttendanceInk::absent;
+  if (percent < 75) return RegisterInk::percentMid;
+  return AttendanceInk::present;
 }
 
 // Header sections painted from the model's fill and text colour (the theme's header look has one colour
@@ -60,7 +60,7 @@ class RegisterHeaderView : public QHeaderView {
     const QVariant fill =
         model()->headerData(logicalIndex, Qt::Horizontal, AttendanceRegisterModel::FillRole);
     painter->fillRect(
-        rect, fill.isValid() ? fill.value<QColor>() : AppColors::color(FeatureInks::RegisterInk::header));
+        rect, fill.isValid() ? fill.value<QColor>() : AppColors::color(RegisterInk::header));
     painter->setPen(AppColors::color(AppColors::outlineVariant));
     painter->drawRect(rect.adjusted(0, 0, -1, -1));
     const QVariant ink = model()->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole);
@@ -179,7 +179,7 @@ QVariant AttendanceRegisterModel::data(const QModelIndex& index, int role) const
       case Qt::ForegroundRole: return AppColors::color(letter.ink);
       case BoldRole: return true;
       case FillRole:
-        return m_content.today == *day ? QVariant(AppColors::color(FeatureInks::RegisterInk::todayWash))
+        return m_content.today == *day ? QVariant(AppColors::color(RegisterInk::todayWash))
                                        : QVariant();
       default: return {};
     }
@@ -192,7 +192,7 @@ QVariant AttendanceRegisterModel::data(const QModelIndex& index, int role) const
       return tally.percent ? QString::number(*tally.percent) + u'%' : QStringLiteral("—");
     if (role == Qt::ForegroundRole)
       return AppColors::color(tally.percent ? percentInk(*tally.percent)
-                                            : FeatureInks::RegisterInk::unmarked);
+                                            : RegisterInk::unmarked);
     return {};
   }
   if (role != Qt::DisplayRole) return {};
@@ -221,11 +221,11 @@ QVariant AttendanceRegisterModel::headerData(int section, Qt::Orientation orient
         return QString::number(*day) + u'\n' +
                QString::fromLatin1(kWeekdayInitials[size_t(date.dayOfWeek() - 1)]);
       case FillRole:
-        if (m_content.today == *day) return AppColors::color(FeatureInks::RegisterInk::today);
-        if (sunday) return AppColors::color(FeatureInks::RegisterInk::sunday);
+        if (m_content.today == *day) return AppColors::color(RegisterInk::today);
+        if (sunday) return AppColors::color(RegisterInk::sunday);
         return {};
       case Qt::ForegroundRole:
-        return AppColors::color(later ? FeatureInks::RegisterInk::dimmed : AppColors::onSurface);
+        return AppColors::color(later ? RegisterInk::dimmed : AppColors::onSurface);
       default: return {};
     }
   }

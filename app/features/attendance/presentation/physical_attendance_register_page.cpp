@@ -12,22 +12,21 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
-#include "core/theme/timetable_tokens.h"
 #include "engine/plugins/printing.h"
 #include "features/attendance/data/attendance_register_export_service.h"
+#include "features/attendance/presentation/attendance_look.h"
 #include "features/attendance/presentation/attendance_register_grid.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_divider.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/excel_export_result.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/circular_progress.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
+#include "shared/widgets/excel_export_result.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/plain_surface.h"
@@ -185,12 +184,12 @@ PhysicalAttendanceRegisterPage::PhysicalAttendanceRegisterPage(kit::ProviderCont
     BiText text;
   };
   const std::array<LegendEntry, 6> entries{{
-      {FeatureInks::AttendanceInk::present, BiText("P Present", "P उपस्थित")},
-      {FeatureInks::AttendanceInk::absent, BiText("A Absent", "A अनुपस्थित")},
-      {FeatureInks::AttendanceInk::leave, BiText("L Leave", "L छुट्टी")},
-      {FeatureInks::RegisterInk::halfDay, BiText("H Half Day", "H आधा दिन")},
-      {FeatureInks::AttendanceInk::medical, BiText("M Medical", "M मेडिकल")},
-      {FeatureInks::RegisterInk::sunday, BiText("Sunday", "रविवार")},
+      {AttendanceInk::present, BiText("P Present", "P उपस्थित")},
+      {AttendanceInk::absent, BiText("A Absent", "A अनुपस्थित")},
+      {AttendanceInk::leave, BiText("L Leave", "L छुट्टी")},
+      {RegisterInk::halfDay, BiText("H Half Day", "H आधा दिन")},
+      {AttendanceInk::medical, BiText("M Medical", "M मेडिकल")},
+      {RegisterInk::sunday, BiText("Sunday", "रविवार")},
   }};
   for (const LegendEntry& entry : entries) {
     auto* item = new QWidget;
@@ -227,7 +226,7 @@ PhysicalAttendanceRegisterPage::PhysicalAttendanceRegisterPage(kit::ProviderCont
   connect(markAbsent, &QShortcut::activated, this, [this] { markToday(AttendanceStatus::absent); });
 
   AppPageScaffold::fill(this, container, BiText("Attendance Register", "उपस्थिति रजिस्टर"), body,
-                        {.backgroundColor = AppColors::color(FeatureInks::RegisterInk::paper)});
+                        {.backgroundColor = AppColors::color(RegisterInk::paper)});
 
   // The roster is read again on every visit, as on the daily screen.
   try {

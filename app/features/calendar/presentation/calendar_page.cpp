@@ -7,8 +7,8 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/calendar/domain/calendar_notifier.h"
+#include "features/calendar/presentation/calendar_look.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
 #include "kit/format.h"
@@ -42,14 +42,14 @@ constexpr std::array kCalendarTypesShown{CalendarEventType::holiday,     Calenda
 
 QRgb calendarTypeInk(CalendarEventType type) {
   switch (type) {
-    case CalendarEventType::holiday: return FeatureInks::CalendarInk::holiday;
-    case CalendarEventType::exam: return FeatureInks::CalendarInk::exam;
-    case CalendarEventType::nationalDay: return FeatureInks::CalendarInk::nationalDay;
-    case CalendarEventType::birthday: return FeatureInks::CalendarInk::birthday;
-    case CalendarEventType::schoolEvent: return FeatureInks::CalendarInk::schoolEvent;
-    case CalendarEventType::reminder: return FeatureInks::CalendarInk::reminder;
+    case CalendarEventType::holiday: return CalendarInk::holiday;
+    case CalendarEventType::exam: return CalendarInk::exam;
+    case CalendarEventType::nationalDay: return CalendarInk::nationalDay;
+    case CalendarEventType::birthday: return CalendarInk::birthday;
+    case CalendarEventType::schoolEvent: return CalendarInk::schoolEvent;
+    case CalendarEventType::reminder: return CalendarInk::reminder;
   }
-  return FeatureInks::CalendarInk::schoolEvent;
+  return CalendarInk::schoolEvent;
 }
 
 // Day/month/year without leading zeros.
@@ -188,7 +188,7 @@ QWidget* CalendarPage::_eventTile(const CalendarEvent& event, bool reminderMark)
   row->addLayout(texts, 1);
   if (reminderMark && event.reminderEnabled) {
     auto* bell = new AppIconView(AppIcons::ringingBell,
-                                 QColor::fromRgba(FeatureInks::CalendarInk::reminderBell), {.size = 22});
+                                 QColor::fromRgba(CalendarInk::reminderBell), {.size = 22});
     bell->setObjectName(QStringLiteral("calendarEventReminder"));
     row->addWidget(bell, 0, Qt::AlignVCenter);
   }

@@ -7,8 +7,8 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/platform/app_plugins.h"
 #include "core/theme/app_tokens.h"
-#include "features/chapter_player/presentation/chapter_player_tokens.h"
 #include "engine/plugins/study_pdf_viewer.h"
+#include "features/chapter_player/presentation/chapter_player_look.h"
 #include "features/chapter_player/presentation/runtime_debug_panel.h"
 #include "features/chapter_player/presentation/transport_bar.h"
 #include "features/chapter_player/runtime/state/runtime_providers.h"
@@ -17,9 +17,9 @@
 #include "kit/provider.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/page_states.h"
-#include "shared/widgets/circular_progress.h"
 
 #include <QCoreApplication>
 #include <QDir>

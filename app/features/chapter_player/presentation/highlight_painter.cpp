@@ -1,6 +1,6 @@
 #include "features/chapter_player/presentation/highlight_painter.h"
 
-#include "features/chapter_player/presentation/chapter_player_tokens.h"
+#include "features/chapter_player/presentation/chapter_player_look.h"
 #include "features/chapter_player/runtime/sync/page_sync_service.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "features/chapter_player/presentation/runtime_debug_panel.h"
 
-#include "core/theme/app_tokens.h"
 #include "core/platform/resident_memory.h"
-#include "features/chapter_player/presentation/chapter_player_tokens.h"
+#include "core/theme/app_tokens.h"
+#include "features/chapter_player/presentation/chapter_player_look.h"
 #include "features/chapter_player/runtime/state/runtime_providers.h"
 #include "kit/format.h"
 

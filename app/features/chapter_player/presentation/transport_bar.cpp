@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_fonts.h"
-#include "features/chapter_player/presentation/chapter_player_tokens.h"
+#include "features/chapter_player/presentation/chapter_player_look.h"
 #include "features/chapter_player/runtime/state/runtime_providers.h"
 #include "features/chapter_player/runtime/voice/sentence_voice_player.h"
 #include "kit/format.h"

@@ -7,14 +7,15 @@
 #include "features/content/presentation/providers/teaching_selection_providers.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/register_model.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
+#include "shared/widgets/choice_chip.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -150,7 +151,7 @@ QWidget* VideoRegisterTab::_sectionHeader(const BiText& title, AppIcon icon) {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, AppSpace::s, 0, 0);
   row->setSpacing(AppSpace::s);
-  row->addWidget(new AppIconView(icon, {.size = 22, .color = AppColors::classRegister}, header));
+  row->addWidget(new AppIconView(icon, {.size = 22, .color = SmartBoardLook::classRegister}, header));
   row->addWidget(new AppText(title, {.role = AppType::sectionTitle}, header), 1);
   return header;
 }

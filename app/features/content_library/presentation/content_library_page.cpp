@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/routing/route_guard.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
@@ -221,7 +222,7 @@ QWidget* ContentLibraryPage::_itemView(const LibraryItem& item, int index, bool 
 
 void ContentLibraryPage::open(const LibraryItem& item) {
   if (item.isChapterPackage() &&
-      RouteGuard::canOpen(m_container.read(currentUserProvider).role, QStringLiteral("/chapter_player"))) {
+      RouteGuard::canOpen(m_container.read(currentUserProvider).role, "/chapter_player"_screen)) {
     openChapterPackage(item);
     return;
   }
@@ -231,7 +232,7 @@ void ContentLibraryPage::open(const LibraryItem& item) {
 }
 
 void ContentLibraryPage::_goToSmartBoard() {
-  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->go(QStringLiteral("/smart_board"));
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->go("/smart_board"_screen);
 }
 
 bool ContentLibraryPage::openChapterPackage(const LibraryItem& item) {
@@ -243,7 +244,7 @@ bool ContentLibraryPage::openChapterPackage(const LibraryItem& item) {
   // A class taught from the library is saved like one begun on the resume page, so it can be resumed.
   m_container.read(resumeManagerServiceProvider).beginSessionForOpenedPackage(m_container);
   if (kit::AppRouter* router = kit::AppRouter::of(this))
-    router->push(QStringLiteral("/chapter_player"), chapterPlayerExtra(item.path));
+    router->push("/chapter_player"_screen, chapterPlayerExtra(item.path));
   return true;
 }
 

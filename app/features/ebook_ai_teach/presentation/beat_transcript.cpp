@@ -2,8 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "features/ebook_ai_teach/presentation/ebook_teach_tokens.h"
 #include "features/ebook_ai_teach/presentation/beat_text.h"
+#include "features/ebook_ai_teach/presentation/ebook_ai_teach_look.h"
 
 #include <QAbstractListModel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "features/empty_period/domain/empty_period_session.h"
 
-#include "core/theme/feature_inks.h"
+#include "features/empty_period/presentation/empty_period_look.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ QStringList emptyPeriodTexts(std::initializer_list<const char*> texts) {
 }  // namespace
 
 const std::array<EmptyPeriodSessionInfo, EmptyPeriod::kSessionCount>& EmptyPeriod::sessions() {
-  namespace Ink = FeatureInks::EmptyPeriodInk;
+  namespace Ink = EmptyPeriodInk;
   static const std::array<EmptyPeriodSessionInfo, kSessionCount> all{{
       {EmptyPeriodSession::gk, QStringLiteral("GK Session"), QStringLiteral("🌍"),
        QStringLiteral("सामान्य ज्ञान"), Ink::gk,

@@ -5,9 +5,9 @@
 #include "core/startup/presentation/after_first_paint.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/ai_teacher/presentation/providers/ai_teacher_notifier.h"
 #include "features/ai_teacher/presentation/widgets/ai_teacher_panel.h"
+#include "features/empty_period/presentation/empty_period_look.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_card.h"
 #include "shared/widgets/app_chip.h"
@@ -93,7 +93,7 @@ EmptyPeriodPage::EmptyPeriodPage(kit::ProviderContainer& container, QWidget* par
   holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   AppPageScaffold::fill(
       this, container, BiText("Empty Period Mode", "खाली पीरियड"), m_area,
-      {.backgroundColor = QColor::fromRgba(FeatureInks::EmptyPeriodInk::page), .actions = {holder}});
+      {.backgroundColor = QColor::fromRgba(EmptyPeriodInk::page), .actions = {holder}});
   // Questions of an empty period are tied to no chapter; the mode stays when the screen closes.
   runAfterFirstPaint(
       this, [&container] { container.read(aiTeacherProvider).switchMode(AITeacherMode::freeLearning); });
@@ -165,7 +165,7 @@ QWidget* EmptyPeriodPage::_session(const EmptyPeriodSessionInfo& info) {
   header->addLayout(names, 1);
   left->addLayout(header);
   const QColor tint = BrandPaint::over(BrandPaint::withOpacity(QColor::fromRgba(info.accent), 0.28),
-                                       QColor::fromRgba(FeatureInks::EmptyPeriodInk::page));
+                                       QColor::fromRgba(EmptyPeriodInk::page));
   for (int n = 0; n < info.activities.size(); ++n) {
     auto* card = new AppCard({.elevation = AppCard::Elevation::flat,
                               .fill = tint.rgba(),

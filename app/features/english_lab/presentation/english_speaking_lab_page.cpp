@@ -3,7 +3,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/english_lab_tokens.h"
+#include "features/english_lab/presentation/english_lab_look.h"
 #include "features/english_lab/data/english_progress_service.h"
 #include "features/english_lab/domain/english_phrasebook.h"
 #include "features/english_lab/presentation/providers/english_lab_notifier.h"
@@ -122,8 +122,8 @@ class LabMessageBubble final : public QWidget {
     m_card = new AppCard({.elevation = AppCard::Elevation::flat,
                           .radius = AppRadius::m,
                           .border = !message.isStudent,
-                          .fill = message.isStudent ? AppColors::labStudentBubble : AppColors::labCoachBubble,
-                          .borderColor = AppColors::labCoachBubbleEdge,
+                          .fill = message.isStudent ? EnglishLabLook::studentBubble : EnglishLabLook::coachBubble,
+                          .borderColor = EnglishLabLook::coachBubbleEdge,
                           .padding = {AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s}});
     m_card->column()->setSpacing(AppSpace::xs);
     m_texts.append(m_card->add(
@@ -134,7 +134,7 @@ class LabMessageBubble final : public QWidget {
     if (message.feedback) {
       m_texts.append(m_card->add(
           new AppText(QStringLiteral("💡 ") + *message.feedback, {.role = AppType::body,
-                                                                 .color = AppColors::labFeedback,
+                                                                 .color = EnglishLabLook::feedback,
                                                                  .selectable = true,
                                                                  .name = QStringLiteral("labFeedback")})));
     }
@@ -358,7 +358,7 @@ EnglishSpeakingLabPage::EnglishSpeakingLabPage(kit::ProviderContainer& container
                            else
                              m_lab.startListening();
                          },
-                         {.color = AppColors::labMicIdle,
+                         {.color = EnglishLabLook::micIdle,
                           .outline = AppColors::outlineVariant,
                           .iconSize = 24,
                           .boxSize = 44,
@@ -480,7 +480,7 @@ void EnglishSpeakingLabPage::_render() {
   m_loading->setRunning(state.isLoading);
   m_mic->setLook(state.isListening ? AppIcons::mic : AppIcons::micNone,
                  state.isListening ? BiText("Stop listening", "सुनना बंद करें") : BiText("Speak", "बोलें"),
-                 state.isListening ? AppColors::labMicListening : AppColors::labMicIdle);
+                 state.isListening ? EnglishLabLook::micListening : EnglishLabLook::micIdle);
 }
 
 void EnglishSpeakingLabPage::_showBody(EnglishLabMode mode) {

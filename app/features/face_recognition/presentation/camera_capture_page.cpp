@@ -6,9 +6,9 @@
 #include "core/storage/firebase_storage_service.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "engine/plugins/camera.h"
 #include "engine/plugins/file_selector.h"
+#include "features/face_recognition/presentation/face_recognition_look.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_icon_view.h"
@@ -107,7 +107,7 @@ CameraCapturePage::CameraCapturePage(kit::ProviderContainer& container, QString 
   setAttribute(Qt::WA_StyledBackground);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppColors::color(FeatureInks::FaceInk::cameraPage));
+  palette.setColor(QPalette::Window, AppColors::color(FaceInk::cameraPage));
   setPalette(palette);
   setFocusPolicy(Qt::StrongFocus);
   _build();
@@ -154,9 +154,9 @@ void CameraCapturePage::_build() {
   errorColumn->setSpacing(AppSpace::l);
   errorColumn->addStretch(1);
   errorColumn->addWidget(new AppIconView(AppIcons::noPhotography,
-                                         {.size = 64, .color = FeatureInks::FaceInk::errorText}, m_errorView),
+                                         {.size = 64, .color = FaceInk::errorText}, m_errorView),
                          0, Qt::AlignHCenter);
-  m_errorLabel = new BrandText({}, AppType::bodyLarge, AppColors::color(FeatureInks::FaceInk::errorText), 4,
+  m_errorLabel = new BrandText({}, AppType::bodyLarge, AppColors::color(FaceInk::errorText), 4,
                                0, m_errorView);
   m_errorLabel->setObjectName(QStringLiteral("cameraErrorText"));
   m_errorLabel->setAlignment(Qt::AlignCenter);
@@ -177,7 +177,7 @@ void CameraCapturePage::_build() {
   auto* strip = new QWidget(m_cameraView);
   strip->setAutoFillBackground(true);
   QPalette stripPalette = strip->palette();
-  stripPalette.setColor(QPalette::Window, AppColors::color(FeatureInks::FaceInk::promptStrip));
+  stripPalette.setColor(QPalette::Window, AppColors::color(FaceInk::promptStrip));
   strip->setPalette(stripPalette);
   auto* stripRow = new QHBoxLayout(strip);
   stripRow->setContentsMargins(AppSpace::l, AppSpace::m, AppSpace::l, AppSpace::m);
@@ -201,7 +201,7 @@ void CameraCapturePage::_build() {
       BiText("Capture", "कैप्चर करें"), [this] { _capture(); },
       {.fullWidth = true,
        .icon = AppIcons::camera,
-       .ink = FeatureInks::FaceInk::capture,
+       .ink = FaceInk::capture,
        .height = kCaptureHeight},
       m_bottomBar);
   m_captureButton->setObjectName(QStringLiteral("cameraCapture"));

@@ -8,10 +8,11 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
+#include "features/attendance/presentation/attendance_look.h"
 #include "features/face_recognition/data/face_match_service.h"
 #include "features/face_recognition/domain/face_match_answers.h"
 #include "features/face_recognition/presentation/camera_capture_page.h"
+#include "features/face_recognition/presentation/face_recognition_look.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -47,12 +48,12 @@ struct MarkChipLook {
 
 // In the order of AttendanceStatus.
 constexpr std::array<MarkChipLook, 6> kMarkChips{{
-    {"Present", FeatureInks::AttendanceInk::present},
-    {"Absent", FeatureInks::AttendanceInk::absent},
-    {"Late", FeatureInks::RegisterInk::late},
-    {"Leave", FeatureInks::AttendanceInk::leave},
-    {"Half Day", FeatureInks::RegisterInk::late},
-    {"Medical", FeatureInks::AttendanceInk::medical},
+    {"Present", AttendanceInk::present},
+    {"Absent", AttendanceInk::absent},
+    {"Late", RegisterInk::late},
+    {"Leave", AttendanceInk::leave},
+    {"Half Day", RegisterInk::late},
+    {"Medical", AttendanceInk::medical},
 }};
 
 // The whole percentage of a confidence, the fraction cut off (0.559 is 55).
@@ -89,11 +90,11 @@ FaceAttendancePage::FaceAttendancePage(kit::ProviderContainer& container, QWidge
       {.labelWhileLoading = true,
        .fullWidth = true,
        .icon = AppIcons::groups,
-       .ink = FeatureInks::FaceInk::groupScan,
+       .ink = FaceInk::groupScan,
        .height = kGroupButtonHeight}));
   m_group->setObjectName(QStringLiteral("faceGroupScan"));
   m_lastLine = panel->add(new AppText({}, {.role = AppType::bodyLarge.weighted(700),
-                                           .color = FeatureInks::FaceInk::recognised,
+                                           .color = FaceInk::recognised,
                                            .align = Qt::AlignCenter,
                                            .name = "faceLastResult"}));
   m_lastLine->hide();

@@ -10,10 +10,10 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/face_recognition/data/face_enrollment_service.h"
 #include "features/face_recognition/data/face_match_service.h"
 #include "features/face_recognition/presentation/camera_capture_page.h"
+#include "features/face_recognition/presentation/face_recognition_look.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -68,10 +68,10 @@ class SampleTile final : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(box, AppRadius::s, AppRadius::s);
     if (m_image.isNull()) {
-      p.setPen(QPen(AppColors::color(FeatureInks::FaceInk::emptyTileBorder), 1));
-      p.setBrush(AppColors::color(FeatureInks::FaceInk::emptyTile));
+      p.setPen(QPen(AppColors::color(FaceInk::emptyTileBorder), 1));
+      p.setBrush(AppColors::color(FaceInk::emptyTile));
       p.drawPath(clip);
-      AppIcons::face.paint(p, box, kTileSize * 0.45, AppColors::color(FeatureInks::FaceInk::emptyTileIcon));
+      AppIcons::face.paint(p, box, kTileSize * 0.45, AppColors::color(FaceInk::emptyTileIcon));
       return;
     }
     p.setClipPath(clip);

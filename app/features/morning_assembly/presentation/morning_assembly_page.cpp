@@ -4,8 +4,8 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/morning_assembly/data/morning_assembly_service.h"
+#include "features/morning_assembly/presentation/morning_assembly_look.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"
@@ -55,7 +55,7 @@ MorningAssemblyPage::MorningAssemblyPage(kit::ProviderContainer& container, QWid
   strip->setContentsMargins(0, 0, 0, 0);
   strip->setSpacing(AppSpace::xs);
   for (int i = 0; i < MorningAssembly::kStepCount; ++i) {
-    auto* segment = new PlainSurface({.fill = FeatureInks::AssemblyInk::stripLater,
+    auto* segment = new PlainSurface({.fill = AssemblyInk::stripLater,
                                       .radius = 3,
                                       .name = QStringLiteral("assemblyStripStep") + QString::number(i)});
     segment->setFixedHeight(AppSpace::s);
@@ -67,7 +67,7 @@ MorningAssemblyPage::MorningAssemblyPage(kit::ProviderContainer& container, QWid
 
   const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
   m_icon = column->add(new AppIconView(AppIcons::selfImprovement,
-                                       QColor::fromRgba(FeatureInks::AssemblyInk::stepIcon), {.size = 80}),
+                                       QColor::fromRgba(AssemblyInk::stepIcon), {.size = 80}),
                        0, Qt::AlignHCenter);
   m_heading = column->add(new AppText({}, {.role = AppType::title,
                                            .color = AppColors::onDarkMuted,
@@ -111,7 +111,7 @@ MorningAssemblyPage::MorningAssemblyPage(kit::ProviderContainer& container, QWid
 
   AppPageScaffold::fill(
       this, container, BiText("Morning Assembly", "प्रातः सभा"), column,
-      {.backgroundColor = QColor::fromRgba(FeatureInks::AssemblyInk::page), .actions = {m_stopAction}});
+      {.backgroundColor = QColor::fromRgba(AssemblyInk::page), .actions = {m_stopAction}});
   _refresh();
   kit::detached(_loadNews(QPointer<MorningAssemblyPage>(this), &m_service), QStringLiteral("assembly news"));
 }
@@ -223,8 +223,8 @@ void MorningAssemblyPage::_speechFailed(const QString& reason) {
 void MorningAssemblyPage::_refresh() {
   const AssemblyContent& content = m_steps.at(m_current);
   for (int i = 0; i < m_strip.size(); ++i) {
-    m_strip.at(i)->setFill(i <= m_current ? FeatureInks::AssemblyInk::stripDone
-                                          : FeatureInks::AssemblyInk::stripLater);
+    m_strip.at(i)->setFill(i <= m_current ? AssemblyInk::stripDone
+                                          : AssemblyInk::stripLater);
   }
   m_icon->setIcon(assemblyStepIcon(content.step));
   m_heading->setText(MorningAssembly::stepHeading(content.step));

@@ -1,11 +1,9 @@
 #include "features/online_class/presentation/fullscreen_online.h"
 
 #include "core/config/deployment_settings.h"
-#include "core/theme/video_tokens.h"
 #include "core/platform/app_plugins.h"
 #include "core/remote/remote_controller.h"
 #include "core/theme/app_tokens.h"
-#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "engine/plugins/html_webview.h"
 #include "features/learning/domain/display_name.h"
 #include "features/online_class/data/online_chapters_from_links.h"
@@ -18,6 +16,7 @@
 #include "features/online_class/presentation/yt_player_bridge.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
+#include "features/whiteboard/presentation/whiteboard_look.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_text.h"
 

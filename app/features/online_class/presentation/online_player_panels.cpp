@@ -1,5 +1,4 @@
 #include "features/online_class/presentation/online_player_panels.h"
-#include "core/theme/video_tokens.h"
 
 #include "core/school_context/data/school_logo_service.h"
 #include "core/theme/app_icon.h"

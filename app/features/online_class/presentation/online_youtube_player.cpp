@@ -1,12 +1,11 @@
 #include "features/online_class/presentation/online_youtube_player.h"
 
 #include "core/config/deployment_settings.h"
-#include "core/theme/video_tokens.h"
 #include "core/network/network_info.h"
 #include "core/platform/app_plugins.h"
 #include "core/remote/remote_controller.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
-#include "features/whiteboard/domain/whiteboard_tokens.h"
+#include "core/theme/app_tokens.h"
 #include "engine/plugins/html_webview.h"
 #include "features/online_class/data/yt_page_server.h"
 #include "features/online_class/data/yt_position_store.h"
@@ -19,6 +18,7 @@
 #include "features/online_class/presentation/yt_player_bridge.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
 #include "features/whiteboard/presentation/digital_whiteboard.h"
+#include "features/whiteboard/presentation/whiteboard_look.h"
 #include "kit/provider.h"
 
 #include <QDir>

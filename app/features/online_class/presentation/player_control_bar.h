@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/app_icon.h"
-#include "core/theme/video_tokens.h"
+#include "core/theme/app_tokens.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,6 @@
 #include "features/online_class/presentation/player_layers.h"
 
 #include "core/theme/app_tokens.h"
-#include "core/theme/video_tokens.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/select_box.h"
 

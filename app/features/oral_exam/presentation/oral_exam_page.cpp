@@ -6,12 +6,12 @@
 #include "core/l10n/app_locale.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/face_recognition/data/face_match_service.h"
 #include "features/face_recognition/presentation/camera_capture_page.h"
 #include "features/oral_exam/data/oral_exam_service.h"
 #include "features/oral_exam/domain/oral_exam_random.h"
+#include "features/oral_exam/presentation/oral_exam_look.h"
 #include "features/timetable/data/live_class_providers.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -34,7 +34,7 @@
 
 namespace {
 
-namespace OralInk = FeatureInks::OralExamInk;
+namespace OralInk = OralExamInk;
 
 // A rounded panel on the dark page, with a column inside its padding.
 PlainSurface* oralPanel(QVBoxLayout*& column, const QString& name, QRgb fill = OralInk::panel) {

@@ -1,21 +1,22 @@
 #include "features/quick_teach/presentation/quick_teach_launcher.h"
 
 #include "core/config/deployment_settings.h"
-#include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
+#include "core/theme/app_tokens.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/content/presentation/providers/teaching_selection_providers.h"
 #include "features/online_class/data/online_chapters_from_links.h"
 #include "features/online_class/data/online_class_link_service.h"
+#include "features/quick_teach/presentation/quick_teach_look.h"
 #include "features/web/presentation/in_app_web_page.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "shared/widgets/app_button.h"
-#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/ai_glow_button.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/brand_text.h"
+#include "shared/widgets/choice_chip.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -38,9 +39,9 @@ ChoiceChip* pickChip(BiText label, bool selected, std::optional<AppIcon> icon, Q
                               {.idle = {.fill = AppColors::surface,
                                         .text = AppColors::onSurface,
                                         .border = AppColors::outlineVariant,
-                                        .icon = AppColors::quickTeach,
+                                        .icon = AppAccents::teal,
                                         .weight = 500},
-                               .selected = {.fill = AppColors::quickTeach, .text = AppColors::onDark, .border = AppColors::quickTeach},
+                               .selected = {.fill = AppAccents::teal, .text = AppColors::onDark, .border = AppAccents::teal},
                                .icon = icon,
                                .iconSlot = 18,
                                .font = AppTypeRole{14, 500, AppTypeScaling::textOnly},
@@ -72,16 +73,16 @@ class ChapterCard final : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
-    p.setBrush(AppColors::color(AppColors::quickTeachFill));
+    p.setBrush(AppColors::color(QuickTeachLook::fill));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const QRectF badge(12, 10, 30, 30);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::quickTeach));
+    p.setBrush(AppColors::color(AppAccents::teal));
     p.drawEllipse(badge);
     p.setPen(AppColors::color(AppColors::onDark));
     p.setFont(AppFonts::font(this, AppTypeRole{14, 700, AppTypeScaling::textOnly}));
     p.drawText(badge, Qt::AlignCenter, m_badge);
-    AppIcons::playArrow.paint(p, QRectF(width() - 40, 10, 28, 30), 26, AppColors::color(AppColors::quickTeach));
+    AppIcons::playArrow.paint(p, QRectF(width() - 40, 10, 28, 30), 26, AppColors::color(AppAccents::teal));
   }
 
  private:
@@ -99,7 +100,7 @@ class PlayBadge final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::quickTeach));
+    p.setBrush(AppColors::color(AppAccents::teal));
     p.drawEllipse(QRectF(rect()));
     AppIcons::playArrow.paint(p, QRectF(rect()), 26, AppColors::color(AppColors::onDark));
   }
@@ -149,7 +150,7 @@ void QuickTeachLauncher::paintEvent(QPaintEvent*) {
   p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
   p.drawPath(card);
   p.setClipPath(card);
-  p.fillRect(QRectF(0, 0, width(), 4), AppColors::color(AppColors::quickTeach));
+  p.fillRect(QRectF(0, 0, width(), 4), AppColors::color(AppAccents::teal));
 }
 
 void QuickTeachLauncher::setOnlineMode(bool online) {

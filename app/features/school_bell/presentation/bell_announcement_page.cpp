@@ -6,6 +6,7 @@
 #include "features/school_bell/data/school_announcement_service.h"
 #include "features/school_bell/presentation/bell_style_label.h"
 #include "features/school_bell/presentation/emergency_presets.h"
+#include "features/school_bell/presentation/school_bell_look.h"
 #include "features/timetable/data/timetable_notifier.h"
 #include "kit/async.h"
 #include "kit/box_store.h"
@@ -98,7 +99,7 @@ class PresetChip final : public QAbstractButton {
                              AppColors::color(AppColors::onSurface), 1, 0, this);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     m_text = new BrandText(BiText(preset.spokenText()), AppType::label,
-                           AppColors::color(AppColors::sirenBorder), 2, 0, this);
+                           AppColors::color(SchoolBellLook::sirenBorder), 2, 0, this);
     m_text->setObjectName(QStringLiteral("emergencyChipText"));
     row->addWidget(m_text, 1, Qt::AlignVCenter);
     m_dim = new QGraphicsOpacityEffect(this);
@@ -124,7 +125,7 @@ class PresetChip final : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = AppColors::color(AppColors::dangerFill);
     if (underMouse() && isEnabled()) fill = fill.darker(104);
-    p.setPen(QPen(AppColors::color(AppColors::sirenFill), 1));
+    p.setPen(QPen(AppColors::color(SchoolBellLook::sirenFill), 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::s, AppRadius::s);
   }
@@ -407,7 +408,7 @@ QWidget* BellAnnouncementPage::_buildAnnounce() {
   QWidget* body = bellSectionBody(&column, AppSpace::s);
   column->addWidget(new AppText(
       BiText("Emergency — one tap speaks across the school:", "आपातकाल — एक टैप में पूरे विद्यालय में घोषणा:"),
-      {.role = AppType::label, .color = AppColors::sirenFill}));
+      {.role = AppType::label, .color = SchoolBellLook::sirenFill}));
   auto* chips = new QWidget;
   chips->setObjectName(QStringLiteral("emergencyChips"));
   auto* flow = new EqualColumnsLayout(chips, AppSpace::s, AppSpace::s);
@@ -506,7 +507,7 @@ void BellAnnouncementPage::_refreshSchedule() {
                          : event.withBell ? AppIcons::ringingBell
                                           : AppIcons::speakingHead;
     auto* mark = new AppIconView(
-        icon, {.size = 20, .color = fired ? AppColors::bellAnnounced : AppColors::bellPlanned});
+        icon, {.size = 20, .color = fired ? SchoolBellLook::announced : SchoolBellLook::planned});
     mark->setObjectName(fired            ? QStringLiteral("markFired")
                         : event.withBell ? QStringLiteral("markBell")
                                          : QStringLiteral("markVoice"));

@@ -4,6 +4,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/school_bell/data/school_announcement_service.h"
 #include "features/school_bell/presentation/emergency_presets.h"
+#include "features/school_bell/presentation/school_bell_look.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_bottom_sheet.h"
@@ -40,11 +41,11 @@ class EmergencySheet final : public AppBottomSheet {
     column()->setSpacing(AppSpace::s);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(AppSpace::s);
-    heading->addWidget(new AppIconView(AppIcons::warning, {.size = 26, .color = AppColors::sirenFill}), 0,
+    heading->addWidget(new AppIconView(AppIcons::warning, {.size = 26, .color = SchoolBellLook::sirenFill}), 0,
                        Qt::AlignVCenter);
     heading->addWidget(new AppText(BiText("Emergency Announcement", "आपातकालीन घोषणा"),
                                    {.role = AppType::title,
-                                    .color = AppColors::sirenFill,
+                                    .color = SchoolBellLook::sirenFill,
                                     .name = QStringLiteral("emergencySheetTitle")}),
                        1);
     column()->addLayout(heading);
@@ -108,10 +109,10 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
   row->setSpacing(compact ? AppSpace::s : AppSpace::m);
   const int symbol = compact ? kSirenSymbolCompact : kSirenSymbolFull;
   m_symbol = new AppIconView(AppIcons::warning,
-                             {.size = static_cast<qreal>(symbol), .color = AppColors::onSiren}, this);
+                             {.size = static_cast<qreal>(symbol), .color = SchoolBellLook::onSiren}, this);
   m_symbol->setObjectName(QStringLiteral("sirenSymbol"));
   row->addWidget(m_symbol, 0, Qt::AlignVCenter);
-  m_progress = new CircularProgress(AppColors::color(AppColors::onSiren), symbol, 3, this);
+  m_progress = new CircularProgress(AppColors::color(SchoolBellLook::onSiren), symbol, 3, this);
   m_progress->setObjectName(QStringLiteral("sirenProgress"));
   m_progress->hide();
   row->addWidget(m_progress, 0, Qt::AlignVCenter);
@@ -128,11 +129,11 @@ EmergencySirenButton::EmergencySirenButton(kit::ProviderContainer& container, bo
         return AppFonts::font(
             qMax(AppFonts::pixelSize(w, titleRole), AppFonts::pixelSize(w, AppType::caption) * 1.25), titleRole.weight);
       },
-      AppColors::color(AppColors::onSiren), 1, 0, this);
+      AppColors::color(SchoolBellLook::onSiren), 1, 0, this);
   title->setObjectName(QStringLiteral("sirenTitle"));
   texts->addWidget(title);
   // Two lines where the panel is narrow, rather than a cut sentence.
-  m_subtitle = new BrandText(BiText(), AppType::caption, AppColors::color(AppColors::onSiren), 2, 0, this);
+  m_subtitle = new BrandText(BiText(), AppType::caption, AppColors::color(SchoolBellLook::onSiren), 2, 0, this);
   m_subtitle->setObjectName(QStringLiteral("sirenSubtitle"));
   texts->addWidget(m_subtitle);
   texts->addStretch(1);
@@ -232,8 +233,8 @@ void EmergencySirenButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const qreal inset = kSirenBorderWidth / 2;
   const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-  p.setPen(QPen(AppColors::color(AppColors::sirenBorder), kSirenBorderWidth));
-  p.setBrush(AppColors::color(AppColors::sirenFill));
+  p.setPen(QPen(AppColors::color(SchoolBellLook::sirenBorder), kSirenBorderWidth));
+  p.setBrush(AppColors::color(SchoolBellLook::sirenFill));
   p.drawRoundedRect(box, AppRadius::m, AppRadius::m);
   if (hasFocus() && !m_busy) {
     p.setPen(QPen(AppColors::color(AppColors::focusRing), 2));

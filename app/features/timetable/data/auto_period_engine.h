@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/academic_planning/data/syllabus_engine.h"
 #include "features/content/domain/chapter_content.h"
-#include "features/timetable/data/syllabus_engine.h"
 #include "features/timetable/domain/live_class_resolution.h"
 #include "features/timetable/domain/weekly_timetable.h"
 #include "kit/date_time.h"

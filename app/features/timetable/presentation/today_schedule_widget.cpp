@@ -2,6 +2,7 @@
 
 #include "core/theme/app_tokens.h"
 #include "features/timetable/data/timetable_notifier.h"
+#include "features/timetable/presentation/timetable_look.h"
 #include "kit/date_time.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_card.h"
@@ -30,10 +31,10 @@ bool todayPeriodEnded(const Period& period) {
 
 // The row's colour: a break stays orange even while it runs.
 QRgb todayRowAccent(const Period& period, bool current, bool past) {
-  if (period.isBreak) return AppColors::scheduleBreak;
-  if (current) return AppColors::scheduleCurrent;
-  if (past) return AppColors::schedulePast;
-  return AppColors::scheduleUpcoming;
+  if (period.isBreak) return TimetableLook::scheduleBreak;
+  if (current) return TimetableLook::scheduleCurrent;
+  if (past) return TimetableLook::schedulePast;
+  return TimetableLook::scheduleUpcoming;
 }
 
 QColor blendTodayColor(QRgb from, QRgb to, qreal t) {
@@ -105,7 +106,7 @@ class TodayPeriodRow final : public QWidget {
       m_mark = new AppChip(BiText("NOW"),
                            {.accent = accent, .filled = true, .name = QStringLiteral("nowBadge")}, this);
     } else if (past) {
-      m_mark = new AppIconView(AppIcons::checkCircle, {.size = 18, .color = AppColors::schedulePast}, this);
+      m_mark = new AppIconView(AppIcons::checkCircle, {.size = 18, .color = TimetableLook::schedulePast}, this);
       m_mark->setObjectName(QStringLiteral("pastTick"));
     }
     if (m_mark) m_end->addWidget(m_mark, 0, Qt::AlignVCenter);

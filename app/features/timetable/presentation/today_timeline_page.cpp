@@ -2,9 +2,9 @@
 
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/timetable/data/timetable_notifier.h"
+#include "features/timetable/presentation/timetable_look.h"
 #include "kit/format.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_dialog.h"
@@ -44,12 +44,12 @@ TimelineKind timelineKindOf(const Period& period) {
   const bool ai = period.isTaughtByAiTeacher();
   if (period.isAssembly)
     return {QStringLiteral("Assembly"), QStringLiteral("सभा"), AppIcons::groups,
-            FeatureInks::TimelineInk::breakOrAssembly};
+            TimelineInk::breakOrAssembly};
   if (period.isBreak)
     return {QStringLiteral("Break"), QStringLiteral("अवकाश"), AppIcons::localCafe,
-            FeatureInks::TimelineInk::breakOrAssembly};
+            TimelineInk::breakOrAssembly};
   return {period.subject, period.subject, ai ? AppIcons::smartToy : AppIcons::person,
-          ai ? AppColors::primary : FeatureInks::TimelineInk::teacher};
+          ai ? AppColors::primary : TimelineInk::teacher};
 }
 
 BiText timelineTeacherLabel(const Period& period) {
@@ -86,7 +86,7 @@ class TimelineRow : public QWidget {
 
     auto* time = new AppText(BiText(TodayTimelinePage::clockText(entry.time)),
                              {.role = AppType::label,
-                              .color = FeatureInks::TimelineInk::timeText,
+                              .color = TimelineInk::timeText,
                               .wrap = false,
                               .name = QStringLiteral("timelineTime")});
     time->setFixedWidth(kTimelineTimeWidth);
@@ -103,7 +103,7 @@ class TimelineRow : public QWidget {
     rail->addWidget(dot, 0, Qt::AlignHCenter);
     if (!last) {
       auto* line =
-          new PlainSurface({.fill = FeatureInks::TimelineInk::rail, .name = QStringLiteral("timelineLine")});
+          new PlainSurface({.fill = TimelineInk::rail, .name = QStringLiteral("timelineLine")});
       line->setFixedWidth(kTimelineRailWidth);
       line->setMinimumHeight(AppSpace::xl);
       rail->addWidget(line, 1, Qt::AlignHCenter);
@@ -125,7 +125,7 @@ class TimelineRow : public QWidget {
                     1);
     text->addLayout(head);
     text->addWidget(new AppText(entry.subtitle, {.role = AppType::body,
-                                                 .color = FeatureInks::TimelineInk::timeText,
+                                                 .color = TimelineInk::timeText,
                                                  .name = QStringLiteral("timelineSubtitle")}));
     text->addStretch(1);
     row->addLayout(text, 1);
@@ -185,7 +185,7 @@ QList<TimelineEntry> TodayTimelinePage::entriesFor(const QList<Period>& periods,
                                     record.subject + QStringLiteral(" चैप्टर पूरा हुआ")),
                     .subtitle = timelineChapterSubtitle(record),
                     .icon = AppIcons::menuBook,
-                    .color = timelineInk(FeatureInks::TimelineInk::chapterFinished)});
+                    .color = timelineInk(TimelineInk::chapterFinished)});
   }
   std::stable_sort(entries.begin(), entries.end(), [](const TimelineEntry& a, const TimelineEntry& b) {
     return a.time.toUtcMicros() < b.time.toUtcMicros();

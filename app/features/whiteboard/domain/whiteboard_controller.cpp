@@ -1,6 +1,6 @@
 #include "features/whiteboard/domain/whiteboard_controller.h"
 
-#include "features/whiteboard/domain/whiteboard_tokens.h"
+#include "features/whiteboard/presentation/whiteboard_look.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,8 +3,8 @@
 #include "core/classroom_snapshot/registries/live_widget_registry_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/theme/app_tokens.h"
-#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "features/whiteboard/presentation/whiteboard_layers.h"
+#include "features/whiteboard/presentation/whiteboard_look.h"
 #include "features/whiteboard/presentation/whiteboard_toolbar.h"
 #include "kit/provider.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/classroom_snapshot/models/whiteboard_snapshot_data.h"
-#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
+#include "features/whiteboard/presentation/whiteboard_look.h"
 #include "kit/clock.h"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "features/whiteboard/domain/whiteboard_tokens.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
+#include "features/whiteboard/presentation/whiteboard_look.h"
 #include "shared/widgets/color_swatch.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_button.h"

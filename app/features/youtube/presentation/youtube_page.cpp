@@ -10,7 +10,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/video_tokens.h"
 #include "engine/plugins/html_webview.h"
 #include "engine/plugins/url_launcher.h"
 #include "features/youtube/data/youtube_recent_searches.h"

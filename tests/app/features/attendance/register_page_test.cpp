@@ -1,6 +1,6 @@
 // The register screen on 5 March 2025 over a cached roster: cells that take taps and those that do not,
 // the tallies and their colours, the filters and search, the keyboard's column marks, and the header.
-#include "core/theme/feature_inks.h"
+#include "features/attendance/presentation/attendance_look.h"
 #include "shared/widgets/app_text.h"
 
 #include "register_page_fixture.h"
@@ -64,10 +64,10 @@ TEST_F(RegisterPageTest, TalliesShowTheirPercentInItsColour) {
     const char* text;
     QRgb ink;
   };
-  const Row rows[] = {{"3", "75%", FeatureInks::AttendanceInk::present},
-                      {"2", "67%", FeatureInks::RegisterInk::percentMid},
-                      {"1", "33%", FeatureInks::AttendanceInk::absent},
-                      {"0", "—", FeatureInks::RegisterInk::unmarked}};
+  const Row rows[] = {{"3", "75%", AttendanceInk::present},
+                      {"2", "67%", RegisterInk::percentMid},
+                      {"1", "33%", AttendanceInk::absent},
+                      {"0", "—", RegisterInk::unmarked}};
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(cell(page, r, percent - 3), rows[r].p) << r;
     EXPECT_EQ(cell(page, r, percent), rows[r].text) << r;
@@ -76,7 +76,7 @@ TEST_F(RegisterPageTest, TalliesShowTheirPercentInItsColour) {
   }
   EXPECT_EQ(cell(page, 0, model->columnOfDay(2)), "T");
   EXPECT_EQ(model->data(model->index(0, model->columnOfDay(2)), Qt::ForegroundRole).value<QColor>().rgba(),
-            FeatureInks::RegisterInk::late);
+            RegisterInk::late);
 }
 
 TEST_F(RegisterPageTest, FiltersSearchAndTheKeyboardFollowToday) {

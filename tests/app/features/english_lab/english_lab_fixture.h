@@ -35,14 +35,14 @@ namespace english_lab_test {
 
 using namespace lumora::test;
 
-inline qint64 localMicros(int year, int month, int day, int hour = 10) {
+inline qint64 labLocalMicros(int year, int month, int day, int hour = 10) {
   return QDateTime(QDate(year, month, day), QTime(hour, 0)).toMSecsSinceEpoch() * 1000;
 }
 
 class EnglishLabTest : public AppTestDevice {
  protected:
   void SetUp() override {
-    clock.clock.setNowMicros(localMicros(2026, 3, 7));
+    clock.clock.setNowMicros(labLocalMicros(2026, 3, 7));
     deployment.generativeAiEndpoint = model.baseUrl();
     AppTestDevice::SetUp();
   }

@@ -191,7 +191,7 @@ TEST_F(EnglishLessonPlayerTest, PlayingALessonAgainTheSameDayChangesNoCount) {
   EXPECT_EQ(progress.doneLessonCount(1, 6), 1);
   EXPECT_EQ(progress.streakCount(), 1);
   // The next day, another lesson: the streak grows.
-  clock.clock.setNowMicros(localMicros(2026, 3, 8));
+  clock.clock.setNowMicros(labLocalMicros(2026, 3, 8));
   playThrough(1, 4, 2);
   EXPECT_EQ(progress.doneLessonCount(1, 6), 2);
   EXPECT_EQ(progress.streakCount(), 2);

@@ -13,14 +13,15 @@
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/app_bar_chip.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/smart_board/session/session_controller.h"
 #include "features/smart_board/session/session_restore_service.h"
 #include "kit/date_time.h"
 #include "shared/widgets/app_snack_bar.h"
-#include "support/screen_shots.h"
-#include "support/window_util.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/icon_button.h"
+#include "support/screen_shots.h"
+#include "support/window_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -315,13 +316,13 @@ TEST_F(SmartBoardPageTest, TheRegisterChipFlipsTheSwitchAndItsColour) {
   setScanned({folderChapter("Light")});
   SmartBoardPage* page = openBoard({1920, 1080});
   ChoiceChip* registerChip = chip(page, "registerChip");
-  EXPECT_EQ(appBarChipColor(registerChip), AppColors::classRegister);
+  EXPECT_EQ(appBarChipColor(registerChip), SmartBoardLook::classRegister);
   QTest::mouseClick(registerChip, Qt::LeftButton);
   EXPECT_TRUE(read(sbRegisterShownProvider).state());
-  EXPECT_EQ(appBarChipColor(registerChip), AppColors::classRegisterOpen);
+  EXPECT_EQ(appBarChipColor(registerChip), SmartBoardLook::classRegisterOpen);
   QTest::mouseClick(registerChip, Qt::LeftButton);
   EXPECT_FALSE(read(sbRegisterShownProvider).state());
-  EXPECT_EQ(appBarChipColor(registerChip), AppColors::classRegister);
+  EXPECT_EQ(appBarChipColor(registerChip), SmartBoardLook::classRegister);
 }
 
 TEST_F(SmartBoardPageTest, TheKioskChipFollowsTheFlag) {

@@ -1,6 +1,6 @@
 #include "features/timetable/data/auto_period_engine.h"
 
-#include "features/timetable/data/syllabus_engine.h"
+#include "features/academic_planning/data/syllabus_engine.h"
 #include "kit/clock.h"
 #include "kit/json.h"
 

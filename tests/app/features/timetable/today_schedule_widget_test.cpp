@@ -4,6 +4,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
 #include "features/timetable/data/timetable_notifier.h"
+#include "features/timetable/presentation/timetable_look.h"
 #include "kit/clock.h"
 #include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_text.h"
@@ -84,8 +85,8 @@ TEST_F(TodayScheduleWidgetTest, ABreakUnderWayIsMarkedNowWhileTheHeaderNamesNoPe
       << "the assembly has no row";
   const Row& brk = shown[2];
   EXPECT_TRUE(brk.current && brk.nowBadge && !brk.tick);
-  EXPECT_EQ(brk.accent, AppColors::scheduleBreak);
-  EXPECT_EQ(shown[3].accent, AppColors::scheduleUpcoming);
+  EXPECT_EQ(brk.accent, TimetableLook::scheduleBreak);
+  EXPECT_EQ(shown[3].accent, TimetableLook::scheduleUpcoming);
   EXPECT_FALSE(shown[3].tick || shown[3].nowBadge);
 }
 
@@ -100,11 +101,11 @@ TEST_F(TodayScheduleWidgetTest, LaterInTheDayTheHeaderNamesThePeriodAndFinishedO
     bool current;
     bool past;
     QRgb accent;
-  } cases[] = {{0, false, true, AppColors::schedulePast},
-               {1, false, true, AppColors::schedulePast},
-               {2, false, true, AppColors::scheduleBreak},  // a break stays orange
-               {3, true, false, AppColors::scheduleCurrent},
-               {4, false, false, AppColors::scheduleUpcoming}};
+  } cases[] = {{0, false, true, TimetableLook::schedulePast},
+               {1, false, true, TimetableLook::schedulePast},
+               {2, false, true, TimetableLook::scheduleBreak},  // a break stays orange
+               {3, true, false, TimetableLook::scheduleCurrent},
+               {4, false, false, TimetableLook::scheduleUpcoming}};
   for (const auto& c : cases) {
     SCOPED_TRACE(shown[c.row].subject.toStdString());
     EXPECT_EQ(shown[c.row].current, c.current);

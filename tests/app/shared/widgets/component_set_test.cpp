@@ -92,7 +92,7 @@ TEST_F(ComponentSetTest, ChoiceChipClicksTogglesItsColoursAndFollowsTheLanguage)
   AppLocale::setHindi(false);
   ChoiceChip chip(BiText("Online", "ऑनलाइन"),
                   {.idle = {.fill = AppColors::surface, .text = AppColors::onSurface},
-                   .selected = {.fill = AppColors::quickTeach, .text = AppColors::onDark}});
+                   .selected = {.fill = AppAccents::teal, .text = AppColors::onDark}});
   chip.resize(chip.sizeHint());
   int clicks = 0;
   QObject::connect(&chip, &QAbstractButton::clicked, [&] { ++clicks; });
@@ -100,7 +100,7 @@ TEST_F(ComponentSetTest, ChoiceChipClicksTogglesItsColoursAndFollowsTheLanguage)
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(chip.colors().fill, AppColors::surface);
   chip.setSelected(true);
-  EXPECT_EQ(chip.colors().fill, AppColors::quickTeach);
+  EXPECT_EQ(chip.colors().fill, AppAccents::teal);
   EXPECT_EQ(chip.colors().text, AppColors::onDark);
   EXPECT_EQ(chip.label(), "Online");
   AppLocale::setHindi(true);

@@ -100,11 +100,11 @@ QList<QPair<QString, QWidget*>> buildComponents() {
                            .outline = AppColors::outlineVariant, .hover = IconButtonHover::none, .iconSize = 22,
                            .boxSize = 44, .inset = 1, .disableWithoutAction = true}),
            new IconButton(AppIcons::quiz, BiText("Skip to Quiz", "क्विज़ पर जाएं"), [] {},
-                          {.color = AppColors::boardAutoClass, .labelShown = true})}));
+                          {.color = AppAccents::deepPurple, .labelShown = true})}));
   auto* chosen = new ChoiceChip(BiText("Class 8", "कक्षा 8"),
                                 {.idle = {.fill = AppColors::surface, .text = AppColors::onSurface,
                                           .border = AppColors::outlineVariant},
-                                 .selected = {.fill = AppColors::quickTeach, .text = AppColors::onDark}});
+                                 .selected = {.fill = AppAccents::teal, .text = AppColors::onDark}});
   chosen->setSelected(true);
   out << qMakePair(QStringLiteral("choice_chips"),
                    lumora::test::widgetRow(

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_locale.h"
 #include "core/startup/presentation/after_first_paint.h"
-#include "core/theme/ai_teacher_tokens.h"
+#include "features/ai_teacher/presentation/ai_teacher_look.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "features/ai_teacher/presentation/providers/ai_teacher_notifier.h"
@@ -98,7 +98,7 @@ class CircleBtn final : public QAbstractButton {
  private:
   int m_diameter;
   AppIcon m_icon;
-  QRgb m_color = AppColors::aiTeacherSend;
+  QRgb m_color = AiTeacherLook::send;
   bool m_busy = false;
   CircularProgress* m_spinner;
 };
@@ -145,7 +145,7 @@ class PillButton final : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(isDown() ? AppColors::onDarkChipHover : AppColors::aiTeacherButton));
+    p.setBrush(AppColors::color(isDown() ? AppColors::onDarkChipHover : AiTeacherLook::button));
     const QRectF box(rect());
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(AppFonts::font(this, AppType::label));
@@ -164,8 +164,8 @@ class MessageBubble final : public QWidget {
     setObjectName(message.role == MessageRole::user ? QStringLiteral("userBubble") : QStringLiteral("aiBubble"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_box = new FilledBox(message.role == MessageRole::user ? AppColors::aiTeacherUserBubble
-                                                            : AppColors::aiTeacherAnswerBubble,
+    m_box = new FilledBox(message.role == MessageRole::user ? AiTeacherLook::userBubble
+                                                            : AiTeacherLook::answerBubble,
                           AppRadius::m, this);
     auto* inside = new QHBoxLayout(m_box);
     inside->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s);
@@ -285,19 +285,19 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   ui.headerBelow->addStretch(1);
   headerRows->addLayout(ui.headerBelow);
   ui.headerTop = headerRow;
-  ui.headerIcon = new AppIconView(AppIcons::psychology, {.size = 26, .color = AppColors::aiTeacherDetailOn}, header);
+  ui.headerIcon = new AppIconView(AppIcons::psychology, {.size = 26, .color = AiTeacherLook::detailOn}, header);
   headerRow->addWidget(ui.headerIcon, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addWidget(new AppText(QStringLiteral("AI Teacher ⚡"),
-                                {.role = AppType::title, .color = AppColors::aiTeacherTitle, .wrap = false,
+                                {.role = AppType::title, .color = AiTeacherLook::title, .wrap = false,
                                  .name = QStringLiteral("aiTeacherTitle")},
                                 header));
-  ui.subtitle = new AppText({}, {.role = AppType::caption, .color = AppColors::aiTeacherMeta, .wrap = false,
+  ui.subtitle = new AppText({}, {.role = AppType::caption, .color = AiTeacherLook::meta, .wrap = false,
                                  .name = QStringLiteral("aiTeacherSubtitle")},
                             header);
   titles->addWidget(ui.subtitle);
-  ui.lastLine = new AppText({}, {.role = AppType::caption, .color = AppColors::aiTeacherMeta, .wrap = false,
+  ui.lastLine = new AppText({}, {.role = AppType::caption, .color = AiTeacherLook::meta, .wrap = false,
                                  .name = QStringLiteral("aiTeacherLastLine")},
                             header);
   titles->addWidget(ui.lastLine);
@@ -330,18 +330,18 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   column->addWidget(header);
 
   // Error strip.
-  ui.errorStrip = new FilledBox(AppColors::aiTeacherErrorFill, AppRadius::s, this);
+  ui.errorStrip = new FilledBox(AiTeacherLook::errorFill, AppRadius::s, this);
   ui.errorStrip->setObjectName(QStringLiteral("aiTeacherError"));
   auto* errorRow = new QHBoxLayout(ui.errorStrip);
   errorRow->setContentsMargins(AppSpace::s, AppSpace::xs, AppSpace::xs, AppSpace::xs);
   errorRow->setSpacing(AppSpace::s);
-  errorRow->addWidget(new AppIconView(AppIcons::error, {.size = 18, .color = AppColors::aiTeacherErrorInk}, ui.errorStrip));
-  ui.errorText = new AppText({}, {.role = AppType::caption, .color = AppColors::aiTeacherErrorInk,
+  errorRow->addWidget(new AppIconView(AppIcons::error, {.size = 18, .color = AiTeacherLook::errorInk}, ui.errorStrip));
+  ui.errorText = new AppText({}, {.role = AppType::caption, .color = AiTeacherLook::errorInk,
                                   .name = QStringLiteral("aiTeacherErrorText")},
                              ui.errorStrip);
   errorRow->addWidget(ui.errorText, 1);
   errorRow->addWidget(new IconButton(AppIcons::close, BiText("Close", "बंद करें"), [this] { _notifier().clearError(); },
-                                     {.color = AppColors::aiTeacherErrorInk, .hover = IconButtonHover::onDark,
+                                     {.color = AiTeacherLook::errorInk, .hover = IconButtonHover::onDark,
                                       .iconSize = 18, .boxSize = 28, .name = QStringLiteral("aiTeacherErrorClose")},
                                      ui.errorStrip));
   column->addWidget(ui.errorStrip);
@@ -359,11 +359,11 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   ui.list->setContentsMargins(0, 0, 0, 0);
   ui.list->setSpacing(AppSpace::s);
   ui.emptyState = new AppText(QStringLiteral("Ask AI Teacher"),
-                              {.role = AppType::bodyLarge, .color = AppColors::aiTeacherMeta,
+                              {.role = AppType::bodyLarge, .color = AiTeacherLook::meta,
                                .align = Qt::AlignCenter, .name = QStringLiteral("aiTeacherEmpty")},
                               messages);
   ui.list->addWidget(ui.emptyState, 1);
-  ui.typing = new FilledBox(AppColors::aiTeacherAnswerBubble, AppRadius::m, messages);
+  ui.typing = new FilledBox(AiTeacherLook::answerBubble, AppRadius::m, messages);
   ui.typing->setObjectName(QStringLiteral("aiTeacherTyping"));
   auto* typingRow = new QHBoxLayout(ui.typing);
   typingRow->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s);
@@ -382,7 +382,7 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
           [this](int, int maximum) { _followEnd(maximum); });
   column->addWidget(ui.scroll, 1);
 
-  ui.transcript = new AppText({}, {.role = AppType::caption, .color = AppColors::aiTeacherTranscript, .italic = true,
+  ui.transcript = new AppText({}, {.role = AppType::caption, .color = AiTeacherLook::transcript, .italic = true,
                                    .name = QStringLiteral("aiTeacherTranscript")},
                               this);
   column->addWidget(ui.transcript);
@@ -406,7 +406,7 @@ AITeacherPanel::AITeacherPanel(kit::ProviderContainer& container, QWidget* paren
   inputRow->addWidget(ui.field, 1);
   ui.send = new CircleBtn(AiTeacherSize::sendDiameter, inputBar);
   ui.send->setObjectName(QStringLiteral("aiTeacherSend"));
-  ui.send->setLook(AppIcons::send, AppColors::aiTeacherSend);
+  ui.send->setLook(AppIcons::send, AiTeacherLook::send);
   connect(ui.send, &QAbstractButton::clicked, this, &AITeacherPanel::submit);
   inputRow->addWidget(ui.send);
   column->addWidget(inputBar);
@@ -455,7 +455,7 @@ void AITeacherPanel::_render() {
   ui.transcript->setVisible(heard);
   ui.transcript->setText(heard ? state.partialTranscript : QString());
   ui.mic->setLook(state.isListening ? AppIcons::stop : AppIcons::mic,
-                  state.isListening ? AppColors::aiTeacherMicListening : AppColors::aiTeacherMic);
+                  state.isListening ? AiTeacherLook::micListening : AiTeacherLook::mic);
   ui.send->setBusy(state.isLoading);
   _scrollToEnd();
 }
@@ -473,7 +473,7 @@ void AITeacherPanel::_renderHeader(const AITeacherState& state) {
                          sourceLabel(state.lastSource));
   }
   ui.detail->setLook(state.wantDetailed ? QStringLiteral("Detail ✓") : QStringLiteral("Detail"),
-                     state.wantDetailed ? AppColors::aiTeacherDetailOn : AppColors::onDark);
+                     state.wantDetailed ? AiTeacherLook::detailOn : AppColors::onDark);
   ui.mode->setLook(locked ? QStringLiteral("Free") : QStringLiteral("Lock"), AppColors::onDark);
   ui.stopVoice->setVisible(state.isSpeaking);
   _fitHeader();
@@ -574,7 +574,7 @@ void AITeacherPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(AppColors::color(AppColors::aiTeacherCardEdge), 1));
-  p.setBrush(AppColors::color(AppColors::aiTeacherCard));
+  p.setPen(QPen(AppColors::color(AiTeacherLook::cardEdge), 1));
+  p.setBrush(AppColors::color(AiTeacherLook::card));
   p.drawRoundedRect(box, AppRadius::l, AppRadius::l);
 }

@@ -134,7 +134,7 @@ NgoDashboardPage::NgoDashboardPage(kit::ProviderContainer& container, QWidget* p
   }
   column->addStretch(1);
 
-  auto* admin = AppBarActions::icon(AppIcons::adminPanelSettings, [this] { _push(QStringLiteral("/admin")); },
+  auto* admin = AppBarActions::icon(AppIcons::adminPanelSettings, [this] { _push("/admin"_screen); },
                                     BiText("Admin Panel"));
   admin->setObjectName(QStringLiteral("adminPanelButton"));
   AppPageScaffold::fill(this, container, BiText("NGO Dashboard", "एनजीओ"), column, {.showBackButton = false, .actions = {admin}});

@@ -1,18 +1,18 @@
 #include "features/principal/presentation/pages/principal_dashboard_page.h"
 
-#include "core/routing/presentation/app_screens.h"
 #include "core/attendance/attendance_provider.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/school_context/presentation/selected_school_banner.h"
 #include "core/theme/app_tokens.h"
+#include "features/academic_planning/domain/academic_year_notifier.h"
+#include "features/academic_planning/domain/syllabus_notifier.h"
+#include "features/academic_planning/presentation/academic_year_save.h"
 #include "features/quick_teach/presentation/quick_teach_launcher.h"
 #include "features/school_bell/presentation/emergency_siren_button.h"
 #include "features/schools/presentation/widgets/school_login_code_card.h"
-#include "features/timetable/domain/academic_year_notifier.h"
-#include "features/timetable/domain/syllabus_notifier.h"
-#include "features/timetable/presentation/academic_year_save.h"
 #include "kit/async.h"
 #include "kit/format.h"
 #include "kit/provider.h"
@@ -119,7 +119,7 @@ const QList<RouteTileSection>& PrincipalDashboardPage::tileSections() {
       {"academic",
        BiText("Academic Intelligence", "शैक्षणिक बुद्धिमत्ता"),
        AppIcons::insights,
-       AppColors::color(AppColors::principalAcademic),
+       AppColors::color(AppAccents::deepPurple),
        {{BiText("Academic Year", "शैक्षणिक सत्र"), AppIcons::calendarMonth, "/academic_year"_screen},
         {BiText("Subject Completion", "विषय पूर्णता"), AppIcons::factCheck, "/subject_completion"_screen},
         {BiText("Alerts", "चेतावनियाँ"), AppIcons::warning, "/academic_alerts"_screen},
@@ -129,7 +129,7 @@ const QList<RouteTileSection>& PrincipalDashboardPage::tileSections() {
       {"people",
        BiText("Students & Staff", "छात्र व कर्मचारी"),
        AppIcons::groups,
-       AppColors::color(AppColors::principalPeople),
+       AppColors::color(AppAccents::teal),
        {{BiText("Students", "छात्र"), AppIcons::people, "/students"_screen},
         {BiText("Attendance", "उपस्थिति"), AppIcons::personCheck, "/attendance"_screen},
         {BiText("Staff", "कर्मचारी"), AppIcons::badge, "/staff"_screen},
@@ -142,7 +142,7 @@ const QList<RouteTileSection>& PrincipalDashboardPage::tileSections() {
       {"finance",
        BiText("Finance & Administration", "धन व प्रशासन"),
        AppIcons::accountBalance,
-       AppColors::color(AppColors::principalFinance),
+       AppColors::color(AppAccents::deepOrange),
        {{BiText("Fees", "शुल्क"), AppIcons::payments, "/fees"_screen},
         {BiText("Payment", "भुगतान"), AppIcons::qrCode, "/school_payment"_screen},
         {BiText("Accounts", "लेखा"), AppIcons::accountBalance, "/accounts"_screen},
@@ -223,7 +223,7 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   auto* board = new BrandPrimaryActionCard(BiText("Smart Board", "स्मार्ट बोर्ड"),
                                            BiText("AI teacher can teach live now", "AI टीचर अभी लाइव पढ़ा सकता है"),
                                            BiText("Open", "खोलें"), AppIcons::smartDisplay,
-                                           [this] { _push(QStringLiteral("/smart_board")); });
+                                           [this] { _push("/smart_board"_screen); });
   board->setObjectName(QStringLiteral("smartBoardCard"));
   // The emergency siren beside the card, in its small form, as high as the card's box (inside its shadow).
   auto* siren = new QWidget;
@@ -241,9 +241,9 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
   m_column->add(figureGrid(
       {{"presentToday", AppIcons::personCheck, BiText("Present Today", "आज उपस्थित"), AppColors::success},
        {"syllabusDone", AppIcons::menuBook, BiText("Syllabus Done", "पाठ्यक्रम पूर्ण"), AppColors::primary},
-       {"chaptersDone", AppIcons::checkCircle, BiText("Chapters Done", "अध्याय पूर्ण"), AppColors::principalChaptersDone},
+       {"chaptersDone", AppIcons::checkCircle, BiText("Chapters Done", "अध्याय पूर्ण"), AppAccents::deepPurple},
        {"daysLeft", AppIcons::calendarMonth, BiText("Days left in session", "सत्र के शेष दिन"),
-        AppColors::principalDaysLeft}},
+        AppAccents::deepOrange}},
       m_figures, QStringLiteral("figureGrid")));
 
   auto* weekly = new AppButton(BiText("Weekly report", "साप्ताहिक रिपोर्ट"), [this] { openWeeklyReport(); },
@@ -253,9 +253,9 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
       BiText("Today's Teaching Proof", "आज की पढ़ाई का सबूत"), AppIcons::verified,
       figureGrid({{"aiTaughtToday", AppIcons::smartToy, BiText("AI taught today", "आज AI ने पढ़ाया"),
                    AppColors::primary},
-                  {"chaptersToday", AppIcons::menuBook, BiText("Chapters today", "आज के अध्याय"), AppColors::principalChaptersToday},
+                  {"chaptersToday", AppIcons::menuBook, BiText("Chapters today", "आज के अध्याय"), AppAccents::teal},
                   {"quizCorrect", AppIcons::quiz, BiText("Quiz correct", "क्विज़ सही"), AppColors::success},
-                  {"classStars", AppIcons::star, BiText("Class stars", "कक्षा के सितारे"), AppColors::principalClassStars}},
+                  {"classStars", AppIcons::star, BiText("Class stars", "कक्षा के सितारे"), AppColors::brandAccent}},
                  m_figures, QStringLiteral("proofGrid")),
       weekly);
   proof->setObjectName(QStringLiteral("todayProof"));

@@ -3,10 +3,10 @@
 // lesson it records, the banner, the quick test and the end of a chapter.
 #include "core/lesson_sync/unified_lesson_notifier.h"
 #include "core/routing/presentation/app_screens.h"
-#include "core/theme/feature_inks.h"
 #include "features/smart_board/presentation/pages/live_class/live_class_page.h"
 #include "features/smart_board/presentation/pages/live_class/live_message_view.h"
 #include "features/smart_board/presentation/pages/live_class/period_test_view.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "features/smart_board/session/video_position_providers.h"
 #include "features/timetable/data/live_class_providers.h"
@@ -36,8 +36,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using FeatureInks::LiveClassInk::bannerCalm;
-using FeatureInks::LiveClassInk::bannerEnding;
+using LiveClassInk::bannerCalm;
+using LiveClassInk::bannerEnding;
 
 QuizQuestion liveQuestion(const char* text, int correct) {
   return QuizQuestion{

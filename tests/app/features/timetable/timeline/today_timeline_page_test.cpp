@@ -2,9 +2,9 @@
 // in their order, colours and texts, the empty day, the finished chapters, the language switch and the
 // detail dialog.
 #include "core/theme/app_fonts.h"
-#include "core/theme/feature_inks.h"
 #include "features/ai_teaching/data/ai_teaching_analytics_service.h"
 #include "features/timetable/data/timetable_notifier.h"
+#include "features/timetable/presentation/timetable_look.h"
 #include "features/timetable/presentation/today_timeline_page.h"
 #include "kit/clock.h"
 #include "kit/json.h"
@@ -26,9 +26,9 @@ using lumora::test::drainEvents;
 
 namespace {
 
-using FeatureInks::TimelineInk::breakOrAssembly;
-using FeatureInks::TimelineInk::chapterFinished;
-using FeatureInks::TimelineInk::teacher;
+using TimelineInk::breakOrAssembly;
+using TimelineInk::chapterFinished;
+using TimelineInk::teacher;
 
 Period timelinePeriod(int number, const char* subject, int sh, int sm, int eh, int em,
                       const QString& who = {}, bool isBreak = false, bool isAssembly = false) {

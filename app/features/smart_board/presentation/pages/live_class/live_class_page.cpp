@@ -6,11 +6,10 @@
 #include "core/routing/presentation/app_screens.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/smart_board/presentation/pages/live_class/live_message_view.h"
 #include "features/smart_board/presentation/pages/live_class/period_test_view.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
-#include "features/smart_board/presentation/widgets/video_player_tokens.h"
 #include "features/smart_board/session/video_position_providers.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "features/timetable/data/live_class_providers.h"
@@ -31,7 +30,7 @@
 
 namespace {
 
-namespace LiveInk = FeatureInks::LiveClassInk;
+namespace LiveInk = LiveClassInk;
 
 // The banner turns red from this many minutes left.
 constexpr int kLiveEndingMinutes = 7;

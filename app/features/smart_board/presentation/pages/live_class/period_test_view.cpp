@@ -2,8 +2,8 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/feature_inks.h"
 #include "features/smart_board/presentation/pages/live_class/live_message_view.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "shared/widgets/answer_choice.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_chip.h"
@@ -22,7 +22,7 @@ PeriodTestView::PeriodTestView(ChapterContent chapter, QWidget* parent)
       {.width = PageColumn::Width::wide, .spacing = AppSpace::l, .name = QStringLiteral("periodTestColumn")});
   m_questionView = column;
   m_progress = column->add(new AppChip({}, {.tone = ChipTone::danger,
-                                            .accent = FeatureInks::LiveClassInk::quickTest,
+                                            .accent = LiveClassInk::quickTest,
                                             .filled = true,
                                             .icon = AppIcons::timer,
                                             .name = QStringLiteral("periodTestProgress")}),

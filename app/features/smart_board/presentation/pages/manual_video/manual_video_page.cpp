@@ -6,7 +6,6 @@
 #include "core/startup/presentation/after_first_paint.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "core/theme/video_tokens.h"
 #include "engine/plugins/file_selector.h"
 #include "features/smart_board/presentation/widgets/offline_video/offline_video_player.h"
 #include "kit/provider.h"

@@ -16,6 +16,7 @@
 #include "features/smart_board/presentation/pages/smart_board/app_bar_chip.h"
 #include "features/smart_board/presentation/pages/smart_board/role_badge.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/timetable/data/timetable_notifier.h"
 #include "kit/date_time.h"
 #include "kit/provider.h"
@@ -118,29 +119,29 @@ void SmartBoardAppBar::_build() {
   m_chips->setContentsMargins(0, 0, 0, 0);
   row->addWidget(m_chipRow, 0, Qt::AlignVCenter);
 
-  _addChip(appBarChip(AppIcons::home, BiText("Dashboard", "डैशबोर्ड"), AppColors::boardDashboard,
+  _addChip(appBarChip(AppIcons::home, BiText("Dashboard", "डैशबोर्ड"), AppAccents::blueGrey,
                           [this] { _goHome(); }, QStringLiteral("dashboardChip")));
   _addChip(appBarChip(
-      AppIcons::folderOpen, BiText("Scan", "स्कैन"), AppColors::boardScan,
+      AppIcons::folderOpen, BiText("Scan", "स्कैन"), AppColors::contentAction,
       [this] { m_container.read(contentScanProvider).startScan(); }, QStringLiteral("scanChip")));
-  m_scanSpinner = new CircularProgress(AppColors::color(AppColors::boardScan), kSpinnerSize, 2);
+  m_scanSpinner = new CircularProgress(AppColors::color(AppColors::contentAction), kSpinnerSize, 2);
   m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
   m_chips->addWidget(m_scanSpinner);
   _addChip(appBarChip(AppIcons::drawingPen, BiText("Whiteboard", "व्हाइटबोर्ड"), AppColors::primary,
                           [this] { _open("/whiteboard"_screen); }, QStringLiteral("whiteboardChip")));
-  _addChip(appBarChip(AppIcons::videoLibrary, BiText("Library", "लाइब्रेरी"), AppColors::boardLibrary,
+  _addChip(appBarChip(AppIcons::videoLibrary, BiText("Library", "लाइब्रेरी"), AppAccents::purple,
                           [this] { _open("/content_library"_screen); }, QStringLiteral("libraryChip")));
   _addChip(appBarChip(AppIcons::movie, BiText("Video", "वीडियो"), AppColors::secondary,
                           [this] { _open("/manual_video"_screen); }, QStringLiteral("videoChip")));
   _addChip(appBarChip(AppIcons::smartDisplay, BiText("YouTube", "यूट्यूब"), AppColors::videoSite,
                           [this] { _open("/youtube"_screen); }, QStringLiteral("youtubeChip")));
   _addChip(appBarChip(AppIcons::gridView, BiText("Class Register", "कक्षा रजिस्टर"),
-                          AppColors::classRegister,
+                          SmartBoardLook::classRegister,
                           [this] {
                             auto& shown = m_container.read(sbRegisterShownProvider);
                             shown.setState(!shown.state());
                           }, QStringLiteral("registerChip")));
-  _addChip(appBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppColors::boardAttendance,
+  _addChip(appBarChip(AppIcons::camera, BiText("Attendance", "हाज़िरी"), AppAccents::pink,
                           [this] { _open("/face_attendance"_screen); }, QStringLiteral("attendanceChip")));
   // The icon set has no voice glyph: the speaker stands in.
   _addChip(appBarChip(AppIcons::volumeUp, BiText("Voice", "आवाज़"), AppColors::success,
@@ -151,7 +152,7 @@ void SmartBoardAppBar::_build() {
                             kiosk.startSetEnabled(!kiosk.isEnabled());
                           }, QStringLiteral("kioskChip")));
   m_periodChip = _addChip(periodChip({}));
-  _addChip(appBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::boardAdmin,
+  _addChip(appBarChip(AppIcons::adminPanelSettings, BiText("Admin"), AppColors::brandAccent,
                           [this] { _open("/admin"_screen); }, QStringLiteral("adminChip")));
 
   m_settings = AppBarActions::icon(
@@ -202,7 +203,7 @@ void SmartBoardAppBar::_refresh() {
     chip(QString::fromLatin1(name))->setVisible(sbHasRoute(path));
   }
   setAppBarChipColor(chip(QStringLiteral("registerChip")),
-                     registerShown ? AppColors::classRegisterOpen : AppColors::classRegister);
+                     registerShown ? SmartBoardLook::classRegisterOpen : SmartBoardLook::classRegister);
   ChoiceChip* kioskChip = chip(QStringLiteral("kioskChip"));
   kioskChip->setLabel(kiosk ? BiText("Exit", "बाहर") : BiText("Kiosk", "कियोस्क"));
   setAppBarChipIcon(kioskChip, kiosk ? AppIcons::fullscreenExit : AppIcons::fullscreen);

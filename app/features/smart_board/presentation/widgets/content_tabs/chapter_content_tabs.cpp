@@ -3,8 +3,8 @@
 #include "core/l10n/app_locale.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "features/smart_board/presentation/widgets/video_player_tokens.h"
 #include "features/learning/domain/display_name.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/smart_board/presentation/widgets/pdf_viewer/pdf_viewer_widget.h"
 #include "shared/widgets/app_text.h"
 

@@ -1,9 +1,9 @@
 #include "features/smart_board/presentation/widgets/offline_video/annotation_toolbar.h"
 
 #include "core/theme/app_tokens.h"
-#include "features/smart_board/presentation/widgets/video_player_tokens.h"
-#include "features/whiteboard/domain/whiteboard_tokens.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/whiteboard/domain/whiteboard_controller.h"
+#include "features/whiteboard/presentation/whiteboard_look.h"
 #include "shared/widgets/color_swatch.h"
 #include "shared/widgets/icon_button.h"
 

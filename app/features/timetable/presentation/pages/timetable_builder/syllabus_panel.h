@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/timetable/domain/syllabus_state.h"
+#include "features/academic_planning/domain/syllabus_state.h"
 #include "shared/widgets/page_column.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel.h"
 
 #include "core/lesson_sync/unified_lesson_notifier.h"
-#include "core/theme/ai_teacher_tokens.h"
 #include "core/theme/app_tokens.h"
+#include "features/ai_teacher/presentation/ai_teacher_look.h"
 #include "features/ai_teacher/presentation/widgets/ai_teacher_panel.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
@@ -15,8 +15,8 @@
 #include "features/smart_board/presentation/pages/smart_board/control_panel/inline_register_panel.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
 #include "features/timetable/presentation/today_schedule_widget.h"
-#include "shared/widgets/choice_chip.h"
 #include "kit/box_store.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/equal_columns_layout.h"
 
 #include <QEvent>
@@ -157,9 +157,9 @@ void ControlPanel::_rebuildChoice() {
 
   if (m_view.showsModeRow) {
     const QList<ModeButtonSpec> specs{
-        {ContentKind::video, AppIcons::smartDisplay, BiText("Offline Class", "ऑफलाइन क्लास"), AppColors::boardOfflineClass},
+        {ContentKind::video, AppIcons::smartDisplay, BiText("Offline Class", "ऑफलाइन क्लास"), AppAccents::teal},
         {ContentKind::online, AppIcons::language, BiText("Online Class", "ऑनलाइन क्लास"), AppColors::danger},
-        {ContentKind::ebook, AppIcons::menuBook, BiText("e Book", "e बुक"), AppColors::boardEbook}};
+        {ContentKind::ebook, AppIcons::menuBook, BiText("e Book", "e बुक"), AppAccents::purple}};
     // Three equal buttons side by side; where a label would not fit its third (Hindi on a laptop, the
     // larger type of the accessibility mode) they stand one under another at full width.
     auto* rowBox = new QWidget;

@@ -11,7 +11,7 @@
 #include "features/ai_teaching/domain/teaching_day_log.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
-#include "features/timetable/domain/syllabus_notifier.h"
+#include "features/academic_planning/domain/syllabus_notifier.h"
 #include "kit/box_store.h"
 #include "kit/provider.h"
 #include "kit/router.h"
@@ -207,10 +207,10 @@ LearningPhaseLook learningPhaseLook(LearningPhase phase) {
       return {AppIcons::playArrow, QStringLiteral("Video Playing"), AppColors::primary, active, none, none, false, false,
               PhaseCardAction::skipToNotebook};
     case LearningPhase::notebookMode:
-      return {AppIcons::menuBook, QStringLiteral("Notebook Mode"), AppColors::phaseNotebook, done, active, none, true, false,
+      return {AppIcons::menuBook, QStringLiteral("Notebook Mode"), AppColors::brandSky, done, active, none, true, false,
               PhaseCardAction::skipToQuiz};
     case LearningPhase::quizMode:
-      return {AppIcons::quiz, QStringLiteral("Quiz in Progress"), AppColors::phaseQuiz, done, done, active, true,
+      return {AppIcons::quiz, QStringLiteral("Quiz in Progress"), AppAccents::deepPurple, done, done, active, true,
               true, PhaseCardAction::none};
     case LearningPhase::quizResult: break;
   }
@@ -220,16 +220,16 @@ LearningPhaseLook learningPhaseLook(LearningPhase phase) {
 
 QList<QuickAction> quickActionsFor(UserRole role) {
   QList<QuickAction> actions{
-      {AppIcons::edit, BiText("Whiteboard", "व्हाइटबोर्ड"), "/whiteboard"_screen, AppColors::boardWhiteboard},
+      {AppIcons::edit, BiText("Whiteboard", "व्हाइटबोर्ड"), "/whiteboard"_screen, AppAccents::purple},
       {AppIcons::personCheck, BiText("Attendance", "उपस्थिति"), "/attendance"_screen, AppColors::success},
       {AppIcons::assignment, BiText("Homework", "होमवर्क"), "/homework"_screen, AppColors::warning},
-      {AppIcons::timer, BiText("Free Period", "खाली कालांश"), "/empty_period"_screen, AppColors::boardFreePeriod},
-      {AppIcons::speakingHead, BiText("English Lab", "इंग्लिश लैब"), "/english_lab"_screen, AppColors::boardEnglishLab},
-      {AppIcons::star, BiText("Assembly", "प्रार्थना सभा"), "/assembly"_screen, AppColors::boardAssembly},
+      {AppIcons::timer, BiText("Free Period", "खाली कालांश"), "/empty_period"_screen, AppAccents::teal},
+      {AppIcons::speakingHead, BiText("English Lab", "इंग्लिश लैब"), "/english_lab"_screen, AppAccents::pink},
+      {AppIcons::star, BiText("Assembly", "प्रार्थना सभा"), "/assembly"_screen, AppColors::brandAccent},
       {AppIcons::schedule, BiText("Today's Timeline", "आज का टाइमलाइन"), "/today_timeline"_screen, AppColors::primary},
-      {AppIcons::groups, BiText("Students", "छात्र"), "/students"_screen, AppColors::boardStudents}};
+      {AppIcons::groups, BiText("Students", "छात्र"), "/students"_screen, AppAccents::indigo}};
   if (role == UserRole::principal || role == UserRole::teacherAdmin || role == UserRole::ngoAdmin)
-    actions.append({AppIcons::dashboard, BiText("Dashboard", "डैशबोर्ड"), "/principal"_screen, AppColors::boardDashboard});
+    actions.append({AppIcons::dashboard, BiText("Dashboard", "डैशबोर्ड"), "/principal"_screen, AppAccents::blueGrey});
   return actions;
 }
 
@@ -327,11 +327,11 @@ void ControlPanelCards::_buildPhase() {
     case PhaseCardAction::none: break;
     case PhaseCardAction::skipToNotebook:
       m_phaseButton = new IconButton(AppIcons::arrowForward, BiText("Skip to Notebook", "नोटबुक पर जाएं"),
-                                  [container, chapter] { container->read(learningFlowProvider).videoCompleted(chapter()); }, phaseButtonOptions(AppColors::phaseNotebook), card);
+                                  [container, chapter] { container->read(learningFlowProvider).videoCompleted(chapter()); }, phaseButtonOptions(AppColors::brandSky), card);
       break;
     case PhaseCardAction::skipToQuiz:
       m_phaseButton = new IconButton(AppIcons::quiz, BiText("Skip to Quiz", "क्विज़ पर जाएं"),
-                                  [container, chapter] { container->read(learningFlowProvider).skipToQuiz(chapter()); }, phaseButtonOptions(AppColors::phaseQuiz), card);
+                                  [container, chapter] { container->read(learningFlowProvider).skipToQuiz(chapter()); }, phaseButtonOptions(AppAccents::deepPurple), card);
       break;
     case PhaseCardAction::restart:
       m_phaseButton = new IconButton(AppIcons::replay, BiText("Restart Lesson", "पाठ फिर शुरू करें"),
@@ -346,7 +346,7 @@ void ControlPanelCards::_buildAutoClass() {
   m_autoButtons.clear();
   AppCard* card = panelCard(nullptr);
   cardTitleRow(card, AppIcons::sparkle, BiText("Auto Class (Teacher Absent)", "ऑटो क्लास (शिक्षक अनुपस्थित)"),
-               AppColors::boardAutoClass);
+               AppAccents::deepPurple);
   card->add(new AppText(BiText("If teacher is absent, auto-play educational content during their period.",
                                "शिक्षक अनुपस्थित हो तो उनके कालांश में शैक्षिक सामग्री अपने आप चलेगी।"),
                         {.role = AppType::caption, .color = AppColors::secondaryText}, card));
@@ -369,7 +369,7 @@ void ControlPanelCards::_buildAutoClass() {
       const QString emoji = QString::fromUtf8(topic.emoji) + QLatin1Char(' ');
       auto* button = panelTile(std::nullopt,
                                    BiText(emoji + QString::fromUtf8(topic.english), emoji + QString::fromUtf8(topic.hindi)),
-                                   AppColors::boardAutoClass, [this] { _open("/empty_period"_screen); }, wrap);
+                                   AppAccents::deepPurple, [this] { _open("/empty_period"_screen); }, wrap);
       flow->addWidget(button);
       m_autoButtons.append(button);
     }

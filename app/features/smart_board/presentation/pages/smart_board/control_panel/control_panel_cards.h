@@ -7,7 +7,7 @@
 #include "core/theme/app_icon.h"
 #include "features/content/domain/chapter_content.h"
 #include "features/learning/domain/learning_phase.h"
-#include "features/timetable/data/chapter_schedule.h"
+#include "features/academic_planning/data/chapter_schedule.h"
 
 #include <QAbstractButton>
 #include <QList>

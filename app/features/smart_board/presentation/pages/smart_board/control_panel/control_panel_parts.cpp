@@ -168,7 +168,7 @@ QWidget* registerPickerRow(const BiText& label, AppIcon icon, const QStringList&
   QList<ChoiceChip*> made;
   for (const QString& value : values) {
     made.append(panelChoice(icon, BiText(QString(value).replace(QLatin1Char('_'), QLatin1Char(' '))),
-                            value == current, AppColors::boardPick, [onPick, value] { onPick(value); },
+                            value == current, AppAccents::purple, [onPick, value] { onPick(value); },
                             PanelChoiceShape::chip));
   }
   chips.append(made);

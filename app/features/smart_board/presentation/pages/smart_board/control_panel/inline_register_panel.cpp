@@ -9,13 +9,14 @@
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
 #include "features/smart_board/presentation/pages/smart_board/control_panel/control_panel_parts.h"
 #include "features/smart_board/presentation/providers/smart_board_cells.h"
+#include "features/smart_board/presentation/smart_board_look.h"
 #include "features/timetable/data/auto_period_engine.h"
 #include "kit/async.h"
 #include "kit/provider.h"
-#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/chapter_register_grid.h"
+#include "shared/widgets/choice_chip.h"
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/icon_button.h"
 
@@ -42,7 +43,7 @@ InlineRegisterPanel::InlineRegisterPanel(kit::ProviderContainer& container, QWid
 
   auto* header = new QHBoxLayout;
   header->setSpacing(AppSpace::s);
-  header->addWidget(new AppIconView(AppIcons::gridView, {.size = 22, .color = AppColors::classRegister}, this));
+  header->addWidget(new AppIconView(AppIcons::gridView, {.size = 22, .color = SmartBoardLook::classRegister}, this));
   header->addWidget(new AppText(BiText("Class Register", "कक्षा रजिस्टर"), {.role = AppType::title}, this), 1);
   auto* close = new IconButton(
       AppIcons::close, ::tr("Close", "बंद करें"),

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/theme/app_icon.h"
+#include "core/theme/app_tokens.h"
+
+#include <QRgb>
+
+// The attendance look: the six marks of a day (the monthly register and the face attendance reuse
+// them), the register's own marks and paper, and the fixed colours of the printed register.
+namespace AttendanceInk {
+// The six marks of a day, each its own colour (the register reuses them).
+inline constexpr QRgb present = AppColors::success;  // green
+inline constexpr QRgb absent = AppColors::danger;  // red
+inline constexpr QRgb late = 0xFFF57C00;  // orange
+inline constexpr QRgb leave = AppColors::primary;  // blue
+inline constexpr QRgb halfDay = AppAccents::deepOrange;  // deep orange
+inline constexpr QRgb medical = AppAccents::purple;  // purple
+}  // namespace AttendanceInk
+
+namespace RegisterInk {
+// The monthly register's own marks where they differ from the daily screen's, and its paper.
+inline constexpr QRgb late = AppColors::warningDark;  // dark orange
+inline constexpr QRgb halfDay = AppColors::warning;  // orange
+inline constexpr QRgb unmarked = 0xFF9E9E9E;  // grey
+inline constexpr QRgb paper = 0xFFFFFBF0;  // cream
+inline constexpr QRgb sunday = AppColors::dangerOnDark;  // light red
+inline constexpr QRgb today = 0xFFFFE082;  // the current day's header
+inline constexpr QRgb todayWash = 0x33FFC107;  // the current day's cells
+inline constexpr QRgb header = 0xFFE3EAF5;  // the other headers
+inline constexpr QRgb dimmed = 0xFFBDBDBD;  // the headers of days still to come
+inline constexpr QRgb percentMid = AppColors::warning;  // 50 % to below 75 %
+}  // namespace RegisterInk
+
+namespace RegisterPrintInk {
+// The printed register and its spreadsheet: fixed colours, whatever the screen's look.
+inline constexpr QRgb header = AppColors::primary;  // blue header row
+inline constexpr QRgb sunday = AppColors::danger;  // a Sunday's header cell in the spreadsheet
+inline constexpr QRgb present = AppColors::success;
+inline constexpr QRgb absent = AppColors::danger;
+inline constexpr QRgb leave = AppColors::primary;
+inline constexpr QRgb halfDay = AppColors::warning;
+inline constexpr QRgb medical = AppAccents::purple;
+inline constexpr QRgb text = AppColors::printInk;
+inline constexpr QRgb onHeader = AppColors::onDark;
+}  // namespace RegisterPrintInk
