@@ -1,5 +1,6 @@
 #include "shared/widgets/app_dialog.h"
 
+#include "core/l10n/app_locale.h"
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_fonts.h"
 #include "kit/async.h"
@@ -132,6 +133,13 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
   setMinimumWidth(m_options.minWidth);
   connect(&AppLocale::hindiListenable(), &AppLocale::changed, this,
           [this] { setWindowTitle(m_options.title.text()); });
+}
+
+void AppDialog::showFailure(AppText* line, const QString& error) {
+  if (!line) return;
+  line->setText(BiText(::tr("Error", "त्रुटि") + QStringLiteral(": ") + error));
+  line->show();
+  adjustSize();
 }
 
 AppDialogButtonWidget* AppDialog::button(int index) const {

@@ -83,6 +83,9 @@ class AppDialog : public QDialog {
   AppDialogButtonWidget* button(int index) const;
   // The index of the answer that closed the dialog, or kNoAnswer.
   int answer() const { return m_answer; }
+  // Shows why an answer could not be carried out in `line` (one of its content's texts), "Error: …",
+  // and fits the dialog to it; the dialog stays open with what was typed.
+  void showFailure(AppText* line, const QString& error);
 
  signals:
   void answered(int index);

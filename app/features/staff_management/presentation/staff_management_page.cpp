@@ -838,12 +838,7 @@ QCoro::Task<> StaffManagementPage::_runLeave(QPointer<StaffManagementPage> page,
   if (!page || !dialog) co_return;
   dialog->button(1)->setLoading(false);
   if (error) {
-    // The dialog stays with what was typed.
-    if (failure) {
-      failure->setText(BiText(::tr("Error", "त्रुटि") + QStringLiteral(": ") + *error));
-      failure->show();
-      dialog->adjustSize();
-    }
+    dialog->showFailure(failure, *error);
     co_return;
   }
   dialog->done(1);

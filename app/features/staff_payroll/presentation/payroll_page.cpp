@@ -356,12 +356,7 @@ QCoro::Task<> PayrollPage::_runSlip(QPointer<PayrollPage> page, QPointer<AppDial
   if (!dialog) co_return;
   dialog->button(1)->setLoading(false);
   if (error) {
-    // The dialog stays with what was typed.
-    if (failure) {
-      failure->setText(BiText(::tr("Error", "त्रुटि") + QStringLiteral(": ") + *error));
-      failure->show();
-      dialog->adjustSize();
-    }
+    dialog->showFailure(failure, *error);
     co_return;
   }
   dialog->done(1);
