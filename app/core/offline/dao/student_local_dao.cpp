@@ -108,12 +108,25 @@ StudentProfile StudentLocalDao::fromLocalJson(const QString& id, const QVariantM
 }
 
 QCoro::Task<std::vector<StudentProfile>> StudentLocalDao::listBySchool(QString schoolId) {
+  return _list(std::move(schoolId), std::nullopt);
+}
+
+QCoro::Task<std::vector<StudentProfile>> StudentLocalDao::listPendingBySchool(QString schoolId) {
+  return _list(std::move(schoolId), QStringLiteral("pending"));
+}
+
+QCoro::Task<std::vector<StudentProfile>> StudentLocalDao::_list(QString schoolId,
+                                                                std::optional<QString> syncStatus) {
   kit::sql::Database* db = co_await m_database.database();
+  QString sql = QStringLiteral("SELECT id, data_json FROM students WHERE school_id = ? AND deleted = 0");
+  QVariantList args{schoolId};
+  if (syncStatus) {
+    sql += QStringLiteral(" AND sync_status = ?");
+    args << *syncStatus;
+  }
+  sql += QStringLiteral(" ORDER BY updated_at DESC");
   std::vector<StudentProfile> students;
-  for (const QVariantList& row :
-       db->rows(QStringLiteral("SELECT id, data_json FROM students WHERE school_id = ? AND deleted = 0 "
-                               "ORDER BY updated_at DESC"),
-                {schoolId})) {
+  for (const QVariantList& row : db->rows(sql, args)) {
     const QString id = row.value(0).toString();
     const std::optional<QVariant> json = kit::decodeJson(row.value(1).toString());
     if (!json || json->typeId() != QMetaType::QVariantMap) {

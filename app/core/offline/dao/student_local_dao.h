@@ -33,6 +33,8 @@ class StudentLocalDao {
   // The school's rows that are not deleted, sorted by roll number text (code-unit order). A row whose
   // JSON cannot be read is left out and logged.
   QCoro::Task<std::vector<StudentProfile>> listBySchool(QString schoolId);
+  // The same, only the rows still waiting to reach the cloud (written or changed here, not yet sent).
+  QCoro::Task<std::vector<StudentProfile>> listPendingBySchool(QString schoolId);
   // Writes the row pending at the current time, replacing any row with the same id.
   QCoro::Task<> upsert(StudentProfile profile);
   // The same, but the row is marked synced: a record the cloud already holds.
@@ -57,6 +59,7 @@ class StudentLocalDao {
 
  private:
   QCoro::Task<> _write(StudentProfile profile, QString syncStatus);
+  QCoro::Task<std::vector<StudentProfile>> _list(QString schoolId, std::optional<QString> syncStatus);
 
   AppDatabase& m_database;
 };

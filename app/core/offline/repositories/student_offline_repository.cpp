@@ -33,6 +33,11 @@ QString describeStudentFailure() {
   return kit::describeException(std::current_exception());
 }
 
+QCoro::Task<QList<StudentProfile>> readQueuedStudents(StudentOfflineRepository* repository, QString schoolId) {
+  const std::vector<StudentProfile> rows = co_await repository->queuedStudents(std::move(schoolId));
+  co_return QList<StudentProfile>(rows.begin(), rows.end());
+}
+
 }  // namespace
 
 StudentOfflineRepository::StudentOfflineRepository(AppDatabase& database,
@@ -156,3 +161,9 @@ const kit::Provider<StudentOfflineRepository> studentOfflineRepositoryProvider{
           ref.read(syncQueueServiceProvider), ref.read(offlineSettingsServiceProvider),
           ref.read(cloudReachabilityProvider), ref.read(cloudAppProvider).firestore());
     }};
+
+const kit::Family<kit::AsyncNotifier<QList<StudentProfile>>, QString> queuedStudentsProvider =
+    kit::futureFamily<QList<StudentProfile>, QString>(
+        QStringLiteral("queuedStudentsProvider"), [](kit::Ref& ref, QString schoolId) {
+          return readQueuedStudents(&ref.read(studentOfflineRepositoryProvider), std::move(schoolId));
+        });

@@ -2,9 +2,11 @@
 
 #include "core/offline/dao/student_local_dao.h"
 #include "core/people/student_profile.h"
+#include "kit/notifier.h"
 #include "kit/provider.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 class AppDatabase;
@@ -33,6 +35,12 @@ class StudentOfflineRepository {
   // Stores and queues the changed student; failures reach the caller with the local row as it was.
   QCoro::Task<> updateStudent(StudentProfile profile);
 
+  // The school's students saved on this machine that the cloud has not taken yet, new or changed,
+  // by roll number.
+  QCoro::Task<std::vector<StudentProfile>> queuedStudents(QString schoolId) {
+    return m_dao.listPendingBySchool(std::move(schoolId));
+  }
+
   StudentLocalDao& localDao() { return m_dao; }
 
  private:
@@ -48,3 +56,5 @@ class StudentOfflineRepository {
 };
 
 extern const kit::Provider<StudentOfflineRepository> studentOfflineRepositoryProvider;
+// queuedStudents of a school id, read once; whoever saves or sends a student invalidates it.
+extern const kit::Family<kit::AsyncNotifier<QList<StudentProfile>>, QString> queuedStudentsProvider;

@@ -344,6 +344,8 @@ QCoro::Task<> StudentFormPage::save(QPointer<StudentFormPage> page) {
                         {.background = AppColors::color(AppColors::danger)});
     co_return;
   }
+  // The list shows the saved student from the queue until the cloud holds it.
+  container.invalidate(queuedStudentsProvider, schoolId);
 
   QString photoFailure;
   if (photo) {

@@ -6,6 +6,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/offline/repositories/student_offline_repository.h"
 #include "core/people/student_firestore_service.h"
 #include "core/routing/presentation/app_screens.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
@@ -255,7 +256,19 @@ void StudentManagementPage::_build() {
     _dropKeptTiles();  // built in the other language
     _queueRender();
   });
+  connect(&m_container, &kit::ProviderContainer::providerChanged, this,
+          [this](const void* provider, const QString& arg) {
+            if (provider == &queuedStudentsProvider && arg == kit::providerArgKey(m_schoolId)) _readQueued();
+          });
   resubscribe();
+}
+
+void StudentManagementPage::_readQueued() {
+  const kit::AsyncValue<QList<StudentProfile>>& state = m_container.read(queuedStudentsProvider, m_schoolId).state();
+  // While they are read again the last ones stay shown; a failed read shows none.
+  if (state.isLoading()) return;
+  m_queued = state.valueOr({});
+  _queueRender();
 }
 
 kit::AsyncNotifier<QList<StudentProfile>>& StudentManagementPage::_students() {
@@ -267,7 +280,13 @@ void StudentManagementPage::resubscribe() {
   m_retry.cancel();
   disconnect(m_listening);
   m_container.invalidate(studentsProvider, m_schoolId);
-  m_listening = kit::subscribe(this, &_students(), [this] { _queueRender(); });
+  m_listening = kit::subscribe(this, &_students(), [this] {
+    // The cloud took some record: those that were queued may have been sent meanwhile.
+    m_container.invalidate(queuedStudentsProvider, m_schoolId);
+    _queueRender();
+  });
+  m_container.invalidate(queuedStudentsProvider, m_schoolId);
+  _readQueued();
   _render();
 }
 
@@ -306,18 +325,29 @@ void StudentManagementPage::_render() {
     return;
   }
   m_retry.cancel();
-  if (all.isEmpty()) {
+  // Students saved here show until the cloud list holds them; then as the cloud has them.
+  QList<StudentProfile> shown = all;
+  QSet<QString> inCloud;
+  for (const StudentProfile& s : all) inCloud.insert(s.id);
+  m_queuedIds.clear();
+  for (const StudentProfile& s : std::as_const(m_queued)) {
+    if (inCloud.contains(s.id) || m_queuedIds.contains(s.id)) continue;
+    shown << s;
+    m_queuedIds.insert(s.id);
+  }
+  if (shown.isEmpty()) {
     m_shownIds.clear();
     m_entries.clear();
     m_views->setCurrentWidget(m_emptyView);
     return;
   }
-  _renderList(all);
+  _renderList(shown);
 }
 
 void StudentManagementPage::_renderError(const QString& error) {
   m_shownIds.clear();
   m_entries.clear();
+  m_queuedIds.clear();
   const bool connecting = error.contains(QStringLiteral("permission-denied"));
   if (connecting) {
     m_errorIcon->setIcon(AppIcons::cloudSync);
@@ -395,10 +425,11 @@ void StudentManagementPage::_renderList(const QList<StudentProfile>& all) {
   l->setSpacing(AppSpace::s);
   const auto addTiles = [&](const QList<StudentProfile>& students) {
     for (const StudentProfile& s : students) {
-      QWidget* tile = _keptTile(s);
+      const bool queued = m_queuedIds.contains(s.id);
+      QWidget* tile = _keptTile(s, queued);
       l->addWidget(tile);
       tile->show();
-      m_entries << Entry{s, _menuEntries(s)};
+      m_entries << Entry{s, _menuEntries(s, queued)};
       m_shownIds << s.id;
     }
   };
@@ -427,18 +458,18 @@ void StudentManagementPage::_renderList(const QList<StudentProfile>& all) {
   m_views->setCurrentWidget(m_listView);
 }
 
-QList<std::pair<StudentManagementPage::StudentAction, QString>> StudentManagementPage::_menuEntries(
-    const StudentProfile& student) const {
-  QList<std::pair<StudentAction, QString>> out;
+QList<StudentManagementPage::MenuEntry> StudentManagementPage::_menuEntries(const StudentProfile& student,
+                                                                           bool queued) const {
+  QList<MenuEntry> out;
   if (student.status == UserAccountStatus::pending)
-    out << std::pair{StudentAction::approve, ::tr("Approve", "स्वीकृत करें")};
-  out << std::pair{StudentAction::idCard, ::tr("🖨  ID Card", "प्रिंट")}
-      << std::pair{StudentAction::edit, ::tr("Edit", "संपादित करें")}
-      << std::pair{StudentAction::remove, ::tr("Delete", "हटाएँ")};
+    out << MenuEntry{StudentAction::approve, ::tr("Approve", "स्वीकृत करें"), !queued};
+  out << MenuEntry{StudentAction::idCard, ::tr("🖨  ID Card", "प्रिंट")}
+      << MenuEntry{StudentAction::edit, ::tr("Edit", "संपादित करें"), !queued}
+      << MenuEntry{StudentAction::remove, ::tr("Delete", "हटाएँ"), !queued};
   return out;
 }
 
-QWidget* StudentManagementPage::_tile(const StudentProfile& student) {
+QWidget* StudentManagementPage::_tile(const StudentProfile& student, bool queued) {
   auto* card = new AppCard({.elevation = AppCard::Elevation::flat,
                             .padding = {AppSpace::m, AppSpace::s, AppSpace::xs, AppSpace::s},
                             .name = QStringLiteral("studentTile_") + student.id});
@@ -458,17 +489,23 @@ QWidget* StudentManagementPage::_tile(const StudentProfile& student) {
   auto* chip =
       new AppChip(BiText(badge.text), {.accent = badge.color, .name = QStringLiteral("studentStatus")});
   row->addWidget(chip, 0, Qt::AlignVCenter);
+  if (queued) {
+    row->addWidget(new AppChip(BiText(QStringLiteral("Pending sync"), QStringLiteral("सिंक बाकी")),
+                               {.accent = AppColors::syncWaiting, .name = QStringLiteral("studentSyncPending")}),
+                   0, Qt::AlignVCenter);
+  }
 
   auto* more = new IconButton(AppIcons::menu, BiText(QStringLiteral("Actions"), QStringLiteral("कार्य")), {},
                               {.color = AppColors::secondaryText,
                                .iconSize = 22,
                                .boxSize = 36,
                                .name = QStringLiteral("studentMenu")});
-  connect(more, &QAbstractButton::clicked, this, [this, more, student] {
+  connect(more, &QAbstractButton::clicked, this, [this, more, student, queued] {
     QMenu menu(more);
-    for (const auto& [action, text] : _menuEntries(student)) {
-      const StudentAction chosen = action;
-      QAction* item = menu.addAction(text, this, [this, student, chosen] { _run(student, chosen); });
+    for (const MenuEntry& entry : _menuEntries(student, queued)) {
+      const StudentAction chosen = entry.action;
+      QAction* item = menu.addAction(entry.text, this, [this, student, chosen] { _run(student, chosen); });
+      item->setEnabled(entry.enabled);
       QFont font = menu.font();
       if (chosen == StudentAction::idCard) font.setBold(true);
       item->setFont(font);
@@ -480,12 +517,13 @@ QWidget* StudentManagementPage::_tile(const StudentProfile& student) {
   return card;
 }
 
-QWidget* StudentManagementPage::_keptTile(const StudentProfile& student) {
+QWidget* StudentManagementPage::_keptTile(const StudentProfile& student, bool queued) {
   const auto kept = m_tiles.constFind(student.id);
-  if (kept != m_tiles.constEnd() && kept->tile && kept->student == student) return kept->tile;
+  if (kept != m_tiles.constEnd() && kept->tile && kept->student == student && kept->queued == queued)
+    return kept->tile;
   if (kept != m_tiles.constEnd() && kept->tile) kept->tile->deleteLater();
-  QWidget* tile = _tile(student);
-  m_tiles.insert(student.id, KeptTile{student, tile});
+  QWidget* tile = _tile(student, queued);
+  m_tiles.insert(student.id, KeptTile{student, queued, tile});
   return tile;
 }
 
@@ -528,7 +566,7 @@ QStringList StudentManagementPage::actionsOf(const QString& studentId) const {
   QStringList out;
   for (const Entry& e : m_entries) {
     if (e.student.id != studentId) continue;
-    for (const auto& [action, text] : e.actions) out << text;
+    for (const MenuEntry& entry : e.actions) out << entry.text;
   }
   return out;
 }
@@ -536,8 +574,9 @@ QStringList StudentManagementPage::actionsOf(const QString& studentId) const {
 bool StudentManagementPage::trigger(const QString& studentId, StudentAction action) {
   for (const Entry& e : m_entries) {
     if (e.student.id != studentId) continue;
-    for (const auto& offered : e.actions) {
-      if (offered.first != action) continue;
+    for (const MenuEntry& offered : e.actions) {
+      if (offered.action != action) continue;
+      if (!offered.enabled) return false;
       const StudentProfile student = e.student;
       _run(student, action);
       return true;

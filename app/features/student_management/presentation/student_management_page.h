@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -69,8 +70,11 @@ class StudentManagementPage : public QWidget {
   QStringList shownStudentIds() const { return m_shownIds; }
   // The actions menu entries of a shown student, in order and in the language of the moment.
   QStringList actionsOf(const QString& studentId) const;
-  // As choosing `action` in the student's menu; false when the menu does not offer it.
+  // As choosing `action` in the student's menu; false when the menu does not offer it or shows it
+  // disabled.
   bool trigger(const QString& studentId, StudentAction action);
+  // Whether the shown student is one saved here that waits in the sync queue (marked "Pending sync").
+  bool isQueued(const QString& studentId) const { return m_queuedIds.contains(studentId); }
 
   // Drops the list of this school and listens anew.
   void resubscribe();
@@ -81,9 +85,14 @@ class StudentManagementPage : public QWidget {
   static QCoro::Task<bool> removeStudent(QPointer<StudentManagementPage> page, StudentProfile student);
 
  private:
+  struct MenuEntry {
+    StudentAction action;
+    QString text;
+    bool enabled = true;
+  };
   struct Entry {
     StudentProfile student;
-    QList<std::pair<StudentAction, QString>> actions;
+    QList<MenuEntry> actions;
   };
 
   void _buildDenied();
@@ -92,11 +101,15 @@ class StudentManagementPage : public QWidget {
   void _render();
   void _renderError(const QString& error);
   void _renderList(const QList<StudentProfile>& all);
-  QWidget* _tile(const StudentProfile& student);
-  // The student's kept tile while the record is as it was, else a new one.
-  QWidget* _keptTile(const StudentProfile& student);
+  QWidget* _tile(const StudentProfile& student, bool queued);
+  // The student's kept tile while the record (and whether it waits in the queue) is as it was, else a
+  // new one.
+  QWidget* _keptTile(const StudentProfile& student, bool queued);
   void _dropKeptTiles();
-  QList<std::pair<StudentAction, QString>> _menuEntries(const StudentProfile& student) const;
+  // A student that waits in the queue has no cloud record yet to change, approve or delete.
+  QList<MenuEntry> _menuEntries(const StudentProfile& student, bool queued) const;
+  // Takes the queued students of the school once they are read.
+  void _readQueued();
   void _run(const StudentProfile& student, StudentAction action);
   void _push(const QString& location, const QVariant& extra = {});
   kit::AsyncNotifier<QList<StudentProfile>>& _students();
@@ -112,6 +125,10 @@ class StudentManagementPage : public QWidget {
   QStringList m_shownIds;
   QStringList m_sectionTitles;
   QList<Entry> m_entries;
+  // The school's students saved here that wait in the sync queue, as last read; those the cloud list
+  // does not hold yet are shown with it.
+  QList<StudentProfile> m_queued;
+  QSet<QString> m_queuedIds;  // of the students shown that are queued ones
   QMetaObject::Connection m_listening;
   kit::TimerHandle m_retry;
 
@@ -138,6 +155,7 @@ class StudentManagementPage : public QWidget {
   // shows the tiles there are instead of building every tile again at each key.
   struct KeptTile {
     StudentProfile student;
+    bool queued = false;
     QPointer<QWidget> tile;
   };
   QHash<QString, KeptTile> m_tiles;

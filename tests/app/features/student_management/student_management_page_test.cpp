@@ -2,20 +2,61 @@
 
 #include "cloud/cloud_app.h"
 #include "cloud/embedded/embedded_identity.h"
+#include "core/network/network_info.h"
+#include "core/offline/repositories/student_offline_repository.h"
 #include "core/routing/presentation/app_screens.h"
+#include "core/sync/firestore_sync_service.h"
+#include "shared/widgets/app_chip.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
+#include "support/fake_network_info.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+
+#include <algorithm>
 
 using namespace student_screens_test;
 
 namespace {
 
 class StudentManagementPageTest : public StudentScreensTest {};
+
+// The cloud stands for a project reached over the internet, and the internet is down: the office's
+// students wait in the sync queue.
+class OfflineStudentListTest : public StudentManagementPageTest {
+ protected:
+  std::vector<kit::Override> extraOverrides() override {
+    std::vector<kit::Override> overrides = StudentManagementPageTest::extraOverrides();
+    overrides.push_back(networkInfoProvider.overrideWithValue(m_network));
+    overrides.push_back(cloudReachabilityProvider.overrideWithValue(m_network));
+    return overrides;
+  }
+  // Saves a new student through the form, as the office does, beside whatever page is open.
+  void saveStudent(const QString& name, const QString& roll) {
+    StudentFormPage form(*container, kSchool);
+    form.nameField()->setText(name);
+    form.rollField()->setText(roll);
+    form.parentNameField()->setText("Ramesh Sharma");
+    form.parentMobileField()->setText("9876543210");
+    form.setDateOfBirth("05-03-2016");
+    await(StudentFormPage::save(QPointer<StudentFormPage>(&form)));
+    drainEvents();
+  }
+  static AppChip* syncChip(StudentManagementPage* page, const QString& id) {
+    QWidget* tile = page->findChild<QWidget*>("studentTile_" + id);
+    return tile ? tile->findChild<AppChip*>("studentSyncPending") : nullptr;
+  }
+  QString onlyQueuedId() {
+    const auto queued = await(container->read(studentOfflineRepositoryProvider).queuedStudents(kSchool));
+    return queued.size() == 1 ? queued.front().id : QString();
+  }
+
+  std::shared_ptr<FakeNetworkInfo> m_network = std::make_shared<FakeNetworkInfo>();
+};
 
 }  // namespace
 
@@ -233,4 +274,55 @@ TEST_F(StudentManagementPageTest, PermissionErrorRetriesAfterThreeSeconds) {
       .setState(kit::AsyncValue<QList<StudentProfile>>::error("unavailable: server down"));
   drainEvents();
   EXPECT_EQ(page->messageText(), "Error: unavailable: server down");
+}
+
+TEST_F(OfflineStudentListTest, AQueuedStudentShowsAsPendingUntilTheQueueIsApplied) {
+  signIn("principal");
+  addSchool();
+  addStudent("a", {{"name", "Aman"}, {"className", "Class_8"}, {"rollNumber", "1"}});
+  saveStudent("Priya Sharma", "7");
+  const QString first = onlyQueuedId();
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(studentDoc(first));
+
+  AppLocale::setHindi(true);
+  StudentManagementPage* page = openList();
+  ASSERT_TRUE(page);
+  spinUntil([&] { return page->shownStudentIds().contains(first); });
+  EXPECT_EQ(page->shownStudentIds().size(), 2);
+  EXPECT_EQ(page->countText(), "कुल 2 छात्र");
+  EXPECT_TRUE(page->isQueued(first));
+  EXPECT_FALSE(page->isQueued("a"));
+  ASSERT_TRUE(syncChip(page, first));
+  EXPECT_EQ(syncChip(page, first)->biText().text(), "सिंक बाकी");
+  EXPECT_FALSE(syncChip(page, "a"));
+  // The record is not in the cloud yet: nothing there to change or delete.
+  EXPECT_FALSE(page->trigger(first, StudentManagementPage::StudentAction::edit));
+  EXPECT_FALSE(page->trigger(first, StudentManagementPage::StudentAction::remove));
+  EXPECT_EQ(page->actionsOf(first), QStringList({"प्रिंट", "संपादित करें", "हटाएँ"}));
+
+  // A student saved while the list is open joins it.
+  saveStudent("Rohan Verma", "9");
+  spinUntil([page] { return page->shownStudentIds().size() == 3; });
+  ASSERT_EQ(page->shownStudentIds().size(), 3);
+  for (const QString& id : page->shownStudentIds()) EXPECT_EQ(page->isQueued(id), id != "a");
+
+  m_network->connected = true;
+  const SyncResult result = await(container->read(firestoreSyncServiceProvider).syncAll(kSchool));
+  EXPECT_TRUE(result.success);
+  ASSERT_TRUE(studentDoc(first));
+  const auto noneQueued = [page] {
+    const QStringList shown = page->shownStudentIds();
+    return shown.size() == 3 && std::none_of(shown.begin(), shown.end(),
+                                             [page](const QString& id) { return page->isQueued(id); });
+  };
+  spinUntil(noneQueued);
+  EXPECT_TRUE(noneQueued());
+  for (const QString& id : page->shownStudentIds()) {
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_FALSE(page->isQueued(id));
+    EXPECT_FALSE(syncChip(page, id));
+  }
+  EXPECT_TRUE(await(container->read(studentOfflineRepositoryProvider).queuedStudents(kSchool)).empty());
+  EXPECT_TRUE(page->trigger(first, StudentManagementPage::StudentAction::edit));
 }

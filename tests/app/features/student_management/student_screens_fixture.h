@@ -3,6 +3,7 @@
 // The student list, form and ID card on the app test device, signed in to school "s1", with a fake PDF
 // viewer and a printing kind that keeps what it is handed; each page is shown by itself in a router.
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/database/sqlite/app_database.h"
 #include "core/platform/app_plugins.h"
 #include "core/theme/app_fonts.h"
 #include "engine/plugin_registry.h"
@@ -20,6 +21,7 @@
 #include "cloud/firestore.h"
 
 #include <QApplication>
+#include <QUuid>
 
 #include <algorithm>
 #include <memory>
@@ -63,8 +65,10 @@ class StudentScreensTest : public AppTestDevice {
     pdfViewer = viewer.get();
     return viewer;
   }
+  // Each test its own local database: a student one test saves is not queued in the next one's list.
   std::vector<kit::Override> extraOverrides() override {
-    return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&registry))};
+    return {appPluginsProvider.overrideWithValue(std::make_shared<AppPlugins>(&registry)),
+            appDatabaseProvider.overrideWithValue(database)};
   }
 
   // An approved account of `role` in `school`, signed in.
@@ -154,6 +158,8 @@ class StudentScreensTest : public AppTestDevice {
   }
 
   engine::PluginRegistry registry;
+  std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(
+      freshDir("student-screens-" + QUuid::createUuid().toString(QUuid::Id128)) + "/tessaro.db");
   FakeStudyPdfViewer* pdfViewer = nullptr;
   RecordingPrinting* printing = nullptr;
   RoutedWindow routed;

@@ -84,6 +84,7 @@ TEST_F(EmbeddedCloudStudentTest, WithoutInternetTheOfficesStudentIsWrittenToTheC
   EXPECT_EQ(cloudStudents(), 1);
   EXPECT_EQ(studentRow(id).value(1).toString(), "synced");
   EXPECT_TRUE(await(queue().dueForRetry("s1")).empty());
+  EXPECT_TRUE(await(repository().queuedStudents("s1")).empty());
 }
 
 TEST_F(StudentOfflineRepositoryTest, OfflineANewStudentGetsAnIdAndACodeAndWaitsInTheQueue) {
@@ -114,6 +115,11 @@ TEST_F(StudentOfflineRepositoryTest, OfflineANewStudentGetsAnIdAndACodeAndWaitsI
   EXPECT_EQ(payload.value("updatedAt").toString(), kit::LocalDateTime::now().toIso8601());
   EXPECT_EQ(payload.keys().mid(payload.size() - 2), (QStringList{"id", "schoolCodePrefix"}));
   EXPECT_EQ(cloudStudents(), 0);
+  const std::vector<StudentProfile> queued = await(repository().queuedStudents("s1"));
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued.front().id, id);
+  EXPECT_EQ(queued.front().studentIdCode, code);
+  EXPECT_TRUE(await(repository().queuedStudents("s2")).empty());
 }
 
 TEST_F(StudentOfflineRepositoryTest, SlowInternetModeMakesNoDirectCreateWhileOnline) {

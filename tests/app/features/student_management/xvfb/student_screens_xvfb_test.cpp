@@ -1,8 +1,10 @@
-// Pictures of the student list (grouped, empty, the error view), the student form and the ID card page
+// Pictures of the student list (grouped, empty, the error view, a student waiting in the sync queue), the
+// student form and the ID card page
 // in both languages at 1280x720 and on the smart board's 1920x1080, for a person to look at (set
 // LUMORA_SCREENS_DIR to keep them); each is checked for cut text too.
 #include "../student_screens_fixture.h"
 
+#include "core/offline/repositories/student_offline_repository.h"
 #include "plugins/study_pdf_viewer/qt_pdf_page_view.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/text_field.h"
@@ -122,5 +124,28 @@ TEST_F(StudentScreensPictures, ListFormAndCard) {
           savePicture(QPixmap::fromImage(doc->page(0)->renderToImage(200, 200)), "students/id_card_sheet")
               .isEmpty());
     }
+  });
+}
+
+TEST_F(StudentScreensPictures, QueuedStudentInTheList) {
+  signIn("principal");
+  addSchool();
+  addClassmates();
+  // A student saved here that the cloud does not hold yet, in a class with others and pending approval.
+  StudentProfile queued = cardStudent();
+  queued.id = "local1";
+  queued.name = "अनन्या गुप्ता";
+  queued.studentIdCode = "STU-1781000000000";
+  queued.className = "Class_2";
+  queued.rollNumber = "9";
+  queued.status = UserAccountStatus::pending;
+  queued.schoolId = kSchool;
+  await(container->read(studentOfflineRepositoryProvider).localDao().upsert(queued));
+  forEachScreenShot([&](const ScreenShot& shot) {
+    StudentManagementPage* page = openList(shot.windowSize());
+    ASSERT_TRUE(page);
+    spinUntil([page] { return page->isQueued("local1"); });
+    ASSERT_TRUE(page->isQueued("local1"));
+    picture("list_queued", shot);
   });
 }
