@@ -4,6 +4,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/navigation/signed_in_home.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/routing/route_guard.h"
 #include "kit/async.h"
 #include "kit/provider.h"
@@ -123,9 +124,9 @@ void ProfileMenuButton::choose(const QString& value) {
   } else if (value == QStringLiteral("lang")) {
     m_container.read(localeProvider).toggleLocale();
   } else if (value == QStringLiteral("profile")) {
-    if (router) router->push(QStringLiteral("/profile"));
+    if (router) router->push("/profile"_screen);
   } else if (value == QStringLiteral("settings")) {
-    if (router) router->push(QStringLiteral("/settings"));
+    if (router) router->push("/settings"_screen);
   } else if (value == QStringLiteral("logout")) {
     // The one sign-out without a confirmation; the route guard then leads to "/login".
     m_container.read(authSessionProvider).startSignOut();

@@ -3,6 +3,7 @@
 #include "core/database/local_database_status.h"
 #include "core/l10n/app_locale.h"
 #include "core/routing/presentation/app_router.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "kit/provider.h"
@@ -39,7 +40,7 @@ LocalDatabaseBanner::LocalDatabaseBanner(kit::ProviderContainer& container, QWid
                            [this] {
                              // The page that moves the file aside and restores backups; the guard decides who
                              // may open it.
-                             m_container.read(appRouterProvider).push(QStringLiteral("/offline_control"));
+                             m_container.read(appRouterProvider).push("/offline_control"_screen);
                            },
                            {.tone = ButtonTone::onDark, .height = 32, .variant = AppButtonVariant::text})) {
   setObjectName(QStringLiteral("LocalDatabaseBanner"));

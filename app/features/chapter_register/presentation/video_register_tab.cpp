@@ -1,6 +1,7 @@
 #include "features/chapter_register/presentation/video_register_tab.h"
 
 #include "core/logging/app_logger.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_tokens.h"
 #include "features/chapter_register/presentation/register_video_play_page.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
@@ -160,7 +161,7 @@ void VideoRegisterTab::open(const QList<ChapterContent>& grid, int index, bool p
   if (index < 0 || index >= grid.size()) return;
   if (m_class) m_container.read(selectedClassProvider).setState(m_class);
   if (kit::AppRouter* router = kit::AppRouter::of(this))
-    router->push(QStringLiteral("/register_video_play"), RegisterVideoPlayPage::extraFor(grid, index, preferPdf));
+    router->push("/register_video_play"_screen, RegisterVideoPlayPage::extraFor(grid, index, preferPdf));
 }
 
 QCoro::Task<> VideoRegisterTab::changeFolder() {

@@ -6,6 +6,7 @@
 #include "core/classroom_snapshot/services/snapshot_history_service.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/routing/route_guard.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
@@ -247,7 +248,7 @@ void ClassroomResumePage::_resume(ClassroomSnapshot snapshot) {
   container->read(resumeManagerServiceProvider).beginResumedSession(*container, snapshot);
   QPointer<kit::AppRouter> router = kit::AppRouter::of(this);
   if (!snapshot.pkgPath.isEmpty()) {
-    if (router) router->push(QStringLiteral("/chapter_player"), resumeChapterPlayerArgument(snapshot));
+    if (router) router->push("/chapter_player"_screen, resumeChapterPlayerArgument(snapshot));
     kit::Clock::instance()
         .singleShot(kApplySettingsDelay,
                     [container, snapshot] {
@@ -263,7 +264,7 @@ void ClassroomResumePage::_resume(ClassroomSnapshot snapshot) {
     AppSnackBar::show(page, ::tr("Whiteboard drawing was also saved.", "व्हाइटबोर्ड की ड्राइंग भी सुरक्षित थी।"),
                       {.action = SnackBarAction{.label = BiText("Restore", "पुनर्स्थापित करें"),
                                                 .run = [router, drawing] {
-                                                  if (router) router->push(QStringLiteral("/whiteboard"), drawing);
+                                                  if (router) router->push("/whiteboard"_screen, drawing);
                                                 }},
                        .durationMs = kWhiteboardOfferMs});
   }
@@ -299,7 +300,7 @@ QCoro::Task<> ClassroomResumePage::_openHistory(QPointer<ClassroomResumePage> pa
     if (snapshot) {
       kit::AppRouter* router = kit::AppRouter::of(page);
       if (!snapshot->pkgPath.isEmpty()) {
-        if (router) router->push(QStringLiteral("/chapter_player"), resumeChapterPlayerArgument(*snapshot));
+        if (router) router->push("/chapter_player"_screen, resumeChapterPlayerArgument(*snapshot));
       } else if (const std::optional<QString> home = resumeRoleHome(*container); home && router) {
         router->go(*home);
       }

@@ -171,7 +171,7 @@ void QuickTeachLauncher::selectSubject(const QString& subject) {
 void QuickTeachLauncher::openChapter(const ChapterContent& chapter) {
   m_container.read(selectedChapterProvider).select(chapter);
   m_container.read(autoStartLessonProvider).setState(true);
-  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(QStringLiteral("/smart_board"));
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push("/smart_board"_screen);
 }
 
 void QuickTeachLauncher::openAiTeacher() {

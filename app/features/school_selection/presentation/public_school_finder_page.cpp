@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/school_context/data/india_location_registry.h"
 #include "core/school_context/data/india_locations.h"
 #include "core/school_context/data/school_discovery_service.h"
@@ -196,7 +197,7 @@ void PublicSchoolFinderPage::_refreshResults() {
 
 void PublicSchoolFinderPage::_open(const School& school) {
   if (kit::AppRouter* router = kit::AppRouter::of(this)) {
-    router->push(QStringLiteral("/school_preview"),
+    router->push("/school_preview"_screen,
                  SchoolPreviewPage::navigationObject(school, QStringLiteral("/school_finder")));
   }
 }

@@ -14,6 +14,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/ui/ui_scale.h"
 #include "core/logging/app_logger.h"
+#include "core/routing/presentation/screen_target.h"
 #include "features/school_selection/presentation/school_preview_page.h"
 #include "features/school_selection/presentation/widgets/school_list_tile.h"
 #include "features/school_selection/presentation/widgets/selection_texts.h"
@@ -268,7 +269,7 @@ void SchoolSelectionWizardPage::_chooseStep(int step, const QString& value) {
 
 void SchoolSelectionWizardPage::_pickSchool(const School& school) {
   if (kit::AppRouter* router = kit::AppRouter::of(this)) {
-    router->push(QStringLiteral("/school_preview"),
+    router->push("/school_preview"_screen,
                  SchoolPreviewPage::navigationObject(school, m_returnLocation));
   }
 }

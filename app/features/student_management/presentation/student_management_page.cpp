@@ -9,6 +9,7 @@
 #include "core/offline/repositories/student_offline_repository.h"
 #include "core/people/student_firestore_service.h"
 #include "core/routing/presentation/app_screens.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
@@ -159,7 +160,7 @@ void StudentManagementPage::_build() {
   refresh->setObjectName(QStringLiteral("refreshAction"));
   actions << refresh;
   auto* offline = AppBarActions::icon(
-      AppIcons::cloudSync, [this] { _push(QStringLiteral("/offline_control")); },
+      AppIcons::cloudSync, [this] { _push("/offline_control"_screen); },
       BiText(QStringLiteral("Offline & Sync")));
   offline->setObjectName(QStringLiteral("offlineSyncAction"));
   actions << offline;
@@ -173,7 +174,7 @@ void StudentManagementPage::_build() {
   }
 
   auto* add = new CommonPrimaryButton(BiText(QStringLiteral("Add Student")),
-                                      [this] { _push(QStringLiteral("/student_form"), m_schoolId); },
+                                      [this] { _push("/student_form"_screen, m_schoolId); },
                                       {.icon = AppIcons::add});
   add->setObjectName(QStringLiteral("addStudentButton"));
 
@@ -595,8 +596,8 @@ void StudentManagementPage::_run(const StudentProfile& student, StudentAction ac
                                 {QStringLiteral("student"), QVariant::fromValue(student)}};
   switch (action) {
     case StudentAction::approve: kit::detached(approve(page, student), kStudentListTag); return;
-    case StudentAction::idCard: _push(QStringLiteral("/student_id_card"), withStudent); return;
-    case StudentAction::edit: _push(QStringLiteral("/student_form"), withStudent); return;
+    case StudentAction::idCard: _push("/student_id_card"_screen, withStudent); return;
+    case StudentAction::edit: _push("/student_form"_screen, withStudent); return;
     case StudentAction::remove: kit::detached(_confirmDelete(page, student), kStudentListTag); return;
   }
 }

@@ -3,6 +3,7 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/classroom_snapshot/resume/resume_gate.h"
 #include "core/classroom_snapshot/services/snapshot_storage_service.h"
+#include "core/routing/presentation/screen_target.h"
 #include "kit/provider.h"
 #include "kit/router.h"
 
@@ -15,6 +16,6 @@ bool offerClassroomResume(QWidget* board, kit::ProviderContainer& container, boo
   if (!container.read(snapshotStorageServiceProvider).hasAnySnapshot()) return false;
   kit::AppRouter* router = kit::AppRouter::of(board);
   if (!router) return false;
-  router->push(QStringLiteral("/classroom_resume"));
+  router->push("/classroom_resume"_screen);
   return true;
 }
