@@ -11,6 +11,7 @@ class LocalCloudReachability final : public NetworkInfo {
   explicit LocalCloudReachability(NetworkInfo& internet) : m_internet(internet) {}
   QCoro::Task<bool> isConnected() override { co_return true; }
   kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_internet.onStatusChange(); }
+  std::optional<InternetStatus> lastStatus() const override { return m_internet.lastStatus(); }
 
  private:
   NetworkInfo& m_internet;
@@ -45,11 +46,16 @@ const kit::Provider<kit::AsyncNotifier<bool>> connectivityStreamProvider{
     "connectivityStreamProvider", [](kit::Ref& ref) {
       auto notifier = std::make_shared<kit::AsyncNotifier<bool>>();
       std::weak_ptr<kit::AsyncNotifier<bool>> weak = notifier;
+      NetworkInfo& info = ref.watch(networkInfoProvider);
       auto subscription = std::make_shared<kit::Subscription>(
-          ref.watch(networkInfoProvider).onStatusChange().listen([weak](const InternetStatus& status) {
+          info.onStatusChange().listen([weak](const InternetStatus& status) {
             if (auto n = weak.lock())
               n->setState(kit::AsyncValue<bool>::data(status == InternetStatus::connected));
           }));
+      // Another listener may have heard the first check already: the stream repeats nothing, and
+      // without this the app bar would say "online" on a machine without internet until it changed.
+      if (const std::optional<InternetStatus> last = info.lastStatus(); last && notifier->state().isLoading())
+        notifier->setState(kit::AsyncValue<bool>::data(*last == InternetStatus::connected));
       ref.onDispose([subscription] { subscription->cancel(); });
       return notifier;
     }};

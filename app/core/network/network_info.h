@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 // Whether the internet is reachable now, and a stream of its changes.
 class NetworkInfo {
@@ -16,6 +17,9 @@ class NetworkInfo {
   // A fresh reachability check; never fails.
   virtual QCoro::Task<bool> isConnected() = 0;
   virtual kit::BroadcastStream<InternetStatus>& onStatusChange() = 0;
+  // The status the stream last reported while listened to (none before its first check). The stream
+  // tells a new listener only later changes, so one that joins late starts from this.
+  virtual std::optional<InternetStatus> lastStatus() const { return std::nullopt; }
 };
 
 class NetworkInfoImpl final : public NetworkInfo {
@@ -25,6 +29,7 @@ class NetworkInfoImpl final : public NetworkInfo {
 
   QCoro::Task<bool> isConnected() override;
   kit::BroadcastStream<InternetStatus>& onStatusChange() override { return m_checker.onStatusChange(); }
+  std::optional<InternetStatus> lastStatus() const override { return m_checker.lastStatus(); }
 
  private:
   InternetConnectionChecker& m_checker;

@@ -264,6 +264,19 @@ TEST_F(ConnectivityProviders, StreamValueIsLoadingUntilTheFirstCheckThenFollowsR
   EXPECT_TRUE(*value.state().value());
 }
 
+// The sync services listen from the start; the app bar's value is read later, after the first check
+// has been told. It starts from that check, not from "online".
+TEST_F(ConnectivityProviders, AValueReadAfterTheFirstCheckStartsFromIt) {
+  server.status->hangUp = true;
+  std::vector<InternetStatus> heard;
+  kit::Subscription early = net.container->read(networkInfoProvider).onStatusChange().listen(
+      [&](const InternetStatus& s) { heard.push_back(s); });
+  ASSERT_TRUE(lumora::test::spinUntil([&] { return !heard.empty(); }));
+  auto& value = net.container->read(connectivityStreamProvider);
+  ASSERT_TRUE(value.state().hasValue());
+  EXPECT_FALSE(*value.state().value());
+}
+
 TEST_F(ConnectivityProviders, DisposingTheContainerStopsTheChecks) {
   auto& value = net.container->read(connectivityStreamProvider);
   ASSERT_TRUE(lumora::test::spinUntil([&] { return value.state().hasValue(); }));
