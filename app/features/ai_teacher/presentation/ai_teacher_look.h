@@ -5,23 +5,24 @@
 
 #include <QRgb>
 
-// The AI teacher's chat card: a night-blue card with the user's questions on blue and the teacher's
-// answers on a faint white, amber for the detail switch, red for the listening microphone.
+// The AI teacher's chat card, from the theme's roles: a night-blue card with the user's questions on
+// the brand blue and the teacher's answers on a faint white, amber for the detail switch, red for the
+// listening microphone.
 namespace AiTeacherLook {
-inline constexpr QRgb card = 0xFF101A3A;
+inline constexpr QRgb card = AppColors::consoleSurface;
 inline constexpr QRgb cardEdge = AppColors::onDarkOutline;
-inline constexpr QRgb userBubble = 0xFF1E66D0;
+inline constexpr QRgb userBubble = AppColors::primary;
 inline constexpr QRgb answerBubble = 0x1AFFFFFF;
 inline constexpr QRgb title = AppColors::onDark;
 inline constexpr QRgb meta = AppColors::onDarkDim;
 inline constexpr QRgb detailOn = AppColors::brandAccentLight;
 inline constexpr QRgb button = AppColors::onDarkOutline;
-inline constexpr QRgb mic = 0xFF3949AB;
-inline constexpr QRgb micListening = 0xFFE53935;
-inline constexpr QRgb send = 0xFF1E88E5;
+inline constexpr QRgb mic = AppAccents::deepPurple;
+inline constexpr QRgb micListening = AppColors::dangerBright;
+inline constexpr QRgb send = AppColors::brandSky;
 inline constexpr QRgb errorFill = 0x33E53935;
 inline constexpr QRgb errorInk = AppColors::dangerOnDark;
-inline constexpr QRgb transcript = 0xFFB3E5FC;
+inline constexpr QRgb transcript = AppColors::infoFillStrong;
 }  // namespace AiTeacherLook
 
 // Sizes of the chat card.

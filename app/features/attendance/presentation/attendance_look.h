@@ -11,7 +11,7 @@ namespace AttendanceInk {
 // The six marks of a day, each its own colour (the register reuses them).
 inline constexpr QRgb present = AppColors::success;  // green
 inline constexpr QRgb absent = AppColors::danger;  // red
-inline constexpr QRgb late = 0xFFF57C00;  // orange
+inline constexpr QRgb late = AppColors::warning;  // orange
 inline constexpr QRgb leave = AppColors::primary;  // blue
 inline constexpr QRgb halfDay = AppAccents::deepOrange;  // deep orange
 inline constexpr QRgb medical = AppAccents::purple;  // purple
@@ -21,7 +21,7 @@ namespace RegisterInk {
 // The monthly register's own marks where they differ from the daily screen's, and its paper.
 inline constexpr QRgb late = AppColors::warningDark;  // dark orange
 inline constexpr QRgb halfDay = AppColors::warning;  // orange
-inline constexpr QRgb unmarked = 0xFF9E9E9E;  // grey
+inline constexpr QRgb unmarked = AppColors::disabledText;  // grey
 inline constexpr QRgb paper = 0xFFFFFBF0;  // cream
 inline constexpr QRgb sunday = AppColors::dangerOnDark;  // light red
 inline constexpr QRgb today = 0xFFFFE082;  // the current day's header
