@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(
-  build-essential clang-16 libclang-rt-16-dev cmake ninja-build ccache pkg-config git mold lld time
+  build-essential clang-16 libclang-rt-16-dev llvm-16 cmake ninja-build ccache pkg-config git mold lld time
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools libqt6opengl6-dev libgl-dev
   qt6-svg-dev qt6-pdf-dev libqt6pdfwidgets6 qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   qt6-charts-dev qt6-multimedia-dev qt6-speech-dev
