@@ -111,6 +111,7 @@ struct DatabaseOpenOutcome {
 struct AppDatabase::State {
   kit::sql::SharedDatabase shared;
   Database* ready = nullptr;                      // set on the UI thread once open
+  bool closed = false;                            // the holder is gone: its handle goes with the last caller
   std::optional<kit::Future<Database*>> opening;  // the open in flight, shared by every caller
 
   explicit State(Opener opener) : shared(std::move(opener)) {}
@@ -170,7 +171,9 @@ AppDatabase::AppDatabase(QString path) : AppDatabase(Opener([path] { return open
 AppDatabase::AppDatabase(Opener opener, QString path)
     : m_state(std::make_shared<State>(std::move(opener))), m_path(std::move(path)) {}
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase() {
+  m_state->closed = true;
+}
 
 bool AppDatabase::isOpen() const {
   return m_state->ready != nullptr;
@@ -189,5 +192,10 @@ QCoro::Task<Database*> AppDatabase::database() {
     if (!opening.isDone()) state->opening = opening;
   }
   Database* db = co_await opening;
+  // The holder may have gone while the open ran (a screen closed, a test ended): the handle is then
+  // closed as soon as this frame lets go of the state, and a caller must not be given it.
+  if (state->closed) {
+    throw kit::sql::SqlError(SQLITE_MISUSE, QStringLiteral("the local database was closed while it opened"));
+  }
   co_return db;
 }

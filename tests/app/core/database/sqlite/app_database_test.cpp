@@ -394,6 +394,19 @@ TEST(AppDatabaseTest, ConcurrentFirstCallersShareOneOpenAndAFailedOpenIsRetried)
   EXPECT_EQ(opens.load(), 2);
 }
 
+// A caller still waiting for the open when the holder goes (its test or screen ended) would be given a
+// handle closed the moment the open's frame lets go: it hears of the closing instead.
+TEST(AppDatabaseTest, ACallerWaitingWhenTheHolderGoesIsGivenNoClosedHandle) {
+  const QString path = freshDatabasePath("db-gone");
+  auto holder = std::make_unique<AppDatabase>(AppDatabase::Opener([path] {
+    QThread::msleep(50);
+    return AppDatabase::openFile(path);
+  }));
+  QCoro::Task<Database*> caller = holder->database();
+  holder.reset();
+  EXPECT_THROW(await(std::move(caller)), kit::sql::SqlError);
+}
+
 TEST(AppDatabaseTest, TheProgramsFileIsTessaroDbInTheDatabasesFolder) {
   EXPECT_EQ(AppDatabase::defaultPath(),
             QDir(qEnvironmentVariable("LUMORA_HOME")).filePath("databases/tessaro.db"));
