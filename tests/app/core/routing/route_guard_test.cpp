@@ -1,5 +1,8 @@
 #include "core/routing/route_guard.h"
 
+#include "core/auth/domain/rbac/role_inheritance.h"
+#include "core/routing/screen_access.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +206,18 @@ const char* const kKnownPaths[] = {
     "/transport",
     "/certificates",
     "/personnel_bulk_import",
+    "/student_bulk_import",
+    "/template_management",
+    "/template_designer",
+    "/document_preview",
+    "/bulk_documents",
+    "/certificates_templates",
+    "/branding",
+    "/accounts",
+    "/school_payment",
+    "/ngo_payment",
+    "/payment_verification",
+    "/donor_payments",
 };
 
 TEST(RouteGuardTest, EveryRedirectLandsWhereTheGuardLetsItStay) {
@@ -254,6 +269,77 @@ TEST(RouteGuardTest, CanOpen) {
   }
 }
 
+// The routes of the import, document, fee and payment pages: who is admitted, the key they need,
+// whether an administrator must choose a school first, and which ones send a super administrator
+// to the console.
+TEST(RouteGuardTest, ImportDocumentAndPaymentRoutes) {
+  struct Route {
+    const char* path;
+    QList<R> admitted;  // besides the super and NGO administrators
+    const char* key;    // nullptr: none
+    bool needsSchool;
+    bool schoolOperation;
+  };
+  const QList<R> office{R::principal, R::teacherAdmin};
+  const QList<R> staff{R::principal, R::teacherAdmin, R::teacher};
+  const Route routes[] = {
+      {"/student_bulk_import", staff, "student.create", true, true},
+      {"/personnel_bulk_import", office, "teacher.create", true, true},
+      {"/template_management", office, nullptr, false, false},
+      {"/template_designer", office, nullptr, true, false},
+      {"/document_preview", staff, nullptr, true, false},
+      {"/bulk_documents", office, nullptr, true, false},
+      {"/certificates_templates", office, "certificates.view", false, false},
+      {"/certificates", staff, "certificates.view", true, true},
+      {"/branding", office, nullptr, false, false},
+      {"/fees", {R::principal}, "fees.view", true, true},
+      {"/accounts", {R::principal}, nullptr, true, false},
+      {"/school_payment", {R::principal}, nullptr, true, false},
+      {"/ngo_payment", {}, nullptr, false, false},
+      {"/payment_verification", {R::principal}, nullptr, false, false},
+      {"/parent_payments", {R::principal, R::parent}, nullptr, false, false},
+      {"/donor_payments", {R::parent, R::publicUser}, nullptr, false, false},
+  };
+  for (const Route& route : routes) {
+    const QString path = QString::fromLatin1(route.path);
+    SCOPED_TRACE(route.path);
+    ASSERT_NE(ScreenAccessTable::find(path), nullptr);
+    EXPECT_EQ(ScreenAccessTable::permissionFor(path), route.key ? QString::fromLatin1(route.key) : QString());
+    for (R role : {R::principal, R::teacherAdmin, R::teacher, R::parent, R::student, R::publicUser}) {
+      SCOPED_TRACE(describe(role));
+      const bool admitted = route.admitted.contains(role);
+      // An admitted role holds the key the route needs.
+      if (admitted && route.key) EXPECT_TRUE(RoleInheritance::permissionsForRole(role).contains(route.key));
+      EXPECT_EQ(RouteGuard::canOpen(role, path), admitted);
+      EXPECT_EQ(RouteGuard::redirect(kIn, role, kSelected, path),
+                admitted ? std::nullopt : std::optional<QString>(RouteGuard::homeFor(role)));
+    }
+    const QString chooseSchool = QStringLiteral("/school_select?return=%2F") + path.mid(1);
+    const std::optional<QString> none = std::nullopt;
+    const std::optional<QString> toConsole = route.schoolOperation ? std::optional<QString>("/admin") : none;
+    EXPECT_TRUE(RouteGuard::canOpen(R::ngoAdmin, path));
+    EXPECT_EQ(RouteGuard::canOpen(R::superAdmin, path), !route.schoolOperation);
+    EXPECT_EQ(RouteGuard::redirect(kIn, R::ngoAdmin, kNone, path), route.needsSchool ? chooseSchool : none);
+    EXPECT_EQ(RouteGuard::redirect(kIn, R::ngoAdmin, kSelected, path), none);
+    EXPECT_EQ(RouteGuard::redirect(kIn, R::superAdmin, kNone, path),
+              route.needsSchool ? chooseSchool : toConsole);
+    EXPECT_EQ(RouteGuard::redirect(kIn, R::superAdmin, kSelected, path), toConsole);
+  }
+  expectRedirects({
+      {"teacher", kIn, R::teacher, kSelected, "/document_preview", nullptr},
+      {"teacher", kIn, R::teacher, kSelected, "/certificates", nullptr},
+      {"teacher", kIn, R::teacher, kSelected, "/personnel_bulk_import", "/smart_board"},
+      {"teacher", kIn, R::teacher, kSelected, "/certificates_templates", "/smart_board"},
+      {"parent", kIn, R::parent, kSelected, "/parent_payments", nullptr},
+      {"parent", kIn, R::parent, kSelected, "/donor_payments", nullptr},
+      {"public user", kIn, R::publicUser, kSelected, "/parent_payments", "/student"},
+      {"super admin, selected", kIn, R::superAdmin, kSelected, "/fees", "/admin"},
+      {"super admin, none", kIn, R::superAdmin, kNone, "/fees", "/school_select?return=%2Ffees"},
+      {"super admin, selected", kIn, R::superAdmin, kSelected, "/ngo_payment", nullptr},
+      {"principal", kIn, R::principal, kSelected, "/ngo_payment", "/principal"},
+  });
+}
+
 TEST(RouteGuardTest, MalformedLocationsOpenNothing) {
   const char* const malformed[] = {"",
                                    "admin",
@@ -303,8 +389,8 @@ TEST(RouteGuardTest, SpellingsOfALocationAreJudgedAlike) {
 // A login made with a temporary password: the password page is the only place until the user has set
 // their own; then the page itself leads home. Signing out leaves it, as the session has no user then.
 TEST(RouteGuardTest, ATemporaryPasswordHoldsEveryRoleOnThePasswordPage) {
-  const char* const extra[] = {"/donate", "/profile", "/offline_control", "/settings", "", "admin",
-                               "/set_password/", "/set_password?from=app"};
+  const char* const extra[] = {"/donate", "/profile", "/offline_control", "/settings",
+                               "",        "admin",    "/set_password/",   "/set_password?from=app"};
   for (R role : UserRoleX::values()) {
     for (const SelectedSchoolState& school : {kNone, kLoading, kSelected}) {
       QStringList locations{RouteGuard::homeFor(role)};
@@ -324,5 +410,6 @@ TEST(RouteGuardTest, ATemporaryPasswordHoldsEveryRoleOnThePasswordPage) {
       {"signed out", AuthPhase::unauthenticated, std::nullopt, kNone, "/set_password", "/login"},
       {"loading", AuthPhase::loading, std::nullopt, kNone, "/set_password", "/"},
   });
-  EXPECT_EQ(RouteGuard::redirect(AuthPhase::unauthenticated, std::nullopt, kNone, "/login", true), std::nullopt);
+  EXPECT_EQ(RouteGuard::redirect(AuthPhase::unauthenticated, std::nullopt, kNone, "/login", true),
+            std::nullopt);
 }
