@@ -1,6 +1,7 @@
 // The home of the student and the public user: the progress kept on the device, the landing the router
 // gives both roles (an office staff login and a public sign-up among them), and the dashboard itself.
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/logging/app_logger.h"
 #include "core/l10n/app_locale.h"
 #include "core/routing/presentation/app_router.h"
 #include "core/theme/app_fonts.h"
@@ -10,17 +11,20 @@
 #include "kit/box_store.h"
 #include "kit/clock.h"
 #include "kit/router.h"
+#include "kit/sqlite.h"
 #include "shared/widgets/app_bottom_sheet.h"
 #include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/brand_hero_chip.h"
 #include "shared/widgets/progress_line.h"
 
 #include "support/app_test_device.h"
+#include "support/log_capture.h"
 #include "support/screen_shots.h"
 #include "support/window_util.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
 #include <chrono>
@@ -148,7 +152,7 @@ TEST_F(StudentHomeTest, TheStreakTheSnapshotAndTheGoalFollowTheDays) {
   EXPECT_EQ((StudentProgress{.doneToday = 1, .dailyGoal = 2}).goalFraction(), 0.5);
 }
 
-TEST_F(StudentHomeTest, OnlyWholeNumbersReadAsNumbersAndAClosedBoxReadsAsNothing) {
+TEST_F(StudentHomeTest, OnlyWholeNumbersReadAsNumbersAndNoFailureStopsAReading) {
   const struct {
     QVariant value;
     int read;
@@ -157,6 +161,18 @@ TEST_F(StudentHomeTest, OnlyWholeNumbersReadAsNumbersAndAClosedBoxReadsAsNothing
   for (const auto& c : cases) {
     EXPECT_EQ(StudentProgressService::_asInt(c.value), c.read) << c.value.toString().toStdString();
   }
+
+  // A store that refuses the study keys (a full disk): the reading stands and the failure is logged.
+  {
+    kit::sql::Database db(QDir(kit::BoxStore::instance().directory()).filePath(kit::BoxStore::fileName()));
+    db.exec(
+        "CREATE TRIGGER refuse_study BEFORE INSERT ON box_entries WHEN NEW.key LIKE 'study_%' "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  }
+  LogCapture log(AppLogger::instance());
+  EXPECT_EQ(StudentProgressService::read().streakDays, 1);
+  EXPECT_TRUE(log.contains("study_streak_days not stored"));
+  EXPECT_EQ(studyKeys(), QStringList());
 
   // Without the settings box every figure is 0 but the quizzes of their own box, and the goal is 1.
   kit::BoxStore& boxes = kit::BoxStore::instance();
