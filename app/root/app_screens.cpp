@@ -26,6 +26,7 @@
 #include "features/oral_exam/oral_exam_screens.h"
 #include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
+#include "features/public_portal/public_portal_screens.h"
 #include "features/school_bell/school_bell_screens.h"
 #include "features/school_mode/school_mode_screens.h"
 #include "features/school_selection/school_selection_screens.h"
@@ -36,8 +37,8 @@
 #include "features/splash/splash_screens.h"
 #include "features/staff_management/staff_management_screens.h"
 #include "features/staff_payroll/staff_payroll_screens.h"
-#include "features/student_home/student_home_screens.h"
 #include "features/storage_monitor/storage_monitor_screens.h"
+#include "features/student/student_screens.h"
 #include "features/student_management/student_management_screens.h"
 #include "features/timetable/timetable_screens.h"
 #include "features/whiteboard/whiteboard_screens.h"
@@ -82,13 +83,14 @@ std::vector<AppScreen> appScreens() {
            staffManagementScreens,
            studentManagementScreens,
            staffPayrollScreens,
-           studentHomeScreens,
+           studentScreens,
            assessmentScreens,
            analyticsAiScreens,
            examManagementScreens,
            homeworkScreens,
            emptyPeriodScreens,
            oralExamScreens,
+           publicPortalScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

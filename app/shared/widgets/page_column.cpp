@@ -13,6 +13,7 @@ int PageColumn::maxWidth(Width width) {
   switch (width) {
     case Width::narrow: return 440;
     case Width::card: return 560;
+    case Width::front: return 640;
     case Width::medium: return 720;
     case Width::wide: return 860;
     case Width::extraWide: return 1100;

@@ -18,6 +18,7 @@ struct PageColumnOptions {
   enum class Width {
     narrow,     // 440: a form alone on its page (sign-in, update)
     card,       // 560: one card alone on its page
+    front,      // 640: a front page of tiles and links for anybody
     medium,     // 720: a profile
     wide,       // 860: settings
     extraWide,  // 1100: lists and wizards that use a smart board's width

@@ -1,8 +1,8 @@
-#include "features/student_home/student_home_screens.h"
+#include "features/student/student_screens.h"
 
-#include "features/student_home/presentation/student_home_page.h"
+#include "features/student/presentation/student_home_page.h"
 
-std::vector<AppScreen> studentHomeScreens() {
+std::vector<AppScreen> studentScreens() {
   using R = UserRole;
   return {
       {.path = "/student",

@@ -1,4 +1,4 @@
-#include "features/student_home/data/student_progress_service.h"
+#include "features/student/data/student_progress_service.h"
 
 #include "core/logging/app_logger.h"
 #include "kit/box_store.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -27,6 +28,13 @@ void studentPut(kit::Box& box, const QString& key, const QVariant& value) {
     AppLogger::warning(key + QStringLiteral(" not stored: ") + QString::fromUtf8(e.what()),
                        kStudentProgressTag);
   }
+}
+
+// Chapters done since the snapshot of `today`; none while the snapshot is of another day.
+std::optional<int> studentDoneSinceSnapshot(const kit::Box& box, int chaptersDone, const QString& today) {
+  if (box.get(QStringLiteral("study_snap_date")).toString() != today) return std::nullopt;
+  return std::max(0,
+                  chaptersDone - StudentProgressService::_asInt(box.get(QStringLiteral("study_snap_done"))));
 }
 
 }  // namespace
@@ -73,6 +81,20 @@ StudentProgress StudentProgressService::read(bool touch) {
   p.quizzesTaken = quizzesTaken();
   p.doneToday = doneToday(p.chaptersDone);
   p.dailyGoal = dailyGoal();
+  return p;
+}
+
+StudentProgress StudentProgressService::look() {
+  StudentProgress p;
+  kit::Box* box = _box();
+  p.chaptersDone = chaptersDone();
+  p.chaptersInProgress = chaptersInProgress();
+  p.quizzesTaken = quizzesTaken();
+  p.dailyGoal = dailyGoal();
+  if (!box) return p;
+  p.streakDays = _asInt(box->get(QStringLiteral("study_streak_days")));
+  p.doneToday =
+      studentDoneSinceSnapshot(*box, p.chaptersDone, studentDayKey(kit::LocalDateTime::now())).value_or(0);
   return p;
 }
 
@@ -142,8 +164,7 @@ int StudentProgressService::doneToday(int chaptersDone) {
   kit::Box* box = _box();
   if (!box) return 0;
   const QString today = studentDayKey(kit::LocalDateTime::now());
-  if (box->get(QStringLiteral("study_snap_date")).toString() == today)
-    return std::max(0, chaptersDone - _asInt(box->get(QStringLiteral("study_snap_done"))));
+  if (const std::optional<int> done = studentDoneSinceSnapshot(*box, chaptersDone, today)) return *done;
   studentPut(*box, QStringLiteral("study_snap_date"), today);
   studentPut(*box, QStringLiteral("study_snap_done"), chaptersDone);
   return 0;

@@ -30,6 +30,9 @@ class StudentProgressService {
  public:
   // With `touch` the reading also counts today in the streak.
   static StudentProgress read(bool touch = true);
+  // The figures as stored, writing nothing: the streak as last counted and the chapters done since
+  // today's snapshot (0 when none was taken today). For a viewer whose progress this is not.
+  static StudentProgress look();
   // The streak after counting today.
   static int touchStreak();
   static int chaptersDone();

@@ -1,4 +1,4 @@
-#include "features/student_home/presentation/student_home_page.h"
+#include "features/student/presentation/student_dashboard_page.h"
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/config/deployment_settings.h"
@@ -113,10 +113,13 @@ QList<StudentSection> studentSections() {
 
 }  // namespace
 
-StudentHomePage::StudentHomePage(kit::ProviderContainer& container, QWidget* parent)
+StudentDashboardPage::StudentDashboardPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
-  setObjectName(QStringLiteral("StudentHomePage"));
-  m_progress = StudentProgressService::read(true);
+  setObjectName(QStringLiteral("StudentDashboardPage"));
+  const AuthSessionState& session = container.read(authSessionProvider).state();
+  m_keeps = session.phase == AuthPhase::authenticated && session.user &&
+            (session.user->role == UserRole::student || session.user->role == UserRole::publicUser);
+  m_progress = _read(true);
   const AppUser user = container.read(currentUserProvider);
 
   auto* column = new PageColumn({.width = PageColumn::Width::dashboard,
@@ -233,23 +236,27 @@ StudentHomePage::StudentHomePage(kit::ProviderContainer& container, QWidget* par
   _render();
 }
 
-QString StudentHomePage::firstName(const QString& name) {
+QString StudentDashboardPage::firstName(const QString& name) {
   const QString trimmed = name.trimmed();
   const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
   return blank < 0 ? trimmed : trimmed.left(blank);
 }
 
-QString StudentHomePage::greeting() const {
+QString StudentDashboardPage::greeting() const {
   const auto* hero = findChild<BrandHero*>(QStringLiteral("studentHero"));
   return hero ? hero->titleText()->text() : QString();
 }
 
-void StudentHomePage::reload() {
-  m_progress = StudentProgressService::read(false);
+StudentProgress StudentDashboardPage::_read(bool touch) const {
+  return m_keeps ? StudentProgressService::read(touch) : StudentProgressService::look();
+}
+
+void StudentDashboardPage::reload() {
+  m_progress = _read(false);
   _render();
 }
 
-void StudentHomePage::_render() {
+void StudentDashboardPage::_render() {
   LayoutTools::clearLater(m_goalCard);
   const bool complete = m_progress.doneToday >= m_progress.dailyGoal;
   const QRgb tone = complete ? AppColors::success : AppColors::warning;
@@ -262,10 +269,12 @@ void StudentHomePage::_render() {
                            : BiText("🎯 Today's goal", "🎯 आज का लक्ष्य"),
                   {.role = AppType::bodyLarge.weighted(700), .name = QStringLiteral("goalTitle")}),
       1);
-  auto* change =
-      new AppButton(BiText("Change", "बदलो"), [this] { pickGoal(); }, {.variant = AppButtonVariant::text});
-  change->setObjectName(QStringLiteral("goalChange"));
-  top->addWidget(change, 0, Qt::AlignVCenter);
+  if (m_keeps) {
+    auto* change =
+        new AppButton(BiText("Change", "बदलो"), [this] { pickGoal(); }, {.variant = AppButtonVariant::text});
+    change->setObjectName(QStringLiteral("goalChange"));
+    top->addWidget(change, 0, Qt::AlignVCenter);
+  }
   card->column()->addLayout(top);
   auto* bar = new ProgressLine(AppColors::outlineVariant, tone, 8);
   bar->setObjectName(QStringLiteral("goalBar"));
@@ -283,7 +292,7 @@ void StudentHomePage::_render() {
   for (qsizetype i = 0; i < m_figures.size(); ++i) m_figures[i]->setValue(BiText(QString::number(values[i])));
 }
 
-QStringList StudentHomePage::goalTexts() const {
+QStringList StudentDashboardPage::goalTexts() const {
   QStringList texts;
   if (!m_goalCard) return texts;
   for (const char* name : {"goalTitle", "goalCount"}) {
@@ -294,16 +303,16 @@ QStringList StudentHomePage::goalTexts() const {
   return texts;
 }
 
-QStringList StudentHomePage::figureValues() const {
+QStringList StudentDashboardPage::figureValues() const {
   QStringList values;
   for (const BrandStatTile* tile : m_figures) values << tile->value();
   return values;
 }
 
-AppBottomSheet* StudentHomePage::pickGoal() {
+AppBottomSheet* StudentDashboardPage::pickGoal() {
   QWidget* window = this->window();
-  if (!window) return nullptr;
-  auto* sheet = new AppBottomSheet({.heightShare = 0.5, .name = QStringLiteral("goalPicker")}, window);
+  if (!window || !m_keeps) return nullptr;
+  auto* sheet = new AppBottomSheet({.name = QStringLiteral("goalPicker")}, window);
   sheet->column()->addWidget(
       new AppText(BiText("How many chapters a day?", "रोज़ कितने अध्याय?"),
                   {.role = AppType::title, .name = QStringLiteral("goalPickerTitle")}));
@@ -311,7 +320,7 @@ AppBottomSheet* StudentHomePage::pickGoal() {
     int goal;
     const char* symbol;
   } goals[] = {{1, "🌱"}, {2, "🌿"}, {3, "🌳"}, {5, "🏆"}};
-  const QPointer<StudentHomePage> self(this);
+  const QPointer<StudentDashboardPage> self(this);
   const QPointer<AppBottomSheet> guard(sheet);
   for (const auto& g : goals) {
     const QString n =
@@ -327,7 +336,8 @@ AppBottomSheet* StudentHomePage::pickGoal() {
           StudentProgressService::setDailyGoal(goal);
           self->reload();
         },
-        {.chevron = false,
+        {.iconColor = AppColors::success,
+         .chevron = false,
          .trailingIcon =
              goal == m_progress.dailyGoal ? std::optional<AppIcon>(AppIcons::checkCircle) : std::nullopt,
          .name = QStringLiteral("goal_%1").arg(goal)});
@@ -338,11 +348,11 @@ AppBottomSheet* StudentHomePage::pickGoal() {
   return sheet;
 }
 
-void StudentHomePage::_openRoute(const QString& route) {
+void StudentDashboardPage::_openRoute(const QString& route) {
   if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(route);
 }
 
-void StudentHomePage::_openWeb(const QString& fragment, const BiText& title) {
+void StudentDashboardPage::_openWeb(const QString& fragment, const BiText& title) {
   openInAppWeb(m_container, this, m_container.read(deploymentSettingsProvider).publicWebsite + fragment,
                title);
 }
