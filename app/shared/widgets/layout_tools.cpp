@@ -1,6 +1,7 @@
 #include "shared/widgets/layout_tools.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -54,7 +55,15 @@ QWidget* centredBox(QWidget* content, std::optional<QMargins> margins) {
   auto* l = new QVBoxLayout(box);
   if (margins) l->setContentsMargins(*margins);
   l->addStretch(1);
-  l->addWidget(content, 0, Qt::AlignHCenter);
+  // A row with room on both sides, not an item aligned in the column: the column then asks wrapped text for
+  // its height at the width the text really gets, not at the whole box's width, which left it one line.
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addStretch(1);
+  row->addWidget(content);
+  row->addStretch(1);
+  l->addLayout(row);
   l->addStretch(1);
   return box;
 }

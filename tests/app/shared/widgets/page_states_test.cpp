@@ -57,6 +57,28 @@ TEST_F(PageStatesTest, TheHeadingAndTheIconShowOnlyWhileAMessageNamesThem) {
   EXPECT_EQ(states.message->text(), "No schools in this block");
 }
 
+// A wrapped title or message is given the height its lines need at the width it is given, also after the
+// window grows: the centred column once kept the height of one line and cut the rest.
+TEST_F(PageStatesTest, WrappedLinesKeepTheirHeightAtEveryWindowSize) {
+  AppLocale::setHindi(false);
+  auto host = std::make_unique<QWidget>();
+  auto* views = new QStackedLayout(host.get());
+  const PageStates states = addPageStates(views, QStringLiteral("video"), {.onDark = true});
+  states.setMessage(BiText("No video file found for this chapter."), BiText("Chapter3 Force and Pressure"),
+                    AppIcons::movie);
+  views->setCurrentWidget(states.messageBox);
+  std::unique_ptr<QWidget> window = showInWindow(host.release(), 660, 320);
+  for (const QSize size : {QSize(660, 320), QSize(1320, 700), QSize(420, 300), QSize(1320, 700)}) {
+    window->resize(size);
+    drainEvents();
+    for (QWidget* text : {static_cast<QWidget*>(states.messageTitle), static_cast<QWidget*>(states.message)}) {
+      ASSERT_TRUE(text->hasHeightForWidth());
+      EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+          << text->objectName().toStdString() << " at " << size.width() << "x" << size.height();
+    }
+  }
+}
+
 // Pictures of the message view on a page and over a video panel, and of the loading view with its line.
 TEST_F(PageStatesTest, SavesTheViewsOnAPageAndOverAVideo) {
   forEachScreenShot([](const ScreenShot& shot) {
