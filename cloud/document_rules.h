@@ -40,6 +40,11 @@ enum class ReadKind { get, list };
 using DocumentReadRules = std::function<std::optional<QString>(
     const WriteCaller& caller, ReadKind kind, const QString& path, const std::optional<Map>& document)>;
 
+// The collection a collection-group query is ruled as: "{path=**}/donations".
+inline QString groupRulePath(const QString& collectionId) {
+  return QStringLiteral("{path=**}/") + collectionId;
+}
+
 enum class StorageAccess { read, write, remove };
 
 // A project's storage rules for one object path.

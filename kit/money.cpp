@@ -14,6 +14,10 @@ double rupeesOf(qint64 paise) {
   return static_cast<double>(paise) / 100;
 }
 
+qint64 wholeRupeesOf(qint64 paise) {
+  return paise < 0 ? -((-paise + 50) / 100) : (paise + 50) / 100;
+}
+
 std::optional<qint64> typedPaise(const QString& text) {
   static const QRegularExpression kAmount(QStringLiteral("^([0-9]{1,12})(?:\\.([0-9]{1,2}))?$"));
   const QRegularExpressionMatch match = kAmount.match(text.trimmed());

@@ -34,12 +34,13 @@ QCoro::Task<ReadResult> EmbeddedDocumentBackend::get(QString path, Source source
 
 QCoro::Task<QueryResult> EmbeddedDocumentBackend::query(QuerySpec query, Source source) {
   const bool cached = co_await _useCache(source);
-  // A query over every collection of a name has no one path to rule: only the server asks it.
-  if (query.allDescendants && m_reads) {
-    throw refused(QStringLiteral("Missing or insufficient permissions to query every \"%1\"")
-                      .arg(query.collectionId));
+  // A query over every collection of a name is ruled as that group (a kindless one only the server
+  // asks), and then each document it returns where it lies.
+  if (query.allDescendants && query.collectionId.isEmpty() && m_reads) {
+    throw refused(QStringLiteral("Missing or insufficient permissions to query every collection"));
   }
-  _checkRead(ReadKind::list, query.collectionPath(), std::nullopt);
+  _checkRead(ReadKind::list, query.allDescendants ? groupRulePath(query.collectionId) : query.collectionPath(),
+             std::nullopt);
   std::vector<DocumentData> docs = m_store.query(query);
   for (const DocumentData& doc : docs) _checkRead(ReadKind::list, doc.path, doc.fields);
   co_return QueryResult{std::move(docs), cached, {}};

@@ -81,6 +81,20 @@ RuleCondition ngo() {
           }};
 }
 
+// The NGO administrator of the path's NGO; one whose account names no NGO reaches every NGO, as the
+// hierarchy gives them every school.
+RuleCondition ngoAdminOf() {
+  return {QStringLiteral("isNgoAdminOfNgo(ngoId)"), [](const RuleContext& c) {
+            if (!approved(c) || c.caller.role != UserRole::ngoAdmin) return false;
+            return !c.caller.ngoId || *c.caller.ngoId == c.ids.value(QStringLiteral("ngoId"));
+          }};
+}
+
+RuleCondition anyNgoAdmin() {
+  return {QStringLiteral("isApproved() && role() == 'ngoAdmin'"),
+          [](const RuleContext& c) { return approved(c) && c.caller.role == UserRole::ngoAdmin; }};
+}
+
 // A parent or student whose account is linked to the student of the path's `var` id.
 RuleCondition linked(const QString& var) {
   return {QStringLiteral("isLinkedTo(schoolId, %1)").arg(var), [var](const RuleContext& c) {
@@ -339,6 +353,26 @@ std::vector<CollectionRule> buildDocuments() {
           either({admins, ngo(), ownRecord("targetUid")}), either({admins, ngo(), ownRecord("targetUid")}),
           either({superAdmin(), both(schoolAdmin(), writtenBySelf("grantedByUid"))}), either({admins, ngo()}),
           nobody()),
+      row("ngos/{ngoId}/donations/{donationId}",
+          "An NGO's donations, with the donors' contacts: its administrators keep them; no NGO administrator "
+          "deletes one.",
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
+      row("{path=**}/donations/{donationId}",
+          "The lookup of a donation by its receipt number across NGOs (also the clash check of a new "
+          "receipt number): the NGO administrators and the super administrator.",
+          nobody(), either({superAdmin(), anyNgoAdmin()}), nobody(), nobody(), nobody()),
+      row("ngos/{ngoId}/campaigns/{campaignId}", "An NGO's fundraising campaigns: its administrators keep them.",
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf()})),
+      row("ngos/{ngoId}/csr_donations/{csrId}",
+          "Companies' donations to an NGO: its administrators keep them; no NGO administrator deletes one.",
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
+      row("ngos/{ngoId}/utilization/{recordId}", "How an NGO spent its donations: its administrators keep it.",
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
       row("schools/{schoolId}/custom_roles/{roleId}", "A school's own roles: its principal makes them.",
           either({superAdmin(), staff()}), either({superAdmin(), staff()}), either({superAdmin(), principal()}),
           either({superAdmin(), principal()}), either({superAdmin(), principal()})),
@@ -423,7 +457,7 @@ QStringList CloudRuleTable::collectionNames() {
   for (const CollectionRule& r : documents()) {
     const QStringList parts = segmentsOf(r.path);
     for (qsizetype i = 0; i < parts.size(); i += 2) {
-      if (!names.contains(parts[i])) names << parts[i];
+      if (!isVariable(parts[i]) && !names.contains(parts[i])) names << parts[i];
     }
   }
   return names;
@@ -459,7 +493,8 @@ RuleContext CloudRuleTable::contextFor(const cloud::WriteCaller& caller, const Q
 std::optional<QString> CloudRuleTable::readRefusal(RuleContext ctx, cloud::ReadKind kind, const QString& path,
                                                    const std::optional<Map>& document) {
   QStringList parts = segmentsOf(path);
-  ctx.collectionLevel = kind == cloud::ReadKind::list && parts.size() % 2 == 1;
+  const bool group = path.startsWith(cloud::groupRulePath({}));
+  ctx.collectionLevel = kind == cloud::ReadKind::list && (parts.size() % 2 == 1 || group);
   // A collection is ruled by the row of its documents, the id left open.
   if (ctx.collectionLevel) parts << QStringLiteral("*");
   const CollectionRule* rule = documentRuleFor(parts, ctx.ids);
@@ -558,6 +593,9 @@ const char* const kDocumentFunctions = R"(    function isSelf(uid) { return sign
       let schoolNgo = get(/databases/$(database)/documents/schools/$(schoolId)).data.get('ngoId', null);
       return isApproved() && role() == 'ngoAdmin' &&
              (!('ngoId' in claims()) || schoolNgo == null || schoolNgo == claims().ngoId);
+    }
+    function isNgoAdminOfNgo(ngoId) {
+      return isApproved() && role() == 'ngoAdmin' && (!('ngoId' in claims()) || claims().ngoId == ngoId);
     }
     function reviewsRequest() {
       return isApproved() && isAdministrator() &&

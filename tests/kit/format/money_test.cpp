@@ -39,4 +39,13 @@ TEST(MoneyTest, SumsInPaiseComeOutExact) {
   EXPECT_EQ(kit::paiseOf(-0.125), -13);
 }
 
+// Reports print rupees without decimals: a half rupee rounds away from zero on either side of it.
+TEST(MoneyTest, WholeRupeesRoundHalvesAwayFromZero) {
+  const struct {
+    qint64 paise;
+    qint64 rupees;
+  } cases[] = {{0, 0}, {49, 0}, {50, 1}, {149, 1}, {-49, 0}, {-50, -1}, {-300000, -3000}, {1200050, 12001}};
+  for (const auto& c : cases) EXPECT_EQ(kit::wholeRupeesOf(c.paise), c.rupees) << c.paise;
+}
+
 }  // namespace

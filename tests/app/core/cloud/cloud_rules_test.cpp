@@ -48,6 +48,7 @@ const QSet<Who> kAdminsA = whoOf({SA, PA});
 const QSet<Who> kReadersA = whoOf({SA, NG, PA, XA, TA});
 const QSet<Who> kStaffA = whoOf({SA, PA, XA, TA});
 const QSet<Who> kNone;
+const QSet<Who> kNgoKeepers = whoOf({SA, NG});
 const QSet<Who> kAll = QSet<Who>(kEveryone.begin(), kEveryone.end());
 
 // Records of school sA that its staff keep: read by staff, NGO and super admin, written by staff.
@@ -93,6 +94,12 @@ const std::vector<Case>& cases() {
       {"website_config/main", kAll, kAll, whoOf({SA}), whoOf({SA}), whoOf({SA})},
       {"app_config/latest", kAll, kAll, whoOf({SA}), whoOf({SA}), whoOf({SA})},
       {"udise_directory/u1", kAll, kAll, whoOf({SA}), whoOf({SA}), whoOf({SA})},
+      // An NGO's money: its administrator and the super administrator; only the latter deletes a record
+      // of money received or spent.
+      {"ngos/n1/donations/d1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
+      {"ngos/n1/campaigns/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers},
+      {"ngos/n1/csr_donations/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
+      {"ngos/n1/utilization/u1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
   };
   return table;
 }
@@ -235,6 +242,41 @@ TEST_F(CloudRulesTest, NoStaffReachesAnotherSchool) {
       }
     }
   }
+}
+
+// Another NGO's records are refused to this NGO's administrator; the lookup by receipt number across
+// NGOs is the NGO administrators' and the super administrator's, and still gives nobody a donation they
+// could not read where it lies.
+TEST_F(CloudRulesTest, NgoRecordsStayWithTheirNgo) {
+  for (const char* path : {"ngos/n2/donations/d1", "ngos/n2/campaigns/c1", "ngos/n2/csr_donations/c1",
+                           "ngos/n2/utilization/u1"}) {
+    await(server().doc(path).set({{"title", "stored"}}));
+    enter(NG);
+    for (Op op : {Get, List, Create, Update, Delete}) EXPECT_FALSE(attempt(op, path)) << describe(NG, op, path).toStdString();
+  }
+  await(server().doc("ngos/n1/donations/d1").set({{"receiptNumber", "DON-2026-000001"}}));
+  const auto lookup = [this](const char* receipt) {
+    return await(cloud->firestore().collectionGroup("donations").whereEqualTo("receiptNumber", receipt).get()).size();
+  };
+  for (Who who : {SA, NG}) {
+    enter(who);
+    EXPECT_EQ(lookup("DON-2026-000001"), 1) << kNames.at(who);
+  }
+  await(server().doc("ngos/n2/donations/d2").set({{"receiptNumber", "DON-2026-000002"}}));
+  enter(NG);
+  EXPECT_THROW(lookup("DON-2026-000002"), cloud::CloudException);
+  for (Who who : {PA, TA, PR, PU, NO}) {
+    enter(who);
+    try {
+      lookup("DON-2026-000001");
+      ADD_FAILURE() << kNames.at(who) << " looked a donation up by its receipt";
+    } catch (const cloud::CloudException& e) {
+      EXPECT_EQ(e.code(), "permission-denied");
+    }
+  }
+  // Groups without a rule of their own stay the server's.
+  enter(SA);
+  EXPECT_THROW(await(cloud->firestore().collectionGroup("students").get()), cloud::CloudException);
 }
 
 // Signed out, the public school finder lists the public fields of the active schools and nothing else;
