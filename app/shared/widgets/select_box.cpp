@@ -10,6 +10,10 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,8 +27,20 @@ class SelectComboBox : public QComboBox {
   }
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    QComboBox::paintEvent(event);
+  void paintEvent(QPaintEvent*) override {
+    // As QComboBox paints itself, but a choice longer than the field ends in "…" instead of being cut
+    // mid-letter; the whole text is the tooltip.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int room = field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4);
+    const QString whole = option.currentText;
+    option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, std::max(0, room));
+    setToolTip(option.currentText == whole ? QString() : whole);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    painter.end();
     QPainter p(this);
     const qreal size = UiScale::iconSize(this);
     const QColor ink = AppColors::color(isEnabled() ? AppColors::secondaryText : AppColors::disabledText);

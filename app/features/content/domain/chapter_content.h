@@ -37,6 +37,12 @@ struct ChapterContent {
   bool hasQuestions() const { return !questions.isEmpty(); }
 
   bool operator==(const ChapterContent& other) const { return id() == other.id(); }
+  // The same chapter with the same files: what the player, its header and its tabs show is unchanged.
+  bool sameContentAs(const ChapterContent& other) const {
+    return id() == other.id() && chapterPath == other.chapterPath && videoParts == other.videoParts &&
+           pdf == other.pdf && transcript == other.transcript && summary == other.summary &&
+           questions == other.questions;
+  }
 };
 
 inline size_t qHash(const ChapterContent& chapter, size_t seed = 0) {

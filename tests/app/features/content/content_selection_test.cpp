@@ -139,6 +139,27 @@ TEST_F(ContentSelectionTest, OnlyLaterScansPickAndNeverAfterAnExplicitChoice) {
   EXPECT_TRUE(selected().wasChosenExplicitly());
 }
 
+// A video added to the chosen chapter's folder and scanned shows on the board: the choice stays the same
+// chapter, with the files the new scan found. Another chapter found meanwhile changes nothing.
+TEST_F(ContentSelectionTest, ALaterScanOfTheChosenChapterGivesItsNewFiles) {
+  ChapterContent bare = chapter("Class 8", "Science", "Chapter 3");
+  bare.videoParts.clear();
+  selected().select(bare);
+  ChapterContent withVideo = bare;
+  withVideo.videoParts = {"/c/Class 8/Science/Chapter 3/video.mp4"};
+  int changes = 0;
+  kit::subscribe(&selected(), &selected(), [&changes] { ++changes; });
+  finishScan({chapter("Class 5", "Art", "Drawing"), withVideo});
+  ASSERT_TRUE(selected().state());
+  EXPECT_EQ(selected().state()->videoParts, withVideo.videoParts);
+  EXPECT_TRUE(selected().wasChosenExplicitly());
+  EXPECT_EQ(changes, 1);
+  finishScan({withVideo, chapter("Class 5", "Art", "Drawing")});
+  EXPECT_EQ(changes, 1) << "an unchanged chapter is not published again";
+  finishScan({chapter("Class 5", "Art", "Drawing")});
+  EXPECT_EQ(selectedId(), "Class 8/Science/Chapter 3") << "a chapter the scan no longer finds stays chosen";
+}
+
 TEST_F(ContentSelectionTest, PreviousAndNextStepThroughTheWholeScanAndStopAtItsEnds) {
   const ChapterContent first = chapter("Class 8", "Maths", "Chapter 1");
   const ChapterContent second = chapter("Class 8", "Science", "Chapter 1");

@@ -295,6 +295,23 @@ TEST_F(PageComponentsTest, SelectBoxReportsOnlyTheUsersPick) {
   EXPECT_EQ(box.value(), std::nullopt);
 }
 
+// A choice longer than its field ends in an ellipsis, with the whole text as the tooltip; one that fits has
+// none.
+TEST_F(PageComponentsTest, SelectBoxEndsALongChoiceInAnEllipsis) {
+  const QString whole = "Class 8 › Science › Chapter3 Force and Pressure";
+  SelectBox box;
+  box.setChoices({{"c", BiText(whole)}}, QStringLiteral("c"));
+  box.resize(200, box.sizeHint().height());
+  box.show();
+  lumora::test::drainEvents();
+  box.comboBox()->grab();
+  EXPECT_EQ(box.comboBox()->toolTip(), whole);
+  box.resize(900, box.sizeHint().height());
+  lumora::test::drainEvents();
+  box.comboBox()->grab();
+  EXPECT_EQ(box.comboBox()->toolTip(), QString());
+}
+
 // Turning the wheel over a form scrolls the form, not a drop-down that passes under the pointer; a
 // focused drop-down still takes the wheel.
 TEST_F(PageComponentsTest, SelectBoxLeavesTheWheelToTheFormUntilFocused) {

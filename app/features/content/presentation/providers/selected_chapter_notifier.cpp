@@ -64,8 +64,19 @@ void SelectedChapterNotifier::forget() {
 }
 
 void SelectedChapterNotifier::_onScanChanged() {
-  if (m_explicit || state() || !m_scan) return;
+  if (!m_scan) return;
   const QList<ChapterContent>& chapters = m_scan->state().chapters;
+  if (state()) {
+    // The choice stays, but a later scan of its folder (a video or notes added since) gives what is shown of
+    // it: the board would otherwise keep saying the chapter has no video.
+    for (const ChapterContent& chapter : chapters) {
+      if (chapter.chapterPath != state()->chapterPath) continue;
+      if (!chapter.sameContentAs(*state())) setState(chapter);
+      return;
+    }
+    return;
+  }
+  if (m_explicit) return;
   if (chapters.isEmpty()) return;
   std::optional<ChapterContent> pick = _restoreUnifiedOr(chapters);
   // The first pick is no explicit choice, but with a chapter selected later scans change nothing.

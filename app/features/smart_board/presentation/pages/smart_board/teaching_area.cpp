@@ -35,11 +35,6 @@ bool teachingAreaWatches(const QString& key) {
          key.startsWith(QString::fromLatin1(AutoPeriodEngine::kDonePrefix));
 }
 
-// Everything of a chapter that the offline player, its header and its tabs show.
-bool sameLesson(const ChapterContent& a, const ChapterContent& b) {
-  return a.id() == b.id() && a.chapterPath == b.chapterPath && a.videoParts == b.videoParts && a.pdf == b.pdf &&
-         a.transcript == b.transcript && a.summary == b.summary && a.questions == b.questions;
-}
 
 QWidget* emptyPlayerSlot(const QString& name) {
   auto* slot = new QWidget;
@@ -107,7 +102,7 @@ void TeachingArea::_rebuild() {
   // A video that is playing stays through changes that leave its chapter as it was (a scan that
   // finds the same files, a taught mark, a saved link): only the header's share follows them.
   if (m_content && m_header && next == m_case && next == TeachingCase::offlineVideo && chapter && m_videoChapter &&
-      sameLesson(*chapter, *m_videoChapter)) {
+      chapter->sameContentAs(*m_videoChapter)) {
     m_header->setTaughtShare(taughtShare(*chapter));
     return;
   }
