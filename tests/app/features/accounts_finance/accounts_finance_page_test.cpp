@@ -107,6 +107,16 @@ TEST_F(AccountsPageTest, TheNewestTwentyAreListedWhileTheTilesCoverAll) {
   EXPECT_FALSE(page->edit("e00"));
 }
 
+// 100.10 + 0.05 + 0.35 added as reals is 100.49999999999999 in most orders, which shows as ₹100.
+TEST_F(AccountsPageTest, SmallIncomesShowTheirSumRoundedOnce) {
+  putEntry("a", entryOf(AccountEntryType::income, 100.10, kPageApril5));
+  putEntry("b", entryOf(AccountEntryType::income, 0.05, kPageApril5));
+  putEntry("c", entryOf(AccountEntryType::income, 0.35, kPageApril5));
+  AccountsFinancePage* page = open();
+  EXPECT_TRUE(hasSummary(page, {"₹101", "₹0", "₹101"})) << page->tileValues().join(", ").toStdString();
+  EXPECT_EQ(page->summary().income, 100.5);
+}
+
 TEST_F(AccountsPageTest, AnEmptyBookShowsZerosAndNoEntries) {
   AccountsFinancePage* page = open();
   ASSERT_TRUE(spinUntil([page] { return page->findChild<QWidget*>("accountsNoEntries") != nullptr; }));
