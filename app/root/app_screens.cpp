@@ -3,6 +3,7 @@
 #include "core/routing/presentation/app_screens.h"
 
 #include "features/academic_planning/academic_planning_screens.h"
+#include "features/accounts_finance/accounts_finance_screens.h"
 #include "features/admin/admin_screens.h"
 #include "features/ai_teaching/ai_teaching_screens.h"
 #include "features/analytics_ai/analytics_ai_screens.h"
@@ -91,6 +92,7 @@ std::vector<AppScreen> appScreens() {
            emptyPeriodScreens,
            oralExamScreens,
            publicPortalScreens,
+           accountsFinanceScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

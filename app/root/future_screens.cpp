@@ -6,11 +6,6 @@
 std::vector<AppScreen> futureScreens() {
   using R = UserRole;
   return {
-      {.path = "/accounts",
-       .title = {"Accounts", "लेखा"},
-       .icon = AppIcons::accountBalance,
-       .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true},
-       .drawer = {{.group = DrawerGroupId::finance, .order = 20}}},
       // The console's forms of the hostel screen, the audit trail and the messaging screen.
       {.path = "/admin/hostels/manage"},
       {.path = "/admin/notifications"},

@@ -45,6 +45,11 @@ void BrandStatTile::setValue(BiText value) {
   update();
 }
 
+void BrandStatTile::setValueColor(QColor color) {
+  m_valueColor = std::move(color);
+  update();
+}
+
 QSize BrandStatTile::sizeHint() const {
   const qreal h =
       kStatTilePadY + valueLine(this) + QFontMetricsF(statTileLabelFont(this)).height() + kStatTilePadY;
@@ -86,7 +91,7 @@ void BrandStatTile::paintEvent(QPaintEvent*) {
   const qreal lh = QFontMetricsF(statTileLabelFont(this)).height();
   const qreal top = text.top() + (text.height() - vh - lh) / 2;
   BrandPaint::drawElided(p, QRectF(text.left(), top, text.width(), vh), m_value.text(), valueFont(this),
-                         AppColors::color(AppColors::onSurface));
+                         m_valueColor.value_or(AppColors::color(AppColors::onSurface)));
   BrandPaint::drawElided(p, QRectF(text.left(), top + vh, text.width(), lh), m_label.text(),
                          statTileLabelFont(this), AppColors::color(AppColors::secondaryText));
 }

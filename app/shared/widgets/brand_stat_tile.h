@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+
 // A white statistic tile: an accent bar, the icon in a tinted square, the value over its label.
 class BrandStatTile : public QWidget {
   Q_OBJECT
@@ -16,6 +18,8 @@ class BrandStatTile : public QWidget {
   static int widthFor(int windowWidth) { return windowWidth > 1440 ? 220 : 200; }
 
   void setValue(BiText value);
+  // Paints the value in `color` rather than the text colour.
+  void setValueColor(QColor color);
   QString value() const { return m_value.text(); }
   QString label() const { return m_label.text(); }
   // The value and label as painted at the current width.
@@ -34,4 +38,5 @@ class BrandStatTile : public QWidget {
   BiText m_value;
   BiText m_label;
   QColor m_accent;
+  std::optional<QColor> m_valueColor;
 };

@@ -12,6 +12,7 @@ QWidget* statTileRow(const QList<StatTileFigure>& figures) {
   for (const StatTileFigure& f : figures) {
     auto* tile = new BrandStatTile(f.icon, f.value, f.label, AppColors::color(f.accent));
     tile->setObjectName(f.name);
+    if (f.valueInAccent) tile->setValueColor(AppColors::color(f.accent));
     grid->addWidget(tile);
   }
   return row;

@@ -16,6 +16,8 @@ struct StatTileFigure {
   BiText value;
   BiText label;
   QRgb accent;
+  // The value in the accent too (a sum of money in its direction's colour), not in the text colour.
+  bool valueInAccent = false;
 };
 
 // The headline figures of a page: statistic tiles side by side while they fit, wrapping into even columns

@@ -24,6 +24,7 @@
 #include "shared/widgets/common_secondary_button.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/layout_tools.h"
+#include "shared/widgets/menu_entry.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/plain_surface.h"
@@ -31,16 +32,13 @@
 #include "shared/widgets/text_field.h"
 
 #include <QTimer>
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include <algorithm>
 #include <exception>
@@ -53,44 +51,6 @@ namespace {
 const QString kStaffPageTag = QStringLiteral("StaffManagementPage");
 const ScreenTarget kBulkImportRoute = "/personnel_bulk_import"_screen;
 constexpr int kStaffAvatarSize = 40;
-
-// One entry of a row's menu, in its own colour (Delete is red), which a plain menu item cannot take.
-class StaffMenuEntry : public QWidget {
- public:
-  StaffMenuEntry(BiText text, QRgb ink, QAction* action) : m_action(action) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(AppSpace::l, AppSpace::s, AppSpace::l, AppSpace::s);
-    layout->addWidget(new AppText(std::move(text), {.color = ink, .wrap = false}));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!underMouse()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::color(AppColors::primaryWash));
-    p.drawRoundedRect(rect().adjusted(2, 1, -2, -1), AppRadius::s, AppRadius::s);
-  }
-  void enterEvent(QEnterEvent*) override { update(); }
-  void leaveEvent(QEvent*) override { update(); }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (QMenu* menu = qobject_cast<QMenu*>(parentWidget())) menu->close();
-    m_action->trigger();
-  }
-
- private:
-  QAction* m_action;
-};
-
-void addStaffMenuEntry(QMenu* menu, BiText text, QRgb ink, std::function<void()> run) {
-  auto* action = new QWidgetAction(menu);
-  action->setDefaultWidget(new StaffMenuEntry(std::move(text), ink, action));
-  QObject::connect(action, &QAction::triggered, menu, std::move(run));
-  menu->addAction(action);
-}
 
 QVBoxLayout* staffListLayout(QWidget* area) {
   auto* layout = new QVBoxLayout(area);
@@ -334,9 +294,9 @@ void StaffManagementPage::_renderStaff() {
                                  .name = QStringLiteral("staffRowMenu")});
     connect(more, &QAbstractButton::clicked, this, [this, more, staff] {
       QMenu menu(more);
-      addStaffMenuEntry(&menu, BiText("Edit", "संपादित करें"), AppColors::onSurface,
+      addMenuEntry(&menu, BiText("Edit", "संपादित करें"), AppColors::onSurface,
                         [this, staff] { _openEdit(staff); });
-      addStaffMenuEntry(&menu, BiText("Delete", "हटाएँ"), AppColors::danger,
+      addMenuEntry(&menu, BiText("Delete", "हटाएँ"), AppColors::danger,
                         [this, staff] { _openDelete(staff); });
       menu.exec(more->mapToGlobal(QPoint(0, more->height())));
     });

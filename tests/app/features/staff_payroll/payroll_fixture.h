@@ -10,11 +10,8 @@
 #include "features/staff_payroll/data/payroll_firestore_service.h"
 
 #include "support/app_test_device.h"
+#include "support/report_files.h"
 #include "support/window_util.h"
-
-#include <poppler-qt6.h>
-
-#include <QFile>
 
 #include <memory>
 
@@ -22,36 +19,8 @@ namespace payroll_test {
 
 using namespace lumora::test;
 
-// The share sheet: what was handed over.
-struct RecordingShare : ReportShareTarget {
-  QStringList shared;
-  bool share(const QString& path, const QString& text) override {
-    shared << path + "|" + text;
-    return true;
-  }
-};
-
-// A written PDF read back: page size and text.
-struct ReadPdf {
-  explicit ReadPdf(const QString& path) {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
-    doc = Poppler::Document::loadFromData(bytes);
-  }
-  QSizeF pageSize() const { return std::unique_ptr<Poppler::Page>(doc->page(0))->pageSizeF(); }
-  // A rendering for a person to look at, saved as `name`.png among the screenshots.
-  void picture(const QString& name) const {
-    const QImage image = std::unique_ptr<Poppler::Page>(doc->page(0))->renderToImage(110, 110);
-    savePicture(QPixmap::fromImage(image), name);
-  }
-  QString text() const {
-    QStringList words;
-    for (const auto& box : std::unique_ptr<Poppler::Page>(doc->page(0))->textList()) words << box->text();
-    return words.join(u' ');
-  }
-  QByteArray bytes;
-  std::unique_ptr<Poppler::Document> doc;
-};
+using RecordingShare = RecordingShareTarget;
+using ReadPdf = ReadBackPdf;
 
 class PayrollTest : public AppTestDevice {
  protected:
