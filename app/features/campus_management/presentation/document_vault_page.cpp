@@ -87,7 +87,7 @@ DocumentVaultPage::DocumentVaultPage(kit::ProviderContainer& container, QWidget*
   choice->addWidget(m_category, 1);
   auto* send = new IconButton(AppIcons::uploadFile, BiText("Upload", "अपलोड"), [this] { upload(); },
                               {.color = AppColors::primary, .name = QStringLiteral("vaultUpload")});
-  choice->addWidget(send, 0, Qt::AlignBottom);
+  choice->addWidget(send, 0, Qt::AlignVCenter);
   column->addLayout(choice);
 
   m_message = column->add(new PageMessage(BiText("No documents — upload to encrypted vault")));
