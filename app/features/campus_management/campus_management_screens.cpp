@@ -8,6 +8,8 @@ std::vector<AppScreen> campusManagementScreens() {
   return {
       {.path = "/document_vault",
        .name = "documentVault",
+       .title = {"Document Vault", "दस्तावेज़ तिजोरी"},
+       .icon = AppIcons::lock,
        .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true},
        .transition = kit::Transition::slide(),
        .build = pageOf<DocumentVaultPage>()},
