@@ -1,6 +1,7 @@
 #include "features/campus_management/data/campus_firestore_service.h"
 
 #include "core/admin/domain/state_error.h"
+#include "core/admin/services/admin_feed.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
 #include "core/people/student_firestore_service.h"
@@ -23,41 +24,21 @@ const kit::Provider<CampusFirestoreService> campusFirestoreServiceProvider{
 
 namespace {
 
-// A live campus query as whole lists: `read` makes an item of a document (none leaves it out) and may
-// throw, which, like the query's own error, makes the delivery an error.
+// A live campus query as whole lists (see watchAdminFeed); a query that cannot be made (an id that is no
+// path segment) is delivered as the list's error.
 template <class T>
 kit::BroadcastStream<CampusFeed<T>> campusWatch(
     const std::function<cloud::Query()>& makeQuery,
     std::function<std::optional<T>(const cloud::DocumentSnapshot&)> read) {
-  kit::BroadcastStream<CampusFeed<T>> stream;
-  auto publish = stream.sink();
-  std::optional<cloud::Query> query;
   try {
-    query = makeQuery();
+    return watchAdminFeed<T>(makeQuery(), std::move(read));
   } catch (const std::exception& e) {
+    kit::BroadcastStream<CampusFeed<T>> stream;
+    auto publish = stream.sink();
     const CampusFeed<T> failed{{}, QString::fromUtf8(e.what())};
     stream.setHooks([publish, failed] { publish(failed); }, {});
     return stream;
   }
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  stream.setHooks(
-      [query = *query, read = std::move(read), registration, publish] {
-        *registration = query.snapshots(
-            [read, publish](const cloud::QuerySnapshot& snap) {
-              CampusFeed<T> feed;
-              try {
-                for (const cloud::DocumentSnapshot& doc : snap.docs()) {
-                  if (std::optional<T> item = read(doc)) feed.items << std::move(*item);
-                }
-              } catch (const std::exception& e) {
-                feed = {{}, QString::fromUtf8(e.what())};
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) { publish({{}, e.message()}); });
-      },
-      [registration] { registration->remove(); });
-  return stream;
 }
 
 struct StarterDish {

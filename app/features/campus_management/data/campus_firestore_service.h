@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/admin/domain/admin_access.h"
 #include "core/auth/domain/app_user.h"
 #include "features/campus_management/domain/campus_models.h"
 #include "kit/provider.h"
@@ -18,12 +19,9 @@ class Firestore;
 }  // namespace cloud
 
 // One delivery of a campus list as its query stands, or why it could not be read (a document that does
-// not read fails the whole list).
+// not read fails the whole list): the live lists' one feed.
 template <class T>
-struct CampusFeed {
-  QList<T> items;
-  std::optional<QString> error;
-};
+using CampusFeed = AdminFeed<T>;
 
 // The campus office's records in the cloud: the canteen's menu, wallets and purchases, the alert board,
 // the document vault, lost and found, the school backups and the NGO's CSR projects. School and student

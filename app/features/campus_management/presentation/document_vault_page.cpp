@@ -5,6 +5,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/campus_management/data/campus_document_crypto_service.h"
 #include "features/campus_management/presentation/campus_look.h"
+#include "features/campus_management/presentation/campus_page_task.h"
 #include "kit/async.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_list_tile.h"
@@ -27,10 +28,6 @@ namespace {
 
 const QString kVaultPageTag = QStringLiteral("DocumentVaultPage");
 constexpr auto kVaultValidity = std::chrono::seconds(31'536'000);  // 365 days
-
-QString vaultFailureText(const std::exception& e) {
-  return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 
@@ -144,10 +141,6 @@ QString DocumentVaultPage::messageText() const {
   return m_message->isVisibleTo(this) ? m_message->text() : QString();
 }
 
-void DocumentVaultPage::_fail(const QString& message) {
-  AppSnackBar::show(this, message, {.background = AppColors::color(AppColors::danger)});
-}
-
 void DocumentVaultPage::upload() {
   if (m_schoolId.isEmpty()) return;
   const VaultDocCategory category =
@@ -163,51 +156,37 @@ bool DocumentVaultPage::download(int index) {
   return true;
 }
 
+QCoro::Task<bool> DocumentVaultPage::_sealAndSave(CampusDocumentCrypto& crypto, CampusFirestoreService& store,
+                                                 VaultDocument document) {
+  const QString content = QStringLiteral("Document content for ") + document.title;
+  document.encryptedPath = co_await crypto.encryptText(content);
+  co_await store.saveVaultDocument(document);
+  co_return true;
+}
+
 QCoro::Task<> DocumentVaultPage::_upload(QPointer<DocumentVaultPage> page, VaultDocCategory category) {
   if (!page) co_return;
   kit::ProviderContainer& container = page->m_container;
   CampusDocumentCrypto& crypto = container.read(campusDocumentCryptoProvider);
   CampusFirestoreService& store = container.read(campusFirestoreServiceProvider);
-  const QString title = categoryLabel(category);
   const kit::LocalDateTime now = kit::LocalDateTime::now();
-  VaultDocument document{.schoolId = page->m_schoolId,
-                         .category = category,
-                         .title = title,
-                         .version = 1,
-                         .expiryDate = now + kVaultValidity,
-                         .uploadedAt = now,
-                         .softDeleted = false};
-  std::optional<QString> failure;
-  try {
-    const QString content = QStringLiteral("Document content for ") + title;
-    document.encryptedPath = co_await crypto.encryptText(content);
-    co_await store.saveVaultDocument(document);
-  } catch (const std::exception& e) {
-    failure = vaultFailureText(e);
-  }
-  if (!page) co_return;
-  if (failure) {
-    page->_fail(*failure);
-    co_return;
-  }
+  const VaultDocument document{.schoolId = page->m_schoolId,
+                               .category = category,
+                               .title = categoryLabel(category),
+                               .version = 1,
+                               .expiryDate = now + kVaultValidity,
+                               .uploadedAt = now,
+                               .softDeleted = false};
+  const std::optional<bool> saved = co_await campusPageStep(page, _sealAndSave(crypto, store, document));
+  if (!page || !saved) co_return;
   AppSnackBar::show(page, QStringLiteral("Document encrypted and saved"));
 }
 
 QCoro::Task<> DocumentVaultPage::_download(QPointer<DocumentVaultPage> page, VaultDocument document) {
   if (!page) co_return;
   CampusDocumentCrypto& crypto = page->m_container.read(campusDocumentCryptoProvider);
-  std::optional<QString> plain;
-  std::optional<QString> failure;
-  try {
-    plain = co_await crypto.decryptText(*document.encryptedPath);
-  } catch (const std::exception& e) {
-    failure = vaultFailureText(e);
-  }
-  if (!page) co_return;
-  if (failure) {
-    page->_fail(*failure);
-    co_return;
-  }
+  const std::optional<QString> plain = co_await campusPageStep(page, crypto.decryptText(*document.encryptedPath));
+  if (!page || !plain) co_return;
   AppDialog::open(page, {.title = BiText(document.title),
                          .body = BiText(*plain),
                          .buttons = {{.label = BiText("Close")}},

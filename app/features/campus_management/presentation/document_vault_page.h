@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class CampusDocumentCrypto;
 class PageMessage;
 class QVBoxLayout;
 class SelectBox;
@@ -49,8 +50,9 @@ class DocumentVaultPage : public QWidget {
  private:
   void _render();
   QWidget* _row(const VaultDocument& document, int index);
-  void _fail(const QString& message);
 
+  static QCoro::Task<bool> _sealAndSave(CampusDocumentCrypto& crypto, CampusFirestoreService& store,
+                                        VaultDocument document);
   static QCoro::Task<> _upload(QPointer<DocumentVaultPage> page, VaultDocCategory category);
   static QCoro::Task<> _download(QPointer<DocumentVaultPage> page, VaultDocument document);
 

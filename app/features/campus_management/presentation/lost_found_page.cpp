@@ -5,6 +5,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/campus_management/data/campus_lost_found_ai_service.h"
 #include "features/campus_management/presentation/campus_look.h"
+#include "features/campus_management/presentation/campus_page_task.h"
 #include "kit/async.h"
 #include "kit/format.h"
 #include "shared/widgets/app_card.h"
@@ -207,41 +208,21 @@ QCoro::Task<> LostFoundPage::_report(QPointer<LostFoundPage> page, LostFoundItem
   CampusFirestoreService& store = page->m_container.read(campusFirestoreServiceProvider);
   CampusLostFoundAi& matcher = page->m_container.read(campusLostFoundAiProvider);
   const QString schoolId = page->m_schoolId;
-  std::optional<QString> failure;
-  QList<LostFoundMatch> matches;
-  try {
-    co_await store.reportLostFound(item);
-    matches = co_await matcher.suggestMatches(schoolId, item);
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  if (!page) co_return;
-  if (failure) {
-    page->_fail(*failure);
-    co_return;
-  }
-  if (matches.isEmpty()) co_return;
-  AppSnackBar::show(page, QStringLiteral("AI found %1 possible match(es)").arg(matches.size()));
+  const std::optional<QString> saved = co_await campusPageStep(page, store.reportLostFound(item));
+  if (!saved) co_return;
+  const std::optional<QList<LostFoundMatch>> matches = co_await campusPageStep(page, matcher.suggestMatches(schoolId, item));
+  if (!page || !matches || matches->isEmpty()) co_return;
+  AppSnackBar::show(page, QStringLiteral("AI found %1 possible match(es)").arg(matches->size()));
 }
 
 QCoro::Task<> LostFoundPage::_aiMatch(QPointer<LostFoundPage> page, LostFoundItem item) {
   if (!page) co_return;
   CampusLostFoundAi& matcher = page->m_container.read(campusLostFoundAiProvider);
   const QString schoolId = page->m_schoolId;
-  std::optional<QString> failure;
-  QList<LostFoundMatch> matches;
-  try {
-    matches = co_await matcher.suggestMatches(schoolId, item);
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  if (!page) co_return;
-  if (failure) {
-    page->_fail(*failure);
-    co_return;
-  }
+  const std::optional<QList<LostFoundMatch>> matches = co_await campusPageStep(page, matcher.suggestMatches(schoolId, item));
+  if (!page || !matches) co_return;
   AppDialog::open(page, {.title = BiText("AI Match Suggestions"),
-                         .content = lostFoundMatchList(matches),
+                         .content = lostFoundMatchList(*matches),
                          .buttons = {{.label = BiText("Close")}},
                          .name = QStringLiteral("lostFoundSuggestions")});
 }
