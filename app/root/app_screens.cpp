@@ -11,6 +11,7 @@
 #include "features/attendance/attendance_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/calendar/calendar_screens.h"
+#include "features/campus_management/campus_management_screens.h"
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
@@ -93,6 +94,7 @@ std::vector<AppScreen> appScreens() {
            oralExamScreens,
            publicPortalScreens,
            accountsFinanceScreens,
+           campusManagementScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

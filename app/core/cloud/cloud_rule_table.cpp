@@ -103,6 +103,33 @@ RuleCondition linked(const QString& var) {
           }};
 }
 
+// A parent or student linked to the student the stored document names in `field` (a purchase).
+RuleCondition linkedRecord(const QString& field) {
+  return {QStringLiteral("isLinkedTo(schoolId, resource.data.%1)").arg(field), [field](const RuleContext& c) {
+            if (!inSchool(c) || (c.caller.role != UserRole::parent && c.caller.role != UserRole::student)) return false;
+            if (c.collectionLevel) return true;
+            const Value named = c.resource ? c.resource->value(field) : Value();
+            return named.isString() && c.linkedStudentIds.contains(named.toString());
+          }};
+}
+
+// A principal of the school the stored document names in "schoolId" (a top-level record of a school).
+RuleCondition principalOfStoredSchool() {
+  return {QStringLiteral("isPrincipalOf(resource.data.schoolId)"), [](const RuleContext& c) {
+            if (!approved(c) || c.caller.role != UserRole::principal || !c.caller.storedSchoolId()) return false;
+            if (c.collectionLevel) return true;
+            return c.resource && c.resource->value("schoolId") == Value(c.caller.schoolId);
+          }};
+}
+
+// The NGO administrator of the path's NGO.
+RuleCondition ngoOfPath() {
+  return {QStringLiteral("isNgoAdminOfNgo(ngoId)"), [](const RuleContext& c) {
+            return approved(c) && c.caller.role == UserRole::ngoAdmin && c.caller.ngoId &&
+                   *c.caller.ngoId == c.ids.value(QStringLiteral("ngoId"));
+          }};
+}
+
 // The stored document names the caller in `field` (a person's own record).
 RuleCondition ownRecord(const QString& field) {
   return {QStringLiteral("resource.data.%1 == request.auth.uid").arg(field), [field](const RuleContext& c) {
@@ -353,6 +380,45 @@ std::vector<CollectionRule> buildDocuments() {
                     "fees.edit", "fees.edit"),
       schoolRecords("quiz", "recordId", "Quizzes of the school.", "", "", "", "", member()),
       schoolRecords("quiz_results", "recordId", "Quiz results the school's devices keep.", "", "", "", ""),
+      row("schools/{schoolId}/canteen_menu/{itemId}",
+          "The canteen's dishes: the school's members read them, its principal and administrators keep them.",
+          either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), member()}),
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()})),
+      row("schools/{schoolId}/canteen_wallets/{studentId}",
+          "Prepaid canteen balances: topped up and debited by the principal and administrators; a parent or "
+          "student reads their own.",
+          either({superAdmin(), ngo(), principal(), linked("studentId")}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), principal()})),
+      row("schools/{schoolId}/canteen_transactions/{transactionId}",
+          "Canteen purchases, recorded with their debit and never changed; a parent or student reads their own.",
+          either({superAdmin(), ngo(), principal(), linkedRecord("studentId")}),
+          either({superAdmin(), ngo(), principal(), linkedRecord("studentId")}),
+          either({superAdmin(), ngo(), principal()}), nobody(), nobody()),
+      row("schools/{schoolId}/campus_alerts/{alertId}",
+          "The campus alert board: the school's staff read it, its principal and administrators raise and resolve "
+          "alerts.",
+          either({superAdmin(), ngo(), staff()}), either({superAdmin(), ngo(), staff()}),
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), principal()})),
+      row("schools/{schoolId}/document_vault/{documentId}",
+          "The enciphered document vault: the principal and administrators only.",
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), principal()})),
+      row("schools/{schoolId}/lost_found/{reportId}",
+          "Lost and found: anyone of the school reports and reads; the principal and administrators settle reports.",
+          either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), member()}),
+          either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()})),
+      row("school_backups/{backupId}",
+          "The server's backup runs: the super administrator and the principal of the school a run names.",
+          either({superAdmin(), principalOfStoredSchool()}), either({superAdmin(), principalOfStoredSchool()}),
+          nobody(), nobody(), nobody()),
+      row("ngos/{ngoId}/csr_projects/{projectId}", "Company CSR allocations to the NGO's programme: its administrators.",
+          either({superAdmin(), ngoOfPath()}), either({superAdmin(), ngoOfPath()}), either({superAdmin(), ngoOfPath()}),
+          either({superAdmin(), ngoOfPath()}), superAdmin()),
       row("schools/{schoolId}/temporary_access/{grantId}",
           "Lent permissions: the school's administrators grant and revoke them; nobody deletes the record.",
           either({admins, ngo(), ownRecord("targetUid")}), either({admins, ngo(), ownRecord("targetUid")}),

@@ -87,6 +87,21 @@ const std::vector<Case>& cases() {
       {"schools/sA/temporary_access/g1", whoOf({SA, NG, PA, XA, TA}), whoOf({SA, NG, PA, XA, TA}), whoOf({SA}),
        whoOf({SA, NG, PA, XA}), kNone},
       {"schools/sA/custom_roles/r1", kStaffA, kStaffA, kAdminsA, kAdminsA, kAdminsA},
+      // The campus office: the canteen is kept by the principal and administrators, a family reads its own
+      // wallet and purchases; the vault is the principal's; anyone of the school reports lost and found.
+      {"schools/sA/canteen_menu/m1", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}), whoOf({SA, NG, PA}),
+       whoOf({SA, NG, PA}), whoOf({SA, NG, PA})},
+      {"schools/sA/canteen_wallets/stuA", whoOf({SA, NG, PA, PR, ST}), whoOf({SA, NG, PA}), whoOf({SA, NG, PA}),
+       whoOf({SA, NG, PA}), kAdminsA},
+      {"schools/sA/canteen_transactions/t1", whoOf({SA, NG, PA, PR, ST}), whoOf({SA, NG, PA, PR, ST}),
+       whoOf({SA, NG, PA}), kNone, kNone},
+      {"schools/sA/campus_alerts/a1", kReadersA, kReadersA, whoOf({SA, NG, PA}), whoOf({SA, NG, PA}), kAdminsA},
+      {"schools/sA/document_vault/d1", whoOf({SA, NG, PA}), whoOf({SA, NG, PA}), whoOf({SA, NG, PA}),
+       whoOf({SA, NG, PA}), kAdminsA},
+      {"schools/sA/lost_found/r1", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}),
+       kReadersA + whoOf({PR, ST}), whoOf({SA, NG, PA}), whoOf({SA, NG, PA})},
+      {"school_backups/b1", kAdminsA, kAdminsA, kNone, kNone, kNone},
+      {"ngos/n1/csr_projects/p1", whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA})},
       {"audit_logs/log1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), kNone, kNone},
       {"admin_requests/r1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), whoOf({SA, PA, XA}), kNone},
       {"role_transfers/t1", whoOf({SA}), whoOf({SA}), whoOf({SA, NG}), kNone, kNone},
@@ -164,6 +179,8 @@ class CloudRulesTest : public ::testing::Test {
     if (path.endsWith("/staff/tchA")) doc.insert("linkedUserUid", uids[TA]);
     if (path.endsWith("/salary_slips/slipTA")) doc.insert("staffId", "tchA");
     if (path.endsWith("/temporary_access/g1")) doc.insert("targetUid", uids[TA]);
+    if (path.endsWith("/canteen_transactions/t1")) doc.insert("studentId", "stuA");
+    if (path.startsWith("school_backups/")) doc.insert("schoolId", "sA");
     if (path.startsWith("audit_logs/")) {
       doc.insert("actorUid", uids[PA]);
       doc.insert("schoolId", "sA");

@@ -1,0 +1,74 @@
+#pragma once
+
+// The campus screens in a router of their own over "/", as the route table builds them, with someone of
+// school "s1" signed in through the session.
+#include "campus_fixture.h"
+
+#include "core/auth/session/auth_session_notifier.h"
+#include "features/campus_management/campus_management_screens.h"
+#include "features/campus_management/presentation/document_vault_page.h"
+#include "features/campus_management/presentation/lost_found_page.h"
+#include "kit/router.h"
+#include "shared/widgets/app_dialog.h"
+#include "shared/widgets/app_snack_bar.h"
+
+#include "support/open_dialogs.h"
+#include "support/window_util.h"
+
+#include <QApplication>
+#include <QSize>
+
+#include <memory>
+
+namespace campus_test {
+
+class CampusPagesTest : public CampusTest {
+ protected:
+  void TearDown() override {
+    deleteOpenDialogs();
+    window.reset();
+    router.reset();
+    drainEvents();
+    CampusTest::TearDown();
+  }
+
+  void signIn(const QString& role = "principal") {
+    addAccount("asha@s1.in", "secret1", role, "s1");
+    ASSERT_EQ(await(container->read(authSessionProvider).signIn("asha@s1.in", "secret1")), std::nullopt);
+  }
+
+  QWidget* open(const QString& location, QSize size = {1280, 720}) {
+    window.reset();
+    router.reset();
+    drainEvents();
+    kit::RouterConfig config;
+    config.routes.push_back(kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
+    for (const AppScreen& screen : campusManagementScreens()) {
+      config.routes.push_back(kit::Route{.path = screen.path, .builder = [this, build = screen.build](
+                                                                             const kit::RouterState& s) {
+                                           return build(*container, s);
+                                         }});
+    }
+    router = std::make_shared<kit::AppRouter>(std::move(config));
+    router->setAnimationsEnabled(false);
+    window = showInWindow(router->view(), size.width(), size.height());
+    router->push(location);
+    drainEvents();
+    return router->currentPage();
+  }
+  DocumentVaultPage* openVault(QSize size = {1280, 720}) {
+    return qobject_cast<DocumentVaultPage*>(open("/document_vault", size));
+  }
+  LostFoundPage* openLostFound(QSize size = {1280, 720}) {
+    return qobject_cast<LostFoundPage*>(open("/lost_found", size));
+  }
+
+  QString snack() const {
+    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
+    return bar && bar->isVisible() ? bar->text() : QString();
+  }
+  std::shared_ptr<kit::AppRouter> router;
+  std::unique_ptr<QWidget> window;
+};
+
+}  // namespace campus_test
