@@ -26,7 +26,7 @@ QList<StudentImportRow> importRows() {
   QList<StudentImportRow> rows;
   for (int i = 0; i < kRows; ++i) {
     StudentImportRow row;
-    row.rowNumber = i + 1;
+    row.rowIndex = i + 1;
     row.name = QStringLiteral("छात्र %1").arg(i);
     row.fatherName = QStringLiteral("पिता %1").arg(i);
     row.className = QStringLiteral("Class_%1").arg(i % 10 + 1);

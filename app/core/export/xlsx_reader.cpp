@@ -2,6 +2,8 @@
 
 #include "kit/zip_reader.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -21,8 +23,12 @@ constexpr int kMaxRows = 1'048'576;
 constexpr int kMaxColumns = 16'384;
 
 struct ReadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit ReadError(const std::string& what, XlsxReadFailure kind = XlsxReadFailure::damaged)
+      : std::runtime_error(what), failure(kind) {}
+  XlsxReadFailure failure;
 };
+
+ReadError xlsxBeyondLimits(const std::string& what) { return ReadError(what, XlsxReadFailure::beyondLimits); }
 
 // A part as the XML parser reads it: inflated only as far as the parser has got, so that a limit met
 // half-way stops the inflating too. A failure of the archive ends the data; `failure` tells it apart
@@ -63,7 +69,7 @@ class Package {
   // Counts one more cell with a value against the workbook's limit.
   void countCell(const QString& part) {
     if (++m_cells > m_limits.maxCells)
-      throw ReadError(
+      throw xlsxBeyondLimits(
           ("more cells than allowed (" + QString::number(m_limits.maxCells) + ") in " + part).toStdString());
   }
 
@@ -91,14 +97,14 @@ class Package {
     try {
       return kit::ZipReader::openBytes(bytes, {.maxEntries = limits.maxEntries, .maxTotalBytes = limits.maxTotalBytes});
     } catch (const kit::ZipError& e) {
-      if (e.kind() == kit::ZipFailure::TooManyEntries) throw ReadError("too many entries in the package");
-      if (e.kind() == kit::ZipFailure::TooLarge) throw ReadError("the package is larger than allowed when unpacked");
-      throw ReadError("not an xlsx file (no ZIP package)");
+      if (e.kind() == kit::ZipFailure::TooManyEntries) throw xlsxBeyondLimits("too many entries in the package");
+      if (e.kind() == kit::ZipFailure::TooLarge) throw xlsxBeyondLimits("the package is larger than allowed when unpacked");
+      throw ReadError("not an xlsx file (no ZIP package)", XlsxReadFailure::notWorkbook);
     }
   }
 
   static ReadError failureOf(const kit::ZipError& e, const QString& name) {
-    if (e.kind() == kit::ZipFailure::TooLarge) return ReadError("the package is larger than allowed when unpacked");
+    if (e.kind() == kit::ZipFailure::TooLarge) return xlsxBeyondLimits("the package is larger than allowed when unpacked");
     return ReadError(("damaged part " + name).toStdString());
   }
 
@@ -152,7 +158,7 @@ QStringList sharedStrings(Package& package) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == u"si") {
       if (strings.size() >= package.limits().maxCells)
-        throw ReadError(("more shared strings than allowed in " + part).toStdString());
+        throw xlsxBeyondLimits(("more shared strings than allowed in " + part).toStdString());
       strings << xmlTextOf(xml);
     }
   }
@@ -170,12 +176,46 @@ std::optional<QRgb> argbOf(const QString& text) {
   return 0xFF000000u | (value & 0xFFFFFFu);
 }
 
-// The looks of the style part's cell formats (cellXfs), by index: bold, size and colour of their font,
-// a solid fill, horizontal centring. Looks the model has no word for are left out.
-std::vector<XlsxCellFormat> cellFormats(Package& package) {
-  const QString part = QStringLiteral("xl/styles.xml");
+// True for a number format code that shows a date: one with a day or a year field once quoted text,
+// bracketed parts ([Red], [$-409], [h]), escaped characters and fill or padding characters are left out.
+bool xlsxIsDateFormatCode(QStringView code) {
+  for (qsizetype i = 0; i < code.size(); ++i) {
+    const QChar c = code[i];
+    if (c == u'"') {
+      const qsizetype close = code.indexOf(u'"', i + 1);
+      if (close < 0) return false;
+      i = close;
+    } else if (c == u'[') {
+      const qsizetype close = code.indexOf(u']', i + 1);
+      if (close < 0) return false;
+      i = close;
+    } else if (c == u'\\' || c == u'_' || c == u'*') {
+      ++i;
+    } else if (c == u'd' || c == u'D' || c == u'y' || c == u'Y') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The built-in number formats that show a date in every locale: m/d/yyyy, d-mmm-yy, d-mmm, mmm-yy and
+// m/d/yyyy h:mm.
+bool xlsxIsBuiltInDateFormat(int id) { return (id >= 14 && id <= 17) || id == 22; }
+
+struct XlsxCellStyles {
   std::vector<XlsxCellFormat> looks;
-  if (!package.has(part)) return looks;
+  std::vector<bool> dates;  // by the same index: the format shows numbers as dates
+};
+
+// The looks of the style part's cell formats (cellXfs), by index: bold, size and colour of their font,
+// a solid fill, horizontal centring, and whether their number format is a date. Looks the model has no
+// word for are left out.
+XlsxCellStyles cellFormats(Package& package) {
+  const QString part = QStringLiteral("xl/styles.xml");
+  XlsxCellStyles styles;
+  std::vector<XlsxCellFormat>& looks = styles.looks;
+  if (!package.has(part)) return styles;
+  QHash<int, bool> customDates;  // numFmtId -> shows a date
   std::vector<XlsxCellFormat> fonts;
   std::vector<std::optional<QRgb>> fills;
   const std::unique_ptr<PartDevice> device = package.stream(part);
@@ -183,7 +223,7 @@ std::vector<XlsxCellFormat> cellFormats(Package& package) {
   QString list;  // the list being read: fonts, fills or cellXfs
   auto tooMany = [&](size_t n) {
     if (static_cast<qint64>(n) >= package.limits().maxCells)
-      throw ReadError(("more styles than allowed in " + part).toStdString());
+      throw xlsxBeyondLimits(("more styles than allowed in " + part).toStdString());
   };
   while (!xml.atEnd()) {
     xml.readNext();
@@ -191,8 +231,13 @@ std::vector<XlsxCellFormat> cellFormats(Package& package) {
     if (!xml.isStartElement()) continue;
     const QStringView name = xml.name();
     if (name == u"fonts" || name == u"fills" || name == u"cellXfs" || name == u"cellStyleXfs" ||
-        name == u"dxfs") {
+        name == u"dxfs" || name == u"numFmts") {
       list = name.toString();
+    } else if (list == u"numFmts" && name == u"numFmt") {
+      tooMany(static_cast<size_t>(customDates.size()));
+      bool ok = false;
+      const int id = attribute(xml, u"numFmtId").toInt(&ok);
+      if (ok) customDates.insert(id, xlsxIsDateFormatCode(attribute(xml, u"formatCode")));
     } else if (list == u"fonts" && name == u"font") {
       tooMany(fonts.size());
       fonts.emplace_back();
@@ -226,6 +271,9 @@ std::vector<XlsxCellFormat> cellFormats(Package& package) {
       const int fill = attribute(xml, u"fillId").toInt(&ok);
       if (ok && fill >= 0 && fill < static_cast<int>(fills.size())) look.fill = fills[fill];
       looks.push_back(look);
+      const int format = attribute(xml, u"numFmtId").toInt(&ok);
+      styles.dates.push_back(ok && (customDates.contains(format) ? customDates.value(format)
+                                                                 : xlsxIsBuiltInDateFormat(format)));
     } else if (list == u"cellXfs" && !looks.empty() && name == u"alignment") {
       looks.back().centred = attribute(xml, u"horizontal") == u"center";
     }
@@ -240,7 +288,31 @@ std::vector<XlsxCellFormat> cellFormats(Package& package) {
       if (look.fontColor == base.fontColor) look.fontColor.reset();
     }
   }
-  return looks;
+  return styles;
+}
+
+// A date-formatted number as the day (and time of day) it shows; none for a serial no calendar day has
+// (negative, past 9999-12-31, or the 1900 system's 29 February 1900 and day 0).
+std::optional<QVariant> xlsxDateOfSerial(double serial, bool base1904) {
+  if (!std::isfinite(serial) || serial < 0 || serial >= 2'958'466) return std::nullopt;
+  const double whole = std::floor(serial);
+  QDate day;
+  if (base1904) {
+    day = QDate(1904, 1, 1).addDays(static_cast<qint64>(whole));
+  } else {
+    // The 1900 system counts a 29 February 1900 that never was.
+    if (whole < 1 || whole == 60) return std::nullopt;
+    day = whole < 60 ? QDate(1899, 12, 31).addDays(static_cast<qint64>(whole))
+                     : QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+  }
+  qint64 ms = std::llround((serial - whole) * 86'400'000.0);
+  if (ms >= 86'400'000) {
+    day = day.addDays(1);
+    ms = 0;
+  }
+  if (ms == 0) return QVariant(day);
+  // The wall time the cell shows, kept in UTC so that no time-zone gap moves it.
+  return QVariant(QDateTime(day, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC));
 }
 
 // A column's stored width (the width of its pixels, with the cell padding) as the characters typed into
@@ -292,8 +364,9 @@ bool parseReference(QStringView ref, int& row, int& column) {
   return true;
 }
 
-void readSheet(Package& package, const QString& part, const QStringList& strings,
-               const std::vector<XlsxCellFormat>& looks, XlsxSheet& sheet) {
+void readSheet(Package& package, const QString& part, const QStringList& strings, const XlsxCellStyles& styles,
+               bool base1904, XlsxSheet& sheet) {
+  const std::vector<XlsxCellFormat>& looks = styles.looks;
   const std::unique_ptr<PartDevice> device = package.stream(part);
   QXmlStreamReader xml(device.get());
   int row = -1;
@@ -333,6 +406,7 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
     const QString type = attribute(xml, u"t");
     bool styled = false;
     const int style = attribute(xml, u"s").toInt(&styled);
+    const bool dated = styled && style >= 0 && style < static_cast<int>(styles.dates.size()) && styles.dates[style];
     if (styled && style >= 0 && style < static_cast<int>(looks.size()) && !looks[style].isPlain()) {
       package.countCell(part);
       sheet.setFormat(r, c, looks[style]);
@@ -368,6 +442,9 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
       bool ok = false;
       const double number = raw.trimmed().toDouble(&ok);
       value = ok ? QVariant(number) : QVariant(raw);
+      if (ok && dated) {
+        if (std::optional<QVariant> date = xlsxDateOfSerial(number, base1904)) value = *date;
+      }
     }
     package.countCell(part);
     sheet.setCell(r, c, value);
@@ -378,18 +455,23 @@ void readSheet(Package& package, const QString& part, const QStringList& strings
 }  // namespace
 
 XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
-  if (bytes.isEmpty()) return {std::nullopt, QStringLiteral("empty file")};
+  if (bytes.isEmpty()) return {std::nullopt, QStringLiteral("empty file"), XlsxReadFailure::notWorkbook};
   try {
     Package package(bytes, limits);
     const QHash<QString, QString> targets = workbookTargets(package);
     // Every sheet's part first, so that a shared one is refused before any sheet is read.
     std::vector<std::pair<QString, QString>> sheets;  // name, part
     QHash<QString, QString> sheetOfPart;
+    bool base1904 = false;
     const QString part = QStringLiteral("xl/workbook.xml");
     const std::unique_ptr<PartDevice> device = package.stream(part);
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
       xml.readNext();
+      if (xml.isStartElement() && xml.name() == u"workbookPr") {
+        const QString flag = attribute(xml, u"date1904");
+        base1904 = flag == u"1" || flag == u"true";
+      }
       if (!xml.isStartElement() || xml.name() != u"sheet") continue;
       const QString name = attribute(xml, u"name");
       const QString target = targets.value(attribute(xml, u"id"));
@@ -405,21 +487,22 @@ XlsxReadResult readXlsx(const QByteArray& bytes, const XlsxLimits& limits) {
     }
     check(xml, *device, part);
     const QStringList strings = sharedStrings(package);
-    const std::vector<XlsxCellFormat> looks = cellFormats(package);
+    const XlsxCellStyles styles = cellFormats(package);
     XlsxWorkbook workbook;
     for (const auto& [name, target] : sheets) {
       workbook.sheets().emplace_back(name);
-      readSheet(package, target, strings, looks, workbook.sheets().back());
+      readSheet(package, target, strings, styles, base1904, workbook.sheets().back());
     }
-    return {std::move(workbook), {}};
+    return {std::move(workbook), {}, XlsxReadFailure::none};
   } catch (const ReadError& e) {
-    return {std::nullopt, QString::fromUtf8(e.what())};
+    return {std::nullopt, QString::fromUtf8(e.what()), e.failure};
   }
 }
 
 XlsxReadResult readXlsxFile(const QString& path, const XlsxLimits& limits) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString()};
-  if (file.size() > limits.maxTotalBytes) return {std::nullopt, QStringLiteral("file too large")};
+  if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString(), XlsxReadFailure::damaged};
+  if (file.size() > limits.maxTotalBytes)
+    return {std::nullopt, QStringLiteral("file too large"), XlsxReadFailure::beyondLimits};
   return readXlsx(file.readAll(), limits);
 }

@@ -18,12 +18,22 @@ struct XlsxLimits {
   qint64 maxCells = 1'000'000;
 };
 
+// Why a package gave no workbook.
+enum class XlsxReadFailure {
+  none,
+  notWorkbook,   // no ZIP package at all (an .xls file of the older format is one)
+  beyondLimits,  // more entries, bytes or cells than the limits allow
+  damaged,       // a ZIP package whose parts are missing or broken
+};
+
 struct XlsxReadResult {
   std::optional<XlsxWorkbook> workbook;
   QString error;  // set when there is no workbook
+  XlsxReadFailure failure = XlsxReadFailure::none;
 };
 
-// Reads an .xlsx package: its sheets in workbook order with their cells (numbers as double, shared and
+// Reads an .xlsx package: its sheets in workbook order with their cells (numbers as double, except that a
+// number under a date format comes as a QDate, or a QDateTime when it has a time of day; shared and
 // inline strings as text, booleans as bool, formula cells as their cached value), the cells' looks as far
 // as XlsxCellFormat tells them and the column widths. Never evaluates formulas.
 // Refuses, with the reason as the error, an empty file, damage, anything beyond the limits and two sheets

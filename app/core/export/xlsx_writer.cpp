@@ -2,6 +2,8 @@
 
 #include "core/pdf/documents_module.h"
 #include "kit/json.h"
+#include "kit/zip_reader.h"
+#include "kit/zip_writer.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -39,13 +41,50 @@ QVariant xlsxCellValue(const QVariant& value) {
   }
 }
 
+namespace {
+
+// The writer library leaves an empty text's cell out, so an empty text cell goes in as this stand-in
+// (noncharacters no spreadsheet holds) and its shared string is emptied afterwards.
+const QString& xlsxEmptyTextStandIn() {
+  static const QString standIn = QStringLiteral("\uFDD0lumora-empty-text\uFDD1");
+  return standIn;
+}
+
+// The package with the stand-in's shared string made empty; the reason when it cannot be.
+QByteArray xlsxWithEmptyTexts(const QByteArray& package, QString* problem) {
+  const QByteArray standIn = "<t>" + xlsxEmptyTextStandIn().toUtf8() + "</t>";
+  try {
+    kit::ZipReader zip = kit::ZipReader::openBytes(package);
+    QList<kit::ZipFile> files;
+    bool replaced = false;
+    for (const kit::ZipEntry& entry : zip.entries()) {
+      QByteArray bytes = zip.readAll(entry);
+      if (entry.name == QStringLiteral("xl/sharedStrings.xml") && bytes.count(standIn) == 1) {
+        bytes.replace(standIn, "<t></t>");
+        replaced = true;
+      }
+      files.push_back({entry.name, std::move(bytes)});
+    }
+    if (!replaced) {
+      *problem = QStringLiteral("the empty text cells could not be written");
+      return {};
+    }
+    return kit::encodeZip(files);
+  } catch (const std::exception& e) {
+    *problem = QString::fromUtf8(e.what());
+    return {};
+  }
+}
+
+}  // namespace
+
 bool looksLikeFormula(const QString& text) {
   if (text.isEmpty()) return false;
   const QChar first = text.front();
   return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
 }
 
-QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error) {
+QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error, const XlsxEncodeOptions& options) {
   auto fail = [error](const QString& why) {
     if (error) *error = why;
     return QByteArray();
@@ -59,6 +98,7 @@ QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error) {
   std::unique_ptr<XlsxBookWriter> book = module->newXlsx(path, QFile::encodeName(dir.path()));
   if (!book) return fail(QStringLiteral("workbook could not be created"));
   QString problem;
+  bool emptyTexts = false;
   auto cellProblem = [&problem](const XlsxSheet& sheet, std::pair<int, int> at, const QString& why) {
     problem = QStringLiteral("cell %1 of sheet %2: %3")
                   .arg(xlsxCellReference(at.first, at.second), sheet.name(), why);
@@ -116,9 +156,17 @@ QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error) {
         refused = book->writeNumber(at.first, at.second, value.toDouble(), format);
       } else {
         // Always a shared string, so text that starts like a formula stays text.
-        const QByteArray text = value.toString().toUtf8();
-        if (text.isEmpty()) continue;
-        refused = book->writeText(at.first, at.second, text, format);
+        QString text = value.toString();
+        if (text == xlsxEmptyTextStandIn()) {
+          cellProblem(sheet, at, QStringLiteral("text refused"));
+          break;
+        }
+        if (text.isEmpty()) {
+          if (!options.keepEmptyTexts) continue;
+          text = xlsxEmptyTextStandIn();
+          emptyTexts = true;
+        }
+        refused = book->writeText(at.first, at.second, text.toUtf8(), format);
       }
       if (refused) {
         cellProblem(sheet, at, *refused);
@@ -132,5 +180,8 @@ QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error) {
   if (closed) return fail(*closed);
   QFile file(QFile::decodeName(path));
   if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-  return file.readAll();
+  if (!emptyTexts) return file.readAll();
+  const QByteArray package = xlsxWithEmptyTexts(file.readAll(), &problem);
+  if (package.isEmpty()) return fail(problem);
+  return package;
 }

@@ -13,8 +13,14 @@ QVariant xlsxCellValue(const QVariant& value);
 // tab or CR first). Such text is only ever written as a text cell.
 bool looksLikeFormula(const QString& text);
 
+struct XlsxEncodeOptions {
+  // An empty text is written as a text cell holding "" (a template's empty sample cell), not left out.
+  bool keepEmptyTexts = false;
+};
+
 // The workbook as an Office Open XML spreadsheet; empty when it cannot be encoded (a sheet name a
 // spreadsheet refuses, a text longer than a cell holds, a cell beyond the sheet's limits, a number that
 // is NaN or infinite), with `error` naming the sheet and cell.
-// Text cells are always written as strings, never as formulas; an empty text leaves its cell empty.
-QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error = nullptr);
+// Text cells are always written as strings, never as formulas; an empty text leaves its cell empty
+// unless the options keep it.
+QByteArray encodeXlsx(const XlsxWorkbook& workbook, QString* error = nullptr, const XlsxEncodeOptions& options = {});

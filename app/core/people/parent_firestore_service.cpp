@@ -51,8 +51,9 @@ std::optional<qsizetype> ParentFirestoreService::matchingStudent(const QList<Stu
                                                                  const ParentImportRow& row) {
   if (auto i = firstStudentWith(students, row.studentAdmissionNumber, &StudentProfile::admissionNumber))
     return i;
-  if (auto i = firstStudentWith(students, row.studentIdCode, &StudentProfile::studentIdCode)) return i;
-  return firstStudentWith(students, row.studentRollNumber, &StudentProfile::rollNumber);
+  if (auto i = firstStudentWith(students, row.studentIdCode.value_or(QString()), &StudentProfile::studentIdCode))
+    return i;
+  return firstStudentWith(students, row.studentRollNumber.value_or(QString()), &StudentProfile::rollNumber);
 }
 
 QCoro::Task<ParentBulkCreateResult> ParentFirestoreService::bulkCreateParents(QString batchId,

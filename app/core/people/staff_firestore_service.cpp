@@ -551,23 +551,21 @@ kit::BroadcastStream<StaffLeavesFeed> StaffFirestoreService::watchLeaves(const Q
 
 StaffProfile StaffFirestoreService::profileOfRow(const StaffImportRow& row, const QString& schoolId,
                                                  const QString& code) {
-  const auto given = [](const QString& text) {
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-  };
   StaffProfile s;
   s.schoolId = schoolId;
   s.employeeId = row.employeeId.trimmed();
   s.staffIdCode = code;
   s.name = row.name.trimmed();
   s.type = row.kind == PersonnelImportKind::teacher ? StaffType::teacher
-                                                    : staffTypeFromDesignation(row.designation);
-  s.designation = row.designation.trimmed().isEmpty() ? StaffTypeX::englishLabel(s.type) : row.designation;
+                                                    : staffTypeFromDesignation(row.designation.value_or(QString()));
+  s.designation = row.designation.value_or(QString()).trimmed().isEmpty() ? StaffTypeX::englishLabel(s.type)
+                                                                          : *row.designation;
   s.mobile = row.mobile.trimmed();
-  s.email = given(row.email);
-  s.gender = given(row.gender);
-  s.dateOfBirth = given(row.dateOfBirth);
-  s.qualification = given(row.qualification);
-  s.subject = given(row.subject);
+  s.email = row.email;
+  s.gender = row.gender;
+  s.dateOfBirth = row.dateOfBirth;
+  s.qualification = row.qualification;
+  s.subject = row.subject;
   s.aadhaar = row.aadhaar;
   s.address = row.address;
   s.experienceSummary = row.experience;
@@ -578,9 +576,9 @@ StaffProfile StaffFirestoreService::profileOfRow(const StaffImportRow& row, cons
   s.salary = row.salary;
   s.qrPayload = code;
   // 2020/06/15 reads as 2020-06-15; a day-first date does not read.
-  if (!row.joiningDate.isEmpty()) {
+  if (row.joiningDate && !row.joiningDate->isEmpty()) {
     s.joiningDate = kit::LocalDateTime::parseLenient(
-        QString(row.joiningDate).replace(QLatin1Char('/'), QLatin1Char('-')));
+        QString(*row.joiningDate).replace(QLatin1Char('/'), QLatin1Char('-')));
   }
   return s;
 }

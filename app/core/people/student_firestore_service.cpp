@@ -300,7 +300,7 @@ QCoro::Task<BulkCreateResult> StudentFirestoreService::bulkCreateStudents(QStrin
         failure = kit::describeException(std::current_exception());
       }
       if (failure) {
-        result.fail(QStringLiteral("Row ") + QString::number(row.rowNumber) + QStringLiteral(" (") +
+        result.fail(QStringLiteral("Row ") + QString::number(row.rowIndex) + QStringLiteral(" (") +
                     row.rollNumber + QStringLiteral("): ") + *failure);
       }
     }

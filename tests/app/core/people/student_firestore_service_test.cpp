@@ -27,7 +27,7 @@ class StudentFirestoreServiceTest : public lumora::test::PeopleDevice {
   }
   static StudentImportRow class8Row(int number, const QString& roll) {
     StudentImportRow row;
-    row.rowNumber = number;
+    row.rowIndex = number;
     row.name = "Student " + roll;
     row.rollNumber = roll;
     row.className = "Class_8";
@@ -203,7 +203,7 @@ TEST_F(StudentFirestoreServiceTest, CodesRunOnPerClassAcrossTheCommitsOfALargeBa
     const QString expected = inEighth
                                  ? class8Code(++eighth)
                                  : "SCH" + year + "-09-" + QString::number(++ninth).rightJustified(4, '0');
-    ASSERT_EQ(record.studentIdCode, expected) << "row " << record.row.rowNumber;
+    ASSERT_EQ(record.studentIdCode, expected) << "row " << record.row.rowIndex;
   }
   EXPECT_EQ(documentsIn("students"), count + 1);
 }
