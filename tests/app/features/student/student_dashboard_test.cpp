@@ -10,6 +10,7 @@
 #include "features/student/presentation/student_home_page.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
+#include "kit/date_time.h"
 #include "kit/router.h"
 #include "kit/sqlite.h"
 #include "shared/widgets/app_bottom_sheet.h"
