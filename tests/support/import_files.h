@@ -9,6 +9,7 @@
 #include "engine/plugin_registry.h"
 #include "kit/provider.h"
 #include "support/fake_file_selector.h"
+#include "support/recording_share_target.h"
 #include "support/test_util.h"
 
 #include <QByteArray>
@@ -64,21 +65,6 @@ inline QStringList importSheetRow(const XlsxSheet& sheet, int row) {
   return cells;
 }
 
-struct SharedImportFile {
-  QString path;
-  QString text;
-};
-
-// Records every file handed to the share sheet while it lives.
-class RecordingShareTarget final : public ReportShareTarget {
- public:
-  bool share(const QString& path, const QString& text) override {
-    shared.push_back({path, text});
-    return true;
-  }
-  std::vector<SharedImportFile> shared;
-};
-
 // The temporary folder pointed at a fresh folder, and the share sheet recorded, for one test.
 class ImportTemplateScope {
  public:
@@ -95,7 +81,7 @@ class ImportTemplateScope {
       qputenv("TMPDIR", m_previous.toUtf8());
     }
   }
-  const std::vector<SharedImportFile>& shared() const { return m_target->shared; }
+  const std::vector<SharedFile>& shared() const { return m_target->files; }
 
  private:
   QString m_previous;

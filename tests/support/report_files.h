@@ -5,6 +5,7 @@
 // links.cmake).
 #include "core/export/erp_export_service.h"
 
+#include "support/recording_share_target.h"
 #include "support/window_util.h"
 
 #include <poppler-qt6.h>
@@ -18,15 +19,6 @@
 #include <memory>
 
 namespace lumora::test {
-
-// The share sheet: every hand-over as "<path>|<text>".
-struct RecordingShareTarget : ReportShareTarget {
-  QStringList shared;
-  bool share(const QString& path, const QString& text) override {
-    shared << path + "|" + text;
-    return true;
-  }
-};
 
 // A written PDF read back: its bytes, first page size and text, and a picture of that page.
 struct ReadBackPdf {
