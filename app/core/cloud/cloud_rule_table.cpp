@@ -339,6 +339,11 @@ std::vector<CollectionRule> buildDocuments() {
           either({admins, ngo(), ownRecord("targetUid")}), either({admins, ngo(), ownRecord("targetUid")}),
           either({superAdmin(), both(schoolAdmin(), writtenBySelf("grantedByUid"))}), either({admins, ngo()}),
           nobody()),
+      row("schools/{schoolId}/school_config/{docId}",
+          "A school's own settings (the WhatsApp group link): its members read them; its administrators, its NGO "
+          "and the super administrator keep them.",
+          either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), member()}),
+          either({admins, ngo()}), either({admins, ngo()}), either({admins, ngo()})),
       row("schools/{schoolId}/custom_roles/{roleId}", "A school's own roles: its principal makes them.",
           either({superAdmin(), staff()}), either({superAdmin(), staff()}), either({superAdmin(), principal()}),
           either({superAdmin(), principal()}), either({superAdmin(), principal()})),

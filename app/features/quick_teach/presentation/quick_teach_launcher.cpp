@@ -1,6 +1,7 @@
 #include "features/quick_teach/presentation/quick_teach_launcher.h"
 
 #include "core/config/deployment_settings.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"

@@ -86,6 +86,9 @@ const std::vector<Case>& cases() {
       {"schools/sA/temporary_access/g1", whoOf({SA, NG, PA, XA, TA}), whoOf({SA, NG, PA, XA, TA}), whoOf({SA}),
        whoOf({SA, NG, PA, XA}), kNone},
       {"schools/sA/custom_roles/r1", kStaffA, kStaffA, kAdminsA, kAdminsA, kAdminsA},
+      // The group link: every member reads it; a teacher may not change it.
+      {"schools/sA/school_config/contact", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}),
+       whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA})},
       {"audit_logs/log1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), kNone, kNone},
       {"admin_requests/r1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), whoOf({SA, PA, XA}), kNone},
       {"role_transfers/t1", whoOf({SA}), whoOf({SA}), whoOf({SA, NG}), kNone, kNone},
