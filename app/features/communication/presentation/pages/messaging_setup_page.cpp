@@ -139,7 +139,7 @@ QWidget* MessagingSetupPage::_buildForm() {
   column->add(switchRow);
 
   m_save = column->add(new CommonPrimaryButton(BiText("Save", "सेव करें"), nullptr,
-                                               {.fullWidth = true, .icon = AppIcons::save}));
+                                               {.labelWhileLoading = true, .fullWidth = true, .icon = AppIcons::save}));
   m_save->setObjectName(QStringLiteral("messagingSave"));
   column->add(_helpBox());
   column->addStretch();

@@ -50,9 +50,10 @@ void showWhatsappGroupDialog(QWidget* context, kit::ProviderContainer& container
                              .tone = DialogTone::success,
                              .name = QStringLiteral("whatsappGroupJoin")}},
                 .name = QStringLiteral("whatsappGroupPrompt")});
-  // The container outlives every dialog of its screens; the dialog is the guard of the answer.
-  QObject::connect(dialog, &AppDialog::answered, dialog, [&container, link](int index) {
-    if (index == 1) openWhatsappGroupLink(container, link);
+  // The dialog guards the answer, and the run's lifetime the container it opens the link through.
+  const kit::Alive alive = container.read(whatsappGroupPromptRunProvider).tasks.alive();
+  QObject::connect(dialog, &AppDialog::answered, dialog, [&container, alive, link](int index) {
+    if (index == 1 && alive) openWhatsappGroupLink(container, link);
   });
 }
 
