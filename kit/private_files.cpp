@@ -141,6 +141,25 @@ CreateOutcome createPrivateFileOnce(const QString& path, const QByteArray& bytes
   return out;
 }
 
+std::optional<QString> appendPrivateFile(const QString& path, const QByteArray& bytes) {
+  const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
+                        S_IRUSR | S_IWUSR);
+  if (fd < 0) return describe(QStringLiteral("cannot open"), path, errno);
+  struct stat st {};
+  std::optional<QString> err;
+  if (::fstat(fd, &st) != 0) {
+    err = describe(QStringLiteral("cannot inspect"), path, errno);
+  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    err = QStringLiteral("cannot append to %1: not a file of ours").arg(path);
+  } else if ((st.st_mode & 0777) != (S_IRUSR | S_IWUSR) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    err = describe(QStringLiteral("cannot make private"), path, errno);
+  } else if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    err = describe(QStringLiteral("cannot write"), path, errno);
+  }
+  ::close(fd);
+  return err;
+}
+
 std::optional<QString> removePrivateFile(const QString& path) {
   if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
     return describe(QStringLiteral("cannot remove"), path, errno);

@@ -26,6 +26,9 @@ struct CreateOutcome {
   std::optional<QString> error;
 };
 CreateOutcome createPrivateFileOnce(const QString& path, const QByteArray& bytes);
+// Adds `bytes` at the end of the file, made 0600 when it is new; a file that is not a regular file of
+// ours is refused. Whole appends of a few kilobytes from one process do not interleave.
+std::optional<QString> appendPrivateFile(const QString& path, const QByteArray& bytes);
 // A missing file counts as removed.
 std::optional<QString> removePrivateFile(const QString& path);
 // Creates missing folders with mode 0700. The folder itself, when it exists already and is ours, loses

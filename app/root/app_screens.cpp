@@ -15,6 +15,7 @@
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
+#include "features/communication/communication_screens.h"
 #include "features/content_library/content_library_screens.h"
 #include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
@@ -95,6 +96,7 @@ std::vector<AppScreen> appScreens() {
            publicPortalScreens,
            accountsFinanceScreens,
            campusManagementScreens,
+           communicationScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

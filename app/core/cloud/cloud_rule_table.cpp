@@ -444,6 +444,11 @@ std::vector<CollectionRule> buildDocuments() {
       row("ngos/{ngoId}/utilization/{recordId}", "How an NGO spent its donations: its administrators keep it.",
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
+      row("schools/{schoolId}/school_config/{docId}",
+          "A school's own settings (the WhatsApp group link): its members read them; its administrators, its NGO "
+          "and the super administrator keep them.",
+          either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), member()}),
+          either({admins, ngo()}), either({admins, ngo()}), either({admins, ngo()})),
       row("schools/{schoolId}/custom_roles/{roleId}", "A school's own roles: its principal makes them.",
           either({superAdmin(), staff()}), either({superAdmin(), staff()}), either({superAdmin(), principal()}),
           either({superAdmin(), principal()}), either({superAdmin(), principal()})),

@@ -89,6 +89,10 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("latencyProbeUrl", s.latencyProbeUrl);
   text("whatsAppShareEndpoint", s.whatsAppShareEndpoint);
   text("appStoreLink", s.appStoreLink);
+  text("messagingProviderSite", s.messagingProviderSite);
+  text("messagingProviderSignUpUrl", s.messagingProviderSignUpUrl);
+  text("messagingSandboxSender", s.messagingSandboxSender);
+  text("whatsappGroupLinkHint", s.whatsappGroupLinkHint);
   if (const auto urls = texts("reachabilityProbeUrls")) s.reachabilityProbeUrls = *urls;
   if (const auto emails = texts("masterSuperAdminEmails")) {
     s.masterSuperAdminEmails.clear();

@@ -59,6 +59,14 @@ struct DeploymentSettings {
   QString whatsAppShareEndpoint = QStringLiteral("https://wa.me/");
   QString appStoreLink;
 
+  // The messaging provider the server sends SMS and WhatsApp through, as the setup page names it: its
+  // web address as the help text shows it, the sign-up page its button opens, its public WhatsApp test
+  // sender, and the form of a WhatsApp group invite link shown as the link field's hint.
+  QString messagingProviderSite = QStringLiteral("twilio.com");
+  QString messagingProviderSignUpUrl = QStringLiteral("https://www.twilio.com/try-twilio");
+  QString messagingSandboxSender = QStringLiteral("whatsapp:+14155238886");
+  QString whatsappGroupLinkHint = QStringLiteral("https://chat.whatsapp.com/XXXXXXXXXXXXXXXXXXXXXX");
+
   // Addresses that always receive the built-in super-administrator profile (lower case, trimmed).
   QStringList masterSuperAdminEmails{QStringLiteral("admin@lumora.local")};
 

@@ -270,34 +270,44 @@ QCoro::Task<> CloudFunctionsService::rollbackParentBulkImport(QString schoolId, 
 // --- messaging ---
 
 QCoro::Task<SendMessageResult> CloudFunctionsService::_sendMessage(QString name, cloud::Map request) {
+  // The channels asked for stand in for an answer that names none.
+  QStringList requested;
+  for (const cloud::Value& c : request.value(QStringLiteral("channels")).toArray()) requested << c.toString();
   try {
     const QVariantMap answer = co_await _send(name, request, Identity::Required);
     auto typeError = [&name](const char* field) {
       return CallableException(QStringLiteral("%1 failed: field \"%2\" has the wrong type").arg(name, field));
     };
-    qint64 sent = 0;
+    SendMessageResult result{.message = QStringLiteral("Sent"), .channels = requested};
     if (answer.contains("sent")) {
       const auto n = kit::wholeNumber(answer.value("sent"));
       if (!n) throw typeError("sent");
-      sent = *n;
+      result.sent = static_cast<int>(*n);
     }
-    if (answer.contains("failed") && !kit::wholeNumber(answer.value("failed"))) throw typeError("failed");
-    QString message = QStringLiteral("Sent");
+    if (answer.contains("failed")) {
+      const auto n = kit::wholeNumber(answer.value("failed"));
+      if (!n) throw typeError("failed");
+      result.failed = static_cast<int>(*n);
+    }
     if (answer.contains("message")) {
       if (answer.value("message").typeId() != QMetaType::QString) throw typeError("message");
-      message = answer.value("message").toString();
+      result.message = answer.value("message").toString();
     }
     if (answer.contains("channels")) {
       const QVariant ch = answer.value("channels");
       if (ch.typeId() != QMetaType::QVariantList) throw typeError("channels");
+      result.channels.clear();
       for (const QVariant& c : ch.toList()) {
         if (c.typeId() != QMetaType::QString) throw typeError("channels");
+        result.channels << c.toString();
       }
     }
-    co_return SendMessageResult{static_cast<int>(sent), message};
+    co_return result;
   } catch (const std::exception& e) {
     co_return SendMessageResult{
-        0, QStringLiteral("Functions not deployed or error: Exception: ") + QString::fromUtf8(e.what())};
+        .sent = 0,
+        .message = QStringLiteral("Functions not deployed or error: Exception: ") + QString::fromUtf8(e.what()),
+        .channels = requested};
   }
 }
 

@@ -39,9 +39,13 @@ class CallableException : public std::runtime_error {
   bool m_sent;
 };
 
+// The outcome of one send: how many messages went out, how many failed (when the server says), its
+// message and the channels it used.
 struct SendMessageResult {
   int sent = 0;
   QString message;
+  std::optional<int> failed = std::nullopt;
+  QStringList channels = {};
   bool operator==(const SendMessageResult&) const = default;
 };
 
@@ -124,7 +128,8 @@ class CloudFunctionsService {
   enum class Identity { Required, None, WhenSignedIn };
   // Requests keep the order in which their fields are listed.
   QCoro::Task<QVariantMap> _send(QString name, cloud::Map request, Identity identity);
-  // A messaging callable's {"sent", "message"}; a failed call gives sent 0 and the failure's text.
+  // A messaging callable's {"sent", "failed", "message", "channels"}; a failed call, or an answer of the
+  // wrong types, gives sent 0 and the failure's text.
   QCoro::Task<SendMessageResult> _sendMessage(QString name, cloud::Map request);
 
   cloud::CloudApp& m_app;

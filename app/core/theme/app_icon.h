@@ -144,6 +144,7 @@ inline constexpr AppIcon newspaper{0xeb81};
 inline constexpr AppIcon noPhotography{0xf1a8};
 inline constexpr AppIcon notifications{0xe7f4};
 inline constexpr AppIcon notificationsNone{0xe7f5};
+inline constexpr AppIcon openInNew{0xe89e};
 inline constexpr AppIcon panorama{0xe40b};
 inline constexpr AppIcon password{0xf042};
 inline constexpr AppIcon pause{0xe034};

@@ -102,6 +102,10 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(AppSpace::xxl, AppSpace::xxl, AppSpace::xxl, AppSpace::l);
   layout->setSpacing(AppSpace::l);
+  if (m_options.header) {
+    m_options.header->setParent(this);
+    layout->addWidget(m_options.header);
+  }
   m_title = new AppText(m_options.title,
                         {.role = AppType::title.sized(20).textScaleOnly(),
                          .name = name.isEmpty() ? QString() : name + QStringLiteral("Title")},

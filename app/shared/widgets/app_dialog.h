@@ -28,6 +28,8 @@ struct AppDialogButton {
 struct AppDialogOptions {
   BiText title;
   BiText body = {};
+  // Shown above the title (a symbol of what the dialog is about). The dialog owns it.
+  QWidget* header = nullptr;
   // Shown between body and buttons (fields, a list). The dialog owns it.
   QWidget* content = nullptr;
 

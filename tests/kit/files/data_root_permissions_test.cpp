@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +133,22 @@ TEST_F(DataRootPermissionsTest, PrivateFolderAndFileHelpers) {
   EXPECT_FALSE(QFileInfo::exists(QDir(base).filePath("absent")));
   EXPECT_NE(kit::privatefiles::ensurePrivateFile(QDir(base).filePath("no/such/folder/f")), std::nullopt);
   EXPECT_NE(kit::privatefiles::ensurePrivateDir(QDir(file).filePath("below-a-file")), std::nullopt);
+
+  // Appends make a new file 0600 whatever the umask, tighten an open one, and keep what was there.
+  const QString log = QDir(base).filePath("log");
+  EXPECT_EQ(kit::privatefiles::appendPrivateFile(log, "one\n"), std::nullopt);
+  EXPECT_EQ(modeOf(log), 0600);
+  ::chmod(QFile::encodeName(log).constData(), 0644);
+  EXPECT_EQ(kit::privatefiles::appendPrivateFile(log, "two\n"), std::nullopt);
+  EXPECT_EQ(modeOf(log), 0600);
+  EXPECT_EQ(kit::privatefiles::readPrivateFile(log).bytes, "one\ntwo\n");
+  EXPECT_NE(kit::privatefiles::appendPrivateFile(QDir(base).filePath("a"), "x"), std::nullopt) << "a folder";
+  const QString link = QDir(base).filePath("link");
+  ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+  EXPECT_NE(kit::privatefiles::appendPrivateFile(link, "x"), std::nullopt) << "a link is not followed";
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "kept");
 }
 
 }  // namespace

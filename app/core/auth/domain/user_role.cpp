@@ -89,6 +89,11 @@ bool UserRoleX::canSendCommunications(UserRole role) {
   return false;
 }
 
+bool UserRoleX::canManageMessagingSetup(UserRole role) {
+  return role == UserRole::superAdmin || role == UserRole::ngoAdmin || role == UserRole::principal ||
+         role == UserRole::teacherAdmin;
+}
+
 int UserRoleX::hierarchyLevel(UserRole role) {
   return RoleHierarchy::levelOf(role);
 }

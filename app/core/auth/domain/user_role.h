@@ -32,6 +32,8 @@ class UserRoleX {
 
   // Who may reach the messaging screens.
   static bool canSendCommunications(UserRole role);
+  // Who may keep a school's messaging account and WhatsApp group link: its administrators and those above.
+  static bool canManageMessagingSetup(UserRole role);
 
   static int hierarchyLevel(UserRole role);
   static const QList<UserRole>& assignableRoles(UserRole role);

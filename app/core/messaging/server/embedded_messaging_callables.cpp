@@ -10,6 +10,8 @@
 #include "cloud/embedded/server_store.h"
 #include "kit/clock.h"
 
+#include <QSet>
+
 namespace {
 
 using cloud::CallContext;
@@ -108,9 +110,128 @@ QCoro::Task<Map> sendDirectMessage(const CallContext& ctx, const Value& data) {
   message.recipientId = recipientId;
   message.recipients = recipients;
   message.senderUid = caller.uid;
-  MessageOutbox(serverStoreOf(ctx)).record(message);
+  MessageOutbox::of(*ctx.app).record(message);
   const int sent = static_cast<int>(recipients.size());
   co_return Map{{"sent", sent}, {"message", QStringLiteral("Sent to %1 recipient(s)").arg(sent)}};
+}
+
+QStringList requestChannels(const Map& request) {
+  QStringList channels;
+  for (const Value& c : request.value(QStringLiteral("channels")).toArray()) {
+    if (c.isString()) channels << c.toString();
+  }
+  return channels;
+}
+
+// The school id of a request, refused unless it is one path segment.
+QString requestSchool(const Map& request) {
+  const QString schoolId = requestText(request, "schoolId");
+  if (!isSegment(schoolId))
+    throw CloudException(QStringLiteral("invalid-argument"), QStringLiteral("schoolId is required"), 400);
+  return schoolId;
+}
+
+// The school's parents, or, with a class, those with a child in it.
+QCoro::Task<QList<OutboxRecipient>> parentsOf(cloud::Firestore& db, const QString& schoolId,
+                                              const std::optional<QString>& targetClass) {
+  const QString school = QStringLiteral("schools/") + schoolId;
+  QSet<QString> children;
+  if (targetClass) {
+    const cloud::QuerySnapshot students =
+        co_await db.collection(school + QStringLiteral("/students")).whereEqualTo("className", *targetClass).get();
+    for (const cloud::DocumentSnapshot& s : students.docs()) children.insert(s.id());
+  }
+  QList<OutboxRecipient> out;
+  const cloud::QuerySnapshot parents = co_await db.collection(school + QStringLiteral("/parents")).get();
+  for (const cloud::DocumentSnapshot& parent : parents.docs()) {
+    bool reached = !targetClass;
+    for (const Value& child : parent.data().value(QStringLiteral("childIds")).toArray()) {
+      if (reached) break;
+      reached = children.contains(child.toString());
+    }
+    if (reached) out << recipientOf(QStringLiteral("parent"), parent.id(), parent.data());
+  }
+  co_return out;
+}
+
+// A message to the school's parents (of one class when "targetClass" is given); each one is recorded
+// with the parents it reached, and "sent" is their number.
+QCoro::Task<Map> sendParentMessage(const CallContext& ctx, const Value& data) {
+  const Map request = data.toMap();
+  const QString schoolId = requestSchool(request);
+  std::optional<QString> targetClass;
+  if (request.contains(QStringLiteral("targetClass"))) {
+    const Value v = request.value(QStringLiteral("targetClass"));
+    if (!v.isString())
+      throw CloudException(QStringLiteral("invalid-argument"), QStringLiteral("targetClass must be a text"), 400);
+    targetClass = v.toString();
+  }
+  const AppUser caller = co_await embeddedCaller(ctx);
+  co_await requireSender(ctx, caller, schoolId);
+
+  const QStringList channels = requestChannels(request);
+  const QList<OutboxRecipient> recipients = co_await parentsOf(ctx.app->serverFirestore(), schoolId, targetClass);
+  if (recipients.isEmpty()) {
+    co_return Map{{"sent", 0}, {"failed", 0}, {"message", QStringLiteral("No parents found")},
+                  {"channels", textArray(channels)}};
+  }
+  OutboxMessage message;
+  message.schoolId = schoolId;
+  message.title = request.value(QStringLiteral("title")).toString();
+  message.body = request.value(QStringLiteral("body")).toString();
+  message.channels = channels;
+  message.recipientType = targetClass ? QStringLiteral("class") : QStringLiteral("parents");
+  message.recipientId = targetClass.value_or(QString());
+  message.recipients = recipients;
+  message.senderUid = caller.uid;
+  MessageOutbox::of(*ctx.app).record(message);
+  co_return Map{{"sent", static_cast<int>(recipients.size())}, {"failed", 0}, {"channels", textArray(channels)}};
+}
+
+const QString kAccounts = QStringLiteral("messaging_accounts");
+
+// The school's account with the messaging provider is kept by the server alone; only the school's
+// administrators (and those above them) may set it.
+QCoro::Task<Map> setSchoolMessagingConfig(const CallContext& ctx, const Value& data) {
+  const Map request = data.toMap();
+  const QString schoolId = requestSchool(request);
+  const QString sid = requestText(request, "twilioSid");
+  const QString token = requestText(request, "twilioToken");
+  if (sid.isEmpty() || token.isEmpty()) {
+    throw CloudException(QStringLiteral("invalid-argument"), QStringLiteral("twilioSid and twilioToken are required"),
+                         400);
+  }
+  const AppUser caller = co_await embeddedCaller(ctx);
+  co_await requireSender(ctx, caller, schoolId);
+  if (!UserRoleX::canManageMessagingSetup(caller.role))
+    refuseMessage(QStringLiteral("Only the school's administrators may set up messaging"));
+
+  const Value enabled = request.value(QStringLiteral("enabled"));
+  Map account{{"twilioSid", sid},
+              {"twilioToken", token},
+              {"whatsappFrom", requestText(request, "whatsappFrom")},
+              {"enabled", enabled.type() == Value::Type::Boolean && enabled.toBool()},
+              {"updatedBy", caller.uid},
+              {"updatedAt", cloud::Timestamp{kit::Clock::instance().nowMicros()}}};
+  const QString smsFrom = requestText(request, "smsFrom");
+  if (!smsFrom.isEmpty()) account.insert("smsFrom", smsFrom);
+  serverStoreOf(ctx).put(kAccounts, schoolId, schoolId, account);
+  co_return Map{{"configured", true}, {"enabled", account.value(QStringLiteral("enabled"))}};
+}
+
+// Whether the school's account is set, and its senders; never its token.
+QCoro::Task<Map> getSchoolMessagingStatus(const CallContext& ctx, const Value& data) {
+  const QString schoolId = requestSchool(data.toMap());
+  const AppUser caller = co_await embeddedCaller(ctx);
+  co_await requireSender(ctx, caller, schoolId);
+  const std::optional<cloud::ServerStore::Record> account = serverStoreOf(ctx).get(kAccounts, schoolId);
+  if (!account) co_return Map{{"configured", false}, {"enabled", false}};
+  Map status{{"configured", true}, {"enabled", account->data.value(QStringLiteral("enabled")).toBool()}};
+  for (const char* key : {"whatsappFrom", "smsFrom"}) {
+    const Value v = account->data.value(QString::fromLatin1(key));
+    if (v.isString() && !v.toString().isEmpty()) status.insert(QString::fromLatin1(key), v);
+  }
+  co_return status;
 }
 
 // The device's push token, kept by the server for the signed-in account (one device each: the latest).
@@ -131,5 +252,8 @@ QCoro::Task<Map> registerFcmToken(const CallContext& ctx, const Value& data) {
 
 void registerEmbeddedMessagingCallables(cloud::CloudApp& app) {
   app.functions().registerHandler("sendDirectMessage", sendDirectMessage);
+  app.functions().registerHandler("sendParentMessage", sendParentMessage);
+  app.functions().registerHandler("setSchoolMessagingConfig", setSchoolMessagingConfig);
+  app.functions().registerHandler("getSchoolMessagingStatus", getSchoolMessagingStatus);
   app.functions().registerHandler("registerFcmToken", registerFcmToken);
 }

@@ -11,4 +11,10 @@ class CloudApp;
 // outbox and answers {"sent", "message"} (0 for a recipient not found). Only a caller who may send
 // messages and reaches the school may ask. "registerFcmToken" {token, platform} keeps the signed-in
 // account's push token in the server's own store.
+// "sendParentMessage" {schoolId, title, body, channels, targetClass?} reaches the school's parents (only
+// those with a child in the class when one is given), records the message with them and answers
+// {"sent", "failed", "channels"}. "setSchoolMessagingConfig" {schoolId, twilioSid, twilioToken,
+// whatsappFrom, smsFrom?, enabled} keeps the school's provider account in the server's own store (the
+// school's administrators only); "getSchoolMessagingStatus" {schoolId} answers {"configured", "enabled",
+// "whatsappFrom"?, "smsFrom"?}, never the token.
 void registerEmbeddedMessagingCallables(cloud::CloudApp& app);

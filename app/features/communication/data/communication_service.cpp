@@ -8,6 +8,20 @@ const kit::Provider<CommunicationService> communicationServiceProvider{
       return std::make_shared<CommunicationService>(ref.read(cloudFunctionsServiceProvider));
     }};
 
+QCoro::Task<SendMessageResult> CommunicationService::sendToParents(QString schoolId, QString title, QString body,
+                                                                   QList<MessageChannel> channels,
+                                                                   std::optional<QString> targetClass) {
+  const QStringList names = MessageChannelX::names(channels);
+  co_return co_await m_functions.sendParentMessage(schoolId, title, body, names, targetClass);
+}
+
+QCoro::Task<SendMessageResult> CommunicationService::sendHostelAlert(QString schoolId, QString studentId,
+                                                                     QString title, QString body) {
+  const QStringList channels = MessageChannelX::names(
+      {MessageChannel::sms, MessageChannel::whatsapp, MessageChannel::push});
+  co_return co_await sendDirect(schoolId, title, body, channels, QStringLiteral("guardian"), studentId);
+}
+
 QCoro::Task<SendMessageResult> CommunicationService::sendDirect(QString schoolId, QString title, QString body,
                                                                 QStringList channels, QString recipientType,
                                                                 QString recipientId) {

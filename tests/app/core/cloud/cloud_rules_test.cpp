@@ -102,6 +102,9 @@ const std::vector<Case>& cases() {
        kReadersA + whoOf({PR, ST}), whoOf({SA, NG, PA}), whoOf({SA, NG, PA})},
       {"school_backups/b1", kAdminsA, kAdminsA, kNone, kNone, kNone},
       {"ngos/n1/csr_projects/p1", whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA})},
+      // The group link: every member reads it; a teacher may not change it.
+      {"schools/sA/school_config/contact", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}),
+       whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA})},
       {"audit_logs/log1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), kNone, kNone},
       {"admin_requests/r1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), whoOf({SA, PA, XA}), kNone},
       {"role_transfers/t1", whoOf({SA}), whoOf({SA}), whoOf({SA, NG}), kNone, kNone},

@@ -132,7 +132,8 @@ TEST_F(GatewayTest, WithoutASignedInUserNothingIsSentButPublicCallsGo) {
 TEST_F(GatewayTest, TypedAndFallbackResults) {
   signIn();
   answers["sendParentMessage"] = functionReply(200, R"({"result":{"sent":3}})");
-  EXPECT_EQ(await(service->sendParentMessage("s1", "Fees", "Due", {"sms"})), (SendMessageResult{3, "Sent"}));
+  EXPECT_EQ(await(service->sendParentMessage("s1", "Fees", "Due", {"sms"})),
+            (SendMessageResult{3, "Sent", std::nullopt, {"sms"}}));
   answers["sendParentMessage"] = functionReply(200, R"({"result":{"sent":"3"}})");
   const SendMessageResult bad =
       await(service->sendParentMessage("s1", "Fees", "Due", {"sms"}, QString("Class_8")));

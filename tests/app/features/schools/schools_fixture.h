@@ -22,6 +22,7 @@
 
 #include "support/app_test_device.h"
 #include "support/fake_file_selector.h"
+#include "support/url_launch_recorder.h"
 #include "support/window_util.h"
 
 #include "cloud/firestore.h"
@@ -39,24 +40,13 @@ namespace schools_test {
 
 using namespace lumora::test;
 
-// Keeps every address it is asked to open.
-class FakeUrlLauncher : public engine::UrlLauncher {
- public:
-  QList<QUrl> launched;
-  bool canLaunch(const QUrl&) const override { return true; }
-  bool launch(const QUrl& url) override {
-    launched << url;
-    return true;
-  }
-};
-
 class SchoolsFixture : public AppTestDevice {
  protected:
   void SetUp() override {
     auto picker = std::make_unique<FakeFileSelector>();
     selector = picker.get();
     registry.registrarForPlugin("file_selector").addPlugin(std::move(picker));
-    auto launcher = std::make_unique<FakeUrlLauncher>();
+    auto launcher = std::make_unique<UrlLaunchRecorder>();
     urls = launcher.get();
     registry.registrarForPlugin("url_launcher").addPlugin(std::move(launcher));
     AppTestDevice::SetUp();
@@ -249,7 +239,7 @@ class SchoolsFixture : public AppTestDevice {
 
   engine::PluginRegistry registry;
   FakeFileSelector* selector = nullptr;
-  FakeUrlLauncher* urls = nullptr;
+  UrlLaunchRecorder* urls = nullptr;
   std::shared_ptr<kit::AppRouter> router;
   std::unique_ptr<QWidget> window;
 };

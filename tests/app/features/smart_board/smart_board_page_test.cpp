@@ -1,6 +1,7 @@
 #include "core/routing/presentation/app_screens.h"
 #include "board_fixture.h"
 
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/lesson_sync/unified_lesson_notifier.h"
 #include "features/smart_board/smart_board_screens.h"
 #include "shared/widgets/current_lesson_card.h"
@@ -16,10 +17,13 @@
 #include "features/smart_board/presentation/smart_board_look.h"
 #include "features/smart_board/session/session_controller.h"
 #include "features/smart_board/session/session_restore_service.h"
+#include "kit/box_store.h"
 #include "kit/date_time.h"
+#include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/choice_chip.h"
 #include "shared/widgets/icon_button.h"
+#include "support/open_dialogs.h"
 #include "support/screen_shots.h"
 #include "support/window_util.h"
 
@@ -587,3 +591,33 @@ TEST_F(SmartBoardTimerTest, ABoardKeepsSavingWhenAnotherBoardCloses) {
 }
 
 }  // namespace
+
+// The board offers the school's WhatsApp group to the teacher signed in, once, after it has drawn; the
+// demo profile shown while nobody is signed in is never offered it.
+TEST_F(SmartBoardPageTest, ASignedInTeacherIsOfferedTheSchoolsWhatsappGroupOnce) {
+  cloud::Firestore& db = cloudApp->serverFirestore();
+  await(db.doc("schools/s1").set({{"name", "Rampur"}}));
+  for (const char* school : {"s1", "school_001"}) {
+    await(db.doc(QStringLiteral("schools/%1/school_config/contact").arg(school))
+              .set({{"whatsappGroupLink", "https://chat.whatsapp.com/Board"}}));
+  }
+  kit::Box& settings = kit::BoxStore::instance().box("settings");
+  setScanned({folderChapter("Light")});
+  ASSERT_TRUE(opened(openBoard({1280, 720})));
+  drainEvents(5);
+  EXPECT_FALSE(openDialog("whatsappGroupPrompt"));
+  EXPECT_FALSE(settings.contains("wa_group_prompt_school_001"));
+  closeBoard();
+
+  addAccount("t@s1.in", "secret1", "teacher", "s1");
+  ASSERT_EQ(await(read(authSessionProvider).signIn("t@s1.in", "secret1")), std::nullopt);
+  ASSERT_TRUE(opened(openBoard({1280, 720})));
+  ASSERT_TRUE(spinUntil([] { return openDialog("whatsappGroupPrompt") != nullptr; }));
+  EXPECT_TRUE(settings.get("wa_group_prompt_s1").toBool());
+  openDialog("whatsappGroupPrompt")->button(0)->click();
+  drainEvents();
+  closeBoard();
+  ASSERT_TRUE(opened(openBoard({1280, 720})));
+  drainEvents(5);
+  EXPECT_FALSE(openDialog("whatsappGroupPrompt"));
+}

@@ -148,7 +148,7 @@ TEST_F(PayrollTest, NoticeGoesOnlyToTheSlipsStaffMember) {
   answerCallable("sendDirectMessage", {{"sent", 0}, {"message", "Nobody to send to"}});
 
   const SendMessageResult none = await(payroll().sendSlipToStaff("s1", marchSlip()));
-  EXPECT_EQ(none, (SendMessageResult{0, "Nobody to send to"}));
+  EXPECT_EQ(none, (SendMessageResult{0, "Nobody to send to", std::nullopt, {"whatsapp", "email"}}));
   EXPECT_EQ(calls, QStringList{"sendDirectMessage"});
   const cloud::Map request = requests.front();
   EXPECT_EQ(request.value("schoolId").toString(), "s1");

@@ -1,13 +1,19 @@
-// The embedded "sendDirectMessage": who may send, whom a message reaches, and the outbox record.
+// The embedded messaging callables: who may send, whom a message reaches, the outbox record and the
+// school's messaging account.
 #include "core/cloud/document_reader.h"
 #include "core/functions/cloud_functions_service.h"
 #include "core/messaging/server/message_outbox.h"
 
 #include "cloud/embedded/server_store.h"
 
+#include "cloud/cloud_exception.h"
+
 #include "support/app_test_device.h"
+#include "support/file_modes.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 namespace {
 
@@ -120,6 +126,145 @@ TEST_F(DirectMessageTest, RefusesWhoMayNotSendOrNotReachTheSchool) {
   signInAs("principal", "s1", "p@s1.in");
   EXPECT_EQ(send("staff", "../../s2/staff/t1").sent, 0);
   EXPECT_EQ(outbox().size(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lumora::test;
+
+// The embedded "sendParentMessage", "setSchoolMessagingConfig" and "getSchoolMessagingStatus": who may
+// ask, what is refused, and what the server keeps for itself.
+class SchoolMessagingTest : public DirectMessageTest {
+ protected:
+  // The callable's refusal code, or "" when it answered.
+  QString refusal(const QString& name, const QVariantMap& request) {
+    try {
+      await(container->read(cloudFunctionsServiceProvider)._callCallable(name, request));
+    } catch (const CallableException& e) {
+      return e.code();
+    }
+    return {};
+  }
+  static QVariantMap account(const QString& school = "s1") {
+    return {{"schoolId", school},    {"twilioSid", "AC123"}, {"twilioToken", "tok-secret"},
+            {"whatsappFrom", "whatsapp:+14155238886"}, {"enabled", false}};
+  }
+  std::optional<cloud::ServerStore::Record> storedAccount(const QString& school = "s1") {
+    return cloudApp->serverStore()->get("messaging_accounts", school);
+  }
+};
+
+TEST_F(SchoolMessagingTest, ParentMessagesAreRefusedToWhoMayNotSendAndToBadSchoolIds) {
+  const struct {
+    const char* role;
+    const char* school;
+    const char* asked;
+    const char* code;
+  } cases[] = {
+      {"parent", "s1", "s1", "permission-denied"},     {"student", "s1", "s1", "permission-denied"},
+      {"principal", "s2", "s1", "permission-denied"},  {"principal", "s1", "../s2", "invalid-argument"},
+      {"principal", "s1", "", "invalid-argument"},     {"teacher", "s1", "s1", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    signInAs(c.role, c.school, QStringLiteral("pm%1@x.in").arg(n++));
+    EXPECT_EQ(refusal("sendParentMessage", {{"schoolId", c.asked}, {"title", "T"}, {"body", "B"},
+                                            {"channels", QStringList{"sms"}}}),
+              c.code)
+        << c.role << " of " << c.school << " asking for " << c.asked;
+    await(container->read(authSessionProvider).signOut());
+  }
+  ASSERT_EQ(outbox().size(), 1);
+  EXPECT_EQ(outbox().front().recipients.size(), 3);
+}
+
+// The account is the server's alone: kept by the school's administrators, refused to a teacher and to
+// a request without SID or token, and never answered back with its token.
+TEST_F(SchoolMessagingTest, TheAccountIsKeptByTheServerForTheSchoolsAdministratorsOnly) {
+  signInAs("teacher", "s1", "t@s1.in");
+  EXPECT_EQ(refusal("setSchoolMessagingConfig", account()), "permission-denied");
+  EXPECT_FALSE(storedAccount());
+  EXPECT_EQ(refusal("getSchoolMessagingStatus", {{"schoolId", "s1"}}), "");
+  await(container->read(authSessionProvider).signOut());
+
+  signInAs("principal", "s1", "p@s1.in");
+  for (const char* missing : {"twilioSid", "twilioToken"}) {
+    QVariantMap request = account();
+    request.insert(missing, "  ");
+    EXPECT_EQ(refusal("setSchoolMessagingConfig", request), "invalid-argument") << missing;
+  }
+  EXPECT_EQ(refusal("setSchoolMessagingConfig", account("s1/../s2")), "invalid-argument");
+  EXPECT_EQ(refusal("setSchoolMessagingConfig", account("s2")), "permission-denied");
+  EXPECT_FALSE(storedAccount());
+
+  CloudFunctionsService& functions = container->read(cloudFunctionsServiceProvider);
+  EXPECT_EQ(await(functions.getSchoolMessagingStatus("s1")), (QVariantMap{{"configured", false}, {"enabled", false}}));
+  ASSERT_TRUE(await(functions.setSchoolMessagingConfig("s1", "AC123", "tok-secret", "whatsapp:+1415", std::nullopt, false)));
+  ASSERT_TRUE(storedAccount());
+  EXPECT_EQ(storedAccount()->data.value("twilioToken").toString(), "tok-secret");
+  EXPECT_FALSE(storedAccount()->data.contains("smsFrom"));
+  const QVariantMap status = await(functions.getSchoolMessagingStatus("s1"));
+  EXPECT_EQ(status, (QVariantMap{{"configured", true}, {"enabled", false}, {"whatsappFrom", "whatsapp:+1415"}}));
+  // The token is in no document either.
+  for (const auto& [id, fields] : cloudApp->storedCollection("schools/s1/school_config"))
+    EXPECT_FALSE(fields.contains("twilioToken")) << id.toStdString();
+}
+
+// Neither the outbox nor the account is a document: no query of a signed-in parent or teacher reaches
+// them, and the operator's copy of every message is a file for this machine's user alone.
+TEST_F(SchoolMessagingTest, OutboxAndAccountAreOutOfReachAndTheOperatorsFileIsPrivate) {
+  signInAs("principal", "s1", "p@s1.in");
+  CloudFunctionsService& functions = container->read(cloudFunctionsServiceProvider);
+  ASSERT_TRUE(await(functions.setSchoolMessagingConfig("s1", "AC123", "tok-secret", "w", QString("+1555"), true)));
+  ASSERT_EQ(await(functions.sendParentMessage("s1", "Holiday", "Tomorrow", {"sms"})).sent, 3);
+  ASSERT_EQ(send("staff", "t1").sent, 1);
+  await(container->read(authSessionProvider).signOut());
+
+  int n = 0;
+  for (const char* role : {"parent", "teacher"}) {
+    signInAs(role, "s1", QStringLiteral("r%1@s1.in").arg(n++));
+    cloud::Firestore& db = cloudApp->firestore();
+    for (const QString path : {"schools/s1/message_outbox", "schools/s1/messaging_accounts", "message_outbox",
+                               "messaging_accounts"}) {
+      bool reached = false;
+      try {
+        reached = !await(db.collection(path).get()).empty();
+      } catch (const cloud::CloudException& e) {
+        EXPECT_EQ(e.code(), "permission-denied") << role << " " << path.toStdString();
+      }
+      EXPECT_FALSE(reached) << role << " " << path.toStdString();
+    }
+    await(container->read(authSessionProvider).signOut());
+  }
+
+  const QString file = MessageOutbox::operatorFileOf(*cloudApp);
+  EXPECT_EQ(modeOf(file), 0600);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray written = f.readAll();
+  const QList<QByteArray> lines = written.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].contains("\"title\":\"Holiday\"")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains("9800000001")) << lines[1].toStdString();
+  EXPECT_FALSE(written.contains("tok-secret"));
+}
+
+// Messages of an NGO (a donor's documents or code) have an outbox of their own, apart from any school's.
+TEST_F(SchoolMessagingTest, AnNgosMessagesAreKeptApartFromTheSchools) {
+  MessageOutbox outboxOfServer = MessageOutbox::of(*cloudApp);
+  OutboxMessage donor;
+  donor.ngoId = "ngo_001";
+  donor.title = "Receipt";
+  donor.recipients << OutboxRecipient{"donor", "d1", "Asha", "9811111111", "asha@mail.in"};
+  const QString id = outboxOfServer.record(donor);
+  const QList<OutboxMessage> kept = outboxOfServer.ngoMessages("ngo_001");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0].id, id);
+  EXPECT_EQ(kept[0].ngoId, "ngo_001");
+  EXPECT_TRUE(outboxOfServer.messages("ngo_001").isEmpty());
+  EXPECT_TRUE(outboxOfServer.messages("").isEmpty());
 }
 
 }  // namespace

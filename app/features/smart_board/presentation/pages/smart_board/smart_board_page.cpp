@@ -7,6 +7,7 @@
 #include "core/remote/remote_controller.h"
 #include "core/theme/app_tokens.h"
 #include "core/ui/kiosk_mode_notifier.h"
+#include "features/communication/presentation/widgets/whatsapp_group_prompt.h"
 #include "features/content/presentation/providers/content_scan_notifier.h"
 #include "features/content/presentation/providers/selected_chapter_notifier.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
@@ -70,6 +71,10 @@ SmartBoardPage::SmartBoardPage(kit::ProviderContainer& container, QWidget* paren
 
   const auto apply = [this] { _applyView(); };
   container.listen(currentUserProvider, this, apply);
+  // Someone who signs in on an open board is offered their school's group too.
+  container.listen(currentUserProvider, this, [this] {
+    if (m_firstFrameSeen) startWhatsappGroupPrompt(this, *m_container);
+  });
   kit::subscribe(this, &container.read(kioskModeProvider), apply);
   kit::subscribe(this, &container.read(selectedChapterProvider), [this] { _keepContentKindInLine(); });
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &SmartBoardPage::_onApplicationState);
@@ -240,8 +245,10 @@ bool SmartBoardPage::eventFilter(QObject* watched, QEvent* event) {
       if (watched == m_frame && !m_firstFrameSeen) {
         m_firstFrameSeen = true;
         // After the frame has been drawn, not inside its painting.
-        QTimer::singleShot(
-            0, this, [this] { kit::detached(_runOpening(QPointer<SmartBoardPage>(this)), kBoardPageTag); });
+        QTimer::singleShot(0, this, [this] {
+          kit::detached(_runOpening(QPointer<SmartBoardPage>(this)), kBoardPageTag);
+          startWhatsappGroupPrompt(this, *m_container);
+        });
       }
       break;
     case QEvent::MouseButtonPress:
