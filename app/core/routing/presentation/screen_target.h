@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <cstddef>
 #include <vector>
 
@@ -39,9 +41,15 @@ class ScreenTarget {
     return t;
   }
 
+  // The same screen with its ":name" segments given: "/schools/:id/edit"_screen.filled({{"id", id}}) leads to
+  // that school's form. Each value stands as one segment, percent-encoded, so an id holding "/" or "?" still
+  // names the one school; a segment left unnamed stays as written.
+  ScreenTarget filled(std::initializer_list<std::pair<QString, QString>> values) const;
+
   bool isEmpty() const { return !m_path; }
+  // The declared path, as written ("/schools/:id").
   QString path() const { return m_path ? QString::fromUtf8(m_path) : QString(); }
-  QString location() const { return path() + m_suffix; }
+  QString location() const { return (m_filledPath.isEmpty() ? path() : m_filledPath) + m_suffix; }
   operator QString() const { return location(); }
 
   friend bool operator==(const ScreenTarget& a, const ScreenTarget& b) { return a.location() == b.location(); }
@@ -57,6 +65,7 @@ class ScreenTarget {
   explicit ScreenTarget(const char* path) : m_path(path) {}
 
   const char* m_path = nullptr;
+  QString m_filledPath;
   QString m_suffix;
 };
 

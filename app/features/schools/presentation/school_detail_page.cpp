@@ -1,3 +1,4 @@
+#include "core/routing/presentation/screen_target.h"
 #include "features/schools/presentation/school_detail_page.h"
 
 #include "core/auth/session/auth_session_notifier.h"
@@ -172,7 +173,7 @@ SchoolDetailPage::SchoolDetailPage(kit::ProviderContainer& container, QString sc
       AppIcons::edit,
       [this, id] {
         if (kit::AppRouter* router = kit::AppRouter::of(this))
-          router->push(QStringLiteral("/schools/") + id + QStringLiteral("/edit"));
+          router->push("/schools/:id/edit"_screen.filled({{QStringLiteral("id"), id}}));
       },
       BiText(QStringLiteral("Edit"), QStringLiteral("संपादित")));
   edit->setObjectName(QStringLiteral("editSchoolAction"));

@@ -1,3 +1,4 @@
+#include "core/routing/presentation/screen_target.h"
 #include "features/schools/presentation/school_management_page.h"
 
 #include "core/audit/audit_log_service.h"
@@ -116,7 +117,7 @@ void SchoolManagementPage::_build() {
   QList<QWidget*> actions;
   if (user.role == UserRole::superAdmin && !m_options.inConsole) {
     auto* add = AppBarActions::icon(
-        AppIcons::add, [this] { _open(QStringLiteral("/schools/add")); }, addSchoolText());
+        AppIcons::add, [this] { _open("/schools/add"_screen); }, addSchoolText());
     add->setObjectName(QStringLiteral("addSchoolAction"));
     m_addButton = add;
     actions << add;
@@ -324,7 +325,7 @@ void SchoolManagementPage::_render() {
     text->setObjectName(QStringLiteral("noSchoolsText"));
     l->addWidget(text, 0, Qt::AlignHCenter);
     if (superAdmin) {
-      auto* add = new CommonPrimaryButton(addSchoolText(), [this] { _open(QStringLiteral("/schools/add")); },
+      auto* add = new CommonPrimaryButton(addSchoolText(), [this] { _open("/schools/add"_screen); },
                                           {.icon = AppIcons::add});
       add->setObjectName(QStringLiteral("emptyAddSchool"));
       l->addWidget(add, 0, Qt::AlignHCenter);
@@ -357,7 +358,7 @@ QWidget* SchoolManagementPage::_cards(const QList<School>& schools, bool superAd
   l->setSpacing(AppSpace::s);
   for (const School& school : schools) {
     const QString id = school.id;
-    auto* card = new TappableCard([this, id] { _open(QStringLiteral("/schools/") + id); },
+    auto* card = new TappableCard([this, id] { _open("/schools/:id"_screen.filled({{QStringLiteral("id"), id}})); },
                                         {.padding = {AppSpace::m, AppSpace::m, AppSpace::s, AppSpace::m},
                                          .name = QStringLiteral("schoolCard_") + id});
     auto* row = new QHBoxLayout;
@@ -546,8 +547,8 @@ void SchoolManagementPage::_open(const QString& location) {
 void SchoolManagementPage::_run(const School& school, SchoolAction action) {
   QPointer<SchoolManagementPage> page(this);
   switch (action) {
-    case SchoolAction::view: _open(QStringLiteral("/schools/") + school.id); return;
-    case SchoolAction::edit: _open(QStringLiteral("/schools/") + school.id + QStringLiteral("/edit")); return;
+    case SchoolAction::view: _open("/schools/:id"_screen.filled({{QStringLiteral("id"), school.id}})); return;
+    case SchoolAction::edit: _open("/schools/:id/edit"_screen.filled({{QStringLiteral("id"), school.id}})); return;
     case SchoolAction::toggleStatus: {
       const SchoolStatus next =
           school.status == SchoolStatus::active ? SchoolStatus::inactive : SchoolStatus::active;

@@ -36,6 +36,13 @@ TEST(ScreenTargetsTest, ATargetCarriesItsPathAndARunTimeSuffix) {
   EXPECT_EQ(select.location(), "/school_select?return=%2Flogin");
   EXPECT_TRUE(ScreenTarget().isEmpty());
   EXPECT_FALSE(ScreenEntries::shows(ScreenTarget()));
+
+  // A path's own segments take the values given, each as one segment whatever it holds.
+  const ScreenTarget edit = "/schools/:id/edit"_screen.filled({{"id", "s7"}});
+  EXPECT_EQ(edit.path(), "/schools/:id/edit");
+  EXPECT_EQ(edit.location(), "/schools/s7/edit");
+  EXPECT_EQ("/schools/:id"_screen.filled({{"id", "a/b?c"}}).location(), "/schools/a%2Fb%3Fc");
+  EXPECT_EQ("/schools/:id"_screen.filled({{"other", "x"}}).location(), "/schools/:id");
 }
 
 }  // namespace
