@@ -307,6 +307,7 @@ TEST_F(DynamicPdfGeneratorTest, FailedImagesShowThePlaceholderAndAreAskedForAgai
   const QList<Case> refused = {
       {"gs://bucket/logo.png", "a storage reference the fetcher cannot read"},
       {otherHost.baseUrl() + "/logo.png", "plain http of another origin"},
+      {"http://example.invalid/logo.png", "plain http of another host"},
       {"file:///etc/hostname", "a local file"},
       {url("/big.png"), "20 MiB, past the 5 MiB cap"},
   };
