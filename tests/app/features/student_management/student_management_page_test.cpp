@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -137,23 +138,24 @@ TEST_F(StudentManagementPageTest, TypingShowsTheTilesThereAreAndAChangedRecordGe
   addStudent("b", {{"name", "Rohan"}, {"className", "Class_2"}, {"rollNumber", "4"}});
   StudentManagementPage* page = openList();
   ASSERT_TRUE(page);
-  QWidget* priya = shownStudentTile(page, "a");
-  QWidget* rohan = shownStudentTile(page, "b");
+  // Guarded: a tile let go is deleted, and a new one may be given the very address the old one had.
+  const QPointer<QWidget> priya = shownStudentTile(page, "a");
+  const QPointer<QWidget> rohan = shownStudentTile(page, "b");
   ASSERT_TRUE(priya && rohan);
   for (const char* typed : {"P", "Pr", "Pri", "", "Roh", ""}) page->searchField()->setText(typed);
   drainEvents();
   EXPECT_EQ(page->shownStudentIds(), QStringList({"b", "a"}));
-  EXPECT_EQ(shownStudentTile(page, "a"), priya);
-  EXPECT_EQ(shownStudentTile(page, "b"), rohan);
+  EXPECT_EQ(shownStudentTile(page, "a"), priya.data());
+  EXPECT_EQ(shownStudentTile(page, "b"), rohan.data());
 
   await(cloudApp->serverFirestore().doc("schools/s1/students/a").update(cloud::Map{{"name", "Priya Devi"}}));
-  spinUntil([&] { return shownStudentTile(page, "a") && shownStudentTile(page, "a") != priya; });
+  spinUntil([&] { return shownStudentTile(page, "a") && shownStudentTile(page, "a") != priya.data(); });
   QWidget* renamed = shownStudentTile(page, "a");
   ASSERT_TRUE(renamed);
   QStringList names;
   for (const AppText* text : renamed->findChildren<AppText*>("studentName")) names << text->biText().text();
   EXPECT_EQ(names, QStringList({"Priya Devi"}));
-  EXPECT_EQ(shownStudentTile(page, "b"), rohan);
+  EXPECT_EQ(shownStudentTile(page, "b"), rohan.data());
 }
 
 TEST_F(StudentManagementPageTest, BulkImportButtonOnlyWhileItsPageExists) {
