@@ -153,6 +153,12 @@ class Scanner {
     }
     return value;
   }
+  // Exactly `count` digits stored in `out`; false (and `out` untouched) without them.
+  bool digitsInto(int count, int& out) {
+    const std::optional<int> v = digits(count);
+    if (v) out = *v;
+    return v.has_value();
+  }
   // One or more digits as microseconds: the first six count, the rest are dropped.
   std::optional<int> fraction(int minDigits, int maxDigits) {
     int value = 0;
@@ -221,6 +227,53 @@ std::optional<LocalDateTime> build(const Parts& p) {
   return LocalDateTime::fromMicrosSinceEpoch(wallAsUtc - qint64(*p.offsetSeconds) * kMicrosPerSecond);
 }
 
+// The parts of a lenient ISO-8601 text whose year has exactly `yearDigits` digits, unchecked for range.
+std::optional<Parts> lenientParts(QStringView text, int yearDigits) {
+  Scanner s(text);
+  Parts p;
+  const auto field = [&s](int n, int& out) { return s.digitsInto(n, out); };
+  if (!field(yearDigits, p.year)) return std::nullopt;
+  s.take(u'-');
+  if (!field(2, p.month)) return std::nullopt;
+  s.take(u'-');
+  if (!field(2, p.day)) return std::nullopt;
+  if (s.atEnd()) return p;
+  if (!s.take(u'T') && !s.take(u' ')) return std::nullopt;
+  if (!field(2, p.hour)) return std::nullopt;
+  if (s.take(u':') || s.isDigit()) {
+    if (!field(2, p.minute)) return std::nullopt;
+    if (s.take(u':') || s.isDigit()) {
+      if (!field(2, p.second)) return std::nullopt;
+      if (s.take(u'.') || s.take(u',')) {
+        const auto f = s.fraction(1, 1000);
+        if (!f) return std::nullopt;
+        p.micros = *f;
+      }
+    }
+  }
+  if (!s.atEnd()) {
+    s.take(u' ');
+    if (!parseZone(s, p, false) || !s.atEnd()) return std::nullopt;
+  }
+  return p;
+}
+
+// The parts with every field past its range carried into the next larger one.
+std::optional<LocalDateTime> buildRolledOver(const Parts& p) {
+  // Years beyond the range would overflow the microsecond count before the check below could run.
+  if (p.year > 9999) return std::nullopt;
+  const qint64 months = qint64(p.year) * 12 + (p.month - 1);
+  const qint64 days = daysFromCivil(floorDiv(months, 12), floorMod(months, 12) + 1, 1) + (p.day - 1);
+  const qint64 wall =
+      days * kMicrosPerDay + ((qint64(p.hour) * 60 + p.minute) * 60 + p.second) * kMicrosPerSecond + p.micros;
+  const qint64 utc = p.offsetSeconds ? wall - qint64(*p.offsetSeconds) * kMicrosPerSecond : wall;
+  const LocalDateTime result = p.offsetSeconds ? LocalDateTime::fromMicrosSinceEpoch(utc)
+                                               : LocalDateTime(p.year, p.month, p.day, p.hour, p.minute,
+                                                               p.second, p.micros / 1000, p.micros % 1000);
+  if (result.year() < 1 || result.year() > 9999) return std::nullopt;
+  return result;
+}
+
 }  // namespace
 
 LocalDateTime::LocalDateTime() : LocalDateTime(fromMicrosSinceEpoch(0)) {}
@@ -282,11 +335,7 @@ std::optional<LocalDateTime> LocalDateTime::fromQDateTime(const QDateTime& dateT
 std::optional<LocalDateTime> LocalDateTime::parseStrict(QStringView text) {
   Scanner s(text);
   Parts p;
-  auto field = [&s](int n, int& out) {
-    const auto v = s.digits(n);
-    if (v) out = *v;
-    return v.has_value();
-  };
+  const auto field = [&s](int n, int& out) { return s.digitsInto(n, out); };
   if (!field(4, p.year) || !s.take(u'-') || !field(2, p.month) || !s.take(u'-') || !field(2, p.day) ||
       !s.take(u'T') || !field(2, p.hour) || !s.take(u':') || !field(2, p.minute) || !s.take(u':') ||
       !field(2, p.second) || !s.take(u'.')) {
@@ -306,37 +355,20 @@ std::optional<LocalDateTime> LocalDateTime::parseStrict(QStringView text) {
 }
 
 std::optional<LocalDateTime> LocalDateTime::parseLenient(QStringView text) {
-  Scanner s(text.trimmed());
-  Parts p;
-  auto field = [&s](int n, int& out) {
-    const auto v = s.digits(n);
-    if (v) out = *v;
-    return v.has_value();
-  };
-  if (!field(4, p.year)) return std::nullopt;
-  s.take(u'-');
-  if (!field(2, p.month)) return std::nullopt;
-  s.take(u'-');
-  if (!field(2, p.day)) return std::nullopt;
-  if (s.atEnd()) return build(p);
-  if (!s.take(u'T') && !s.take(u' ')) return std::nullopt;
-  if (!field(2, p.hour)) return std::nullopt;
-  if (s.take(u':') || s.isDigit()) {
-    if (!field(2, p.minute)) return std::nullopt;
-    if (s.take(u':') || s.isDigit()) {
-      if (!field(2, p.second)) return std::nullopt;
-      if (s.take(u'.') || s.take(u',')) {
-        const auto f = s.fraction(1, 1000);
-        if (!f) return std::nullopt;
-        p.micros = *f;
-      }
-    }
+  return parseLenient(text, LenientParts::inRange);
+}
+
+std::optional<LocalDateTime> LocalDateTime::parseLenient(QStringView text, LenientParts parts) {
+  const QStringView trimmed = text.trimmed();
+  if (parts == LenientParts::inRange) {
+    const std::optional<Parts> p = lenientParts(trimmed, 4);
+    return p ? build(*p) : std::nullopt;
   }
-  if (!s.atEnd()) {
-    s.take(u' ');
-    if (!parseZone(s, p, false) || !s.atEnd()) return std::nullopt;
+  // The longest year that lets the rest read wins, as a greedy pattern would choose it.
+  for (const int yearDigits : {6, 5, 4}) {
+    if (const std::optional<Parts> p = lenientParts(trimmed, yearDigits)) return buildRolledOver(*p);
   }
-  return build(p);
+  return std::nullopt;
 }
 
 qint64 LocalDateTime::toUtcMillis() const {

@@ -44,6 +44,14 @@ class LocalDateTime {
   // optionally "Z" or an offset +HH, +HHMM or +HH:MM (a blank before it allowed), converted to local time.
   // Out-of-range parts give nullopt, as in parseStrict.
   static std::optional<LocalDateTime> parseLenient(QStringView text);
+  // How much parseLenient forgives beyond the plain form.
+  enum class LenientParts {
+    inRange,   // as parseLenient(text): a four-digit year, out-of-range parts refused
+    rollOver,  // a year of four to six digits; a month, day, hour, minute or second past its range carries
+               // over as in the constructor (month 13 is January of the next year, day 0 the last day of the
+               // month before); a result outside years 1 to 9999 still gives nullopt
+  };
+  static std::optional<LocalDateTime> parseLenient(QStringView text, LenientParts parts);
 
   qint64 toUtcMicros() const { return m_utc; }
   qint64 toUtcMillis() const;  // rounded towards the past

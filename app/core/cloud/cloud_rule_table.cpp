@@ -281,6 +281,16 @@ CollectionRule schoolRecords(const QString& collection, const QString& id, const
              either({superAdmin(), staff(remove)}));
 }
 
+// A school's import batches: written by whoever imports, completed by the same import, marked by whoever
+// rolls back; never deleted, as a rollback needs its record.
+CollectionRule importHistory(const QString& collection, const QString& why, const QString& view,
+                             const QString& create, const QString& rollBack) {
+  const RuleCondition read = either({superAdmin(), ngo(), staff(view)});
+  return row(QStringLiteral("schools/{schoolId}/%1/{batchId}").arg(collection), why, read, read,
+             either({superAdmin(), staff(create)}), either({superAdmin(), staff(create), staff(rollBack)}),
+             nobody());
+}
+
 std::vector<CollectionRule> buildDocuments() {
   const RuleCondition admins = either({superAdmin(), schoolAdmin()});
   return {
@@ -341,6 +351,12 @@ std::vector<CollectionRule> buildDocuments() {
                     "teacher.edit", "teacher.edit"),
       schoolRecords("staff_leaves", "leaveId", "Staff leaves.", "teacher.view", "teacher.edit", "teacher.edit",
                     "teacher.edit", ownStaffRecord()),
+      importHistory("student_imports", "The history of student imports; rollbacks mark them.", "student.view",
+                    "student.create", "student.delete"),
+      importHistory("staff_imports", "The history of teacher and staff imports; rollbacks mark them.",
+                    "teacher.view", "teacher.create", "teacher.edit"),
+      importHistory("parent_imports", "The history of parent imports; rollbacks mark them.", "student.view",
+                    "student.create", "student.delete"),
       row("schools/{schoolId}/salary_structures/{structureId}", "Payroll: the principal only.",
           either({superAdmin(), principal()}), either({superAdmin(), principal()}),
           either({superAdmin(), principal()}), either({superAdmin(), principal()}),

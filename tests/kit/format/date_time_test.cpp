@@ -240,6 +240,40 @@ TEST_F(DateTimeTest, LenientParsingAcceptsTheCommonIsoForms) {
   expectParses(&LocalDateTime::parseLenient, cases);
 }
 
+TEST_F(DateTimeTest, LenientParsingWithRollOverTakesLongYearsAndCarriesPartsPastTheirRange) {
+  const ParseCase cases[] = {
+      {u"2020-06-01", "2020-06-01T00:00:00.000"},
+      {u"20200601", "2020-06-01T00:00:00.000"},
+      {u"2020-06-01 10:30", "2020-06-01T10:30:00.000"},
+      {u"2020-13-01", "2021-01-01T00:00:00.000"},
+      {u"2021-02-29", "2021-03-01T00:00:00.000"},
+      {u"2020-06-00", "2020-05-31T00:00:00.000"},
+      {u"2020-00-10", "2019-12-10T00:00:00.000"},
+      {u"2020-06-01 24:00", "2020-06-02T00:00:00.000"},
+      {u"2020-06-01T10:75", "2020-06-01T11:15:00.000"},
+      {u"2020-06-31T23:30:00Z", "2020-07-02T05:00:00.000"},
+      {u"02020-06-01", "2020-06-01T00:00:00.000"},
+      {u"002020-06-01", "2020-06-01T00:00:00.000"},
+      // A six-digit year fails to leave a day here, so the four-digit reading wins.
+      {u"202006-01", "2020-06-01T00:00:00.000"},
+      {u"0000-06-01", nullptr},
+      {u"10000-01-01", nullptr},
+      {u"9999-13-01", nullptr},
+      {u"0020200-06-01", nullptr},
+      {u"01-06-2020", nullptr},
+      {u"2020-6-1", nullptr},
+      {u"", nullptr},
+  };
+  for (const ParseCase& c : cases) {
+    EXPECT_EQ(iso(LocalDateTime::parseLenient(c.text, LocalDateTime::LenientParts::rollOver)),
+              c.expected ? QString::fromLatin1(c.expected) : QStringLiteral("<none>"))
+        << QString::fromUtf16(c.text).toStdString();
+  }
+  // Without the option the same texts keep their strict answers.
+  for (const char16_t* text : {u"2020-13-01", u"2021-02-29", u"2020-06-01 24:00", u"02020-06-01"})
+    EXPECT_EQ(LocalDateTime::parseLenient(text), std::nullopt) << QString::fromUtf16(text).toStdString();
+}
+
 TEST_F(DateTimeTest, WrittenTextReadsBackToTheMicrosecond) {
   for (const qint64 micros : {qint64(0), qint64(1'772'681'820'000'123), qint64(1'772'681'820'350'000),
                               qint64(-86'400'000'001), qint64(253'402'000'000'000'000)}) {
