@@ -37,6 +37,13 @@ std::optional<qint64> DocumentReader::integer(const QString& key) const {
   typeError(key, "a whole number");
 }
 
+std::optional<qint64> DocumentReader::strictInteger(const QString& key) const {
+  const cloud::Value* v = present(key);
+  if (!v) return std::nullopt;
+  if (v->type() != cloud::Value::Type::Integer) typeError(key, "an integer");
+  return v->toInt();
+}
+
 std::optional<double> DocumentReader::number(const QString& key) const {
   const cloud::Value* v = present(key);
   if (!v) return std::nullopt;

@@ -20,6 +20,8 @@ class DocumentReader {
   QString text(const QString& key, const QString& fallback) const { return text(key).value_or(fallback); }
   std::optional<bool> boolean(const QString& key) const;
   std::optional<qint64> integer(const QString& key) const;  // a whole double counts
+  // Only a value stored as an integer: a real, even 4.0, is a type error.
+  std::optional<qint64> strictInteger(const QString& key) const;
   std::optional<double> number(const QString& key) const;   // a whole number counts
   // A list of texts; missing reads as empty, and any item of another kind is a type error.
   QStringList textList(const QString& key) const;
