@@ -83,8 +83,9 @@ QWidget* hostelTabColumn(PageColumn** column) {
   return *column;
 }
 
+// English in both languages. A tab strip reads "&" as the mark of a shortcut key: it is doubled.
 QString hostelTabName(int tab) {
-  static const char* kNames[] = {"Hostels", "Rooms", "Students", "Attendance", "Visitors", "Mess & Fees"};
+  static const char* kNames[] = {"Hostels", "Rooms", "Students", "Attendance", "Visitors", "Mess && Fees"};
   return QString::fromLatin1(kNames[tab]);
 }
 
@@ -165,7 +166,7 @@ QString HostelManagementPage::visitorLine(const HostelVisitor& visitor) {
 QStringList HostelManagementPage::tabLabels() const {
   QStringList labels;
   if (m_tabs) {
-    for (int i = 0; i < m_tabs->count(); ++i) labels << m_tabs->tabText(i);
+    for (int i = 0; i < m_tabs->count(); ++i) labels << m_tabs->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
   }
   return labels;
 }
