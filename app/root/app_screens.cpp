@@ -22,6 +22,7 @@
 #include "features/exam_management/exam_management_screens.h"
 #include "features/face_recognition/face_recognition_screens.h"
 #include "features/homework/homework_screens.h"
+#include "features/hostel_management/hostel_management_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
@@ -97,6 +98,7 @@ std::vector<AppScreen> appScreens() {
            accountsFinanceScreens,
            campusManagementScreens,
            communicationScreens,
+           hostelManagementScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

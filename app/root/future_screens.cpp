@@ -6,8 +6,7 @@
 std::vector<AppScreen> futureScreens() {
   using R = UserRole;
   return {
-      // The console's forms of the hostel screen, the audit trail and the messaging screen.
-      {.path = "/admin/hostels/manage"},
+      // The console's forms of the audit trail and the messaging screen.
       {.path = "/admin/notifications"},
       {.path = "/admin/security/audit"},
       {.path = "/ai_security", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
@@ -83,15 +82,6 @@ std::vector<AppScreen> futureScreens() {
                   .needsSchool = true,
                   .schoolOperation = true},
        .drawer = {{.group = DrawerGroupId::finance, .order = 10}}},
-      {.path = "/hostel",
-       .title = {"Hostel", "छात्रावास"},
-       .icon = AppIcons::bed,
-       .access = {.roles = RoleSet::of({R::principal}),
-                  .permission = "hostel.view",
-                  .needsSchool = true,
-                  .schoolOperation = true,
-                  .schoolOperationBelow = true},
-       .drawer = {{.group = DrawerGroupId::campus, .order = 60}}},
       {.path = "/impact_stories", .access = {.isPublic = true}},
       {.path = "/inventory",
        .title = {"Inventory", "इन्वेंटरी"},
