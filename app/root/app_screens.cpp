@@ -18,6 +18,7 @@
 #include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
 #include "features/exam_management/exam_management_screens.h"
+#include "features/fees_management/fees_management_screens.h"
 #include "features/face_recognition/face_recognition_screens.h"
 #include "features/homework/homework_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
@@ -83,6 +84,7 @@ std::vector<AppScreen> appScreens() {
            staffManagementScreens,
            studentManagementScreens,
            staffPayrollScreens,
+           feesManagementScreens,
            studentHomeScreens,
            assessmentScreens,
            analyticsAiScreens,
