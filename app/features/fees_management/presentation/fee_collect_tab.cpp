@@ -102,13 +102,12 @@ void FeeCollectTab::_structuresArrived(const QList<FeeStructure>& structures) {
   QList<SelectOption> choices;
   for (const FeeStructure& s : structures)
     choices << SelectOption{s.id, BiText(s.title + QStringLiteral(" · ₹") + FeeTexts::wholeRupees(s.totalAmount))};
-  const std::optional<QString> chosen = m_selected ? std::optional<QString>(m_selected->id) : std::nullopt;
-  m_structureBox->setChoices(choices, chosen);
+  // The first list selects the earliest due; later lists keep the choice as it was made.
   if (!m_selected && !structures.isEmpty()) {
     m_selected = structures.front();
-    m_structureBox->setChoices(choices, m_selected->id);
     m_amount->setText(collectAmountText(*m_selected));
   }
+  m_structureBox->setChoices(choices, m_selected ? std::optional<QString>(m_selected->id) : std::nullopt);
 }
 
 void FeeCollectTab::_select(const QString& structureId) {

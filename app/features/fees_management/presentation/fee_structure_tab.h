@@ -20,7 +20,7 @@ namespace kit {
 class ProviderContainer;
 }
 
-// What the structure dialog's fields say, or why they cannot be saved (naming the field).
+// What the structure dialog's fields hold, as typed.
 struct FeeStructureForm {
   QString title;
   QString amount;

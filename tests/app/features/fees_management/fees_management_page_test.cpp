@@ -243,4 +243,24 @@ TEST_F(FeesPageTest, TheReportsTabFollowsTodaysPayments) {
   EXPECT_EQ(reports->collectionLine(), "₹1050 · 1 payments");
 }
 
+// Signed out the desk shows the demo profile's nothing: no school, no dialog, no write; a change of
+// user builds the tabs anew for the new user's school.
+TEST_F(FeesPageTest, TheDeskFollowsTheSignedInUserAndWritesNothingSignedOut) {
+  putStructure(structure("f1", 1000, "Class_8"));
+  FeesManagementPage* page = open();
+  EXPECT_EQ(page->schoolId(), "s1");
+  ASSERT_TRUE(spinUntil([page] { return page->structureTab()->shownIds().size() == 1; }));
+  await(container->read(authSessionProvider).signOut());
+  ASSERT_TRUE(spinUntil([page] { return page->schoolId().isEmpty(); }));
+  FeeStructureTab* tab = page->structureTab();
+  EXPECT_TRUE(tab->shownIds().isEmpty());
+  EXPECT_EQ(tab->_showAddStructure(), nullptr);
+  FeeCollectTab* collect = page->collectTab();
+  collect->nameField()->setText("Asha");
+  collect->_collectPayment();
+  drainEvents(5);
+  EXPECT_TRUE(storedPayments().isEmpty());
+  EXPECT_FALSE(collect->showsForm());
+}
+
 }  // namespace
