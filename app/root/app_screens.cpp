@@ -20,6 +20,7 @@
 #include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
 #include "features/exam_management/exam_management_screens.h"
+#include "features/fees_management/fees_management_screens.h"
 #include "features/face_recognition/face_recognition_screens.h"
 #include "features/homework/homework_screens.h"
 #include "features/hostel_management/hostel_management_screens.h"
@@ -88,6 +89,7 @@ std::vector<AppScreen> appScreens() {
            studentManagementScreens,
            staffPayrollScreens,
            studentScreens,
+           feesManagementScreens,
            assessmentScreens,
            analyticsAiScreens,
            examManagementScreens,

@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
-#include "features/admin/presentation/admin_tab_frame.h"
+#include "shared/widgets/admin_tab_frame.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_card.h"

@@ -7,7 +7,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
 #include "features/admin/presentation/admin_role_display.h"
-#include "features/admin/presentation/admin_tab_frame.h"
+#include "shared/widgets/admin_tab_frame.h"
 #include "features/admin/presentation/admin_user_reads.h"
 #include "features/admin/presentation/approval_queue_tab.h"
 #include "features/admin/presentation/hierarchy_tree_tab.h"
@@ -23,6 +23,7 @@
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 

@@ -7,7 +7,7 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
-#include "features/admin/presentation/admin_tab_frame.h"
+#include "shared/widgets/admin_tab_frame.h"
 #include "features/admin/presentation/admin_role_display.h"
 #include "kit/async.h"
 #include "kit/date_time.h"

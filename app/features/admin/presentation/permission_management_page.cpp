@@ -5,7 +5,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
-#include "features/admin/presentation/admin_tab_frame.h"
+#include "shared/widgets/admin_tab_frame.h"
 #include "features/admin/presentation/admin_user_reads.h"
 #include "features/admin/presentation/custom_role_tab.h"
 #include "features/admin/presentation/granular_matrix_tab.h"

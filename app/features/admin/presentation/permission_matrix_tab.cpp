@@ -4,7 +4,7 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_tokens.h"
-#include "features/admin/presentation/admin_tab_frame.h"
+#include "shared/widgets/admin_tab_frame.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/plain_surface.h"

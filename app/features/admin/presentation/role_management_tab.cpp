@@ -4,7 +4,7 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/presentation/admin_refusal.h"
-#include "features/admin/presentation/admin_tab_frame.h"
+#include "shared/widgets/admin_tab_frame.h"
 #include "features/admin/presentation/admin_role_display.h"
 #include "kit/async.h"
 #include "kit/provider.h"

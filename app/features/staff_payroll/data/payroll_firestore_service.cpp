@@ -1,6 +1,7 @@
 #include "features/staff_payroll/data/payroll_firestore_service.h"
 
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/school_document_path.h"
 #include "core/export/erp_export_service.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
@@ -34,15 +35,6 @@ namespace {
 const QString kPayrollTag = QStringLiteral("PayrollFirestoreService");
 constexpr double kSlipMargin = 28;
 
-QString schoolPath(const QString& schoolId) {
-  // An id with a slash, or none, would address another school's documents.
-  if (schoolId.isEmpty() || schoolId.contains(QLatin1Char('/')) || schoolId == QLatin1String(".") ||
-      schoolId == QLatin1String("..")) {
-    throw std::invalid_argument("Not a valid school id: \"" + schoolId.toStdString() + "\"");
-  }
-  return QStringLiteral("schools/") + schoolId;
-}
-
 }  // namespace
 
 kit::BroadcastStream<SalarySlipsFeed> PayrollFirestoreService::watchSlips(const QString& schoolId) const {
@@ -50,7 +42,7 @@ kit::BroadcastStream<SalarySlipsFeed> PayrollFirestoreService::watchSlips(const 
   auto publish = stream.sink();
   std::optional<cloud::Query> slips;
   try {
-    slips = m_db.collection(schoolPath(schoolId) + QStringLiteral("/salary_slips"))
+    slips = m_db.collection(schoolDocumentPath(schoolId) + QStringLiteral("/salary_slips"))
                 .orderBy(QStringLiteral("generatedAt"), true);
   } catch (const std::exception& e) {
     const QString message = QString::fromUtf8(e.what());
@@ -116,14 +108,14 @@ QCoro::Task<QString> PayrollFirestoreService::saveStructure(SalaryStructure stru
   if (const std::optional<QString> refused = refusedStructure(structure))
     throw std::invalid_argument(refused->toStdString());
   const cloud::DocumentReference ref =
-      m_db.collection(schoolPath(structure.schoolId) + QStringLiteral("/salary_structures")).doc();
+      m_db.collection(schoolDocumentPath(structure.schoolId) + QStringLiteral("/salary_structures")).doc();
   co_await ref.set(structure.toFirestore(), cloud::SetOptions::merged());
   co_return ref.id();
 }
 
 QCoro::Task<std::optional<SalaryStructure>> PayrollFirestoreService::latestStructure(QString schoolId,
                                                                                      QString staffId) {
-  const cloud::Query query = m_db.collection(schoolPath(schoolId) + QStringLiteral("/salary_structures"))
+  const cloud::Query query = m_db.collection(schoolDocumentPath(schoolId) + QStringLiteral("/salary_structures"))
                                  .whereEqualTo(QStringLiteral("staffId"), staffId);
   const cloud::QuerySnapshot found = co_await query.get();
   std::optional<SalaryStructure> latest;
@@ -162,12 +154,12 @@ QCoro::Task<SalarySlip> PayrollFirestoreService::generateMonthlySlip(QString mon
   slip.sentToStaff = false;
   const cloud::Map stored = slip.toFirestore();
   const cloud::DocumentReference ref =
-      co_await m_db.collection(schoolPath(structure.schoolId) + QStringLiteral("/salary_slips")).add(stored);
+      co_await m_db.collection(schoolDocumentPath(structure.schoolId) + QStringLiteral("/salary_slips")).add(stored);
   co_return SalarySlip::fromFirestore(ref.id(), stored);
 }
 
 QCoro::Task<SendMessageResult> PayrollFirestoreService::sendSlipToStaff(QString schoolId, SalarySlip slip) {
-  const QString path = schoolPath(schoolId) + QStringLiteral("/salary_slips/") + slip.id;
+  const QString path = schoolDocumentPath(schoolId) + QStringLiteral("/salary_slips/") + slip.id;
   // No notice for a slip that was removed meanwhile: it would name a slip the staff member cannot get.
   const cloud::DocumentSnapshot stored = co_await m_db.doc(path).get();
   if (!stored.exists()) {

@@ -1,4 +1,4 @@
-#include "features/admin/presentation/admin_tab_frame.h"
+#include "shared/widgets/admin_tab_frame.h"
 
 #include "core/l10n/app_locale.h"
 #include "core/navigation/app_page_scaffold.h"
