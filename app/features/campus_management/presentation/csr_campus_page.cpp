@@ -108,7 +108,8 @@ QWidget* CsrCampusPage::_card(const CsrProject& project, int index) {
   auto* flow = new FlowLayout(documents, AppSpace::s, AppSpace::s);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const char* label : {"CSR Report", "Utilization Certificate", "Impact Report"}) {
-    auto* button = new CommonSecondaryButton(BiText(label), [] {});
+    // Greyed as every disabled control is; the outlined button keeps its tone otherwise.
+    auto* button = new CommonSecondaryButton(BiText(label), [] {}, {.ink = AppColors::disabledText});
     button->setEnabled(false);
     flow->addWidget(button);
   }

@@ -40,23 +40,6 @@ cloud::Timestamp campusAt(int minutes) {
 
 class CampusOfficeTest : public CampusPagesTest {
  protected:
-  // A signed-in account whose profile carries `extra` (an NGO, linked students) besides role and school.
-  void signInWith(const QString& role, const QString& schoolId, const cloud::Map& extra = {}) {
-    const QString email = QString("%1%2@office.in").arg(role.toLower()).arg(++m_accounts);
-    const QString uid = await(cloudApp->identityAdmin()->createAccount(email, "secret1"));
-    cloud::Map doc{{"name", "Meena Rao"}, {"email", email}, {"role", role}, {"status", "approved"}};
-    if (!schoolId.isEmpty()) doc.insert("schoolId", schoolId);
-    for (const auto& [key, value] : extra) doc.insert(key, value);
-    await(cloudApp->serverFirestore().doc("users/" + uid).set(doc));
-    cloudApp->identityAdmin()->setCustomClaims(uid, claimsForProfile(doc));
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
-  }
-  void chooseSchool(const QString& id) {
-    await(read(selectedSchoolProvider).select(School::fromFirestore(id, {{"name", "Alpha"}})));
-  }
-
-  int m_accounts = 0;
-
   template <class Page>
   Page* openPage(const QString& location) {
     return qobject_cast<Page*>(open(location));
