@@ -99,7 +99,7 @@ const std::vector<Case>& cases() {
        whoOf({SA, NG, PA}), kAdminsA},
       {"schools/sA/lost_found/r1", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}),
        kReadersA + whoOf({PR, ST}), whoOf({SA, NG, PA}), whoOf({SA, NG, PA})},
-      {"school_backups/b1", kAdminsA, kAdminsA, kNone, kNone, kNone},
+      {"school_backups/b1", kAdminsA + whoOf({NG}), kAdminsA + whoOf({NG}), kNone, kNone, kNone},
       {"ngos/n1/csr_projects/p1", whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA})},
       {"audit_logs/log1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), kNone, kNone},
       {"admin_requests/r1", whoOf({SA, PA, XA}), whoOf({SA, PA, XA}), whoOf({SA}), whoOf({SA, PA, XA}), kNone},

@@ -148,6 +148,27 @@ TEST_F(CampusOfficeTest, ABadTopUpOrStudentIdWritesNothingAndNamesTheField) {
   EXPECT_EQ(page->balanceLine(), "Wallet Balance: ₹0");
 }
 
+TEST_F(CampusOfficeTest, AddBalanceAndTheCartWaitForTheirWriteSoATapIsNotRepeated) {
+  signIn();
+  auto* page = openPage<CanteenManagementPage>("/canteen");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return page->cartButton(0) != nullptr; }));
+  cloudApp->faults().setDelay(std::chrono::milliseconds(150));
+  page->addBalance();
+  EXPECT_FALSE(page->addBalanceButton()->isEnabled());
+  page->addBalance();  // a second tap meanwhile adds nothing
+  ASSERT_TRUE(page->buy(0));
+  EXPECT_FALSE(page->cartButton(0)->isEnabled());
+  EXPECT_FALSE(page->buy(0));
+  ASSERT_TRUE(spinUntil([&] { return page->addBalanceButton()->isEnabled() && page->cartButton(0)->isEnabled(); }));
+  cloudApp->faults().setDelay(std::chrono::milliseconds(0));
+  // One top-up of 100 and at most one sale, whichever reached the wallet first.
+  const int sales = countOf("schools/s1/canteen_transactions");
+  EXPECT_LE(sales, 1);
+  const double balance = await(campus.getWallet("s1", "student_demo")).balance;
+  EXPECT_EQ(balance, 100 - sales * page->shownMenu()[0].price);
+}
+
 TEST_F(CampusOfficeTest, AParentSeesOnlyTheLinkedChildsWalletAndPurchasesAndNoCounter) {
   put("schools/s1/canteen_wallets/kid1", {{"schoolId", "s1"}, {"studentId", "kid1"}, {"balance", 55.0}});
   put("schools/s1/canteen_wallets/kid2", {{"schoolId", "s1"}, {"studentId", "kid2"}, {"balance", 80.0}});
