@@ -167,6 +167,9 @@ TEST_F(CampusOfficeTest, AddBalanceAndTheCartWaitForTheirWriteSoATapIsNotRepeate
   EXPECT_LE(sales, 1);
   const double balance = await(campus.getWallet("s1", "student_demo")).balance;
   EXPECT_EQ(balance, 100 - sales * page->shownMenu()[0].price);
+  // The page's last balance read was made while calls were held back: it lands before the cloud goes.
+  EXPECT_TRUE(balanceShows(page, CanteenManagementPage::balanceText(balance)));
+  spinUntil([] { return false; }, 400);
 }
 
 TEST_F(CampusOfficeTest, AParentSeesOnlyTheLinkedChildsWalletAndPurchasesAndNoCounter) {
