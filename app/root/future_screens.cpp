@@ -6,12 +6,10 @@
 std::vector<AppScreen> futureScreens() {
   using R = UserRole;
   return {
-      // The console's forms of the audit trail and the messaging screen.
+      // The console's form of the messaging screen.
       {.path = "/admin/notifications"},
-      {.path = "/admin/security/audit"},
       {.path = "/ai_security", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/annual_report", .access = {.isPublic = true}},
-      {.path = "/audit_trail", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/branding",
        .title = {"Branding & Print", "ब्रांडिंग व प्रिंट"},
        .icon = AppIcons::brandingWatermark,
@@ -23,15 +21,6 @@ std::vector<AppScreen> futureScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .needsSchool = true},
        .drawer = {{.group = DrawerGroupId::documents, .order = 30}}},
       {.path = "/campaigns", .access = {.roles = RoleSet::none()}},
-      {.path = "/campus",
-       .title = {"Campus Hub", "परिसर हब"},
-       .icon = AppIcons::hub,
-       .drawer = {{.group = DrawerGroupId::campus, .order = 10}}},
-      {.path = "/canteen",
-       .title = {"Canteen", "कैंटीन"},
-       .icon = AppIcons::restaurant,
-       .access = {.roles = RoleSet::of({R::principal, R::parent, R::student}), .needsSchool = true},
-       .drawer = {{.group = DrawerGroupId::campus, .order = 40}}},
       {.path = "/cctv",
        .title = {"CCTV", "सीसीटीवी"},
        .icon = AppIcons::videoCamera,
@@ -48,11 +37,9 @@ std::vector<AppScreen> futureScreens() {
        .icon = AppIcons::premiumBadge,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .permission = "certificates.view"},
        .drawer = {{.group = DrawerGroupId::documents, .order = 10}}},
-      {.path = "/csr_campus", .access = {.roles = RoleSet::none(), .needsSchool = true}},
       {.path = "/csr_donations", .access = {.roles = RoleSet::none()}},
       {.path = "/device_health",
        .access = {.roles = RoleSet::of({R::principal, R::teacher}), .needsSchool = true}},
-      {.path = "/disaster_recovery", .access = {.roles = RoleSet::none(), .needsSchool = true}},
       {.path = "/document_preview",
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}), .needsSchool = true}},
       {.path = "/documents", .access = {.isPublic = true}},
@@ -124,7 +111,6 @@ std::vector<AppScreen> futureScreens() {
                    .roles = RoleSet::of(
                        {R::superAdmin, R::ngoAdmin, R::principal, R::teacherAdmin, R::teacher, R::parent})}}},
       {.path = "/school_payment", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
-      {.path = "/smart_alerts", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/smart_campus",
        .title = {"Smart Campus", "स्मार्ट परिसर"},
        .icon = AppIcons::sensors,

@@ -96,30 +96,49 @@ kit::BroadcastStream<AuditFeed<AuditEntry>> AuditLogService::watchRecent(int lim
   return watch<AuditEntry>(m_db, limit);
 }
 
-kit::BroadcastStream<AuditFeed<AuditEntry>> AuditLogService::watchRecentFor(AppUser viewer, int limit) {
-  std::optional<std::pair<QString, QString>> only;
+namespace {
+
+// What `viewer` may read of the log: everything (nullopt inside), the records of one key's value, or
+// nothing at all (nullopt outside).
+std::optional<std::optional<std::pair<QString, QString>>> scopeOf(const AppUser& viewer) {
   switch (viewer.role) {
-    case UserRole::superAdmin: return watch<AuditEntry>(m_db, limit);
+    case UserRole::superAdmin: return std::optional<std::pair<QString, QString>>{};
     case UserRole::principal:
     case UserRole::teacherAdmin:
       if (const std::optional<QString> school = viewer.storedSchoolId())
-        only = {QStringLiteral("schoolId"), *school};
-      break;
+        return std::optional<std::pair<QString, QString>>{{QStringLiteral("schoolId"), *school}};
+      return std::nullopt;
     case UserRole::ngoAdmin:
-      if (viewer.ngoId && !viewer.ngoId->trimmed().isEmpty()) only = {QStringLiteral("ngoId"), *viewer.ngoId};
-      break;
-    default: break;
+      if (viewer.ngoId && !viewer.ngoId->trimmed().isEmpty())
+        return std::optional<std::pair<QString, QString>>{{QStringLiteral("ngoId"), *viewer.ngoId}};
+      return std::nullopt;
+    default: return std::nullopt;
   }
-  if (!only) {
+}
+
+template <class Entry>
+kit::BroadcastStream<AuditFeed<Entry>> watchFor(cloud::Firestore& db, const AppUser& viewer, int limit) {
+  const auto scope = scopeOf(viewer);
+  if (!scope) {
     // Nothing this viewer may read: one empty list, as a query with no match would give.
-    kit::BroadcastStream<AuditFeed<AuditEntry>> none;
+    kit::BroadcastStream<AuditFeed<Entry>> none;
     auto publish = none.sink();
-    none.setHooks([publish]() { publish(AuditFeed<AuditEntry>{}); }, [] {});
+    none.setHooks([publish]() { publish(AuditFeed<Entry>{}); }, [] {});
     return none;
   }
-  return watch<AuditEntry>(m_db, limit, only);
+  return watch<Entry>(db, limit, *scope);
+}
+
+}  // namespace
+
+kit::BroadcastStream<AuditFeed<AuditEntry>> AuditLogService::watchRecentFor(AppUser viewer, int limit) {
+  return watchFor<AuditEntry>(m_db, viewer, limit);
 }
 
 kit::BroadcastStream<AuditFeed<ExtendedAuditEntry>> AuditLogService::watchExtended() {
-  return watch<ExtendedAuditEntry>(m_db, 200);
+  return watch<ExtendedAuditEntry>(m_db, kExtendedLimit);
+}
+
+kit::BroadcastStream<AuditFeed<ExtendedAuditEntry>> AuditLogService::watchExtendedFor(AppUser viewer) {
+  return watchFor<ExtendedAuditEntry>(m_db, viewer, kExtendedLimit);
 }

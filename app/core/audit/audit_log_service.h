@@ -67,8 +67,11 @@ class AuditLogService {
   // anyone else (and a school or NGO administrator placed nowhere) none. Records written without a
   // school or NGO are therefore a super administrator's alone.
   kit::BroadcastStream<AuditFeed<AuditEntry>> watchRecentFor(AppUser viewer, int limit);
+  static constexpr int kExtendedLimit = 200;
   // The newest 200 records in the long form.
   kit::BroadcastStream<AuditFeed<ExtendedAuditEntry>> watchExtended();
+  // The newest 200 records in the long form that `viewer` may read, by the rule of watchRecentFor.
+  kit::BroadcastStream<AuditFeed<ExtendedAuditEntry>> watchExtendedFor(AppUser viewer);
 
  private:
   cloud::Firestore& m_db;

@@ -122,6 +122,20 @@ RuleCondition principalOfStoredSchool() {
           }};
 }
 
+// The NGO administrator of the NGO of the school the stored document names in "schoolId" (a top-level
+// record of a school).
+RuleCondition ngoOfStoredSchool() {
+  return {QStringLiteral("isNgoAdminOf(resource.data.schoolId)"), [](const RuleContext& c) {
+            if (!approved(c) || c.caller.role != UserRole::ngoAdmin) return false;
+            if (c.collectionLevel || !c.caller.ngoId || !c.lookup) return true;
+            const Value schoolId = c.resource ? c.resource->value("schoolId") : Value();
+            if (!schoolId.isString()) return false;
+            const std::optional<Map> school = c.lookup(QStringLiteral("schools/") + schoolId.toString());
+            const Value schoolNgo = school ? school->value("ngoId") : Value();
+            return !schoolNgo.isString() || schoolNgo == Value(*c.caller.ngoId);
+          }};
+}
+
 // The NGO administrator of the path's NGO.
 RuleCondition ngoOfPath() {
   return {QStringLiteral("isNgoAdminOfNgo(ngoId)"), [](const RuleContext& c) {
@@ -447,8 +461,10 @@ std::vector<CollectionRule> buildDocuments() {
           either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), principal()}),
           either({superAdmin(), ngo(), principal()})),
       row("school_backups/{backupId}",
-          "The server's backup runs: the super administrator and the principal of the school a run names.",
-          either({superAdmin(), principalOfStoredSchool()}), either({superAdmin(), principalOfStoredSchool()}),
+          "The server's backup runs: the super administrator, the principal of the school a run names and the "
+          "administrator of that school's NGO.",
+          either({superAdmin(), principalOfStoredSchool(), ngoOfStoredSchool()}),
+          either({superAdmin(), principalOfStoredSchool(), ngoOfStoredSchool()}),
           nobody(), nobody(), nobody()),
       row("ngos/{ngoId}/csr_projects/{projectId}", "Company CSR allocations to the NGO's programme: its administrators.",
           either({superAdmin(), ngoOfPath()}), either({superAdmin(), ngoOfPath()}), either({superAdmin(), ngoOfPath()}),

@@ -4,6 +4,7 @@
 #include "core/auth/domain/app_user.h"
 #include "core/cloud/document_reader.h"
 #include "core/school_context/data/school_firestore_service.h"
+#include "core/school_context/server/embedded_school_backup.h"
 #include "core/school_context/server/public_school_projection.h"
 
 #include "cloud/auth.h"
@@ -325,5 +326,6 @@ void registerEmbeddedSchoolCallables(cloud::CloudApp& app) {
   app.functions().registerHandler(QStringLiteral("ensureSchoolLoginCode"), ensureSchoolLoginCode);
   app.functions().registerHandler(QStringLiteral("deleteSchoolCompletely"), deleteSchoolCompletely);
   app.functions().registerHandler(QStringLiteral("repairPrincipalAccount"), repairPrincipalAccount);
+  registerEmbeddedSchoolBackup(app);
   PublicSchoolProjection::install(app);
 }

@@ -18,3 +18,18 @@ inline constexpr AppIcon matchIcon = AppIcons::psychology;  // a brain
 inline constexpr QRgb reportIcon = AppColors::primary;
 
 }  // namespace CampusLook
+
+#include "kit/date_time.h"
+
+#include <QString>
+
+namespace CampusLook {
+
+// A local time as "2026-03-01 02:00:04.512", with three more digits when the microseconds are not zero.
+inline QString timeText(const kit::LocalDateTime& time) {
+  QString text = time.toIso8601();
+  text[10] = u' ';
+  return text;
+}
+
+}  // namespace CampusLook

@@ -101,6 +101,16 @@ TEST(AuditLogService, RecordsCarryTheActorsStoredSchoolAndNgoAndAreReadWithinThe
     for (const AuditEntry& e : feeds.back().entries) actions << e.action;
     EXPECT_EQ(actions, c.actions);
     EXPECT_FALSE(feeds.back().error);
+
+    // The long form the audit trail reads is scoped by the same rule.
+    std::vector<AuditFeed<ExtendedAuditEntry>> extended;
+    auto longForm = audit.watchExtendedFor(c.viewer);
+    longForm.listen(&screen, [&](const AuditFeed<ExtendedAuditEntry>& f) { extended.push_back(f); });
+    ASSERT_TRUE(lumora::test::spinUntil([&] { return !extended.empty(); }));
+    QStringList longActions;
+    for (const ExtendedAuditEntry& e : extended.back().entries) longActions << e.action;
+    EXPECT_EQ(longActions, c.actions);
+    EXPECT_FALSE(extended.back().error);
   }
 }
 

@@ -100,7 +100,7 @@ const std::vector<Case>& cases() {
        whoOf({SA, NG, PA}), kAdminsA},
       {"schools/sA/lost_found/r1", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}),
        kReadersA + whoOf({PR, ST}), whoOf({SA, NG, PA}), whoOf({SA, NG, PA})},
-      {"school_backups/b1", kAdminsA, kAdminsA, kNone, kNone, kNone},
+      {"school_backups/b1", kAdminsA + whoOf({NG}), kAdminsA + whoOf({NG}), kNone, kNone, kNone},
       {"ngos/n1/csr_projects/p1", whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA, NG}), whoOf({SA})},
       // The group link: every member reads it; a teacher may not change it.
       {"schools/sA/school_config/contact", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}),

@@ -100,7 +100,7 @@ TEST_F(ConsoleFrameTest, TitleAndHighlightFollowTheLocation) {
     EXPECT_EQ(highlighted(shell()->sidebar()), c.lit);
   }
   // Pages of later issues are not built: their locations show "Page not found".
-  for (const char* missing : {"/admin/notifications", "/admin/security/audit"}) {
+  for (const char* missing : {"/admin/notifications"}) {
     SCOPED_TRACE(missing);
     go(QString::fromLatin1(missing));
     EXPECT_TRUE(router->currentState().isError());
@@ -251,16 +251,17 @@ TEST_F(ConsoleFrameTest, HubCardsShowTheirDescriptionsAndReplaceTheLocation) {
   EXPECT_EQ(HostelManagementHubPage::content().actions.at(2).route, "/admin/principal-admins/list");
   EXPECT_EQ(LibraryManagementHubPage::content().actions.at(2).route, "/admin/principal-admins/list");
 
-  // The audit trail is not built yet, so its card is hidden; shown as every entry is, it replaces the
-  // location (its location shows "Page not found").
-  ScreenEntries::setCheck([](const QString&) { return true; });
+  // The audit trail's card replaces the location: the stack is the console's pages down to the trail, as
+  // a fresh visit of that location builds it.
   go("/admin/security");
   auto* security = router->view()->findChild<SecurityHubPage*>();
   ASSERT_TRUE(security);
   click(security->grid()->cards().at(0));
-  ScreenEntries::setCheck({});
   EXPECT_EQ(router->currentLocation(), "/admin/security/audit");
-  EXPECT_EQ(router->stack().size(), 1);
+  const qsizetype stacked = router->stack().size();
+  go("/admin");
+  go("/admin/security/audit");
+  EXPECT_EQ(router->stack().size(), stacked);
 }
 
 // Every sidebar title is whole at the laptop and board sizes in both languages: a long one takes two

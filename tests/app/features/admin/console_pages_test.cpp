@@ -211,7 +211,7 @@ TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
   go("/admin/settings");
   EXPECT_NE(router->view()->findChild<QAbstractButton*>("tileSystem"), nullptr);
   EXPECT_EQ(router->view()->findChild<QAbstractButton*>("tileBranding"), nullptr);
-  EXPECT_EQ(router->view()->findChild<QAbstractButton*>("tileBackup"), nullptr);
+  EXPECT_NE(router->view()->findChild<QAbstractButton*>("tileBackup"), nullptr);
   ScreenEntries::setCheck([](const QString&) { return true; });
   go("/admin");
   struct Case {

@@ -4,7 +4,9 @@
 // school "s1" signed in through the session.
 #include "campus_fixture.h"
 
+#include "core/admin/server/embedded_admin_callables.h"
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/school_context/selected_school/selected_school_provider.h"
 #include "features/campus_management/campus_management_screens.h"
 #include "features/campus_management/presentation/document_vault_page.h"
 #include "features/campus_management/presentation/lost_found_page.h"
@@ -35,6 +37,21 @@ class CampusPagesTest : public CampusTest {
   void signIn(const QString& role = "principal") {
     addAccount("asha@s1.in", "secret1", role, "s1");
     ASSERT_EQ(await(container->read(authSessionProvider).signIn("asha@s1.in", "secret1")), std::nullopt);
+  }
+
+  // A signed-in account whose profile carries `extra` (an NGO, linked students) besides role and school.
+  void signInWith(const QString& role, const QString& schoolId, const cloud::Map& extra = {}) {
+    const QString email = QString("%1%2@office.in").arg(role.toLower()).arg(++m_accounts);
+    const QString uid = await(cloudApp->identityAdmin()->createAccount(email, "secret1"));
+    cloud::Map doc{{"name", "Meena Rao"}, {"email", email}, {"role", role}, {"status", "approved"}};
+    if (!schoolId.isEmpty()) doc.insert("schoolId", schoolId);
+    for (const auto& [key, value] : extra) doc.insert(key, value);
+    await(cloudApp->serverFirestore().doc("users/" + uid).set(doc));
+    cloudApp->identityAdmin()->setCustomClaims(uid, claimsForProfile(doc));
+    ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
+  }
+  void chooseSchool(const QString& id) {
+    await(read(selectedSchoolProvider).select(School::fromFirestore(id, {{"name", "Alpha"}})));
   }
 
   QWidget* open(const QString& location, QSize size = {1280, 720}) {
@@ -68,6 +85,7 @@ class CampusPagesTest : public CampusTest {
     return bar && bar->isVisible() ? bar->text() : QString();
   }
   std::shared_ptr<kit::AppRouter> router;
+  int m_accounts = 0;
   std::unique_ptr<QWidget> window;
 };
 
