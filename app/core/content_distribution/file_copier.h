@@ -14,6 +14,10 @@ class FileCopier {
   virtual ~FileCopier() = default;
   // Throws std::runtime_error with the reason; the target's folder must exist.
   virtual QCoro::Task<> copy(QString source, QString target);
+  // As `copy`, reading the source once: each piece is hashed as it is written, so the digest given (64
+  // lower-case hexadecimal digits) is that of the bytes the target received, and a source that changed
+  // since it was checked shows in it.
+  virtual QCoro::Task<QString> copyHashed(QString source, QString target);
 };
 
 extern const kit::Provider<FileCopier> fileCopierProvider;
