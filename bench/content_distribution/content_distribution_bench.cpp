@@ -2,8 +2,10 @@
 // under 2 s per verification, resident memory growing less than 32 MiB ("rss_growth_mib").
 // Beside it, the whole road of that package into an empty library (the drive's check, the plan, the
 // copy and its confirmation) against `cp` and `sha256sum`, and against `cp` and `openssl dgst -sha256`, of
-// the copy in the same run (goal: within 1.25 times of the second, "openssl_ratio_*").
+// the copy in the same run (goal: within 1.25 times of the second, "openssl_ratio_*"); and the install's
+// copy step alone, hashed as it is written against copied then read again to hash.
 #include "core/content_distribution/backup_engine_service.h"
+#include "core/content_distribution/checksum_engine.h"
 #include "core/content_distribution/content_index_service.h"
 #include "core/content_distribution/content_library_service.h"
 #include "core/content_distribution/deployment_log_service.h"
@@ -150,6 +152,50 @@ void BM_InstallBesideCopyAndChecksum(benchmark::State& state) {
   also("install_openssl", installOpenssl, false);
 }
 BENCHMARK(BM_InstallBesideCopyAndChecksum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The install's copy step: a copy then a second read to hash it ("copy_then_hash", as installs did) and
+// the copy hashed as it is written ("hashed_copy"), in turns, each beside cp + openssl dgst -sha256 of the
+// same package in the same turn. Both copies go through the copier's save file (synced before renamed).
+void BM_HashedCopyBesideCopyThenHash(benchmark::State& state) {
+  static DrivePackage package;
+  QTemporaryDir dir;
+  const QString ours = dir.filePath(QStringLiteral("ours.chapterpkg"));
+  const QString copy = dir.filePath(QStringLiteral("copy.chapterpkg"));
+  FileCopier copier;
+  bench::SideBySide before, now;
+  const auto openssl = [&] {
+    QFile::remove(copy);
+    return bench::millisecondsOf([&] {
+      bench::runTool(QStringLiteral("cp"), {package.path, copy});
+      bench::runTool(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), copy});
+    });
+  };
+  QString digests[2];
+  for (auto _ : state) {
+    QFile::remove(ours);
+    const double twoReadsMs = bench::millisecondsOf([&] {
+      lumora::test::await(copier.copy(package.path, ours));
+      digests[0] = lumora::test::await(sha256OfFile(ours));
+    });
+    before.add(twoReadsMs, openssl());
+    QFile::remove(ours);
+    const double oneReadMs =
+        bench::millisecondsOf([&] { digests[1] = lumora::test::await(copier.copyHashed(package.path, ours)); });
+    now.add(oneReadMs, openssl());
+    if (digests[0] != digests[1]) throw std::runtime_error("the two copies disagree on the digest");
+    state.SetIterationTime(oneReadMs / 1000);
+  }
+  const auto put = [&state](const char* name, const bench::SideBySide& side) {
+    const bench::SideBySide::Counters c = side.counters();
+    state.counters[std::string(name) + "_median_ms"] = c.oursMedian;
+    state.counters[std::string(name) + "_openssl_ratio_min"] = c.ratioMin;
+    state.counters[std::string(name) + "_openssl_ratio_median"] = c.ratioMedian;
+  };
+  put("copy_then_hash", before);
+  put("hashed_copy", now);
+  state.counters["cp_openssl_median_ms"] = now.counters().toolMedian;
+}
+BENCHMARK(BM_HashedCopyBesideCopyThenHash)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 }  // namespace
 

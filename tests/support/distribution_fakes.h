@@ -4,6 +4,7 @@
 // block-device listing reports, a library drive of any free space, and a copier that can damage a copy.
 #include "core/content_distribution/file_copier.h"
 #include "core/content_distribution/storage_manager_service.h"
+#include "kit/digest.h"
 #include "kit/process_runner.h"
 
 #include <QFile>
@@ -53,15 +54,21 @@ class FixedStorage : public StorageManagerService {
   kit::SystemProcessRunner m_runner;
 };
 
-// The real copier, which can change one byte of every install's copy and refuse to copy a backup back.
+// The real copier, which can change one byte of every install's copy as it arrives (the digest it gives is
+// that of the changed bytes) and refuse to copy a backup back.
 class DamagingCopier : public FileCopier {
  public:
   QCoro::Task<> copy(QString source, QString target) override {
     copiedTo << target;
-    const bool restoring = source.contains(QStringLiteral("_backups"));
-    if (restoring && failRestores) throw std::runtime_error("the backup could not be read");
+    if (failRestores && source.contains(QStringLiteral("_backups"))) {
+      throw std::runtime_error("the backup could not be read");
+    }
     co_await FileCopier::copy(source, target);
-    if (damageInstalls && !restoring && !target.contains(QStringLiteral("_backups"))) {
+  }
+  QCoro::Task<QString> copyHashed(QString source, QString target) override {
+    copiedTo << target;
+    QString digest = co_await FileCopier::copyHashed(source, target);
+    if (damageInstalls) {
       QFile f(target);
       if (f.open(QIODevice::ReadWrite)) {
         f.seek(f.size() / 2);
@@ -70,7 +77,10 @@ class DamagingCopier : public FileCopier {
         f.seek(f.size() / 2);
         f.putChar(static_cast<char>(c ^ 0x5A));
       }
+      f.close();
+      digest = kit::sha256HexOfFile(target);
     }
+    co_return digest;
   }
   bool damageInstalls = false;
   bool failRestores = false;

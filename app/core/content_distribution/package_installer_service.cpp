@@ -134,8 +134,9 @@ QCoro::Task<InstallResult> PackageInstallerService::_copyAndIndex(PlannedInstall
                                   target, size, kit::LocalDateTime::now().toIso8601()};
     m_journal.open({target, temporary, incoming, previous, schoolId, deviceLabel});
     journalled = true;
-    co_await m_copier.copy(source, temporary);
-    const QString digest = co_await sha256OfFile(temporary);
+    // One read of the drive's file: the copy is hashed as it grows, and its digest must be the one the
+    // verification gave, so a package changed or misread since then is never installed.
+    const QString digest = co_await m_copier.copyHashed(source, temporary);
 
     if (digest != v.sha256) {
       AppLogger::error(QStringLiteral("Copy checksum mismatch for ") + key + QStringLiteral(" — attempting recovery"),

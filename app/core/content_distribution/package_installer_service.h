@@ -20,10 +20,10 @@ class StorageManagerService;
 
 // Carries out the plans of a drive: copies each new or updated package into the library and writes exactly
 // one deployment log entry per plan. The live file is never touched before the new copy is proved: the
-// package is copied beside its target and checked by its digest, the install is recorded in the journal,
-// then the copy is renamed over the target, the index written and the journal entry closed. An update keeps
-// the replaced file as a backup, and only a file whose digest is the one the index names. No install error
-// escapes: each ends as a result.
+// package is copied beside its target, hashed as it grows and checked by that digest against the
+// verified one, the install is recorded in the journal, then the copy is renamed over the target, the
+// index written and the journal entry closed. An update keeps the replaced file as a backup, and only a
+// file whose digest is the one the index names. No install error escapes: each ends as a result.
 class PackageInstallerService {
  public:
   // Free room an install must leave on the library's drive.

@@ -449,6 +449,49 @@ TEST_F(ImportInstall, AnUpdateOverBytesTheIndexDoesNotNameIsRefusedAndTouchesNot
                                            "nothing was changed.");
 }
 
+TEST_F(ImportInstall, APackageChangedOnTheDriveAfterItsCheckIsNotInstalled) {
+  Library lib;
+  const QString package = writeChapterPackage(lib.drive + "/light.chapterpkg", "Class 8", "Science", "Light", "1.0");
+  const PlannedInstall plan = lib.planFor(package);
+  QByteArray changed = bytesOf(package);
+  changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x01);
+  QFile f(package);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(changed);
+  f.close();
+
+  EXPECT_EQ(lib.install(plan).outcome, InstallOutcome::failed);
+  const QString target = lib.target("light.chapterpkg");
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_TRUE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(lib.index.loadAll().isEmpty());
+  EXPECT_TRUE(lib.journal.loadAll().isEmpty());
+  EXPECT_EQ(lib.logged().last().error, "Copy corrupted mid-transfer; install aborted.");
+}
+
+// The digest of a hashed copy is that of the bytes the target received, whatever their size against the
+// copier's pieces; a copy that cannot be made leaves nothing at the target.
+TEST_F(ImportInstall, AHashedCopyGivesTheDigestOfWhatItWrote) {
+  const QString folder = uniqueDir("hashed-copy");
+  FileCopier copier;
+  for (const qint64 size : {qint64{0}, qint64{1}, 4 * kMiB - 1, 4 * kMiB, 4 * kMiB + 1, 9 * kMiB + 7}) {
+    SCOPED_TRACE(size);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4093) & 0xFF);
+    const QString source = folder + "/source.bin";
+    const QString target = folder + "/target.bin";
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(await(copier.copyHashed(source, target)), kit::sha256Hex(bytes));
+    EXPECT_EQ(bytesOf(target), bytes);
+  }
+  const QString nowhere = folder + "/copy-of-nothing.bin";
+  EXPECT_THROW(await(copier.copyHashed(folder + "/missing.bin", nowhere)), std::runtime_error);
+  EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
 TEST_F(ImportInstall, AnInstallLeftInProgressIsSettledToWhatTheTargetHolds) {
   struct Case {
     const char* what;

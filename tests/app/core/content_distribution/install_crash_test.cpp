@@ -57,13 +57,12 @@ void openBoxes(const QString& folder) {
 // parent's kill lands inside an install.
 class AnnouncingCopier : public FileCopier {
  public:
-  QCoro::Task<> copy(QString source, QString target) override {
-    if (target.endsWith(QStringLiteral(".installing"))) {
-      std::printf("copy\n");
-      std::fflush(stdout);
-      QThread::msleep(25);
-    }
-    co_await FileCopier::copy(source, target);
+  QCoro::Task<QString> copyHashed(QString source, QString target) override {
+    std::printf("copy\n");
+    std::fflush(stdout);
+    QThread::msleep(25);
+    const QString digest = co_await FileCopier::copyHashed(source, target);
+    co_return digest;
   }
 };
 
