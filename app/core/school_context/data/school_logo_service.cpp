@@ -2,10 +2,9 @@
 
 #include "kit/http.h"
 
-#include <chrono>
-#include <memory>
+#include <QTimer>
 
-using namespace std::chrono_literals;
+#include <memory>
 
 bool SchoolLogoService::admits(const QUrl& url, const ImageFetchOptions& options) {
   if (!url.isValid() || url.host().isEmpty()) return false;
@@ -23,13 +22,8 @@ QCoro::Task<std::optional<QByteArray>> SchoolLogoService::fetch(QUrl url, ImageF
   if (!admits(url, options)) co_return std::nullopt;
   kit::http::Request request;
   request.url = std::move(url);
-  request.connectTimeout = 10s;
-  request.receiveTimeout = 10s;
-  if (options.maxBytes <= 0) {
-    const kit::http::Response response = co_await kit::http::send(std::move(request));
-    if (!response.answered() || response.status != 200) co_return std::nullopt;
-    co_return response.body;
-  }
+  request.connectTimeout = options.limit;
+  request.receiveTimeout = options.limit;
   // Streamed, so that an endless or oversized answer stops at the cap instead of filling memory.
   auto body = std::make_shared<QByteArray>();
   auto interrupt = std::make_shared<kit::http::Interrupt>();
@@ -37,7 +31,7 @@ QCoro::Task<std::optional<QByteArray>> SchoolLogoService::fetch(QUrl url, ImageF
   const qint64 cap = options.maxBytes;
   kit::http::BodyChunks collect = [body, interrupt, tooLong, cap](const QByteArray& chunk) {
     if (*tooLong) return;
-    if (body->size() + chunk.size() > cap) {
+    if (cap > 0 && body->size() + chunk.size() > cap) {
       *tooLong = true;
       body->clear();
       interrupt->timeOut();
@@ -45,8 +39,13 @@ QCoro::Task<std::optional<QByteArray>> SchoolLogoService::fetch(QUrl url, ImageF
     }
     body->append(chunk);
   };
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [interrupt] { interrupt->timeOut(); });
+  deadline.start(options.limit);
   const kit::http::Response response =
       co_await kit::http::sendStreamed(std::move(request), std::move(collect), interrupt);
+  deadline.stop();
   if (*tooLong || !response.answered() || response.status != 200) co_return std::nullopt;
   co_return *body;
 }

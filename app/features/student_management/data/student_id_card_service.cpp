@@ -3,7 +3,7 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
 #include "core/theme/app_tokens.h"
-#include "features/student_management/data/record_images.h"
+#include "core/school_context/data/record_images.h"
 #include "features/student_management/domain/student_list_view.h"
 
 #include <QCoroFuture>

@@ -1,7 +1,7 @@
 #include "student_screens_fixture.h"
 
 #include "core/pdf/pdf_font_service.h"
-#include "features/student_management/data/record_images.h"
+#include "core/school_context/data/record_images.h"
 #include "features/student_management/data/student_id_card_service.h"
 
 #include "support/http_test_server.h"

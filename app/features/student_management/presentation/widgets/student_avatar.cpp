@@ -4,7 +4,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
-#include "features/student_management/data/record_images.h"
+#include "core/school_context/data/record_images.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 

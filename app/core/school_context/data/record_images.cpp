@@ -1,4 +1,4 @@
-#include "features/student_management/data/record_images.h"
+#include "core/school_context/data/record_images.h"
 
 #include "cloud/cloud_app.h"
 #include "core/cloud/cloud_app_provider.h"
