@@ -29,6 +29,9 @@ zip_source_t* copySource(zip_t* zip, const QByteArray& bytes) {
 }  // namespace
 
 QByteArray encodeZip(const QList<ZipFile>& files) {
+  // libzip removes an archive left without entries when it closes, and nothing could be read back:
+  // an empty archive is its end-of-central-directory record alone (signature, then zeros).
+  if (files.isEmpty()) return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
   zip_error_t error;
   libzip().zip_error_init(&error);
   zip_source_t* target = libzip().zip_source_buffer_create(nullptr, 0, 0, &error);

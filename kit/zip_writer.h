@@ -15,7 +15,8 @@ struct ZipFile {
 };
 
 // The files, in order and deflated, as the bytes of a ZIP archive (libzip underneath), made wholly in
-// memory. Throws std::runtime_error when libzip refuses a name or cannot write the archive.
+// memory; no files give a valid empty archive. Throws std::runtime_error when libzip refuses a name or
+// cannot write the archive.
 QByteArray encodeZip(const QList<ZipFile>& files);
 
 }  // namespace kit

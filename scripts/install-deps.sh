@@ -17,7 +17,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data libpocketsphinx-dev pocketsphinx pocketsphinx-en-us
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-noto-core fonts-material-design-icons-iconfont fonts-noto-color-emoji xvfb xauth xdotool x11-utils imagemagick poppler-utils qpdf dbus locales
+  fonts-noto-core fonts-material-design-icons-iconfont fonts-noto-color-emoji xvfb xauth xdotool x11-utils imagemagick poppler-utils qpdf dbus locales xdg-utils
 )
 
 missing=()

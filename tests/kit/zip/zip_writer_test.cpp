@@ -24,6 +24,11 @@ TEST(ZipWriterTest, TheArchiveReadsBackEntryForEntryWithTheirSizes) {
   }
 }
 
+TEST(ZipWriterTest, NoFilesMakeAnEmptyArchive) {
+  const QByteArray archive = kit::encodeZip({});
+  EXPECT_TRUE(kit::ZipReader::openBytes(archive).entries().isEmpty());
+}
+
 TEST(ZipWriterTest, TwoFilesOfOneNameAreRefused) {
   EXPECT_THROW(kit::encodeZip({{"a.txt", "1"}, {"a.txt", "2"}}), std::runtime_error);
 }

@@ -118,6 +118,13 @@ const std::vector<Case>& cases() {
       {"ngos/n1/campaigns/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers},
       {"ngos/n1/csr_donations/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
       {"ngos/n1/utilization/u1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
+      // Document templates: the staff make documents from them, the administrators design them; the
+      // families read the branding images their documents show.
+      {"schools/sA/document_templates/t1", kReadersA, kReadersA, whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA}),
+       whoOf({SA, NG, PA, XA})},
+      {"schools/sA/branding/assets", kReadersA + whoOf({PR, ST}), kReadersA + whoOf({PR, ST}),
+       whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA})},
+      {"ngos/n1", kNgoKeepers, whoOf({SA}), whoOf({SA}), kNgoKeepers, whoOf({SA})},
   };
   return table;
 }
@@ -365,7 +372,8 @@ TEST_F(CloudRulesTest, ProfilesAreReadByTheirOwnerAndWhoManagesThem) {
 // staff; nobody else reads or overwrites them.
 TEST_F(CloudRulesTest, StoredFilesFollowTheSchool) {
   const QStringList paths{"schools/sA/student_photos/stuA.jpg", "schools/sA/staff_photos/tchA.jpg",
-                          "schools/sA/exams/e1/question_papers/p.pdf", "schools/sA/branding/logo.jpg"};
+                          "schools/sA/exams/e1/question_papers/p.pdf", "schools/sA/branding/logo.jpg",
+                          "schools/sA/templates/t1/background.jpg"};
   struct Row {
     QString path;
     QSet<Who> read, write;
@@ -375,6 +383,7 @@ TEST_F(CloudRulesTest, StoredFilesFollowTheSchool) {
       {paths[1], kReadersA, kStaffA},
       {paths[2], kReadersA, kStaffA},
       {paths[3], kAll, kAdminsA},
+      {paths[4], kReadersA, whoOf({SA, NG, PA, XA})},
   };
   for (const Row& r : rows) {
     for (Who who : kEveryone) {

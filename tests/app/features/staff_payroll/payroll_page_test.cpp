@@ -4,6 +4,7 @@
 
 #include "features/staff_payroll/presentation/payroll_page.h"
 #include "features/template_management/data/dynamic_document_service.h"
+#include "features/template_management/domain/document_template.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
@@ -15,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poppler-qt6.h>
+
+#include <QFile>
 #include <QLineEdit>
 
 #include <stdexcept>
@@ -206,6 +210,32 @@ TEST_F(PayrollPageTest, SendShowsAFailedNoticeInRedAndKeepsTheSlipUnsent) {
   EXPECT_EQ(snack(), "WhatsApp not configured");
   EXPECT_EQ(snackColour(), AppColors::color(AppColors::danger));
   EXPECT_FALSE(storedSlip("slip1").value("sentToStaff").toBool());
+}
+
+// The school's one salary-slip template, not marked default, makes the slip the page shares.
+TEST_F(PayrollPageTest, TheSchoolsOwnSalarySlipTemplateMakesTheSharedFile) {
+  DocumentTemplate own;
+  own.schoolId = "s1";
+  own.type = DocumentTemplateType::salarySlip;
+  TemplateField name;
+  name.id = "name";
+  name.mergeTag = "{{employee_name}}";
+  name.staticText = "Template slip of ";
+  name.width = 0.8;
+  own.fields = {name};
+  await(cloudApp->serverFirestore().doc("schools/s1/document_templates/own").set(own.toFirestore()));
+  putSlip(marchSlip());
+  PayrollPage* page = open();
+  ASSERT_TRUE(spinUntil([page] { return page->shownSlipIds().size() == 1; }));
+  ASSERT_TRUE(page->share("slip1"));
+  ASSERT_TRUE(spinUntil([this] { return !share->shared.isEmpty(); }));
+  const QString shared = share->shared.front();
+  EXPECT_TRUE(shared.endsWith("/salary_staff_01_3_2026.pdf|Salary Slip")) << shared.toStdString();
+  QFile file(shared.section('|', 0, 0));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(file.readAll());
+  ASSERT_TRUE(pdf && pdf->numPages() == 1);
+  EXPECT_TRUE(pdf->page(0)->text(QRectF()).simplified().contains("Template slip of Sunita Devi"));
 }
 
 // A school's own salary-slip template, as the document templates will make it.
