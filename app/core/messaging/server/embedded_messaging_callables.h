@@ -10,5 +10,7 @@ class CloudApp;
 // the parents whose children include it), records the message with its recipients in the school's
 // outbox and answers {"sent", "message"} (0 for a recipient not found). Only a caller who may send
 // messages and reaches the school may ask. "registerFcmToken" {token, platform} keeps the signed-in
-// account's push token in the server's own store.
+// account's push token in the server's own store. "sendAiSecurityAlert" {schoolId, title, message,
+// severity, channels} records the alert in the outbox for the school's principals and teacher
+// administrators, for any caller who reaches the school, and answers {"sent"}.
 void registerEmbeddedMessagingCallables(cloud::CloudApp& app);

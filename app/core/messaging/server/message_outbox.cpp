@@ -16,7 +16,7 @@ QString MessageOutbox::record(const OutboxMessage& message) {
     recipients.push_back(cloud::Map{
         {"kind", r.kind}, {"id", r.id}, {"name", r.name}, {"mobile", r.mobile}, {"email", r.email}});
   }
-  const cloud::Map doc{{"schoolId", message.schoolId},
+  cloud::Map doc{{"schoolId", message.schoolId},
                        {"title", message.title},
                        {"body", message.body},
                        {"channels", textArray(message.channels)},
@@ -24,6 +24,7 @@ QString MessageOutbox::record(const OutboxMessage& message) {
                        {"recipientId", message.recipientId},
                        {"recipients", recipients},
                        {"senderUid", message.senderUid}};
+  if (!message.severity.isEmpty()) doc.insert("severity", message.severity);
   return m_store.add(kOutbox, message.schoolId, doc);
 }
 
@@ -51,5 +52,6 @@ OutboxMessage MessageOutbox::fromStored(const QString& id, const cloud::Map& dat
                                     text(r, "email")};
   }
   m.senderUid = text(data, "senderUid");
+  m.severity = text(data, "severity");
   return m;
 }
