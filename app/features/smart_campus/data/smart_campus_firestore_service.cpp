@@ -39,9 +39,30 @@ QString SmartCampusFirestoreService::_col(const QString& schoolId, const char* n
   return QStringLiteral("schools/") + schoolId + u'/' + QLatin1String(name);
 }
 
-QCoro::Task<bool> SmartCampusFirestoreService::_isEmpty(QString path) {
-  const cloud::QuerySnapshot one = co_await m_db.collection(path).limit(1).get();
+QCoro::Task<bool> SmartCampusFirestoreService::_isEmpty(cloud::Firestore& db, QString path) {
+  const cloud::QuerySnapshot one = co_await db.collection(path).limit(1).get();
   co_return one.docs().empty();
+}
+
+QCoro::Task<> SmartCampusFirestoreService::_addAll(cloud::Firestore& db, QString path, QList<cloud::Map> rows) {
+  const bool empty = co_await _isEmpty(db, path);
+  if (!empty) co_return;
+  for (const cloud::Map& row : rows) co_await db.collection(path).add(row);
+}
+
+void SmartCampusFirestoreService::startSeed(SampleRows rows, QString schoolId) {
+  QCoro::Task<> seed = rows == SampleRows::energy         ? seedEnergyDevices(schoolId)
+                       : rows == SampleRows::deviceHealth ? seedDeviceHealth(schoolId)
+                                                          : seedIotDevices(schoolId);
+  m_scope.spawn(std::move(seed), QStringLiteral("SmartCampusFirestoreService"));
+}
+
+void SmartCampusFirestoreService::startDeleteEnergyDevice(QString schoolId, QString id) {
+  m_scope.spawn(deleteEnergyDevice(std::move(schoolId), std::move(id)), QStringLiteral("SmartCampusFirestoreService"));
+}
+
+void SmartCampusFirestoreService::startResolveAiEvent(QString schoolId, QString id) {
+  m_scope.spawn(resolveAiEvent(std::move(schoolId), std::move(id)), QStringLiteral("SmartCampusFirestoreService"));
 }
 
 kit::BroadcastStream<SmartCampusFeed<EnergyDevice>> SmartCampusFirestoreService::watchEnergyDevices(
@@ -71,8 +92,6 @@ QCoro::Task<> SmartCampusFirestoreService::deleteEnergyDevice(QString schoolId, 
 
 QCoro::Task<> SmartCampusFirestoreService::seedEnergyDevices(QString schoolId) {
   const QString path = _col(schoolId, kEnergyCollection);
-  const bool empty = co_await _isEmpty(path);
-  if (!empty) co_return;
   using T = EnergyDeviceType;
   static const SmartCampusEnergySample samples[] = {
       {"Class 8 Smart Board", "class_8", T::smartBoard, 2.5, 55},
@@ -80,21 +99,20 @@ QCoro::Task<> SmartCampusFirestoreService::seedEnergyDevices(QString schoolId) {
       {"Principal Office AC", "office", T::airConditioner, 5, 120},
       {"Corridor Lights", "corridor", T::lights, 1.2, 28},
   };
+  QList<cloud::Map> rows;
   for (const SmartCampusEnergySample& s : samples) {
-    const cloud::Map row{{"schoolId", schoolId},
+    rows << cloud::Map{{"schoolId", schoolId},
                          {"name", s.name},
                          {"classroomId", s.classroomId},
                          {"type", SmartCampusNames::of(s.type)},
                          {"dailyKwh", s.dailyKwh},
-                         {"monthlyKwh", s.monthlyKwh}};
-    co_await m_db.collection(path).add(row);
+                       {"monthlyKwh", s.monthlyKwh}};
   }
+  co_await _addAll(m_db, path, std::move(rows));
 }
 
 QCoro::Task<> SmartCampusFirestoreService::seedDeviceHealth(QString schoolId) {
   const QString path = _col(schoolId, kHealthCollection);
-  const bool empty = co_await _isEmpty(path);
-  if (!empty) co_return;
   using T = SmartDeviceType;
   using S = DeviceHealthStatus;
   static const SmartCampusHealthSample samples[] = {
@@ -103,25 +121,24 @@ QCoro::Task<> SmartCampusFirestoreService::seedDeviceHealth(QString schoolId) {
       {"CCTV Main Gate", T::cctvCamera, S::online, std::nullopt},
       {"Office Printer", T::printer, S::offline, 10.0},
   };
+  QList<cloud::Map> rows;
   for (const SmartCampusHealthSample& s : samples) {
     const cloud::Value storage = s.storage ? cloud::Value(*s.storage) : cloud::Value();
     const cloud::Value issue =
         s.status == S::offline ? cloud::Value(QStringLiteral("Device not responding")) : cloud::Value();
-    const cloud::Map row{{"schoolId", schoolId},
-                         {"name", s.name},
-                         {"type", SmartCampusNames::of(s.type)},
+    rows << cloud::Map{{"schoolId", schoolId},
+                       {"name", s.name},
+                       {"type", SmartCampusNames::of(s.type)},
                          {"status", SmartCampusNames::of(s.status)},
                          {"storageUsedPercent", storage},
                          {"issueMessage", issue},
-                         {"lastSeen", cloud::FieldValue::serverTimestamp()}};
-    co_await m_db.collection(path).add(row);
+                       {"lastSeen", cloud::FieldValue::serverTimestamp()}};
   }
+  co_await _addAll(m_db, path, std::move(rows));
 }
 
 QCoro::Task<> SmartCampusFirestoreService::seedIotDevices(QString schoolId) {
   const QString path = _col(schoolId, kIotCollection);
-  const bool empty = co_await _isEmpty(path);
-  if (!empty) co_return;
   const IotHubService hub(m_deployment);
   struct Sample {
     QString name;
@@ -138,16 +155,17 @@ QCoro::Task<> SmartCampusFirestoreService::seedIotDevices(QString schoolId) {
       {"Smart Energy Meter", IotDeviceCategory::smartMeter, IotProtocol::webSocket,
        hub.baseAddress(IotProtocol::webSocket) + u'/' + QStringLiteral("energy"), false},
   };
+  QList<cloud::Map> rows;
   for (const Sample& s : samples) {
-    const cloud::Map row{{"schoolId", schoolId},
+    rows << cloud::Map{{"schoolId", schoolId},
                          {"name", s.name},
                          {"category", SmartCampusNames::of(s.category)},
                          {"protocol", SmartCampusNames::of(s.protocol)},
                          {"endpoint", s.endpoint},
                          {"isConnected", s.connected},
-                         {"lastPing", cloud::FieldValue::serverTimestamp()}};
-    co_await m_db.collection(path).add(row);
+                       {"lastPing", cloud::FieldValue::serverTimestamp()}};
   }
+  co_await _addAll(m_db, path, std::move(rows));
 }
 
 kit::BroadcastStream<SmartCampusFeed<SmartDeviceHealth>> SmartCampusFirestoreService::watchDeviceHealth(

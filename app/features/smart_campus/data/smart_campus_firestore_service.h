@@ -4,6 +4,7 @@
 #include "features/smart_campus/domain/smart_campus_models.h"
 #include "kit/provider.h"
 #include "kit/stream.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -43,6 +44,12 @@ class SmartCampusFirestoreService {
   QCoro::Task<> seedEnergyDevices(QString schoolId);
   QCoro::Task<> seedDeviceHealth(QString schoolId);
   QCoro::Task<> seedIotDevices(QString schoolId);
+  // The same started and not awaited, as a screen does when it opens; a failure is only logged.
+  enum class SampleRows { energy, deviceHealth, iot };
+  void startSeed(SampleRows rows, QString schoolId);
+  // A screen's delete and resolve taps: started at once, without a question, a failure only logged.
+  void startDeleteEnergyDevice(QString schoolId, QString id);
+  void startResolveAiEvent(QString schoolId, QString id);
 
   kit::BroadcastStream<SmartCampusFeed<SmartDeviceHealth>> watchDeviceHealth(const QString& schoolId) const;
   kit::BroadcastStream<SmartCampusFeed<IotDevice>> watchIotDevices(const QString& schoolId) const;
@@ -56,10 +63,14 @@ class SmartCampusFirestoreService {
   QString _col(const QString& schoolId, const char* name) const;
 
  private:
-  QCoro::Task<bool> _isEmpty(QString path);
+  // The seeds use only the database client after their first step, never the service itself, so a
+  // seed started by a screen may run on after the service is gone.
+  static QCoro::Task<bool> _isEmpty(cloud::Firestore& db, QString path);
+  static QCoro::Task<> _addAll(cloud::Firestore& db, QString path, QList<cloud::Map> rows);
 
   cloud::Firestore& m_db;
   const DeploymentSettings& m_deployment;
+  kit::TaskScope m_scope;  // last
 };
 
 extern const kit::Provider<SmartCampusFirestoreService> smartCampusFirestoreServiceProvider;

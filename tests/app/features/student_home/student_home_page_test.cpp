@@ -8,6 +8,7 @@
 #include "features/student_home/presentation/student_home_page.h"
 #include "kit/box_store.h"
 #include "kit/clock.h"
+#include "kit/date_time.h"
 #include "kit/router.h"
 #include "shared/widgets/app_bottom_sheet.h"
 #include "shared/widgets/app_list_tile.h"
