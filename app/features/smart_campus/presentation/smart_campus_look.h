@@ -35,7 +35,7 @@ inline QRgb severityColour(AiThreatSeverity severity) {
 // A white icon on a filled circle; not a button anyone presses.
 inline IconButton* badge(AppIcon icon, QRgb fill, const QString& name) {
   auto* b = new IconButton(icon, BiText(), {},
-                           {.color = 0xFFFFFFFF,
+                           {.color = AppColors::onDark,
                             .fill = fill,
                             .hover = IconButtonHover::none,
                             .iconSize = 22,

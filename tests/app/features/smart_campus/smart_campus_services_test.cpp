@@ -18,9 +18,12 @@ using namespace smart_campus_test;
 
 class SmartCampusServices : public SmartCampusTest {
  protected:
+  // Named in the order of their ids: the list comes in that order.
   void device(const QString& name, const QString& room, double daily) {
-    put("energy_devices", {{"schoolId", "s1"}, {"name", name}, {"classroomId", room}, {"dailyKwh", daily}});
+    put("energy_devices", {{"schoolId", "s1"}, {"name", name}, {"classroomId", room}, {"dailyKwh", daily}},
+        QStringLiteral("d%1").arg(++m_devices));
   }
+  int m_devices = 0;
 };
 
 TEST_F(SmartCampusServices, EnergyWithoutKeyGivesTheFixedInsight) {
