@@ -1,95 +1,15 @@
-// The smart-campus hub and the device health screen in a router of their own: the tiles each role may
-// open, the counters and rows of the sample devices, and pictures of both in both languages at
-// 1280x720 and on the smart board's 1920x1080 (set LUMORA_SCREENS_DIR to keep them).
-#include "smart_campus_fixture.h"
-
-#include "core/auth/session/auth_session_notifier.h"
-#include "features/smart_campus/presentation/pages/ai_security_assistant_page.h"
-#include "features/smart_campus/presentation/pages/device_health_page.h"
-#include "features/smart_campus/presentation/pages/energy_management_page.h"
-#include "features/smart_campus/presentation/pages/iot_integration_page.h"
-#include "features/smart_campus/presentation/pages/smart_campus_page.h"
-#include "features/smart_campus/smart_campus_screens.h"
-#include "kit/router.h"
-#include "shared/widgets/app_dialog.h"
-#include "shared/widgets/app_snack_bar.h"
-#include "shared/widgets/select_box.h"
-#include "shared/widgets/text_field.h"
-
-#include "cloud/cloud_app.h"
-#include "cloud/cloud_exception.h"
-
-#include "support/open_dialogs.h"
-
-#include "support/screen_shots.h"
-#include "support/window_util.h"
+// The smart-campus screens: the tiles each role may open, the energy figures, device dialog and
+// analysis, the security detection with its alert and resolve step, the IoT addresses and test, and
+// the counters and rows of the device health screen.
+#include "smart_campus_pages_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
 using namespace smart_campus_test;
 
-class SmartCampusPages : public SmartCampusTest {
- protected:
-  void TearDown() override {
-    deleteOpenDialogs();
-    window.reset();
-    router.reset();
-    drainEvents();
-    SmartCampusTest::TearDown();
-  }
-  void signIn(const QString& role) {
-    addAccount(role + "@s1.in", "secret1", role, "s1");
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn(role + "@s1.in", "secret1")), std::nullopt);
-  }
-  QWidget* open(const QString& location, QSize size = {1280, 720}) {
-    window.reset();
-    router.reset();
-    drainEvents();
-    kit::RouterConfig config;
-    config.routes.push_back(
-        kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
-    for (const AppScreen& screen : smartCampusScreens()) {
-      config.routes.push_back(kit::Route{.path = screen.path, .builder = [this, build = screen.build](
-                                                                             const kit::RouterState& s) {
-                                           return build(*container, s);
-                                         }});
-    }
-    router = std::make_shared<kit::AppRouter>(std::move(config));
-    router->setAnimationsEnabled(false);
-    window = showInWindow(router->view(), size.width(), size.height());
-    router->push(location);
-    drainEvents();
-    return router->currentPage();
-  }
-  QStringList tiles() {
-    QStringList out;
-    for (QWidget* w : router->currentPage()->findChildren<QWidget*>()) {
-      if (w->objectName().startsWith("tile:") && w->isVisibleTo(router->currentPage())) out << w->objectName();
-    }
-    out.sort();
-    return out;
-  }
-  QString textOf(QWidget* page, const QString& name) {
-    auto* label = page->findChild<QLabel*>(name);
-    return label ? label->text() : QString();
-  }
-
-  QString snack() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar && bar->isVisible() ? bar->text() : QString();
-  }
-  template <class Page>
-  Page* openAs(const QString& location, QSize size = {1280, 720}) {
-    return qobject_cast<Page*>(open(location, size));
-  }
-
-  std::shared_ptr<kit::AppRouter> router;
-  std::unique_ptr<QWidget> window;
-};
+class SmartCampusPages : public SmartCampusPagesTest {};
 
 TEST_F(SmartCampusPages, PrincipalHubHasAllFourTiles) {
   signIn("principal");
@@ -242,49 +162,6 @@ TEST_F(SmartCampusPages, SampleDevicesAndTheirRows) {
   QStringList storage;
   for (QLabel* l : page->findChildren<QLabel*>("deviceStorage")) storage << l->text();
   EXPECT_TRUE(storage.contains("Storage: 92%")) << storage.join(", ").toStdString();
-}
-
-TEST_F(SmartCampusPages, Pictures) {
-  signIn("principal");
-  await(store().seedDeviceHealth("s1"));
-  await(store().seedIotDevices("s1"));
-  await(store().seedEnergyDevices("s1"));
-  put("energy_devices", {{"schoolId", "s1"}, {"name", "विज्ञान प्रयोगशाला के सभी कंप्यूटर और प्रोजेक्टर"},
-                         {"classroomId", "lab_1"}, {"type", "projector"}, {"dailyKwh", 24.5}, {"monthlyKwh", 530}});
-  AiSecurityEvent resolved;
-  resolved.schoolId = "s1";
-  resolved.threatType = AiThreatType::crowd;
-  resolved.severity = AiThreatSeverity::medium;
-  resolved.description = "Crowd gathering near the main gate after the bell — मुख्य द्वार पर भीड़, कृपया स्टाफ भेजें और "
-                         "छात्रों को कक्षा में वापस भेजें ताकि रास्ता साफ रहे।";
-  resolved.snapshotUrl = "http://nvr.local/snap/1.jpg";
-  resolved.isResolved = true;
-  resolved.detectedAt = kit::LocalDateTime::now();
-  await(store().saveAiSecurityEvent(resolved));
-  await(security().analyzeAndLog("s1", AiThreatType::fire));
-  forEachScreenShot([&](const ScreenShot& shot) {
-    auto* energy = openAs<EnergyManagementPage>("/energy", shot.windowSize());
-    ASSERT_TRUE(energy);
-    energy->analyze();
-    ASSERT_TRUE(spinUntil([energy] { return !energy->busy(); }));
-    takeScreenShot(*window, "smart_campus/energy", shot);
-    AppDialog* dialog = energy->openDeviceDialog(energy->shown().value(0).id);
-    ASSERT_TRUE(dialog);
-    drainEvents(5);
-    takeScreenShot(*dialog, "smart_campus/energy_dialog", shot);
-    dialog->button(0)->click();
-    drainEvents();
-    ASSERT_TRUE(open("/ai_security", shot.windowSize()));
-    takeScreenShot(*window, "smart_campus/ai_security", shot);
-    ASSERT_TRUE(open("/iot", shot.windowSize()));
-    takeScreenShot(*window, "smart_campus/iot", shot);
-    ASSERT_TRUE(open("/smart_campus", shot.windowSize()));
-    takeScreenShot(*window, "smart_campus/hub", shot);
-    auto* page = qobject_cast<DeviceHealthPage*>(open("/device_health", shot.windowSize()));
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(spinUntil([page] { return page->shown().size() == 4; }));
-    takeScreenShot(*window, "smart_campus/device_health", shot);
-  });
 }
 
 }  // namespace
