@@ -38,6 +38,7 @@
 #include "features/schools/schools_screens.h"
 #include "features/settings/settings_screens.h"
 #include "features/smart_board/smart_board_screens.h"
+#include "features/smart_campus/smart_campus_screens.h"
 #include "features/smart_ebook/smart_ebook_screens.h"
 #include "features/splash/splash_screens.h"
 #include "features/staff_management/staff_management_screens.h"
@@ -101,6 +102,7 @@ std::vector<AppScreen> appScreens() {
            campusManagementScreens,
            communicationScreens,
            hostelManagementScreens,
+           smartCampusScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -8,7 +8,6 @@ std::vector<AppScreen> futureScreens() {
   return {
       // The console's form of the messaging screen.
       {.path = "/admin/notifications"},
-      {.path = "/ai_security", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/annual_report", .access = {.isPublic = true}},
       {.path = "/branding",
        .title = {"Branding & Print", "ब्रांडिंग व प्रिंट"},
@@ -38,8 +37,6 @@ std::vector<AppScreen> futureScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .permission = "certificates.view"},
        .drawer = {{.group = DrawerGroupId::documents, .order = 10}}},
       {.path = "/csr_donations", .access = {.roles = RoleSet::none()}},
-      {.path = "/device_health",
-       .access = {.roles = RoleSet::of({R::principal, R::teacher}), .needsSchool = true}},
       {.path = "/document_preview",
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}), .needsSchool = true}},
       {.path = "/documents", .access = {.isPublic = true}},
@@ -49,7 +46,6 @@ std::vector<AppScreen> futureScreens() {
       {.path = "/donor_leaderboard", .access = {.isPublic = true}},
       {.path = "/donor_payments", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},
       {.path = "/donor_wall", .access = {.isPublic = true}},
-      {.path = "/energy", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/erp",
        .title = {"ERP Dashboard", "ERP डैशबोर्ड"},
        .icon = AppIcons::customDashboard,
@@ -75,7 +71,6 @@ std::vector<AppScreen> futureScreens() {
                   .permission = "inventory.view",
                   .needsSchool = true,
                   .schoolOperation = true}},
-      {.path = "/iot", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/ngo_admin", .access = {.roles = RoleSet::none()}},
       {.path = "/ngo_events", .access = {.isPublic = true}},
       {.path = "/ngo_hub", .access = {.isPublic = true}},
@@ -111,10 +106,6 @@ std::vector<AppScreen> futureScreens() {
                    .roles = RoleSet::of(
                        {R::superAdmin, R::ngoAdmin, R::principal, R::teacherAdmin, R::teacher, R::parent})}}},
       {.path = "/school_payment", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
-      {.path = "/smart_campus",
-       .title = {"Smart Campus", "स्मार्ट परिसर"},
-       .icon = AppIcons::sensors,
-       .drawer = {{.group = DrawerGroupId::campus, .order = 20}}},
       {.path = "/student_bulk_import",
        .title = {"Bulk Import Students", "बल्क छात्र"},
        .icon = AppIcons::uploadFile,

@@ -513,6 +513,24 @@ std::vector<CollectionRule> buildDocuments() {
       row("schools/{schoolId}/custom_roles/{roleId}", "A school's own roles: its principal makes them.",
           either({superAdmin(), staff()}), either({superAdmin(), staff()}), either({superAdmin(), principal()}),
           either({superAdmin(), principal()}), either({superAdmin(), principal()})),
+      // The smart-campus screens: energy, IoT and security are the principal's (and the administrators'
+      // who chose the school); device health is read by the school's teachers as well.
+      row("schools/{schoolId}/energy_devices/{deviceId}", "Energy use of the school's devices.",
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()})),
+      row("schools/{schoolId}/smart_device_health/{deviceId}",
+          "The last reported health of smart devices; the devices' side writes it, a screen only its sample rows.",
+          either({superAdmin(), ngo(), staff()}), either({superAdmin(), ngo(), staff()}),
+          either({superAdmin(), ngo(), staff()}), superAdmin(), superAdmin()),
+      row("schools/{schoolId}/iot_devices/{deviceId}", "The school's connected devices and their addresses.",
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()})),
+      row("schools/{schoolId}/ai_security_events/{eventId}",
+          "Camera threat events: logged and resolved on the principal's screen, never deleted there.",
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}),
+          either({superAdmin(), ngo(), principal()}), either({superAdmin(), ngo(), principal()}), superAdmin()),
   };
 }
 

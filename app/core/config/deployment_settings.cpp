@@ -86,6 +86,8 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("videoSiteHost", s.videoSiteHost);
   text("videoSiteEmbedHost", s.videoSiteEmbedHost);
   text("videoSiteHome", s.videoSiteHome);
+  text("iotHubHost", s.iotHubHost);
+  text("iotApiHost", s.iotApiHost);
   text("latencyProbeUrl", s.latencyProbeUrl);
   text("whatsAppShareEndpoint", s.whatsAppShareEndpoint);
   text("appStoreLink", s.appStoreLink);

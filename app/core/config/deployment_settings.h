@@ -45,6 +45,11 @@ struct DeploymentSettings {
   // "/results?search_query=" and the query. An address that is not http or https stands for the default.
   QString videoSiteHome = QStringLiteral("https://www.youtube.com");
 
+  // The campus IoT hub: its host for MQTT and WebSockets and its host for REST. Only the addresses shown
+  // and stored for devices are made from them; nothing connects.
+  QString iotHubHost = QStringLiteral("iot-hub.local");
+  QString iotApiHost = QStringLiteral("iot-api.local");
+
   // Where the network probes go. Reachability: HEAD requests, one answering 200 means online.
   // Latency: one round trip; empty means the project's document "app_config/latest" on the
   // document database's public endpoint.

@@ -359,8 +359,8 @@ QCoro::Task<bool> CloudFunctionsService::setSchoolMessagingConfig(QString school
   }
 }
 
-QCoro::Task<> CloudFunctionsService::sendAiSecurityAlert(QString schoolId, QString title, QString message,
-                                                         QString severity) {
+QCoro::Task<bool> CloudFunctionsService::sendAiSecurityAlert(QString schoolId, QString title, QString message,
+                                                             QString severity) {
   try {
     const cloud::Map req{{"schoolId", schoolId},
                          {"title", title},
@@ -368,8 +368,12 @@ QCoro::Task<> CloudFunctionsService::sendAiSecurityAlert(QString schoolId, QStri
                          {"severity", severity},
                          {"channels", textArray({"push", "sms", "whatsapp", "email"})}};
     co_await _send("sendAiSecurityAlert", req, Identity::Required);
-  } catch (...) {
+    co_return true;
+  } catch (const std::exception& e) {
+    AppLogger::warning(QStringLiteral("The security alert was not sent: ") + QString::fromUtf8(e.what()),
+                       QStringLiteral("CloudFunctions"));
   }
+  co_return false;
 }
 
 // --- branding and gallery ---

@@ -104,7 +104,9 @@ class CloudFunctionsService {
   QCoro::Task<bool> setSchoolMessagingConfig(QString schoolId, QString twilioSid, QString twilioToken,
                                              QString whatsappFrom, std::optional<QString> smsFrom,
                                              bool enabled);
-  QCoro::Task<> sendAiSecurityAlert(QString schoolId, QString title, QString message, QString severity);
+  // The alert to the school's authorised people over push, SMS, WhatsApp and e-mail; false when the
+  // server did not take it (never raises).
+  QCoro::Task<bool> sendAiSecurityAlert(QString schoolId, QString title, QString message, QString severity);
   QCoro::Task<QString> uploadBrandingAsset(QString ownerPath, QString key, QString base64,
                                            QString contentType);
   QCoro::Task<bool> uploadGalleryPhoto(QString schoolId, QString base64, QString caption, QString album);

@@ -40,9 +40,9 @@ cloud::ServerStore& serverStoreOf(const CallContext& ctx) {
   return *store;
 }
 
-QCoro::Task<> requireSender(const CallContext& ctx, const AppUser& caller, const QString& schoolId) {
-  if (!UserRoleX::canSendCommunications(caller.role))
-    refuseMessage(QStringLiteral("Not allowed to send messages"));
+// Refuses `why` unless the caller's role reaches the school (an NGO administrator: a school of their NGO).
+QCoro::Task<> requireSchoolReach(const CallContext& ctx, const AppUser& caller, const QString& schoolId,
+                                 QString why) {
   std::optional<QString> schoolNgo;
   if (caller.role == UserRole::ngoAdmin) {
     const cloud::DocumentSnapshot school =
@@ -51,8 +51,14 @@ QCoro::Task<> requireSender(const CallContext& ctx, const AppUser& caller, const
   }
   if (!RoleHierarchy::canAccessSchool(caller.ngoId, caller.role, caller.storedSchoolId().value_or(QString()),
                                       schoolId, schoolNgo)) {
-    refuseMessage(QStringLiteral("Not allowed to send messages for this school"));
+    refuseMessage(why);
   }
+}
+
+QCoro::Task<> requireSender(const CallContext& ctx, const AppUser& caller, const QString& schoolId) {
+  if (!UserRoleX::canSendCommunications(caller.role))
+    refuseMessage(QStringLiteral("Not allowed to send messages"));
+  co_await requireSchoolReach(ctx, caller, schoolId, QStringLiteral("Not allowed to send messages for this school"));
 }
 
 OutboxRecipient recipientOf(const QString& kind, const QString& id, const Map& data) {
@@ -234,6 +240,43 @@ QCoro::Task<Map> getSchoolMessagingStatus(const CallContext& ctx, const Value& d
   co_return status;
 }
 
+// A camera threat for the people who answer for the school's safety: its principals and teacher
+// administrators with an account that is let in. Any caller who reaches the school may raise one.
+QCoro::Task<Map> sendAiSecurityAlert(const CallContext& ctx, const Value& data) {
+  const Map request = data.toMap();
+  const QString schoolId = requestText(request, "schoolId");
+  if (!isSegment(schoolId))
+    throw CloudException(QStringLiteral("invalid-argument"), QStringLiteral("schoolId is required"), 400);
+  const AppUser caller = co_await embeddedCaller(ctx);
+  co_await requireSchoolReach(ctx, caller, schoolId, QStringLiteral("Not allowed to raise alerts for this school"));
+
+  const cloud::QuerySnapshot users =
+      co_await ctx.app->serverFirestore().collection("users").whereEqualTo("schoolId", schoolId).get();
+  OutboxMessage message;
+  for (const cloud::DocumentSnapshot& user : users.docs()) {
+    const DocumentReader read(user.data());
+    const UserRole role = roleFromDocument(read.text(QStringLiteral("role")));
+    // Suspended, rejected and disabled accounts are not told.
+    if (role != UserRole::principal && role != UserRole::teacherAdmin) continue;
+    AppUser account;
+    account.status = UserAccountStatusX::fromFirestore(read.text(QStringLiteral("status")));
+    if (account.isBlocked()) continue;
+    message.recipients << recipientOf(QStringLiteral("user"), user.id(), user.data());
+  }
+  message.schoolId = schoolId;
+  message.title = requestText(request, "title");
+  message.body = request.value(QStringLiteral("message")).toString();
+  for (const Value& c : request.value(QStringLiteral("channels")).toArray()) {
+    if (c.isString()) message.channels << c.toString();
+  }
+  message.recipientType = QStringLiteral("schoolAdmins");
+  message.senderUid = caller.uid;
+  message.severity = requestText(request, "severity");
+  const int sent = static_cast<int>(message.recipients.size());
+  if (sent > 0) MessageOutbox(serverStoreOf(ctx)).record(message);
+  co_return Map{{"sent", sent}};
+}
+
 // The device's push token, kept by the server for the signed-in account (one device each: the latest).
 QCoro::Task<Map> registerFcmToken(const CallContext& ctx, const Value& data) {
   const Map request = data.toMap();
@@ -256,4 +299,5 @@ void registerEmbeddedMessagingCallables(cloud::CloudApp& app) {
   app.functions().registerHandler("setSchoolMessagingConfig", setSchoolMessagingConfig);
   app.functions().registerHandler("getSchoolMessagingStatus", getSchoolMessagingStatus);
   app.functions().registerHandler("registerFcmToken", registerFcmToken);
+  app.functions().registerHandler("sendAiSecurityAlert", sendAiSecurityAlert);
 }

@@ -17,4 +17,6 @@ class CloudApp;
 // whatsappFrom, smsFrom?, enabled} keeps the school's provider account in the server's own store (the
 // school's administrators only); "getSchoolMessagingStatus" {schoolId} answers {"configured", "enabled",
 // "whatsappFrom"?, "smsFrom"?}, never the token.
+// "sendAiSecurityAlert" {schoolId, title, message, severity, channels} records the alert in the outbox for the
+// school's principals and teacher administrators, for any caller who reaches the school, and answers {"sent"}.
 void registerEmbeddedMessagingCallables(cloud::CloudApp& app);

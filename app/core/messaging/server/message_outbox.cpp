@@ -69,6 +69,7 @@ QString MessageOutbox::record(const OutboxMessage& message) {
                  {"recipients", recipients},
                  {"senderUid", message.senderUid}};
   if (!message.ngoId.isEmpty()) doc.insert("ngoId", message.ngoId);
+  if (!message.severity.isEmpty()) doc.insert("severity", message.severity);
   const QString id = m_store.add(kOutbox, outboxOwner(message), doc);
   if (!m_operatorFile.isEmpty()) {
     if (const std::optional<QString> error = kit::privatefiles::appendPrivateFile(m_operatorFile, operatorLine(id, message)))
@@ -111,5 +112,6 @@ OutboxMessage MessageOutbox::fromStored(const QString& id, const cloud::Map& dat
                                     text(r, "email")};
   }
   m.senderUid = text(data, "senderUid");
+  m.severity = text(data, "severity");
   return m;
 }

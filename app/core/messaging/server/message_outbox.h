@@ -13,8 +13,8 @@ class ServerStore;
 
 // One person a message went to.
 struct OutboxRecipient {
-  QString kind;  // "staff" or "parent"
-  QString id;    // the staff or parent record's id
+  QString kind;  // "staff", "parent" or "user" (an account)
+  QString id;    // the staff or parent record's id, or the account's uid
   QString name;
   QString mobile;
   QString email;
@@ -34,6 +34,7 @@ struct OutboxMessage {
   QString recipientId;
   QList<OutboxRecipient> recipients;
   QString senderUid;
+  QString severity{};  // a security alert's "low" .. "critical"; empty for other messages
   bool operator==(const OutboxMessage&) const = default;
 };
 
