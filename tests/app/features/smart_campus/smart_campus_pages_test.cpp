@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 namespace {
 
 using namespace smart_campus_test;
