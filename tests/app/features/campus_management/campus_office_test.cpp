@@ -472,8 +472,11 @@ TEST_F(CampusOfficeTest, TheHubHasATileForEachCampusScreenTheRoleMayOpen) {
     QStringList tiles;
   };
   for (const Case& c :
-       {Case{"principal", {"/canteen", "/lost_found", "/document_vault", "/smart_alerts", "/audit_trail"}},
-        Case{"parent", {"/canteen", "/lost_found"}}, Case{"teacher", {"/lost_found"}}}) {
+       {Case{"principal",
+             {"/canteen", "/lost_found", "/document_vault", "/smart_alerts", "/audit_trail", "/smart_campus",
+              "/ai_security", "/energy", "/iot", "/device_health", "/hostel"}},
+        Case{"parent", {"/canteen", "/lost_found", "/smart_campus"}},
+        Case{"teacher", {"/lost_found", "/smart_campus", "/device_health"}}}) {
     SCOPED_TRACE(c.role);
     window.reset();
     router.reset();
