@@ -230,6 +230,22 @@ RuleCondition auditReader() {
           }};
 }
 
+// Any approved, signed-in account.
+RuleCondition signedInApproved() {
+  return {QStringLiteral("isApproved()"), [](const RuleContext& c) { return approved(c); }};
+}
+
+// A payment as its payer submits it: naming the caller as payer, pending and not yet verified.
+RuleCondition pendingSubmission() {
+  return {QStringLiteral("request.resource.data.payerUid == request.auth.uid && "
+                         "request.resource.data.status == 'pending' && request.resource.data.verifiedBy == null"),
+          [](const RuleContext& c) {
+            return approved(c) && c.request && c.request->value("payerUid") == Value(c.caller.uid) &&
+                   c.request->value("status") == Value(QStringLiteral("pending")) &&
+                   c.request->value("verifiedBy").isNull();
+          }};
+}
+
 // --- users and schools: the field rules of their own ---
 
 std::optional<QString> profileWriteRefusal(const RuleContext& c) {
@@ -307,6 +323,8 @@ CollectionRule importHistory(const QString& collection, const QString& why, cons
 
 std::vector<CollectionRule> buildDocuments() {
   const RuleCondition admins = either({superAdmin(), schoolAdmin()});
+  const RuleCondition schoolPayments = either({superAdmin(), ngo(), principal()});
+  const RuleCondition ngoPayments = either({superAdmin(), ngoAdminOf()});
   return {
       row("users/{uid}",
           "A person's profile: its owner; an administrator reads one profile by its id (their screens name why a "
@@ -422,10 +440,43 @@ std::vector<CollectionRule> buildDocuments() {
                     "fees.edit", "fees.edit"),
       schoolRecords("fee_payments", "paymentId", "The fees a school collected, each with its receipt number.",
                     "fees.view", "fees.create", "fees.edit", "fees.edit"),
-      schoolRecords("payment_transactions", "transactionId",
-                    "Payments made to the school's accounts; the fee desk reads their receipt numbers so that no two "
-                    "receipts share one.",
-                    "fees.view", "fees.create", "fees.approve", "fees.edit"),
+      row("schools/{schoolId}/payment_transactions/{transactionId}",
+          "Payments made to the school's accounts: a payer submits their own, pending, and reads their own; the "
+          "school's principal, its NGO and the super administrator decide them; the fee desk reads their receipt "
+          "numbers so that no two receipts share one.",
+          either({schoolPayments, staff("fees.view"), ownRecord("payerUid")}),
+          either({schoolPayments, staff("fees.view"), ownRecord("payerUid")}),
+          either({schoolPayments, both(member(), pendingSubmission())}), schoolPayments, superAdmin()),
+      row("schools/{schoolId}/payment_accounts/{accountId}",
+          "The school's bank and UPI accounts: its members read them to pay; its principal, its NGO and the super "
+          "administrator keep them.",
+          either({schoolPayments, member()}), either({schoolPayments, member()}), schoolPayments, schoolPayments,
+          schoolPayments),
+      row("schools/{schoolId}/payment_qr_codes/{qrId}",
+          "The school's payment QR codes: its members read them to pay; its principal, its NGO and the super "
+          "administrator keep them.",
+          either({schoolPayments, member()}), either({schoolPayments, member()}), schoolPayments, schoolPayments,
+          schoolPayments),
+      row("schools/{schoolId}/gateway_configs/{provider}",
+          "The school's online gateway settings (never a key secret, which the server keeps): its principal, its "
+          "NGO and the super administrator.",
+          schoolPayments, schoolPayments, schoolPayments, schoolPayments, schoolPayments),
+      row("ngos/{ngoId}/payment_transactions/{transactionId}",
+          "Payments made to an NGO's accounts: a payer submits their own, pending, and reads their own; its "
+          "administrators decide them.",
+          either({ngoPayments, ownRecord("payerUid")}), either({ngoPayments, ownRecord("payerUid")}),
+          either({ngoPayments, pendingSubmission()}), ngoPayments, superAdmin()),
+      row("ngos/{ngoId}/payment_accounts/{accountId}",
+          "An NGO's bank and UPI accounts: signed-in donors read them to pay; its administrators keep them.",
+          either({ngoPayments, signedInApproved()}), either({ngoPayments, signedInApproved()}), ngoPayments,
+          ngoPayments, ngoPayments),
+      row("ngos/{ngoId}/payment_qr_codes/{qrId}",
+          "An NGO's payment QR codes: signed-in donors read them to pay; its administrators keep them.",
+          either({ngoPayments, signedInApproved()}), either({ngoPayments, signedInApproved()}), ngoPayments,
+          ngoPayments, ngoPayments),
+      row("ngos/{ngoId}/gateway_configs/{provider}",
+          "An NGO's online gateway settings (never a key secret, which the server keeps): its administrators.",
+          ngoPayments, ngoPayments, ngoPayments, ngoPayments, ngoPayments),
       schoolRecords("quiz", "recordId", "Quizzes of the school.", "", "", "", "", member()),
       schoolRecords("quiz_results", "recordId", "Quiz results the school's devices keep.", "", "", "", ""),
       row("schools/{schoolId}/canteen_menu/{itemId}",
@@ -546,6 +597,10 @@ std::vector<StorageRule> buildStorage() {
                   either({superAdmin(), principal()})},
       StorageRule{"schools/{schoolId}/templates/{templateId}/{file}", "The backgrounds of document templates.",
                   read(staff()), either({superAdmin(), ngo(), schoolAdmin()})},
+      StorageRule{"schools/{schoolId}/payment_qr/{file}", "The school's payment QR images: its members see them.",
+                  read(member()), either({superAdmin(), ngo(), principal()})},
+      StorageRule{"ngos/{ngoId}/payment_qr/{file}", "An NGO's payment QR images: signed-in donors see them.",
+                  either({superAdmin(), ngoAdminOf(), signedInApproved()}), either({superAdmin(), ngoAdminOf()})},
       StorageRule{"schools/{schoolId}/exams/{examId}/{folder}/{file}", "Question papers and answer sheets.",
                   read(staff("exam.view")), either({superAdmin(), staff("exam.create"), staff("exam.edit")})},
   };
@@ -833,6 +888,9 @@ const char* const kStorageFunctions = R"(    function isNgoAdminOf(schoolId) {
       let schoolNgo = firestore.get(/databases/(default)/documents/schools/$(schoolId)).data.get('ngoId', null);
       return isApproved() && role() == 'ngoAdmin' &&
              (!('ngoId' in claims()) || schoolNgo == null || schoolNgo == claims().ngoId);
+    }
+    function isNgoAdminOfNgo(ngoId) {
+      return isApproved() && role() == 'ngoAdmin' && (!('ngoId' in claims()) || claims().ngoId == ngoId);
     }
 )";
 

@@ -463,6 +463,13 @@ QCoro::Task<QVariantMap> CloudFunctionsService::autoReconcilePayment(QVariantMap
   }
 }
 
+QCoro::Task<> CloudFunctionsService::setGatewaySecret(QString tenantType, QString tenantId, QString provider,
+                                                      QString keySecret) {
+  const cloud::Map req{
+      {"tenantType", tenantType}, {"tenantId", tenantId}, {"provider", provider}, {"keySecret", keySecret}};
+  co_await _send("setGatewaySecret", req, Identity::Required);
+}
+
 QCoro::Task<> CloudFunctionsService::deliverDonationDocuments(QString receiptNumber, QString donorEmail,
                                                               QString donorMobile, QString thankYouMessage,
                                                               QString impactMessage) {

@@ -118,6 +118,9 @@ class CloudFunctionsService {
                                                std::optional<QString> schoolId = {});
   QCoro::Task<QVariantMap> verifyDonationPayment(QString orderId, QString paymentId);
   QCoro::Task<QVariantMap> autoReconcilePayment(QVariantMap request);
+  // Hands a payment gateway's key secret to the server, which keeps it out of every client-readable
+  // document; a refusal or failure raises (the secret is then not stored).
+  QCoro::Task<> setGatewaySecret(QString tenantType, QString tenantId, QString provider, QString keySecret);
   QCoro::Task<> deliverDonationDocuments(QString receiptNumber, QString donorEmail, QString donorMobile,
                                          QString thankYouMessage, QString impactMessage);
   QCoro::Task<QVariantMap> sendDonationOtp(std::optional<QString> contact, QString channel,

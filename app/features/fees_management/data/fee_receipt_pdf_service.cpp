@@ -1,5 +1,7 @@
 #include "features/fees_management/data/fee_receipt_pdf_service.h"
 
+#include "features/fees_management/data/receipt_column.h"
+
 #include "core/export/erp_export_service.h"
 #include "core/l10n/app_locale.h"
 #include "core/logging/app_logger.h"
@@ -21,45 +23,6 @@
 namespace {
 
 const QString kReceiptTag = QStringLiteral("FeeReceiptPdfService");
-constexpr double kReceiptMargin = 32;
-
-// Draws top to bottom in one column; `_row` is the amount line.
-class ReceiptColumn {
- public:
-  explicit ReceiptColumn(PdfDocument& pdf)
-      : m_pdf(pdf), m_width(PdfPageSize::a5.width() - 2 * kReceiptMargin), m_y(kReceiptMargin) {}
-
-  void text(const QString& text, const PdfTextStyle& style, Qt::Alignment align = Qt::AlignLeft) {
-    m_y += m_pdf.drawText(QRectF(kReceiptMargin, m_y, m_width, 0), text, style, {.alignment = align | Qt::AlignTop});
-  }
-  void gap(double points) { m_y += points; }
-  void rule() {
-    m_y += 4;
-    m_pdf.drawLine({kReceiptMargin, m_y}, {kReceiptMargin + m_width, m_y});
-    m_y += 4;
-  }
-  void _row(const QString& label, qint64 paise, bool bold = false) {
-    const PdfTextStyle style = PdfFontService::textStyle(bold);
-    m_y += 2;
-    const QRectF box(kReceiptMargin, m_y, m_width, 0);
-    const double height = m_pdf.drawText(box, label, style, {.alignment = Qt::AlignLeft | Qt::AlignTop});
-    m_pdf.drawText(box, FeeReceiptPdfService::amountText(paise), style,
-                   {.alignment = Qt::AlignRight | Qt::AlignTop, .wrap = false});
-    m_y += height + 2;
-  }
-  // The lines that stand at the foot of the page, whatever is above them.
-  void foot(const QStringList& lines, const PdfTextStyle& style) {
-    double height = 0;
-    for (const QString& line : lines) height += m_pdf.measureText(line, style, m_width).height();
-    m_y = std::max(m_y, PdfPageSize::a5.height() - kReceiptMargin - height);
-    for (const QString& line : lines) text(line, style);
-  }
-
- private:
-  PdfDocument& m_pdf;
-  double m_width;
-  double m_y;
-};
 
 }  // namespace
 
@@ -76,7 +39,7 @@ QByteArray FeeReceiptPdfService::draw(const QString& heading, const FeePayment& 
                                       const QString& feeTitle) {
   PdfDocument pdf;
   pdf.addPage(PdfPageSize::a5);
-  ReceiptColumn column(pdf);
+  ReceiptColumn column(pdf, PdfPageSize::a5);
   const PdfTextStyle plain = PdfFontService::textStyle(false);
   const PdfTextStyle small = PdfFontService::textStyle(false, std::nullopt, 9);
   column.text(heading, PdfFontService::textStyle(true, std::nullopt, 14), Qt::AlignHCenter);

@@ -133,8 +133,11 @@ QCoro::Task<QString> FeesFirestoreService::_freeReceiptNo(QString schoolId) {
   for (const QString& collection : {QStringLiteral("/fee_payments"), QStringLiteral("/payment_transactions")}) {
     const cloud::QuerySnapshot stored = co_await m_db.collection(school + collection).get();
     for (const cloud::DocumentSnapshot& doc : stored.docs()) {
-      const cloud::Value* number = doc.data().find(QStringLiteral("receiptNo"));
-      if (number && number->isString()) used.insert(number->toString());
+      // A payment transaction keeps its number under "receiptNumber".
+      for (const QString& key : {QStringLiteral("receiptNo"), QStringLiteral("receiptNumber")}) {
+        const cloud::Value* number = doc.data().find(key);
+        if (number && number->isString()) used.insert(number->toString());
+      }
     }
   }
   qint64 candidate = (kit::Clock::instance().nowMicros() / 1000) % kReceiptCycle;

@@ -77,6 +77,9 @@ TEST_F(FeesServiceTest, ReceiptNumbersAreTheClocksOrTheNextOneFree) {
   // A payment transaction already holding the next number is passed over too.
   putRaw("schools/s1/payment_transactions/t1", {{"receiptNo", "RCP-4823"}});
   EXPECT_EQ(await(fees().recordPayment(payment("s3", 100))).receiptNo, "RCP-4824");
+  // A transaction keeps its number under "receiptNumber", as the payment desk stores it.
+  putRaw("schools/s1/payment_transactions/t2", {{"receiptNumber", "RCP-4825"}});
+  EXPECT_EQ(await(fees().recordPayment(payment("s3", 100))).receiptNo, "RCP-4826");
   // A given number is stored unchanged, even one in use.
   FeePayment approved = payment("s4", 100);
   approved.receiptNo = "RCP-4821";
