@@ -49,7 +49,6 @@ class QtSeriesChart : public QChartView, public SeriesChartDrawing {
   QWidget* widget() override { return this; }
 
   void setValues(const QList<double>& values, const SeriesChartLook& look) override {
-    m_values = values;
     m_y->setRange(0, axisTop(values));
     // Round steps (0, 5, 10 ...) instead of fifths of the top value.
     m_y->applyNiceNumbers();
@@ -60,15 +59,10 @@ class QtSeriesChart : public QChartView, public SeriesChartDrawing {
     setBackgroundBrush(look.background);
   }
 
-  QList<double> values() const override { return m_values; }
-
  protected:
   virtual void draw(const QList<double>& values, const SeriesChartLook& look) = 0;
 
   QValueAxis* m_y = new QValueAxis;
-
- private:
-  QList<double> m_values;
 };
 
 class QtLineChart : public QtSeriesChart {
@@ -92,6 +86,12 @@ class QtLineChart : public QtSeriesChart {
     pen.setWidth(3);
     m_series->setPen(pen);
     m_series->setPointsVisible(true);
+  }
+
+  QList<double> values() const override {
+    QList<double> out;
+    for (const QPointF& point : m_series->points()) out << point.y();
+    return out;
   }
 
   QLineSeries* m_series = new QLineSeries;
@@ -122,6 +122,14 @@ class QtBarChart : public QtSeriesChart {
     m_series->append(set);
     m_x->append(xs);
     styleAxis(m_x, look);
+  }
+
+  QList<double> values() const override {
+    QList<double> out;
+    const QList<QBarSet*> sets = m_series->barSets();
+    if (sets.isEmpty()) return out;
+    for (int i = 0; i < sets.front()->count(); ++i) out << sets.front()->at(i);
+    return out;
   }
 
   QBarSeries* m_series = new QBarSeries;
