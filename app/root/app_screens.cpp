@@ -19,6 +19,7 @@
 #include "features/content_library/content_library_screens.h"
 #include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
+#include "features/erp_dashboard/erp_dashboard_screens.h"
 #include "features/exam_management/exam_management_screens.h"
 #include "features/fees_management/fees_management_screens.h"
 #include "features/face_recognition/face_recognition_screens.h"
@@ -103,6 +104,7 @@ std::vector<AppScreen> appScreens() {
            communicationScreens,
            hostelManagementScreens,
            smartCampusScreens,
+           erpDashboardScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

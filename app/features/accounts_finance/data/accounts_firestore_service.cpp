@@ -107,6 +107,10 @@ QCoro::Task<QList<AccountEntry>> AccountsFirestoreService::_entries(QString scho
   co_return accountEntriesOf(snapshot, newestFirst);
 }
 
+QCoro::Task<QList<AccountEntry>> AccountsFirestoreService::fetchEntries(QString schoolId) {
+  return _entries(std::move(schoolId), false);
+}
+
 QCoro::Task<FinancialSummary> AccountsFirestoreService::getSummary(QString schoolId) {
   const QList<AccountEntry> entries = co_await _entries(std::move(schoolId), false);
   co_return FinancialSummary::of(entries);

@@ -37,6 +37,8 @@ class AccountsFirestoreService {
   // Merges the entry into the document of its id under its school: fields it does not write stay.
   QCoro::Task<> updateEntry(AccountEntry entry);
   QCoro::Task<> deleteEntry(QString schoolId, QString entryId);
+  // Every entry of the school, oldest date first, from one read.
+  QCoro::Task<QList<AccountEntry>> fetchEntries(QString schoolId);
   // The totals of every entry of the school, from one read.
   QCoro::Task<FinancialSummary> getSummary(QString schoolId);
   // Writes "cash_book_<school id>.xlsx" into the documents folder and shares it with "Cash Book".

@@ -43,7 +43,7 @@ QCoro::Task<SchoolAnalyticsSummary> AnalyticsAiService::buildSummary(QString sch
   SchoolAnalyticsSummary summary;
   summary.totalStudents = static_cast<int>(students.size());
   summary.attendanceRate = attendanceRate(schoolId, AttendanceKeys::dayText(kit::LocalDateTime::now()));
-  ExamAggregates exams = co_await _loadExamAggregates(schoolId);
+  ExamAggregates exams = co_await loadExamAggregates(schoolId);
   summary.averageExamScore = exams.averagePercent;
   summary.subjects = exams.subjects;
   summary.weakAreas = findWeakStudents(exams.subjects);
@@ -79,7 +79,7 @@ double AnalyticsAiService::attendanceRate(const QString& schoolId, const QString
   return entries == 0 ? 0.0 : static_cast<double>(present) / entries;
 }
 
-QCoro::Task<AnalyticsAiService::ExamAggregates> AnalyticsAiService::_loadExamAggregates(QString schoolId) {
+QCoro::Task<AnalyticsAiService::ExamAggregates> AnalyticsAiService::loadExamAggregates(QString schoolId) {
   const cloud::Query latest =
       m_db.collection(QStringLiteral("schools/") + schoolId + QStringLiteral("/exams"))
           .orderBy(QStringLiteral("examDate"), true)

@@ -38,6 +38,9 @@ class AnalyticsAiService {
 
   // Fails with the error of the student read, the exams query or a marks read.
   QCoro::Task<SchoolAnalyticsSummary> buildSummary(QString schoolId);
+  // The mean mark percentage of the latest exams and each subject's, weakest first; no subject when no
+  // exam holds a mark. Fails with the error of the exams query or a marks read.
+  QCoro::Task<ExamAggregates> loadExamAggregates(QString schoolId);
 
   // Present marks over all marks of every class's day map of the school for `day` (2025-03-05). Maps that
   // do not read are left out; 0.85 when none reads, 0 when all that read are empty.
@@ -56,7 +59,6 @@ class AnalyticsAiService {
   static std::optional<QList<AnalyticsInsight>> insightsOfAnswer(const QString& answer);
 
  private:
-  QCoro::Task<ExamAggregates> _loadExamAggregates(QString schoolId);
   QCoro::Task<QList<AnalyticsInsight>> _generateInsights(ExamAggregates exams, int students,
                                                          QList<WeakStudentReport> weak, double rate);
 
