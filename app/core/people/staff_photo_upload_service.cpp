@@ -1,0 +1,116 @@
+#include "core/people/staff_photo_upload_service.h"
+
+#include "core/people/import_checks.h"
+#include "core/people/import_pipeline.h"
+#include "core/people/staff_firestore_service.h"
+#include "core/platform/app_plugins.h"
+#include "core/storage/firebase_storage_service.h"
+#include "core/storage/storage_policy_service.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+std::optional<StaffProfile> memberWithId(const QList<StaffProfile>& staff, const QString& id) {
+  const auto found =
+      std::find_if(staff.begin(), staff.end(), [&id](const StaffProfile& s) { return s.id == id; });
+  if (found == staff.end()) return std::nullopt;
+  return *found;
+}
+
+StaffProfile withPhoto(const StaffProfile& member, const QString& url) {
+  StaffProfile::Changes changes;
+  changes.photoUrl = url;
+  return member.copyWith(changes);
+}
+
+}  // namespace
+
+QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::bulkUploadZip(QString schoolId) {
+  ImportPipeline::requireSignedIn(m_session());
+  const std::optional<QString> path = co_await PhotoImport::pickArchive(m_plugins);
+  if (!path) co_return StaffPhotoUploadResult{};
+  QList<PhotoImport::Candidate> candidates =
+      PhotoImport::readCandidates(*path, StoragePolicyService::kMaxStaffPhotoBytes);
+  StaffPhotoUploadResult result = co_await _processFiles(std::move(schoolId), std::move(candidates));
+  co_return result;
+}
+
+QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::_processFiles(
+    QString schoolId, QList<PhotoImport::Candidate> candidates) {
+  const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
+  StaffPhotoUploadResult result;
+  for (PhotoImport::Candidate& candidate : candidates) {
+    const std::optional<qsizetype> match = _matchStaff(staff, PhotoImport::matchKey(candidate.fileName));
+    if (!match || !candidate.bytes) {
+      ++result.failed;
+      continue;
+    }
+    bool placed = true;
+    try {
+      co_await _placePhoto(std::move(*candidate.bytes), schoolId, staff.at(*match));
+    } catch (...) {
+      placed = false;
+    }
+    ++(placed ? result.uploaded : result.failed);
+  }
+  co_return result;
+}
+
+std::optional<qsizetype> StaffPhotoUploadService::_matchStaff(const QList<StaffProfile>& staff,
+                                                              const QString& key) {
+  const QString keyDigits = ImportChecks::digits(key);
+  for (qsizetype i = 0; i < staff.size(); ++i) {
+    const StaffProfile& s = staff.at(i);
+    if (key == s.employeeId.toLower() || key == s.staffIdCode.toLower()) return i;
+    if (!keyDigits.isEmpty() && ImportChecks::digits(s.mobile).endsWith(keyDigits)) return i;
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<QString> StaffPhotoUploadService::uploadSinglePhoto(QByteArray bytes, QString schoolId,
+                                                                QString staffId) {
+  ImportPipeline::requireSignedIn(m_session());
+  const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
+  const std::optional<StaffProfile> member = memberWithId(staff, staffId);
+  if (!member) throw std::runtime_error(("Staff member not found: " + staffId).toStdString());
+  const QString url = co_await m_storage.uploadStaffPhoto(std::move(bytes), schoolId, staffId);
+  co_await m_staff.updateStaff(withPhoto(*member, url));
+  co_return url;
+}
+
+QCoro::Task<> StaffPhotoUploadService::_placePhoto(QByteArray bytes, QString schoolId, StaffProfile member) {
+  const QString url = co_await m_storage.uploadStaffPhoto(std::move(bytes), schoolId, member.id);
+  co_await m_staff.updateStaff(withPhoto(member, url));
+}
+
+QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::mapPhotosFromUrls(QList<StaffPhotoAddress> entries,
+                                                                               QString schoolId) {
+  ImportPipeline::requireSignedIn(m_session());
+  StaffPhotoUploadResult result;
+  for (const StaffPhotoAddress& entry : entries) {
+    bool placed = false;
+    if (PhotoImport::isWebAddress(entry.url)) {
+      try {
+        const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
+        if (const std::optional<StaffProfile> member = memberWithId(staff, entry.staffId)) {
+          co_await m_staff.updateStaff(withPhoto(*member, entry.url));
+          placed = true;
+        }
+      } catch (...) {
+        placed = false;
+      }
+    }
+    ++(placed ? result.uploaded : result.failed);
+  }
+  co_return result;
+}
+
+const kit::Provider<StaffPhotoUploadService> staffPhotoUploadServiceProvider{
+    "staffPhotoUploadServiceProvider", [](kit::Ref& ref) {
+      kit::ProviderContainer& container = ref.container();
+      return std::make_shared<StaffPhotoUploadService>(
+          ref.read(firebaseStorageServiceProvider), ref.read(staffFirestoreServiceProvider),
+          ref.read(appPluginsProvider), [&container] { return container.read(authSessionProvider).state(); });
+    }};
