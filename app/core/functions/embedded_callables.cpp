@@ -6,6 +6,7 @@
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/messaging/server/embedded_messaging_callables.h"
+#include "core/people/server/embedded_import_callables.h"
 #include "core/people/server/embedded_staff_callables.h"
 #include "core/school_context/server/embedded_school_callables.h"
 
@@ -120,6 +121,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedAdminCallables(app);
   registerEmbeddedSchoolCallables(app);
   registerEmbeddedStaffCallables(app);
+  registerEmbeddedImportCallables(app);
   registerEmbeddedMessagingCallables(app);
   settleLegacyAccounts(app);
   registerCloudRules(app);

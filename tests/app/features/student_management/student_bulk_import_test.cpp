@@ -2,6 +2,8 @@
 #include "features/student_management/data/student_bulk_import_service.h"
 #include "features/student_management/data/student_import_history_service.h"
 
+#include "core/functions/cloud_functions_service.h"
+#include "core/people/import_pipeline.h"
 #include "core/people/student_photo_upload_service.h"
 
 #include "app/features/student_management/import_pipeline_fixture.h"
@@ -180,6 +182,46 @@ TEST_F(StudentBulkImportTest, NothingIsDoneUnderTheSignedOutDemoProfile) {
   EXPECT_EQ(documentsIn("schools/s1/students"), 2);
   EXPECT_EQ(documentsIn("schools/s1/student_imports"), 1);
   EXPECT_EQ(calls("rollbackBulkImport"), 0);
+}
+
+
+// The import against the embedded backend's own handlers, nothing scripted.
+class StudentImportOnTheEmbeddedBackendTest : public lumora::test::ImportPipelineFixture {
+ protected:
+  StudentBulkImportService& importer() { return read(studentBulkImportServiceProvider); }
+  std::optional<cloud::User> loginOf(const QString& code) {
+    return cloudApp->identityAdmin()->findByEmail(code.toLower() + "@s1.student.local");
+  }
+};
+
+TEST_F(StudentImportOnTheEmbeddedBackendTest, TheServerChecksTheSchoolAndARollbackLeavesNoneOfTheLogins) {
+  const BulkImportFullResult result =
+      await(importer().importRows("Office", principalUid, "students.xlsx", pipelineStudents(2), "s1"));
+  ASSERT_EQ(result.createResult.created, 2);
+  EXPECT_EQ(result.provisioned, 2);
+  const QString code = result.createResult.records.front().studentIdCode;
+  const std::optional<cloud::User> login = loginOf(code);
+  ASSERT_TRUE(login);
+  const cloud::Map profile = await(db().doc("users/" + login->uid).get()).data();
+  EXPECT_EQ(profile.value("role").toString(), "student");
+  EXPECT_EQ(profile.value("studentId").toString(), result.createResult.records.front().studentId);
+  EXPECT_EQ(profile.value("mustChangePassword"), cloud::Value(true));
+  EXPECT_FALSE(profile.contains("temporaryPassword"));
+
+  // The same numbers again: the server refuses them by the stored students, naming the roll number.
+  QList<StudentImportRow> again = pipelineStudents(1);
+  const QVariantMap answer = await(read(cloudFunctionsServiceProvider)
+                                       .validateBulkImport("s1", ImportPipeline::validationMaps(again)));
+  EXPECT_EQ(answer.value("valid"), false);
+  EXPECT_TRUE(answer.value("errors").toStringList().contains("Roll Number 1 already exists"))
+      << answer.value("errors").toStringList().join("; ").toStdString();
+
+  const StudentImportBatch recorded = StudentImportBatch::fromFirestore(
+      *result.batchId, await(db().doc("schools/s1/student_imports/" + *result.batchId).get()).data());
+  EXPECT_EQ(await(importer().rollbackBatch(recorded, "s1")), 2);
+  for (const CreatedStudentRecord& record : result.createResult.records) {
+    EXPECT_FALSE(loginOf(record.studentIdCode)) << record.studentIdCode.toStdString();
+  }
 }
 
 }  // namespace
