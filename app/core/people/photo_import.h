@@ -44,4 +44,46 @@ QString matchKey(const QString& fileName);
 // above all, must never become a record's photo).
 bool isWebAddress(const QString& url);
 
+// The archive route's count over one list of people read once: each candidate goes to the person
+// `match` (people, key) finds and is handed to `place` (bytes, person); no match, a photo too large or a
+// failure of `place` counts as failed, and the run goes on.
+template <class Result, class Person, class Match, class Place>
+QCoro::Task<Result> placeCandidates(QList<Person> people, QList<Candidate> candidates, Match match, Place place) {
+  Result result;
+  for (Candidate& candidate : candidates) {
+    const std::optional<qsizetype> found = match(people, matchKey(candidate.fileName));
+    if (!found || !candidate.bytes) {
+      ++result.failed;
+      continue;
+    }
+    bool placed = true;
+    try {
+      co_await place(std::move(*candidate.bytes), people.at(*found));
+    } catch (...) {
+      placed = false;
+    }
+    ++(placed ? result.uploaded : result.failed);
+  }
+  co_return result;
+}
+
+// The sheet route's count: each entry whose address is a web address is handed to `place` (entry), which
+// answers whether its person was found and written; anything else, or a failure, counts as failed.
+template <class Result, class Entry, class Place>
+QCoro::Task<Result> placeAddresses(QList<Entry> entries, Place place) {
+  Result result;
+  for (const Entry& entry : entries) {
+    bool placed = false;
+    if (isWebAddress(entry.url)) {
+      try {
+        placed = co_await place(entry);
+      } catch (...) {
+        placed = false;
+      }
+    }
+    ++(placed ? result.uploaded : result.failed);
+  }
+  co_return result;
+}
+
 }  // namespace PhotoImport

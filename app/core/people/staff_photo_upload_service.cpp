@@ -39,22 +39,12 @@ QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::bulkUploadZip(QStri
 
 QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::_processFiles(
     QString schoolId, QList<PhotoImport::Candidate> candidates) {
-  const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
-  StaffPhotoUploadResult result;
-  for (PhotoImport::Candidate& candidate : candidates) {
-    const std::optional<qsizetype> match = _matchStaff(staff, PhotoImport::matchKey(candidate.fileName));
-    if (!match || !candidate.bytes) {
-      ++result.failed;
-      continue;
-    }
-    bool placed = true;
-    try {
-      co_await _placePhoto(std::move(*candidate.bytes), schoolId, staff.at(*match));
-    } catch (...) {
-      placed = false;
-    }
-    ++(placed ? result.uploaded : result.failed);
-  }
+  QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
+  auto place = [this, schoolId](QByteArray bytes, const StaffProfile& member) {
+    return _placePhoto(std::move(bytes), schoolId, member);
+  };
+  StaffPhotoUploadResult result = co_await PhotoImport::placeCandidates<StaffPhotoUploadResult>(
+      std::move(staff), std::move(candidates), &StaffPhotoUploadService::_matchStaff, place);
   co_return result;
 }
 
@@ -88,23 +78,18 @@ QCoro::Task<> StaffPhotoUploadService::_placePhoto(QByteArray bytes, QString sch
 QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::mapPhotosFromUrls(QList<StaffPhotoAddress> entries,
                                                                                QString schoolId) {
   ImportPipeline::requireSignedIn(m_session());
-  StaffPhotoUploadResult result;
-  for (const StaffPhotoAddress& entry : entries) {
-    bool placed = false;
-    if (PhotoImport::isWebAddress(entry.url)) {
-      try {
-        const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
-        if (const std::optional<StaffProfile> member = memberWithId(staff, entry.staffId)) {
-          co_await m_staff.updateStaff(withPhoto(*member, entry.url));
-          placed = true;
-        }
-      } catch (...) {
-        placed = false;
-      }
-    }
-    ++(placed ? result.uploaded : result.failed);
-  }
+  auto place = [this, schoolId](const StaffPhotoAddress& entry) { return _linkAddress(schoolId, entry); };
+  StaffPhotoUploadResult result =
+      co_await PhotoImport::placeAddresses<StaffPhotoUploadResult>(std::move(entries), place);
   co_return result;
+}
+
+QCoro::Task<bool> StaffPhotoUploadService::_linkAddress(QString schoolId, StaffPhotoAddress entry) {
+  const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
+  const std::optional<StaffProfile> member = memberWithId(staff, entry.staffId);
+  if (!member) co_return false;
+  co_await m_staff.updateStaff(withPhoto(*member, entry.url));
+  co_return true;
 }
 
 const kit::Provider<StaffPhotoUploadService> staffPhotoUploadServiceProvider{

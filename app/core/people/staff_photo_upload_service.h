@@ -57,6 +57,8 @@ class StaffPhotoUploadService {
 
  private:
   QCoro::Task<> _placePhoto(QByteArray bytes, QString schoolId, StaffProfile member);
+  // Whether the entry's member was found and the address written on the record.
+  QCoro::Task<bool> _linkAddress(QString schoolId, StaffPhotoAddress entry);
 
   FirebaseStorageService& m_storage;
   StaffFirestoreService& m_staff;

@@ -38,22 +38,12 @@ QCoro::Task<PhotoUploadResult> StudentPhotoUploadService::bulkUploadZip(QString 
 
 QCoro::Task<PhotoUploadResult> StudentPhotoUploadService::_processFiles(QString schoolId,
                                                                         QList<PhotoImport::Candidate> candidates) {
-  const QList<StudentProfile> students = co_await m_students.fetchStudents(schoolId);
-  PhotoUploadResult result;
-  for (PhotoImport::Candidate& candidate : candidates) {
-    const std::optional<qsizetype> match = _matchStudent(students, PhotoImport::matchKey(candidate.fileName));
-    if (!match || !candidate.bytes) {
-      ++result.failed;
-      continue;
-    }
-    bool placed = true;
-    try {
-      co_await _placePhoto(std::move(*candidate.bytes), schoolId, students.at(*match));
-    } catch (...) {
-      placed = false;
-    }
-    ++(placed ? result.uploaded : result.failed);
-  }
+  QList<StudentProfile> students = co_await m_students.fetchStudents(schoolId);
+  auto place = [this, schoolId](QByteArray bytes, const StudentProfile& student) {
+    return _placePhoto(std::move(bytes), schoolId, student);
+  };
+  PhotoUploadResult result = co_await PhotoImport::placeCandidates<PhotoUploadResult>(
+      std::move(students), std::move(candidates), &StudentPhotoUploadService::_matchStudent, place);
   co_return result;
 }
 
@@ -86,23 +76,17 @@ QCoro::Task<> StudentPhotoUploadService::_placePhoto(QByteArray bytes, QString s
 QCoro::Task<PhotoUploadResult> StudentPhotoUploadService::mapPhotosFromUrls(QList<StudentPhotoAddress> entries,
                                                                             QString schoolId) {
   ImportPipeline::requireSignedIn(m_session());
-  PhotoUploadResult result;
-  for (const StudentPhotoAddress& entry : entries) {
-    bool placed = false;
-    if (PhotoImport::isWebAddress(entry.url)) {
-      try {
-        const QList<StudentProfile> students = co_await m_students.fetchStudents(schoolId);
-        if (const std::optional<StudentProfile> student = studentWithId(students, entry.studentId)) {
-          co_await m_students.updateStudent(withPhoto(*student, entry.url));
-          placed = true;
-        }
-      } catch (...) {
-        placed = false;
-      }
-    }
-    ++(placed ? result.uploaded : result.failed);
-  }
+  auto place = [this, schoolId](const StudentPhotoAddress& entry) { return _linkAddress(schoolId, entry); };
+  PhotoUploadResult result = co_await PhotoImport::placeAddresses<PhotoUploadResult>(std::move(entries), place);
   co_return result;
+}
+
+QCoro::Task<bool> StudentPhotoUploadService::_linkAddress(QString schoolId, StudentPhotoAddress entry) {
+  const QList<StudentProfile> students = co_await m_students.fetchStudents(schoolId);
+  const std::optional<StudentProfile> student = studentWithId(students, entry.studentId);
+  if (!student) co_return false;
+  co_await m_students.updateStudent(withPhoto(*student, entry.url));
+  co_return true;
 }
 
 const kit::Provider<StudentPhotoUploadService> studentPhotoUploadServiceProvider{

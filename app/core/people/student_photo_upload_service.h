@@ -58,6 +58,8 @@ class StudentPhotoUploadService {
 
  private:
   QCoro::Task<> _placePhoto(QByteArray bytes, QString schoolId, StudentProfile student);
+  // Whether the entry's student was found and the address written on the record.
+  QCoro::Task<bool> _linkAddress(QString schoolId, StudentPhotoAddress entry);
 
   FirebaseStorageService& m_storage;
   StudentFirestoreService& m_students;
