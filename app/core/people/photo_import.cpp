@@ -4,11 +4,15 @@
 #include "engine/plugins/file_selector.h"
 #include "kit/async.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <stdexcept>
+#include <variant>
 
 namespace PhotoImport {
 
@@ -86,6 +90,20 @@ QList<Candidate> readCandidates(const QString& archivePath, qint64 maxPhotoBytes
     out << std::move(candidate);
   }
   return out;
+}
+
+QCoro::Task<QList<Candidate>> readCandidatesOnWorker(QString archivePath, qint64 maxPhotoBytes) {
+  auto job = [archivePath, maxPhotoBytes]() -> std::variant<QList<Candidate>, QString> {
+    try {
+      return readCandidates(archivePath, maxPhotoBytes);
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+  };
+  QFuture<std::variant<QList<Candidate>, QString>> future = QtConcurrent::run(job);
+  std::variant<QList<Candidate>, QString> read = co_await future;
+  if (const QString* refusal = std::get_if<QString>(&read)) throw std::runtime_error(refusal->toStdString());
+  co_return std::get<QList<Candidate>>(std::move(read));
 }
 
 QString matchKey(const QString& fileName) {

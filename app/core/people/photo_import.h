@@ -36,6 +36,8 @@ QCoro::Task<std::optional<QString>> pickArchive(const AppPlugins& plugins);
 // included); folders and other files are left out. std::runtime_error with a message for the user when
 // the archive does not open or passes archiveLimits.
 QList<Candidate> readCandidates(const QString& archivePath, qint64 maxPhotoBytes);
+// readCandidates on a worker, so that inflating the archive never holds up the window.
+QCoro::Task<QList<Candidate>> readCandidatesOnWorker(QString archivePath, qint64 maxPhotoBytes);
 
 // The file name without its last extension, lower-cased and trimmed.
 QString matchKey(const QString& fileName);

@@ -32,7 +32,7 @@ QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::bulkUploadZip(QStri
   const std::optional<QString> path = co_await PhotoImport::pickArchive(m_plugins);
   if (!path) co_return StaffPhotoUploadResult{};
   QList<PhotoImport::Candidate> candidates =
-      PhotoImport::readCandidates(*path, StoragePolicyService::kMaxStaffPhotoBytes);
+      co_await PhotoImport::readCandidatesOnWorker(*path, StoragePolicyService::kMaxStaffPhotoBytes);
   StaffPhotoUploadResult result = co_await _processFiles(std::move(schoolId), std::move(candidates));
   co_return result;
 }

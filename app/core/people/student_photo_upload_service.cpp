@@ -31,7 +31,7 @@ QCoro::Task<PhotoUploadResult> StudentPhotoUploadService::bulkUploadZip(QString 
   const std::optional<QString> path = co_await PhotoImport::pickArchive(m_plugins);
   if (!path) co_return PhotoUploadResult{};
   QList<PhotoImport::Candidate> candidates =
-      PhotoImport::readCandidates(*path, StoragePolicyService::kMaxStudentPhotoBytes);
+      co_await PhotoImport::readCandidatesOnWorker(*path, StoragePolicyService::kMaxStudentPhotoBytes);
   PhotoUploadResult result = co_await _processFiles(std::move(schoolId), std::move(candidates));
   co_return result;
 }
