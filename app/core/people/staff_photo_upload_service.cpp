@@ -19,10 +19,14 @@ std::optional<StaffProfile> memberWithId(const QList<StaffProfile>& staff, const
   return *found;
 }
 
-StaffProfile withPhoto(const StaffProfile& member, const QString& url) {
+// The member's record with the photo, written in the school it was read from (the staff store writes
+// into the school a record names, and an older record may name none).
+StaffProfile withPhoto(const StaffProfile& member, const QString& url, const QString& schoolId) {
   StaffProfile::Changes changes;
   changes.photoUrl = url;
-  return member.copyWith(changes);
+  StaffProfile out = member.copyWith(changes);
+  out.schoolId = schoolId;
+  return out;
 }
 
 }  // namespace
@@ -66,13 +70,13 @@ QCoro::Task<QString> StaffPhotoUploadService::uploadSinglePhoto(QByteArray bytes
   const std::optional<StaffProfile> member = memberWithId(staff, staffId);
   if (!member) throw std::runtime_error(("Staff member not found: " + staffId).toStdString());
   const QString url = co_await m_storage.uploadStaffPhoto(std::move(bytes), schoolId, staffId);
-  co_await m_staff.updateStaff(withPhoto(*member, url));
+  co_await m_staff.updateStaff(withPhoto(*member, url, schoolId));
   co_return url;
 }
 
 QCoro::Task<> StaffPhotoUploadService::_placePhoto(QByteArray bytes, QString schoolId, StaffProfile member) {
   const QString url = co_await m_storage.uploadStaffPhoto(std::move(bytes), schoolId, member.id);
-  co_await m_staff.updateStaff(withPhoto(member, url));
+  co_await m_staff.updateStaff(withPhoto(member, url, schoolId));
 }
 
 QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::mapPhotosFromUrls(QList<StaffPhotoAddress> entries,
@@ -88,7 +92,7 @@ QCoro::Task<bool> StaffPhotoUploadService::_linkAddress(QString schoolId, StaffP
   const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
   const std::optional<StaffProfile> member = memberWithId(staff, entry.staffId);
   if (!member) co_return false;
-  co_await m_staff.updateStaff(withPhoto(*member, entry.url));
+  co_await m_staff.updateStaff(withPhoto(*member, entry.url, schoolId));
   co_return true;
 }
 

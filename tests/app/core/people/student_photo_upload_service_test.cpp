@@ -161,6 +161,27 @@ TEST_F(StudentPhotoUploadTest, SheetAddressesAreWrittenOnlyWhenTheyAreWebAddress
   EXPECT_FALSE(await(cloudApp->serverFirestore().doc("schools/s1/students/deleted").get()).exists());
 }
 
+TEST_F(StudentPhotoUploadTest, StaffPhotosFollowTheMembersTheirNamesOrAddressesGive) {
+  // Records written before the school was stored on them: the route still writes them in its school.
+  const auto addMember = [this](const QString& id, const QString& employeeId, const QString& mobile) {
+    const cloud::Map member{{"name", "Meena " + id}, {"employeeId", employeeId}, {"mobile", mobile}, {"type", "teacher"}};
+    await(cloudApp->serverFirestore().doc("schools/s1/staff/" + id).set(member));
+  };
+  addMember("m1", "T1", "+91 98765-43210");
+  addMember("m2", "T2", "9000000002");
+  const QByteArray jpeg = bytesOfSize(500);
+  pickArchive({{"9876543210.JPG", jpeg}, {"nobody.jpg", bytesOfSize(10)}});
+  EXPECT_EQ(await(staffPhotos().bulkUploadZip("s1")), (StaffPhotoUploadResult{1, 1}));
+  EXPECT_EQ(stored("schools/s1/staff_photos/m1.jpg"), jpeg);
+
+  EXPECT_EQ(await(staffPhotos().mapPhotosFromUrls({{"m2", "ftp://h/x.jpg"}, {"gone", "https://h/g.jpg"}}, "s1")),
+            (StaffPhotoUploadResult{0, 2}));
+  EXPECT_EQ(await(staffPhotos().mapPhotosFromUrls({{"m2", "https://photos.example.in/m2.jpg"}}, "s1")),
+            (StaffPhotoUploadResult{1, 0}));
+  EXPECT_EQ(await(cloudApp->serverFirestore().doc("schools/s1/staff/m2").get()).data().value("photoUrl").toString(),
+            "https://photos.example.in/m2.jpg");
+}
+
 TEST(StaffPhotoMatchTest, AFileNameMatchesByEmployeeIdCodeOrTheEndOfTheMobile) {
   StaffProfile meena;
   meena.employeeId = "T1";
