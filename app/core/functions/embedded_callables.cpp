@@ -7,6 +7,7 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/messaging/server/embedded_messaging_callables.h"
 #include "core/payments/server/embedded_payment_callables.h"
+#include "core/people/server/embedded_import_callables.h"
 #include "core/people/server/embedded_staff_callables.h"
 #include "core/school_context/server/embedded_school_callables.h"
 
@@ -121,6 +122,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedAdminCallables(app);
   registerEmbeddedSchoolCallables(app);
   registerEmbeddedStaffCallables(app);
+  registerEmbeddedImportCallables(app);
   registerEmbeddedMessagingCallables(app);
   registerEmbeddedPaymentCallables(app);
   settleLegacyAccounts(app);
