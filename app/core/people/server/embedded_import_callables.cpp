@@ -72,8 +72,6 @@ QCoro::Task<std::vector<Map>> storedPeople(const CallContext& ctx, const QString
   co_return out;
 }
 
-QString lowered(const Map& doc, const char* key) { return entryText(doc, key).toLower(); }
-
 // "Row <n>: " for a row that carries its index, nothing for one that does not.
 QString rowPrefix(const Map& row) {
   const Value index = row.value("rowIndex");
