@@ -1,0 +1,16 @@
+#include "features/certificates/certificates_screens.h"
+
+#include "features/certificates/presentation/certificates_page.h"
+
+std::vector<AppScreen> certificatesScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/certificates",
+       .name = "certificates",
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
+                  .permission = "certificates.view",
+                  .needsSchool = true,
+                  .schoolOperation = true},
+       .build = pageOf<CertificatesPage>()},
+  };
+}
