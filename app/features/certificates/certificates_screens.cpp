@@ -7,6 +7,8 @@ std::vector<AppScreen> certificatesScreens() {
   return {
       {.path = "/certificates",
        .name = "certificates",
+       .title = {"Certificates", "प्रमाण पत्र"},
+       .icon = AppIcons::premiumBadge,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}),
                   .permission = "certificates.view",
                   .needsSchool = true,
