@@ -12,6 +12,7 @@
 #include "features/auth/auth_screens.h"
 #include "features/calendar/calendar_screens.h"
 #include "features/campus_management/campus_management_screens.h"
+#include "features/certificates/certificates_screens.h"
 #include "features/chapter_player/chapter_player_screens.h"
 #include "features/chapter_register/chapter_register_screens.h"
 #include "features/classroom_resume/classroom_resume_screens.h"
@@ -47,6 +48,7 @@
 #include "features/storage_monitor/storage_monitor_screens.h"
 #include "features/student/student_screens.h"
 #include "features/student_management/student_management_screens.h"
+#include "features/template_management/template_management_screens.h"
 #include "features/timetable/timetable_screens.h"
 #include "features/whiteboard/whiteboard_screens.h"
 #include "features/youtube/youtube_screens.h"
@@ -105,6 +107,8 @@ std::vector<AppScreen> appScreens() {
            hostelManagementScreens,
            smartCampusScreens,
            erpDashboardScreens,
+           templateManagementScreens,
+           certificatesScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

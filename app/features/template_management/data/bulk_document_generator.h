@@ -10,7 +10,10 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 class DynamicPdfGenerator;
@@ -29,6 +32,20 @@ class BulkDocumentGenerator {
                                                              SchoolBrandingAssets branding, Progress onProgress,
                                                              School school, QList<StudentProfile> students,
                                                              DocumentTemplate tmpl);
+  // Set from anywhere to stop an archive run after the card being drawn.
+  using CancelFlag = std::shared_ptr<std::atomic_bool>;
+
+  // As generateStudentIdCards, for a thousand cards and more: each student's images are fetched on the
+  // calling (UI) thread through the generator's cache, so a logo or background shared by every card is
+  // fetched once, then the card is painted on a worker and written into the ZIP file at `path` at once,
+  // under the entry names archiveNames gives. Only the card in hand is held in memory. Gives the number
+  // of cards; none when `cancel` was set, and then, as after a failure, no file is left at `path`.
+  static QCoro::Task<std::optional<int>> writeStudentIdCardArchive(DynamicPdfGenerator& generator,
+                                                                   SchoolBrandingAssets branding,
+                                                                   Progress onProgress, School school,
+                                                                   QList<StudentProfile> students,
+                                                                   DocumentTemplate tmpl, QString path,
+                                                                   CancelFlag cancel);
   // A ZIP archive in memory with one entry per document, in list order. Every name passes the file-name
   // sanitiser, so none leaves the archive's root, and a repeated name gets "_2", "_3" before ".pdf".
   static QByteArray zipPdfs(const QList<NamedPdf>& documents);
