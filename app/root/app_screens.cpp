@@ -45,6 +45,7 @@
 #include "features/storage_monitor/storage_monitor_screens.h"
 #include "features/student/student_screens.h"
 #include "features/student_management/student_management_screens.h"
+#include "features/template_management/template_management_screens.h"
 #include "features/timetable/timetable_screens.h"
 #include "features/whiteboard/whiteboard_screens.h"
 #include "features/youtube/youtube_screens.h"
@@ -87,6 +88,7 @@ std::vector<AppScreen> appScreens() {
            faceRecognitionScreens,
            staffManagementScreens,
            studentManagementScreens,
+           templateManagementScreens,
            staffPayrollScreens,
            studentScreens,
            feesManagementScreens,

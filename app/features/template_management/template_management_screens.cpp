@@ -1,0 +1,28 @@
+#include "features/template_management/template_management_screens.h"
+
+#include "features/template_management/presentation/document_preview_page.h"
+#include "features/template_management/presentation/template_designer_page.h"
+
+std::vector<AppScreen> templateManagementScreens() {
+  using R = UserRole;
+  return {
+      {.path = "/document_preview",
+       .name = "documentPreview",
+       .title = {"Preview", "पूर्वावलोकन"},
+       .icon = AppIcons::preview,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}), .needsSchool = true},
+       .build = pageFromRoute<DocumentPreviewPage>()},
+      // The drawer's entry opens the designer without a template: the designer needs one, so that
+      // navigation goes on to the templates list, where one is chosen or made.
+      {.path = "/template_designer",
+       .name = "templateDesigner",
+       .title = {"Template Designer", "टेम्पलेट डिज़ाइनर"},
+       .icon = AppIcons::designServices,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .needsSchool = true},
+       .build = pageFromRoute<TemplateDesignerPage>(),
+       .sendOn = [](const kit::RouterState& state) -> std::optional<QString> {
+         if (state.extra.metaType() == QMetaType::fromType<DocumentTemplate>()) return std::nullopt;
+         return QStringLiteral("/template_management");
+       }},
+  };
+}
