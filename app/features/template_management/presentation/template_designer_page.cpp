@@ -137,6 +137,9 @@ void TemplateDesignerPage::_build() {
   }
   m_properties = _buildProperties();
   panel->addWidget(m_properties);
+  // The panel keeps its width: fields and drop-downs narrow to it (eliding) rather than widening it
+  // past its edge, at the smart board's larger type too.
+  for (QWidget* field : std::initializer_list<QWidget*>{m_name, m_tag, m_colour, m_align}) field->setMinimumWidth(1);
   panel->addStretch(1);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("designerToolPanel"));
