@@ -189,11 +189,15 @@ TEST_F(TemplateDesignerTest, PreviewShowsTheUnsavedTemplateWithSampleValues) {
   TemplateDesignerPage* designer = openDesigner(blank(T::studentIdCardFront));
   ASSERT_TRUE(designer);
   designer->addField(Tool::text);
+  {
+    // Until the render ends there is nothing to print or send.
+    DocumentPreviewPage loading(*container, {.tmpl = designer->working()});
+    EXPECT_TRUE(loading.isLoading());
+    EXPECT_FALSE(loading.offersActions());
+  }
   designer->openPreview();
   auto* preview = qobject_cast<DocumentPreviewPage*>(routed.router()->currentPage());
   ASSERT_TRUE(preview);
-  EXPECT_TRUE(preview->isLoading());
-  EXPECT_FALSE(preview->offersActions());
   spinUntil([preview] { return !preview->isLoading(); }, 20000);
   ASSERT_FALSE(preview->pdfBytes().isEmpty()) << preview->messageText().toStdString();
   const MergeMap sample = TemplateTagResolver::sampleMergeData(T::studentIdCardFront);
