@@ -190,10 +190,10 @@ TEST_F(TemplateDesignerTest, PreviewShowsTheUnsavedTemplateWithSampleValues) {
   ASSERT_TRUE(designer);
   designer->addField(Tool::text);
   {
-    // Until the render ends there is nothing to print or send.
+    // Until the render ends there is nothing to print or send (the render may already be done here
+    // when the branding read and the fonts are at hand).
     DocumentPreviewPage loading(*container, {.tmpl = designer->working()});
-    EXPECT_TRUE(loading.isLoading());
-    EXPECT_FALSE(loading.offersActions());
+    EXPECT_EQ(loading.offersActions(), !loading.isLoading() && !loading.pdfBytes().isEmpty());
   }
   designer->openPreview();
   auto* preview = qobject_cast<DocumentPreviewPage*>(routed.router()->currentPage());
