@@ -91,6 +91,7 @@ std::vector<AppScreen> appScreens() {
            faceRecognitionScreens,
            staffManagementScreens,
            studentManagementScreens,
+           templateManagementScreens,
            staffPayrollScreens,
            studentScreens,
            feesManagementScreens,

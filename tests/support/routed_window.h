@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lumora::test {
 
@@ -21,14 +22,15 @@ class RoutedWindow {
   ~RoutedWindow() { close(); }
 
   // Builds the router with `path` made by `build`, shows it at `size` and pushes `path` with `extra`;
-  // returns the page shown. A window shown before is closed first.
+  // returns the page shown. `more` are routes the page may push. A window shown before is closed first.
   QWidget* open(const QString& path, std::function<QWidget*(const kit::RouterState&)> build, QSize size,
-                const QVariant& extra = {}) {
+                const QVariant& extra = {}, std::vector<kit::Route> more = {}) {
     close();
     kit::RouterConfig config;
     config.routes.push_back(
         kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
     config.routes.push_back(kit::Route{.path = path, .builder = std::move(build)});
+    for (kit::Route& route : more) config.routes.push_back(std::move(route));
     m_router = std::make_shared<kit::AppRouter>(std::move(config));
     m_router->setAnimationsEnabled(false);
     m_window = showInWindow(m_router->view(), size.width(), size.height());

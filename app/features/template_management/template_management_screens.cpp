@@ -1,6 +1,8 @@
 #include "features/template_management/template_management_screens.h"
 
 #include "features/template_management/presentation/pages/bulk_id_generation_page.h"
+#include "features/template_management/presentation/document_preview_page.h"
+#include "features/template_management/presentation/template_designer_page.h"
 
 std::vector<AppScreen> templateManagementScreens() {
   using R = UserRole;
@@ -12,5 +14,23 @@ std::vector<AppScreen> templateManagementScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .needsSchool = true},
        .drawer = {{.group = DrawerGroupId::documents, .order = 30}},
        .build = pageOf<BulkIdGenerationPage>()},
+      {.path = "/document_preview",
+       .name = "documentPreview",
+       .title = {"Preview", "पूर्वावलोकन"},
+       .icon = AppIcons::preview,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin, R::teacher}), .needsSchool = true},
+       .build = pageFromRoute<DocumentPreviewPage>()},
+      // The drawer's entry opens the designer without a template: the designer needs one, so that
+      // navigation goes on to the templates list, where one is chosen or made.
+      {.path = "/template_designer",
+       .name = "templateDesigner",
+       .title = {"Template Designer", "टेम्पलेट डिज़ाइनर"},
+       .icon = AppIcons::designServices,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .needsSchool = true},
+       .build = pageFromRoute<TemplateDesignerPage>(),
+       .sendOn = [](const kit::RouterState& state) -> std::optional<QString> {
+         if (state.extra.metaType() == QMetaType::fromType<DocumentTemplate>()) return std::nullopt;
+         return QStringLiteral("/template_management");
+       }},
   };
 }

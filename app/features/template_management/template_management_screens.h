@@ -4,5 +4,5 @@
 
 #include <vector>
 
-// The screens of the document templates feature, for the composition root to join.
+// The screens of the template management feature, for the composition root to join.
 std::vector<AppScreen> templateManagementScreens();

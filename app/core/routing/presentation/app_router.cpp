@@ -93,8 +93,13 @@ std::optional<QString> appRedirect(kit::ProviderContainer& container, const kit:
   (void)container.read(snapshotStorageServiceProvider).hasAnySnapshot();
   (void)container.read(resumeGateSeenProvider).state();
   const bool mustChangePassword = session.user && session.user->mustChangePassword;
-  return RouteGuard::redirect(session.phase, role, selectedSchoolState(container), state.path,
-                              mustChangePassword);
+  std::optional<QString> guarded = RouteGuard::redirect(session.phase, role, selectedSchoolState(container),
+                                                       state.path, mustChangePassword);
+  if (guarded) return guarded;
+  for (const AppScreen& screen : AppScreens::all()) {
+    if (screen.path == state.path && screen.sendOn) return screen.sendOn(state);
+  }
+  return std::nullopt;
 }
 
 QWidget* buildPageNotFound(kit::ProviderContainer& container, const kit::RouterState& state) {

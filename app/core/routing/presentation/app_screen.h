@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -57,6 +58,9 @@ struct AppScreen {
   ScreenBuilder build{};
   QString redirectTo{};        // an alias: no page, always sends on to this location
   ScreenFrameBuilder frame{};  // see ScreenFrameBuilder
+  // Where a location the guard let through goes instead when its page cannot be built from it (a
+  // navigation without the value the page needs); none keeps it.
+  std::function<std::optional<QString>(const kit::RouterState&)> sendOn{};
 
   bool isBuilt() const { return static_cast<bool>(build) || !redirectTo.isEmpty(); }
 };

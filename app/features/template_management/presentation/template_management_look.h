@@ -10,3 +10,21 @@ namespace TemplateInk {
 inline constexpr QRgb code = AppColors::printInk;
 inline constexpr QRgb placeholder = 0xFFBDBDBD;  // grey 189
 }  // namespace TemplateInk
+
+// The designer's canvas and the preview's ground.
+namespace TemplateDesignInk {
+inline constexpr QRgb ground = 0xFFF5F5F5;         // the canvas and the preview behind the document
+inline constexpr QRgb canvasOutline = 0xFF9E9E9E;  // grey 500
+inline constexpr QRgb boxFill = 0x4DFFFFFF;        // white at 30 %
+inline constexpr QRgb selectedOutline = 0xFF2196F3;
+inline constexpr QRgb otherOutline = 0xB3FF9800;  // orange at 70 %
+inline constexpr QRgb boxText = AppColors::printInk;
+}  // namespace TemplateDesignInk
+
+// The four text colours the designer offers, by the value a field stores.
+struct TemplateTextColour {
+  const char* name;
+  const char* hex;
+};
+inline constexpr TemplateTextColour kTemplateTextColours[] = {
+    {"Black", "#000000"}, {"Blue", "#1565C0"}, {"Red", "#C62828"}, {"Green", "#2E7D32"}};

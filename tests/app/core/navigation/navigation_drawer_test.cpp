@@ -31,8 +31,8 @@ const QStringList kPeople = {"Students", "Staff", "Users", "Face Attendance", "B
 const QStringList kAcademics = {"Attendance", "Attendance Register", "Exams",     "Exam Marks",
                                 "Homework",   "Assessment",          "Timetable", "Today Timeline",
                                 "Calendar"};
-const QStringList kDocuments = {"Certificates & Templates", "Branding & Print", "Bulk ID / Documents",
-                                "Template Designer"};
+// The designer's leaf comes back with the templates list it leads to (the designer needs a template).
+const QStringList kDocuments = {"Certificates & Templates", "Branding & Print", "Bulk ID / Documents"};
 const QStringList kFinance = {"Fees", "Accounts", "Payroll", "Payment Verification"};
 const QStringList kCampus = {"Campus Hub", "Smart Campus", "CCTV",         "Canteen",    "Transport",
                              "Hostel",     "Inventory",    "Lost & Found", "School Bell"};
