@@ -108,7 +108,6 @@ std::vector<AppScreen> appScreens() {
            hostelManagementScreens,
            smartCampusScreens,
            erpDashboardScreens,
-           templateManagementScreens,
            certificatesScreens,
            futureScreens,
        }) {

@@ -1,6 +1,8 @@
 #include "core/l10n/app_locale.h"
 #include "core/routing/presentation/app_screens.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +22,16 @@ TEST(AppScreensTest, EveryBuiltScreenHasItsTitleInBothLanguagesAndAnIcon) {
     }
   }
   AppLocale::setHindi(hindi);
+}
+
+// Two features joining the same list would declare a screen twice: the router takes the first,
+// and every drawer shows its leaf twice.
+TEST(AppScreensTest, EachPathIsDeclaredOnce) {
+  QSet<QString> seen;
+  for (const AppScreen& screen : AppScreens::all()) {
+    EXPECT_FALSE(seen.contains(screen.path)) << screen.path.toStdString();
+    seen.insert(screen.path);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/export/erp_export_service.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/people/student_firestore_service.h"
+#include "core/routing/presentation/app_screens.h"
 #include "core/routing/presentation/screen_target.h"
 #include "core/school_context/data/school_firestore_service.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
