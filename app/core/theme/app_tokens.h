@@ -70,6 +70,8 @@ inline constexpr QRgb chipSelectedInk = 0xFF0D2149;
 inline constexpr QRgb snackAction = 0xFFFFB300;
 // The video site's own red (its page's bar, progress and error, its play buttons).
 inline constexpr QRgb videoSite = 0xFFFF0000;
+// The chat service's own green (the school's group prompt).
+inline constexpr QRgb chatSite = 0xFF25D366;
 
 // The role badges, one per role.
 inline constexpr QRgb roleSuperAdmin = 0xFF4A148C;
@@ -121,6 +123,16 @@ inline constexpr QRgb dangerSoft = 0xFFEF9A9A;
 inline constexpr QRgb warningInk = 0xFF8C3D00;
 // A drawer entry whose screen is not open to this user.
 inline constexpr QRgb mutedText = 0xFF6B7280;
+// What has passed or is not open yet (a period that has ended, a day still to come), an empty tile's
+// border, and a light error line on black.
+inline constexpr QRgb inactive = 0xFFBDBDBD;
+// The current day in a calendar grid: its header, and its cells (the amber accent at 20 %).
+inline constexpr QRgb todayFill = 0xFFFFE082;
+inline constexpr QRgb todayWash = (AppAccents::amber & 0x00FFFFFFu) | 0x33000000u;
+// A sheet shown as printed paper (the monthly register).
+inline constexpr QRgb paperSheet = 0xFFFFFBF0;
+// The grey around a document's pages, and where no document shows.
+inline constexpr QRgb documentBackdrop = 0xFF5F6B7A;
 
 // Surfaces.
 // Nothing painted (a fade's clear end, an unselected wash).
@@ -206,6 +218,9 @@ inline constexpr QRgb onDarkStrong = 0xE6FFFFFF;
 inline constexpr QRgb onDarkAvatar = 0x38FFFFFF;
 // A field message on the dark gradient, where the error red cannot be read.
 inline constexpr QRgb dangerOnDark = 0xFFFFCDD2;
+// An error's symbol and line on the dark and grey player panels, and a done mark there.
+inline constexpr QRgb dangerOnPanel = 0xFFFF5252;
+inline constexpr QRgb successOnPanel = 0xFF69F0AE;
 // A link on the dark gradient, and a highlight symbol on the dark player panels.
 inline constexpr QRgb linkOnDark = 0xFFFFE0B2;
 inline constexpr QRgb highlightOnDark = 0xFFFFE0B2;

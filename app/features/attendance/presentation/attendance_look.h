@@ -22,12 +22,12 @@ namespace RegisterInk {
 inline constexpr QRgb late = AppColors::warningDark;  // dark orange
 inline constexpr QRgb halfDay = AppColors::warning;  // orange
 inline constexpr QRgb unmarked = AppColors::disabledText;  // grey
-inline constexpr QRgb paper = 0xFFFFFBF0;  // cream
+inline constexpr QRgb paper = AppColors::paperSheet;  // cream
 inline constexpr QRgb sunday = AppColors::dangerOnDark;  // light red
-inline constexpr QRgb today = 0xFFFFE082;  // the current day's header
-inline constexpr QRgb todayWash = 0x33FFC107;  // the current day's cells
-inline constexpr QRgb header = 0xFFE3EAF5;  // the other headers
-inline constexpr QRgb dimmed = 0xFFBDBDBD;  // the headers of days still to come
+inline constexpr QRgb today = AppColors::todayFill;  // the current day's header
+inline constexpr QRgb todayWash = AppColors::todayWash;  // the current day's cells
+inline constexpr QRgb header = AppColors::fieldFill;  // the other headers
+inline constexpr QRgb dimmed = AppColors::inactive;  // the headers of days still to come
 inline constexpr QRgb percentMid = AppColors::warning;  // 50 % to below 75 %
 }  // namespace RegisterInk
 

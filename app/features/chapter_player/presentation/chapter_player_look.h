@@ -17,8 +17,8 @@ inline constexpr QRgb diagram = AppColors::secondary;  // outlined
 inline constexpr QRgb word = AppColors::primary;       // filled at 45 %
 inline constexpr qreal wordOpacity = 0.45;
 inline constexpr QRgb debugCard = 0xBF000000;  // black at 75 %
-inline constexpr QRgb debugText = 0xFF69F0AE;  // green accent
-inline constexpr QRgb redAccent = 0xFFFF5252;  // the error status and the error view's symbol
-inline constexpr QRgb pdfArea = 0xFF5F6B7A;  // around the pages, and where no PDF is shown
+inline constexpr QRgb debugText = AppColors::successOnPanel;  // green accent
+inline constexpr QRgb redAccent = AppColors::dangerOnPanel;  // the error status and the error view's symbol
+inline constexpr QRgb pdfArea = AppColors::documentBackdrop;  // around the pages, and where no PDF is shown
 }  // namespace ChapterPlayerInk
 

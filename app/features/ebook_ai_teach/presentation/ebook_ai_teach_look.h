@@ -30,7 +30,7 @@ inline constexpr QRgb quizBannerText = AppColors::primaryInk;
 inline constexpr QRgb stop = AppColors::danger;  // the Pause button, the pen-off symbol
 inline constexpr QRgb emptyPdfPane = 0xFF10131A;  // the embedded pane while full screen shows
 inline constexpr QRgb pageBadge = 0x8C000000;  // black at 55 % under "Page 3"
-inline constexpr QRgb pdfArea = 0xFF5F6B7A;  // around the PDF's pages
+inline constexpr QRgb pdfArea = AppColors::documentBackdrop;  // around the PDF's pages
 // The theme has no tertiary role: the partly-voiced banner takes the pale purple of the trick kind.
 inline constexpr QRgb partlyVoiced = AppColors::reviewFill;
 inline constexpr QRgb partlyVoicedText = AppAccents::darkPurple;

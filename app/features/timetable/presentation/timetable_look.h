@@ -9,7 +9,7 @@
 namespace TimetableLook {
 inline constexpr QRgb scheduleBreak = AppColors::warning;
 inline constexpr QRgb scheduleCurrent = AppColors::primary;
-inline constexpr QRgb schedulePast = 0xFFBDBDBD;
+inline constexpr QRgb schedulePast = AppColors::inactive;
 inline constexpr QRgb scheduleUpcoming = AppColors::secondary;
 }  // namespace TimetableLook
 
