@@ -2,8 +2,10 @@
 
 #include "core/auth/domain/app_user.h"
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/people/import_row_counts.h"
 #include "kit/json.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,6 +68,34 @@ void attachServerErrors(QList<Row>& rows, const QVariantMap& answer) {
       }
     }
   }
+}
+
+// The rows with the errors of the server's check (`check` (maps) answers it) of those still active.
+template <class Row, class Check>
+QCoro::Task<QList<Row>> withServerErrors(QList<Row> rows, Check check) {
+  const QVariantMap answer = co_await check(validationMaps(ImportRowCounts::active(rows)));
+  attachServerErrors(rows, answer);
+  co_return rows;
+}
+
+// The ids of the written records, in their order: what the batch keeps for a rollback.
+template <class Record>
+QStringList createdIds(const QList<Record>& records, QString Record::*id) {
+  QStringList out;
+  out.reserve(records.size());
+  for (const Record& record : records) out << record.*id;
+  return out;
+}
+
+// The photo address each written record's row gave, with the record's id; rows without one are left out.
+template <class Address, class Record>
+QList<Address> photoAddresses(const QList<Record>& records, QString Record::*id) {
+  QList<Address> out;
+  for (const Record& record : records) {
+    if (record.row.photoUrl && !record.row.photoUrl->isEmpty())
+      out << Address{record.*id, *record.row.photoUrl};
+  }
+  return out;
 }
 
 // The outcome of an import the second server check refused: every valid row failed, nothing written.

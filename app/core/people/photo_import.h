@@ -11,6 +11,14 @@
 
 class AppPlugins;
 
+// What a photo run did, for students and staff alike: photos placed, and photos that were not (no
+// matching person, a refused or failed store, a failed record write).
+struct PhotoUploadResult {
+  int uploaded = 0;
+  int failed = 0;
+  bool operator==(const PhotoUploadResult&) const = default;
+};
+
 // What the student and staff photo routes share: the archive picked and read under limits, the key a
 // photo file names its person by, and the addresses a sheet may give.
 namespace PhotoImport {
@@ -69,16 +77,31 @@ QCoro::Task<Result> placeCandidates(QList<Person> people, QList<Candidate> candi
   co_return result;
 }
 
-// The sheet route's count: each entry whose address is a web address is handed to `place` (entry), which
-// answers whether its person was found and written; anything else, or a failure, counts as failed.
-template <class Result, class Entry, class Place>
-QCoro::Task<Result> placeAddresses(QList<Entry> entries, Place place) {
+// The person in `people` whose id is `id`; none when there is none.
+template <class Person>
+std::optional<Person> withId(const QList<Person>& people, const QString& id) {
+  for (const Person& person : people)
+    if (person.id == id) return person;
+  return std::nullopt;
+}
+
+// The sheet route's count: each entry whose address is a web address goes to the person whose id
+// `personId` names, and `link` (person, url) writes the address on them. The people are read (`read`) once,
+// at the first web address, not once an entry; a failed read counts that entry as failed and the next one
+// reads again. Anything else, a person not found or a failed write counts as failed.
+template <class Result, class Person, class Entry, class Read, class Link>
+QCoro::Task<Result> linkAddresses(QList<Entry> entries, QString Entry::*personId, Read read, Link link) {
   Result result;
+  std::optional<QList<Person>> people;
   for (const Entry& entry : entries) {
     bool placed = false;
     if (isWebAddress(entry.url)) {
       try {
-        placed = co_await place(entry);
+        if (!people) people = co_await read();
+        if (const std::optional<Person> person = withId(*people, entry.*personId)) {
+          co_await link(*person, entry.url);
+          placed = true;
+        }
       } catch (...) {
         placed = false;
       }

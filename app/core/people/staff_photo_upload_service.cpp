@@ -7,17 +7,9 @@
 #include "core/storage/firebase_storage_service.h"
 #include "core/storage/storage_policy_service.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-std::optional<StaffProfile> memberWithId(const QList<StaffProfile>& staff, const QString& id) {
-  const auto found =
-      std::find_if(staff.begin(), staff.end(), [&id](const StaffProfile& s) { return s.id == id; });
-  if (found == staff.end()) return std::nullopt;
-  return *found;
-}
 
 // The member's record with the photo, written in the school it was read from (the staff store writes
 // into the school a record names, and an older record may name none).
@@ -67,33 +59,29 @@ QCoro::Task<QString> StaffPhotoUploadService::uploadSinglePhoto(QByteArray bytes
                                                                 QString staffId) {
   ImportPipeline::requireSignedIn(m_session());
   const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
-  const std::optional<StaffProfile> member = memberWithId(staff, staffId);
+  const std::optional<StaffProfile> member = PhotoImport::withId(staff, staffId);
   if (!member) throw std::runtime_error(("Staff member not found: " + staffId).toStdString());
-  const QString url = co_await m_storage.uploadStaffPhoto(std::move(bytes), schoolId, staffId);
-  co_await m_staff.updateStaff(withPhoto(*member, url, schoolId));
+  QString url = co_await _placePhoto(std::move(bytes), std::move(schoolId), *member);
   co_return url;
 }
 
-QCoro::Task<> StaffPhotoUploadService::_placePhoto(QByteArray bytes, QString schoolId, StaffProfile member) {
+QCoro::Task<QString> StaffPhotoUploadService::_placePhoto(QByteArray bytes, QString schoolId,
+                                                          StaffProfile member) {
   const QString url = co_await m_storage.uploadStaffPhoto(std::move(bytes), schoolId, member.id);
   co_await m_staff.updateStaff(withPhoto(member, url, schoolId));
+  co_return url;
 }
 
 QCoro::Task<StaffPhotoUploadResult> StaffPhotoUploadService::mapPhotosFromUrls(QList<StaffPhotoAddress> entries,
                                                                                QString schoolId) {
   ImportPipeline::requireSignedIn(m_session());
-  auto place = [this, schoolId](const StaffPhotoAddress& entry) { return _linkAddress(schoolId, entry); };
-  StaffPhotoUploadResult result =
-      co_await PhotoImport::placeAddresses<StaffPhotoUploadResult>(std::move(entries), place);
+  auto read = [this, schoolId] { return m_staff.fetchStaff(schoolId); };
+  auto link = [this, schoolId](const StaffProfile& member, const QString& url) {
+    return m_staff.updateStaff(withPhoto(member, url, schoolId));
+  };
+  StaffPhotoUploadResult result = co_await PhotoImport::linkAddresses<StaffPhotoUploadResult, StaffProfile>(
+      std::move(entries), &StaffPhotoAddress::staffId, read, link);
   co_return result;
-}
-
-QCoro::Task<bool> StaffPhotoUploadService::_linkAddress(QString schoolId, StaffPhotoAddress entry) {
-  const QList<StaffProfile> staff = co_await m_staff.fetchStaff(schoolId);
-  const std::optional<StaffProfile> member = memberWithId(staff, entry.staffId);
-  if (!member) co_return false;
-  co_await m_staff.updateStaff(withPhoto(*member, entry.url, schoolId));
-  co_return true;
 }
 
 const kit::Provider<StaffPhotoUploadService> staffPhotoUploadServiceProvider{

@@ -17,12 +17,8 @@ class AppPlugins;
 class FirebaseStorageService;
 class StaffFirestoreService;
 
-// What a staff photo run did: photos placed, and photos that were not.
-struct StaffPhotoUploadResult {
-  int uploaded = 0;
-  int failed = 0;
-  bool operator==(const StaffPhotoUploadResult&) const = default;
-};
+// What a staff photo run did: the same two counts as a student photo run.
+using StaffPhotoUploadResult = PhotoUploadResult;
 
 // A new staff record and the photo address its import row gave.
 struct StaffPhotoAddress {
@@ -56,9 +52,8 @@ class StaffPhotoUploadService {
   static std::optional<qsizetype> _matchStaff(const QList<StaffProfile>& staff, const QString& key);
 
  private:
-  QCoro::Task<> _placePhoto(QByteArray bytes, QString schoolId, StaffProfile member);
-  // Whether the entry's member was found and the address written on the record.
-  QCoro::Task<bool> _linkAddress(QString schoolId, StaffPhotoAddress entry);
+  // Stores the bytes as the member's photo and names its address on the record; answers the address.
+  QCoro::Task<QString> _placePhoto(QByteArray bytes, QString schoolId, StaffProfile member);
 
   FirebaseStorageService& m_storage;
   StaffFirestoreService& m_staff;

@@ -6,17 +6,9 @@
 #include "core/storage/firebase_storage_service.h"
 #include "core/storage/storage_policy_service.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-std::optional<StudentProfile> studentWithId(const QList<StudentProfile>& students, const QString& id) {
-  const auto found =
-      std::find_if(students.begin(), students.end(), [&id](const StudentProfile& s) { return s.id == id; });
-  if (found == students.end()) return std::nullopt;
-  return *found;
-}
 
 StudentProfile withPhoto(const StudentProfile& student, const QString& url) {
   StudentProfile::Changes changes;
@@ -61,32 +53,29 @@ QCoro::Task<QString> StudentPhotoUploadService::uploadSinglePhoto(QByteArray byt
                                                                   QString studentId) {
   ImportPipeline::requireSignedIn(m_session());
   const QList<StudentProfile> students = co_await m_students.fetchStudents(schoolId);
-  const std::optional<StudentProfile> student = studentWithId(students, studentId);
+  const std::optional<StudentProfile> student = PhotoImport::withId(students, studentId);
   if (!student) throw std::runtime_error(("Student not found: " + studentId).toStdString());
-  const QString url = co_await m_storage.uploadStudentPhoto(std::move(bytes), schoolId, studentId);
-  co_await m_students.updateStudent(withPhoto(*student, url));
+  QString url = co_await _placePhoto(std::move(bytes), std::move(schoolId), *student);
   co_return url;
 }
 
-QCoro::Task<> StudentPhotoUploadService::_placePhoto(QByteArray bytes, QString schoolId, StudentProfile student) {
+QCoro::Task<QString> StudentPhotoUploadService::_placePhoto(QByteArray bytes, QString schoolId,
+                                                            StudentProfile student) {
   const QString url = co_await m_storage.uploadStudentPhoto(std::move(bytes), schoolId, student.id);
   co_await m_students.updateStudent(withPhoto(student, url));
+  co_return url;
 }
 
 QCoro::Task<PhotoUploadResult> StudentPhotoUploadService::mapPhotosFromUrls(QList<StudentPhotoAddress> entries,
                                                                             QString schoolId) {
   ImportPipeline::requireSignedIn(m_session());
-  auto place = [this, schoolId](const StudentPhotoAddress& entry) { return _linkAddress(schoolId, entry); };
-  PhotoUploadResult result = co_await PhotoImport::placeAddresses<PhotoUploadResult>(std::move(entries), place);
+  auto read = [this, schoolId] { return m_students.fetchStudents(schoolId); };
+  auto link = [this](const StudentProfile& student, const QString& url) {
+    return m_students.updateStudent(withPhoto(student, url));
+  };
+  PhotoUploadResult result = co_await PhotoImport::linkAddresses<PhotoUploadResult, StudentProfile>(
+      std::move(entries), &StudentPhotoAddress::studentId, read, link);
   co_return result;
-}
-
-QCoro::Task<bool> StudentPhotoUploadService::_linkAddress(QString schoolId, StudentPhotoAddress entry) {
-  const QList<StudentProfile> students = co_await m_students.fetchStudents(schoolId);
-  const std::optional<StudentProfile> student = studentWithId(students, entry.studentId);
-  if (!student) co_return false;
-  co_await m_students.updateStudent(withPhoto(*student, entry.url));
-  co_return true;
 }
 
 const kit::Provider<StudentPhotoUploadService> studentPhotoUploadServiceProvider{

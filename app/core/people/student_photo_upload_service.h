@@ -17,14 +17,6 @@ class AppPlugins;
 class FirebaseStorageService;
 class StudentFirestoreService;
 
-// What a photo run did: photos placed, and photos that were not (no matching person, a refused or
-// failed store, a failed record write).
-struct PhotoUploadResult {
-  int uploaded = 0;
-  int failed = 0;
-  bool operator==(const PhotoUploadResult&) const = default;
-};
-
 // A new record and the photo address its import row gave.
 struct StudentPhotoAddress {
   QString studentId;
@@ -57,9 +49,8 @@ class StudentPhotoUploadService {
   static std::optional<qsizetype> _matchStudent(const QList<StudentProfile>& students, const QString& key);
 
  private:
-  QCoro::Task<> _placePhoto(QByteArray bytes, QString schoolId, StudentProfile student);
-  // Whether the entry's student was found and the address written on the record.
-  QCoro::Task<bool> _linkAddress(QString schoolId, StudentPhotoAddress entry);
+  // Stores the bytes as the student's photo and names its address on the record; answers the address.
+  QCoro::Task<QString> _placePhoto(QByteArray bytes, QString schoolId, StudentProfile student);
 
   FirebaseStorageService& m_storage;
   StudentFirestoreService& m_students;

@@ -5,7 +5,6 @@
 #include "core/people/import_checks.h"
 #include "core/people/import_file_pick.h"
 #include "core/people/import_pipeline.h"
-#include "core/people/import_row_counts.h"
 #include "core/people/student_firestore_service.h"
 #include "core/platform/app_plugins.h"
 #include "features/parent_management/data/parent_excel_import_service.h"
@@ -33,10 +32,11 @@ QCoro::Task<ParentImportResult> ParentBulkImportService::validateForSchool(QList
   const QList<ParentProfile> parents = co_await m.parents.fetchParents(schoolId);
   QSet<QString> mobiles;
   for (const ParentProfile& parent : parents) mobiles.insert(ImportChecks::digits(parent.mobile));
-  QList<ParentImportRow> checked = m.validator.applyValidation(rows, mobiles, students);
-  const QVariantList maps = ImportPipeline::validationMaps(ImportRowCounts::active(checked));
-  const QVariantMap answer = co_await m.functions.validateParentBulkImport(schoolId, maps);
-  ImportPipeline::attachServerErrors(checked, answer);
+  QList<ParentImportRow> validated = m.validator.applyValidation(rows, mobiles, students);
+  auto check = [this, schoolId](const QVariantList& maps) {
+    return m.functions.validateParentBulkImport(schoolId, maps);
+  };
+  QList<ParentImportRow> checked = co_await ImportPipeline::withServerErrors(std::move(validated), check);
   co_return ParentImportResult{}.copyWith(std::move(checked));
 }
 
@@ -55,10 +55,8 @@ QCoro::Task<ParentBulkImportFullResult> ParentBulkImportService::importRows(QStr
   out.createResult = co_await m.parents.bulkCreateParents(batchId, valid, schoolId);
   const QList<CreatedParentRecord>& created = out.createResult.records;
 
-  QStringList createdIds;
   QVariantList logins;
   for (const CreatedParentRecord& record : created) {
-    createdIds << record.parentId;
     logins << QVariantMap{{"parentId", record.parentId},
                           {"studentId", record.studentId},
                           {"name", record.row.parentName},
@@ -71,6 +69,7 @@ QCoro::Task<ParentBulkImportFullResult> ParentBulkImportService::importRows(QStr
   }
 
   const ParentBulkCreateResult& result = out.createResult;
+  const QStringList createdIds = ImportPipeline::createdIds(created, &CreatedParentRecord::parentId);
   co_await m.history.completeBatch(batchId, createdIds, result.errors, result.failed, schoolId, result.created,
                                    static_cast<int>(valid.size()));
   const QVariantMap metadata{{"created", result.created}, {"failed", result.failed}, {"logins", out.provisioned}};

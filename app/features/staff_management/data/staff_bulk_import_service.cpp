@@ -4,7 +4,6 @@
 #include "core/functions/cloud_functions_service.h"
 #include "core/people/import_file_pick.h"
 #include "core/people/import_pipeline.h"
-#include "core/people/import_row_counts.h"
 #include "core/people/staff_photo_upload_service.h"
 #include "core/platform/app_plugins.h"
 #include "core/school_context/data/school_firestore_service.h"
@@ -28,10 +27,11 @@ QCoro::Task<StaffImportResult> StaffBulkImportService::validateForSchool(Personn
                                                                          QList<StaffImportRow> rows,
                                                                          QString schoolId) {
   const QList<StaffProfile> existing = co_await m.staff.fetchStaff(schoolId);
-  QList<StaffImportRow> checked = StaffImportValidator::applyValidation(rows, existing, kind);
-  const QVariantList maps = ImportPipeline::validationMaps(ImportRowCounts::active(checked));
-  const QVariantMap answer = co_await m.functions.validateStaffBulkImport(schoolId, maps);
-  ImportPipeline::attachServerErrors(checked, answer);
+  QList<StaffImportRow> validated = StaffImportValidator::applyValidation(rows, existing, kind);
+  auto check = [this, schoolId](const QVariantList& maps) {
+    return m.functions.validateStaffBulkImport(schoolId, maps);
+  };
+  QList<StaffImportRow> checked = co_await ImportPipeline::withServerErrors(std::move(validated), check);
   StaffImportResult out;
   out.kind = kind;
   co_return out.copyWith(std::move(checked));
@@ -75,13 +75,8 @@ QCoro::Task<StaffBulkImportFullResult> StaffBulkImportService::importRows(QStrin
     out.provisioned = ImportPipeline::provisionedCount(answer);
   }
 
-  QList<StaffPhotoAddress> addresses;
-  QStringList createdIds;
-  for (const CreatedStaffRecord& record : created) {
-    createdIds << record.staffId;
-    if (record.row.photoUrl && !record.row.photoUrl->isEmpty())
-      addresses << StaffPhotoAddress{record.staffId, *record.row.photoUrl};
-  }
+  const QList<StaffPhotoAddress> addresses =
+      ImportPipeline::photoAddresses<StaffPhotoAddress>(created, &CreatedStaffRecord::staffId);
   int photos = 0;
   if (!addresses.isEmpty()) {
     const StaffPhotoUploadResult linked = co_await m.photos.mapPhotosFromUrls(addresses, schoolId);
@@ -89,6 +84,7 @@ QCoro::Task<StaffBulkImportFullResult> StaffBulkImportService::importRows(QStrin
   }
 
   const StaffBulkCreateResult& result = out.createResult;
+  const QStringList createdIds = ImportPipeline::createdIds(created, &CreatedStaffRecord::staffId);
   co_await m.history.completeBatch(batchId, createdIds, result.errors, result.failed, schoolId, result.created,
                                    static_cast<int>(valid.size()));
   const QVariantMap metadata{{"created", result.created},

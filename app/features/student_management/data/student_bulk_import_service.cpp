@@ -4,7 +4,6 @@
 #include "core/functions/cloud_functions_service.h"
 #include "core/people/import_file_pick.h"
 #include "core/people/import_pipeline.h"
-#include "core/people/import_row_counts.h"
 #include "core/people/student_photo_upload_service.h"
 #include "core/platform/app_plugins.h"
 #include "core/school_context/data/school_firestore_service.h"
@@ -25,10 +24,11 @@ QCoro::Task<std::optional<StudentImportResult>> StudentBulkImportService::pickAn
 QCoro::Task<StudentImportResult> StudentBulkImportService::validateForSchool(QList<StudentImportRow> rows,
                                                                              QString schoolId) {
   const QList<StudentProfile> existing = co_await m.students.fetchStudents(schoolId);
-  QList<StudentImportRow> checked = StudentImportValidator::applyValidation(rows, existing);
-  const QVariantList maps = ImportPipeline::validationMaps(ImportRowCounts::active(checked));
-  const QVariantMap answer = co_await m.functions.validateBulkImport(schoolId, maps);
-  ImportPipeline::attachServerErrors(checked, answer);
+  QList<StudentImportRow> validated = StudentImportValidator::applyValidation(rows, existing);
+  auto check = [this, schoolId](const QVariantList& maps) {
+    return m.functions.validateBulkImport(schoolId, maps);
+  };
+  QList<StudentImportRow> checked = co_await ImportPipeline::withServerErrors(std::move(validated), check);
   co_return StudentImportResult{}.copyWith(std::move(checked));
 }
 
@@ -67,19 +67,15 @@ QCoro::Task<BulkImportFullResult> StudentBulkImportService::importRows(QString u
     out.provisioned = ImportPipeline::provisionedCount(answer);
   }
 
-  QList<StudentPhotoAddress> addresses;
-  QStringList createdIds;
-  for (const CreatedStudentRecord& record : created) {
-    createdIds << record.studentId;
-    if (record.row.photoUrl && !record.row.photoUrl->isEmpty())
-      addresses << StudentPhotoAddress{record.studentId, *record.row.photoUrl};
-  }
+  const QList<StudentPhotoAddress> addresses =
+      ImportPipeline::photoAddresses<StudentPhotoAddress>(created, &CreatedStudentRecord::studentId);
   if (!addresses.isEmpty()) {
     const PhotoUploadResult linked = co_await m.photos.mapPhotosFromUrls(addresses, schoolId);
     out.photos = linked.uploaded;
   }
 
   const BulkCreateResult& result = out.createResult;
+  const QStringList createdIds = ImportPipeline::createdIds(created, &CreatedStudentRecord::studentId);
   co_await m.history.completeBatch(batchId, createdIds, result.errors, result.failed, schoolId, result.created,
                                    static_cast<int>(valid.size()));
   const QVariantMap metadata{
