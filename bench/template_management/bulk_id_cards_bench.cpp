@@ -11,9 +11,9 @@
 #include "kit/zip_writer.h"
 
 #include "bench_support.h"
+#include "template_management/id_card_fixture.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -31,54 +31,13 @@ constexpr double kBudgetMs = 30'000;
 constexpr double kLatenessBudgetMs = 50;
 constexpr int kTickMs = 10;
 
-QGuiApplication* guiApplication() {
-  static int argc = 1;
-  static char name[] = "bench_bulk_id_cards";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  return app;
-}
-
-QImage picture(int w, int h, Qt::GlobalColor tone) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(tone);
-  return image;
-}
-
-TemplateField at(const char* id, TemplateFieldKind kind, double x, double y, double w, double h) {
-  TemplateField f;
-  f.id = QString::fromLatin1(id);
-  f.kind = kind;
-  f.x = x;
-  f.y = y;
-  f.width = w;
-  f.height = h;
-  return f;
-}
-
 void BM_BulkIdCardsIntoOneArchive(benchmark::State& state) {
-  guiApplication();
+  bench::guiApplication("bench_bulk_id_cards");
   run([]() -> QCoro::Task<> { co_await PdfFontService::ensureLoaded(); }());
-  const QString photoUrl = QStringLiteral("https://storage.example/photo.jpg");
-  const QString logoUrl = QStringLiteral("https://storage.example/logo.png");
-  SchoolBrandingAssets branding;
-  branding.schoolLogoUrl = logoUrl;
-  DocumentTemplate card;
-  card.type = DocumentTemplateType::studentIdCardFront;
-  TemplateField logo = at("logo", TemplateFieldKind::logo, 0.04, 0.04, 0.16, 0.22);
-  logo.assetKey = QStringLiteral("school_logo");
-  TemplateField photo = at("photo", TemplateFieldKind::image, 0.68, 0.22, 0.26, 0.42);
-  photo.mergeTag = QStringLiteral("{{photo}}");
-  TemplateField name = at("name", TemplateFieldKind::text, 0.22, 0.24, 0.42, 0.06);
-  name.mergeTag = QStringLiteral("{{student_name}}");
-  TemplateField qr = at("qr", TemplateFieldKind::qrCode, 0.06, 0.72, 0.18, 0.22);
-  qr.mergeTag = QStringLiteral("{{qr_code}}");
-  TemplateField bars = at("bars", TemplateFieldKind::barcode, 0.28, 0.78, 0.62, 0.12);
-  bars.mergeTag = QStringLiteral("{{barcode}}");
-  card.fields = {logo, photo, name, qr, bars};
-  const QImage photoImage = picture(300, 400, Qt::darkCyan);
-  const QImage logoImage = picture(256, 256, Qt::darkGreen);
+  bench::IdCardFixture f;
+  f.qr.mergeTag = QStringLiteral("{{qr_code}}");
+  f.bars.mergeTag = QStringLiteral("{{barcode}}");
+  const DocumentTemplate card = f.card();
 
   School school;
   school.id = QStringLiteral("s1");
@@ -90,31 +49,29 @@ void BM_BulkIdCardsIntoOneArchive(benchmark::State& state) {
     s.schoolId = school.id;
     s.name = QStringLiteral("प्रिया शर्मा %1").arg(i);
     s.studentIdCode = QStringLiteral("GSS2026%1").arg(i, 6, 10, QChar(u'0'));
-    s.photoUrl = photoUrl;
+    s.photoUrl = f.photoUrl;
     students << s;
   }
 
   SchoolLogoService fetcher;
   DynamicPdfGenerator generator(fetcher, ImageFetchOptions{});
   // As a run finds them after its first card: fetched once, then from the cache.
-  generator.cache().insert(photoUrl, photoImage);
-  generator.cache().insert(logoUrl, logoImage);
+  generator.cache().insert(f.photoUrl, f.photoImage);
+  generator.cache().insert(f.logoUrl, f.logoImage);
 
   const auto plain = [&](const QString& path) {
     const QSizeF size = PdfPageSize::idCard;
-    const auto box = [size](const TemplateField& f) {
-      return QRectF(f.x * size.width(), f.y * size.height(), f.width * size.width(), f.height * size.height());
-    };
+    const auto box = [size](const TemplateField& field) { return bench::IdCardFixture::box(field, size); };
     kit::ZipFileWriter zip(path);
     for (const StudentProfile& s : students) {
       PdfDocument doc;
       doc.addPage(size);
-      doc.drawImage(box(logo), logoImage, PdfImageFit::cover);
-      doc.drawImage(box(photo), photoImage, PdfImageFit::cover);
-      doc.drawText(box(name), s.name, PdfFontService::fieldStyle(false, std::nullopt, false, 12),
+      doc.drawImage(box(f.logo), f.logoImage, PdfImageFit::cover);
+      doc.drawImage(box(f.photo), f.photoImage, PdfImageFit::cover);
+      doc.drawText(box(f.name), s.name, PdfFontService::fieldStyle(false, std::nullopt, false, 12),
                    {Qt::AlignLeft | Qt::AlignVCenter});
-      doc.drawQr(box(qr), s.studentIdCode.toUtf8());
-      doc.drawBarcode(box(bars), s.studentIdCode);
+      doc.drawQr(box(f.qr), s.studentIdCode.toUtf8());
+      doc.drawBarcode(box(f.bars), s.studentIdCode);
       zip.add(s.studentIdCode + QStringLiteral(".pdf"), doc.finish());
     }
     zip.finish();
@@ -139,7 +96,7 @@ void BM_BulkIdCardsIntoOneArchive(benchmark::State& state) {
     ticker.start(kTickMs);
     const double ours = bench::millisecondsOf([&] {
       const std::optional<int> cards = run(BulkDocumentGenerator::writeStudentIdCardArchive(
-          generator, branding, {}, school, students, card, dir.filePath("ours.zip"), nullptr));
+          generator, f.branding, {}, school, students, card, dir.filePath("ours.zip"), nullptr));
       if (cards != kCards) throw std::logic_error("not every card was written");
     });
     ticker.stop();

@@ -93,17 +93,13 @@ AppPageScaffold::AppPageScaffold(kit::ProviderContainer& container, BiText title
   m_layout->addWidget(m_bodyArea, 1);
   if (m_options.bottomNavigationBar) m_layout->addWidget(m_options.bottomNavigationBar);
 
-  // App-bar parts live with the frame while no bar shows them, so a rebuilt bar finds them again.
-  for (QWidget* action : m_options.actions) {
-    if (action) {
-      action->setParent(this);
-      action->hide();
-    }
-  }
-  if (m_options.bottom) {
-    m_options.bottom->setParent(this);
-    m_options.bottom->hide();
-  }
+  // App-bar parts live with the frame while no bar shows them, so a rebuilt bar finds them again. They
+  // wait in a hidden holder rather than being hidden themselves: a part its page hid, or shows while
+  // no bar is there, keeps that state, and the frame never has to guess which hide was the page's.
+  m_parking = new QWidget(this);
+  m_parking->setObjectName(QStringLiteral("scaffoldAppBarParking"));
+  m_parking->hide();
+  _parkAppBarParts();
   if (QWidget* fab = m_options.floatingActionButton) {
     fab->setParent(this);
     fab->raise();
@@ -218,21 +214,19 @@ void AppPageScaffold::refresh() {
   m_built = true;
 }
 
+void AppPageScaffold::_parkAppBarParts() {
+  for (QWidget* action : m_options.actions) {
+    if (action) action->setParent(m_parking);
+  }
+  if (m_options.bottom) m_options.bottom->setParent(m_parking);
+}
+
 void AppPageScaffold::_rebuildChrome() {
   const bool hadDrawer = m_drawer != nullptr;
   closeDrawer();
   if (m_appBar) {
     // The page's own app-bar widgets outlive the bar that showed them.
-    for (QWidget* action : m_options.actions) {
-      if (action) {
-        action->hide();
-        action->setParent(this);
-      }
-    }
-    if (m_options.bottom) {
-      m_options.bottom->hide();
-      m_options.bottom->setParent(this);
-    }
+    _parkAppBarParts();
     delete m_appBar;
     m_appBar = nullptr;
   }
@@ -244,10 +238,13 @@ void AppPageScaffold::_rebuildChrome() {
                             .bottom = m_options.bottom};
     m_appBar = new CommonAppBar(m_container, m_title, bar, this);
     connect(m_appBar, &CommonAppBar::menuRequested, this, &AppPageScaffold::openDrawer);
-    for (QWidget* action : m_options.actions) {
-      if (action) action->show();
-    }
-    if (m_options.bottom) m_options.bottom->show();
+    // Moving to the bar leaves a widget hidden until shown; the ones their page hid stay hidden.
+    const auto showUnlessHiddenByPage = [](QWidget* widget) {
+      if (widget && !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        widget->show();
+    };
+    for (QWidget* action : m_options.actions) showUnlessHiddenByPage(action);
+    showUnlessHiddenByPage(m_options.bottom);
     m_layout->insertWidget(0, m_appBar);
   }
   if (hadDrawer && hasDrawer()) openDrawer();

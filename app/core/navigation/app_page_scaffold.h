@@ -113,6 +113,8 @@ class AppPageScaffold : public QWidget {
   class DrawerOverlay;
 
   void _rebuildChrome();
+  // Moves the page's app-bar widgets to the hidden holder while no bar shows them.
+  void _parkAppBarParts();
   void _placeOverlays();
   void _watchRouter();
   void _goHomeOfLastUser();
@@ -123,6 +125,8 @@ class AppPageScaffold : public QWidget {
   Options m_options;
   QVBoxLayout* m_layout = nullptr;
   QWidget* m_bodyArea = nullptr;
+  // Holds the page's app-bar widgets between bars; always hidden.
+  QWidget* m_parking = nullptr;
   CommonAppBar* m_appBar = nullptr;
   DrawerOverlay* m_drawer = nullptr;
   QString m_location = QStringLiteral("/");

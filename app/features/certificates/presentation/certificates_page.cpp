@@ -100,13 +100,17 @@ void CertificatesPage::chooseType(CertificateType type) {
 }
 
 bool CertificatesPage::chooseStudent(const QString& studentId) {
-  for (const StudentProfile& s : m_students) {
-    if (s.id != studentId) continue;
-    m_student = s;
-    _refresh();
-    return true;
-  }
-  return false;
+  std::optional<StudentProfile> listed = _listed(studentId);
+  if (!listed) return false;
+  m_student = std::move(listed);
+  _refresh();
+  return true;
+}
+
+std::optional<StudentProfile> CertificatesPage::_listed(const QString& studentId) const {
+  for (const StudentProfile& s : m_students)
+    if (s.id == studentId) return s;
+  return std::nullopt;
 }
 
 void CertificatesPage::_refresh() {
@@ -119,13 +123,8 @@ void CertificatesPage::_refresh() {
 
 void CertificatesPage::_showStudents(QList<StudentProfile> students) {
   m_students = std::move(students);
-  if (m_student) {
-    // The chosen student stays chosen while still listed.
-    const QString id = m_student->id;
-    m_student.reset();
-    for (const StudentProfile& s : m_students)
-      if (s.id == id) m_student = s;
-  }
+  // The chosen student stays chosen while still listed.
+  if (m_student) m_student = _listed(m_student->id);
   if (!m_student && !m_students.isEmpty()) m_student = m_students.first();
   QList<SelectOption> choices;
   for (const StudentProfile& s : m_students) choices.append({s.id, BiText(s.name)});

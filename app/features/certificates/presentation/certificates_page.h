@@ -48,6 +48,8 @@ class CertificatesPage : public QWidget {
  private:
   void _build();
   void _showStudents(QList<StudentProfile> students);
+  // The listed student of that id; none when the list has no such student.
+  std::optional<StudentProfile> _listed(const QString& studentId) const;
   void _refresh();
   static QCoro::Task<> _loadStudents(QPointer<CertificatesPage> page);
 

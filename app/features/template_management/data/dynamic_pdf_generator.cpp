@@ -7,10 +7,13 @@
 #include "features/template_management/domain/template_tag_resolver.h"
 
 #include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -215,7 +218,20 @@ QCoro::Task<QByteArray> DynamicPdfGenerator::generate(SchoolBrandingAssets brand
     throw PdfFontError("Call PdfFontService.ensureLoaded() before generating PDFs.");
   }
   const TemplateImages images = co_await loadImages(branding, mergeMap, tmpl);
-  co_return paint(tmpl, mergeMap, images);
+  // Painted on a worker, so a preview or a run of many documents leaves the UI thread free; a failure
+  // comes back as the exception itself and is thrown again here, its type unchanged.
+  auto job = [tmpl = std::move(tmpl), mergeMap = std::move(mergeMap),
+              images]() -> std::pair<QByteArray, std::exception_ptr> {
+    try {
+      return {paint(tmpl, mergeMap, images), nullptr};
+    } catch (...) {
+      return {{}, std::current_exception()};
+    }
+  };
+  QFuture<std::pair<QByteArray, std::exception_ptr>> painting = QtConcurrent::run(std::move(job));
+  auto [bytes, failure] = co_await painting;
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(bytes);
 }
 
 const kit::Provider<DynamicPdfGenerator> dynamicPdfGeneratorProvider{

@@ -35,7 +35,7 @@ class DynamicPdfGenerator {
 
   // The PDF bytes. Missing or broken images show the placeholder (or no background); errors of the
   // fonts, of QR or barcode encoding (a barcode text outside printable ASCII) and of the PDF writer are
-  // thrown to the caller.
+  // thrown to the caller. The images load on the calling thread, the page is painted on a worker.
   QCoro::Task<QByteArray> generate(SchoolBrandingAssets branding, MergeMap mergeMap, DocumentTemplate tmpl);
 
   // Fetches the background and the fields' images one after the other, in field order, through the

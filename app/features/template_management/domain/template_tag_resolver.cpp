@@ -53,6 +53,11 @@ QString tagTextForm(const QVariant& value) {
   }
 }
 
+// The certificate the designer's preview fills a certificate template with.
+QVariantMap demoCertificateData() {
+  return {{"certificate_no", "CERT-001"}, {"student_name", "Student Name"}, {"issue_date", tagIsoToday()}};
+}
+
 MergeMap tagsFromKeys(const QVariantMap& data, std::initializer_list<const char*> keys) {
   MergeMap map;
   for (const char* key : keys) {
@@ -240,17 +245,14 @@ MergeMap TemplateTagResolver::sampleMergeData(DocumentTemplateType type,
     case T::transferCertificate: return forTransferCertificate(demoSchool(), demoStudent(), branding);
     case T::characterCertificate:
     case T::bonafideCertificate: {
-      MergeMap map = forCertificate(
-          {{"certificate_no", "CERT-001"}, {"student_name", "Student Name"}, {"issue_date", tagIsoToday()}});
+      MergeMap map = forCertificate(demoCertificateData());
       map.set("{{school_name}}", "Demo School");
       return map;
     }
     case T::salarySlip:
       return forSalarySlip(branding.value_or(SchoolBrandingAssets{}), QStringLiteral("Teacher"),
                            QStringLiteral("EMP001"), demoSchool(), demoSalarySlip());
-    default:
-      return forCertificate(
-          {{"certificate_no", "CERT-001"}, {"student_name", "Student Name"}, {"issue_date", tagIsoToday()}});
+    default: return forCertificate(demoCertificateData());
   }
 }
 

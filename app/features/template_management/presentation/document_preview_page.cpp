@@ -21,7 +21,6 @@
 #include "shared/widgets/page_states.h"
 
 #include <QDir>
-#include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
@@ -65,13 +64,7 @@ void DocumentPreviewPage::_build() {
       {AppIcons::chat, "WhatsApp", &DocumentPreviewPage::shareWhatsApp, "previewWhatsApp"},
       {AppIcons::email, "Email", &DocumentPreviewPage::email, "previewEmail"},
   };
-  // The five sit in one strip: the frame shows its app-bar parts whenever it rebuilds the bar, and the
-  // buttons inside keep their own hidden state until the document exists.
-  auto* strip = new QWidget;
-  strip->setObjectName(QStringLiteral("previewActions"));
-  auto* stripRow = new QHBoxLayout(strip);
-  stripRow->setContentsMargins(0, 0, 0, 0);
-  stripRow->setSpacing(0);
+  // Hidden until the document exists; the frame keeps them so across its rebuilds of the bar.
   for (const ActionRow& row : rows) {
     auto run = row.run;
     QWidget* button = AppBarActions::icon(
@@ -79,7 +72,6 @@ void DocumentPreviewPage::_build() {
         BiText(QString::fromLatin1(row.tooltip)));
     button->setObjectName(QString::fromLatin1(row.name));
     button->setVisible(false);
-    stripRow->addWidget(button);
     m_actions << button;
   }
 
@@ -110,7 +102,7 @@ void DocumentPreviewPage::_build() {
   m_views->addWidget(m_document);
 
   AppPageScaffold::fill(this, m_container, BiText(QStringLiteral("Preview"), QStringLiteral("पूर्वावलोकन")),
-                        body, {.actions = {strip}});
+                        body, {.actions = m_actions});
   _show();
   kit::detached(_generate(self), kPreviewTag);
 }

@@ -384,6 +384,48 @@ TEST_F(PageScaffoldTest, PageActionsTabsAndFloatingButtonSurviveChromeChanges) {
   EXPECT_TRUE(save->isVisibleTo(window.get()));
 }
 
+TEST_F(PageScaffoldTest, AnActionItsPageHidKeepsHiddenThroughChromeChanges) {
+  QPointer<QWidget> hidden;
+  QPointer<QWidget> kept;
+  optionsFor["/test"] = [&] {
+    auto* print = AppBarActions::icon(AppIcons::print, nullptr, BiText("Print"));
+    print->setVisible(false);  // hidden before the frame takes it
+    hidden = print;
+    auto* find = AppBarActions::icon(AppIcons::search, nullptr, BiText("Find"));
+    kept = find;
+    return AppPageScaffoldOptions{.actions = {print, find}};
+  };
+  signIn(UserRole::principal);
+  showWindow();
+  go("/test");
+  ASSERT_TRUE(hidden && kept);
+  EXPECT_FALSE(hidden->isVisibleTo(window.get()));
+  EXPECT_TRUE(kept->isVisibleTo(window.get()));
+
+  // A sign-out rebuilds the bar: the hidden one stays hidden, the other shows in the new bar.
+  container->read(authSessionProvider).setState(AuthSessionState::signedOut());
+  drainEvents();
+  ASSERT_TRUE(hidden && kept);
+  ASSERT_NE(frame()->appBar(), nullptr);
+  EXPECT_TRUE(frame()->appBar()->isAncestorOf(hidden));
+  EXPECT_FALSE(hidden->isVisibleTo(window.get()));
+  EXPECT_TRUE(kept->isVisibleTo(window.get()));
+
+  // Shown by its page, then hidden again while shown: each rebuild keeps what the page said last.
+  hidden->setVisible(true);
+  EXPECT_TRUE(hidden->isVisibleTo(window.get()));
+  signIn(UserRole::principal);
+  drainEvents();
+  ASSERT_NE(frame()->appBar(), nullptr);
+  EXPECT_TRUE(frame()->appBar()->isAncestorOf(hidden));
+  EXPECT_TRUE(hidden->isVisibleTo(window.get()));
+  kept->setVisible(false);
+  container->read(authSessionProvider).setState(AuthSessionState::signedOut());
+  drainEvents();
+  EXPECT_TRUE(hidden->isVisibleTo(window.get()));
+  EXPECT_FALSE(kept->isVisibleTo(window.get()));
+}
+
 TEST(AppBarActionsTest, DisabledWithoutActionAndWhiteByDefault) {
   std::unique_ptr<AppBarTextButton> text(AppBarActions::text(BiText("Export"), nullptr, AppIcons::add));
   EXPECT_FALSE(text->isEnabled());
