@@ -117,6 +117,13 @@ class AppTestDevice : public BoxesFixture {
     return uid;
   }
 
+  // Adds an approved account of `role` in `schoolId` and signs it in through the session; a failed
+  // sign-in fails the test.
+  void signInAccount(const QString& email, const QString& role, const QString& schoolId) {
+    addAccount(email, "secret1", role, schoolId);
+    ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
+  }
+
   // Signs a new account of `role` in through the session; returns its uid.
   QString signInAs(const QString& role, const QString& email = "ravi@school.in") {
     const QString uid = addAccount(email, "secret1", role);

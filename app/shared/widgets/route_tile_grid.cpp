@@ -1,9 +1,11 @@
 #include "shared/widgets/route_tile_grid.h"
 
 #include "core/routing/presentation/app_screens.h"
+#include "core/routing/route_guard.h"
 #include "core/theme/app_tokens.h"
 #include "shared/widgets/brand_action_tile.h"
 #include "shared/widgets/brand_section.h"
+#include "shared/widgets/page_column.h"
 
 #include <algorithm>
 
@@ -41,4 +43,14 @@ BrandSection* RouteTileGrid::section(const RouteTileSection& section, std::funct
   auto* card = new BrandSection(section.title, section.icon, grid, nullptr, section.accent);
   card->setObjectName(QStringLiteral("section_") + section.id);
   return card;
+}
+
+void RouteTileGrid::addSections(PageColumn* column, const QList<RouteTileSection>& sections,
+                                const std::function<void(const QString& route)>& open, std::optional<UserRole> role) {
+  for (RouteTileSection shown : sections) {
+    if (role) {
+      shown.tiles.removeIf([r = *role](const RouteTile& tile) { return !RouteGuard::canOpen(r, tile.route.location()); });
+    }
+    if (BrandSection* card = section(shown, open)) column->add(card);
+  }
 }

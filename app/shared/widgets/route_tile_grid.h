@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/domain/user_role.h"
 #include "core/l10n/bi_text.h"
 #include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_icon.h"
@@ -12,6 +13,7 @@
 #include <optional>
 
 class BrandSection;
+class PageColumn;
 
 // One tile of a home's launcher: its label, icon and the screen it opens.
 struct RouteTile {
@@ -42,4 +44,9 @@ class RouteTileGrid : public AdminCardGrid {
   // The section's tiles in a titled section card; null when none of its screens is built yet, so that
   // the home leaves the section out.
   static BrandSection* section(const RouteTileSection& section, std::function<void(const QString& route)> open);
+  // Each of `sections` that has a tile to show, in order, added to `column`. With `role`, only the tiles
+  // whose screens the route guard lets that role open: the guard would turn it away from the others.
+  static void addSections(PageColumn* column, const QList<RouteTileSection>& sections,
+                          const std::function<void(const QString& route)>& open,
+                          std::optional<UserRole> role = std::nullopt);
 };

@@ -6,10 +6,11 @@
 
 #include <QVBoxLayout>
 
-CampusBoard::CampusBoard(PageColumn* column, BiText empty, const QString& name, int spacing)
+CampusBoard::CampusBoard(PageColumn* column, BiText empty, const QString& name, int spacing,
+                         const QString& messageName)
     : m_empty(std::move(empty)) {
   m_message = column->add(new PageMessage(m_empty));
-  m_message->setObjectName(name + QStringLiteral("Message"));
+  m_message->setObjectName(messageName.isEmpty() ? name + QStringLiteral("Message") : messageName);
   m_listView = column->add(new QWidget);
   m_listView->setObjectName(name);
   m_list = new QVBoxLayout(m_listView);
@@ -20,7 +21,15 @@ CampusBoard::CampusBoard(PageColumn* column, BiText empty, const QString& name, 
 
 void CampusBoard::show(const std::optional<QString>& error, int count,
                        const std::function<QWidget*(int)>& row) {
+  showError(error);
+  showRows(count, row);
+}
+
+void CampusBoard::showError(const std::optional<QString>& error) {
   m_message->setText(error ? BiText(*error) : m_empty);
+}
+
+void CampusBoard::showRows(int count, const std::function<QWidget*(int)>& row) {
   LayoutTools::clearLater(m_listView);
   for (int i = 0; i < count; ++i) m_list->addWidget(row(i));
   m_message->setVisible(count == 0);

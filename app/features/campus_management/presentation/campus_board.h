@@ -17,11 +17,18 @@ class QWidget;
 // one row per item, built anew on every delivery.
 class CampusBoard {
  public:
-  // Adds the centre text and the (hidden) list to `column`; the list is named `name`.
-  CampusBoard(PageColumn* column, BiText empty, const QString& name, int spacing = AppSpace::s);
+  // Adds the centre text and the (hidden) list to `column`; the list is named `name`, the text
+  // `messageName` (name + "Message" when empty).
+  CampusBoard(PageColumn* column, BiText empty, const QString& name, int spacing = AppSpace::s,
+              const QString& messageName = {});
 
   // Shows `count` rows made by `row`, or, with none, the error or the empty text.
   void show(const std::optional<QString>& error, int count, const std::function<QWidget*(int index)>& row);
+  // The centre text becomes the error, or the empty text without one; the rows stay.
+  void showError(const std::optional<QString>& error);
+  // Shows `count` rows made by `row`, or, with none, the centre text as it stands (a screen that filters
+  // its rows keeps the reason it had).
+  void showRows(int count, const std::function<QWidget*(int index)>& row);
   // Replaces the centre text (a screen that has nothing to ask about says why).
   void setMessage(BiText text);
   // The centre text while it is shown, else empty.

@@ -2,10 +2,8 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
-#include "core/routing/route_guard.h"
 #include "core/theme/app_tokens.h"
 #include "kit/router.h"
-#include "shared/widgets/brand_section.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/route_tile_grid.h"
 
@@ -41,15 +39,8 @@ CampusHubPage::CampusHubPage(kit::ProviderContainer& container, QWidget* parent)
 
   m_column =
       new PageColumn({.width = PageColumn::Width::dashboard, .name = QStringLiteral("campusHubColumn")});
-  for (RouteTileSection section : sections) {
-    // Only the screens this role may open; the grid leaves out those not built yet.
-    section.tiles.removeIf(
-        [role](const RouteTile& tile) { return !RouteGuard::canOpen(role, tile.route.path()); });
-    if (BrandSection* card =
-            RouteTileGrid::section(section, [this](const QString& route) { _open(route); })) {
-      m_column->add(card);
-    }
-  }
+  // Only the screens this role may open; the grid leaves out those not built yet.
+  RouteTileGrid::addSections(m_column, sections, [this](const QString& route) { _open(route); }, role);
   m_column->addStretch();
   AppPageScaffold::fill(this, container, BiText("Campus Hub", "परिसर हब"), m_column);
 }

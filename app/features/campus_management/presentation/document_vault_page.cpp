@@ -4,6 +4,7 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
 #include "features/campus_management/data/campus_document_crypto_service.h"
+#include "features/campus_management/presentation/campus_board.h"
 #include "features/campus_management/presentation/campus_look.h"
 #include "features/campus_management/presentation/campus_page_task.h"
 #include "kit/async.h"
@@ -11,15 +12,12 @@
 #include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/icon_button.h"
-#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
-#include "shared/widgets/page_message.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include <chrono>
 #include <exception>
@@ -87,43 +85,35 @@ DocumentVaultPage::DocumentVaultPage(kit::ProviderContainer& container, QWidget*
   choice->addWidget(send, 0, Qt::AlignVCenter);
   column->addLayout(choice);
 
-  m_message = column->add(new PageMessage(BiText("No documents — upload to encrypted vault")));
-  m_message->setObjectName(QStringLiteral("vaultMessage"));
-  m_listView = column->add(new QWidget);
-  m_listView->setObjectName(QStringLiteral("vaultList"));
-  m_list = new QVBoxLayout(m_listView);
-  m_list->setContentsMargins(0, 0, 0, 0);
-  m_list->setSpacing(AppSpace::s);
+  m_board = std::make_unique<CampusBoard>(column, BiText("No documents — upload to encrypted vault"),
+                                          QStringLiteral("vaultList"), AppSpace::s, QStringLiteral("vaultMessage"));
   column->addStretch();
 
   AppPageScaffold::fill(this, container, BiText("Document Vault", "दस्तावेज़ तिजोरी"), column);
 
   // Nothing is asked of the cloud without a school to ask about.
   if (m_schoolId.isEmpty()) {
-    m_message->setText(BiText("No school selected.", "कोई स्कूल चुना नहीं गया।"));
-    m_listView->hide();
+    m_board->setMessage(BiText("No school selected.", "कोई स्कूल चुना नहीं गया।"));
     return;
   }
   m_feed = container.read(campusFirestoreServiceProvider).watchVaultDocuments(m_schoolId);
   m_feed->listen(this, [this](const CampusFeed<VaultDocument>& feed) {
     if (feed.error) {
       m_documents.reset();
-      m_message->setText(BiText(*feed.error));
     } else {
       m_documents = feed.items;
-      m_message->setText(BiText("No documents — upload to encrypted vault"));
     }
+    m_board->showError(feed.error);
     _render();
   });
   _render();
 }
 
+DocumentVaultPage::~DocumentVaultPage() = default;
+
 void DocumentVaultPage::_render() {
-  LayoutTools::clearLater(m_listView);
   m_shown = m_documents ? filtered(*m_documents, m_search->text()) : QList<VaultDocument>();
-  for (int i = 0; i < m_shown.size(); ++i) m_list->addWidget(_row(m_shown[i], i));
-  m_message->setVisible(m_shown.isEmpty());
-  m_listView->setVisible(!m_shown.isEmpty());
+  m_board->showRows(static_cast<int>(m_shown.size()), [this](int i) { return _row(m_shown[i], i); });
 }
 
 QWidget* DocumentVaultPage::_row(const VaultDocument& document, int index) {
@@ -138,7 +128,7 @@ QWidget* DocumentVaultPage::_row(const VaultDocument& document, int index) {
 }
 
 QString DocumentVaultPage::messageText() const {
-  return m_message->isVisibleTo(this) ? m_message->text() : QString();
+  return m_board->messageText();
 }
 
 void DocumentVaultPage::upload() {

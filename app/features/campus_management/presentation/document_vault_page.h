@@ -12,11 +12,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class CampusDocumentCrypto;
-class PageMessage;
-class QVBoxLayout;
+class CampusBoard;
 class SelectBox;
 class TextField;
 
@@ -26,6 +26,7 @@ class DocumentVaultPage : public QWidget {
   Q_OBJECT
  public:
   explicit DocumentVaultPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
+  ~DocumentVaultPage() override;
 
   // The label of a category as the screen shows it (English only).
   static QString categoryLabel(VaultDocCategory category);
@@ -60,9 +61,7 @@ class DocumentVaultPage : public QWidget {
   QString m_schoolId;
   TextField* m_search = nullptr;
   SelectBox* m_category = nullptr;
-  PageMessage* m_message = nullptr;
-  QWidget* m_listView = nullptr;
-  QVBoxLayout* m_list = nullptr;
+  std::unique_ptr<CampusBoard> m_board;
   std::optional<kit::BroadcastStream<CampusFeed<VaultDocument>>> m_feed;
   std::optional<QList<VaultDocument>> m_documents;  // none until the first list arrives
   QList<VaultDocument> m_shown;

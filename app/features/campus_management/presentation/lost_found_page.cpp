@@ -4,6 +4,7 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 #include "core/theme/app_tokens.h"
 #include "features/campus_management/data/campus_lost_found_ai_service.h"
+#include "features/campus_management/presentation/campus_board.h"
 #include "features/campus_management/presentation/campus_look.h"
 #include "features/campus_management/presentation/campus_page_task.h"
 #include "kit/async.h"
@@ -16,9 +17,7 @@
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/icon_button.h"
-#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/page_column.h"
-#include "shared/widgets/page_message.h"
 #include "shared/widgets/segmented_choice.h"
 #include "shared/widgets/text_field.h"
 
@@ -94,30 +93,26 @@ LostFoundPage::LostFoundPage(kit::ProviderContainer& container, QWidget* parent)
                        0, Qt::AlignLeft);
   m_report->setObjectName(QStringLiteral("lostFoundReport"));
 
-  m_message = column->add(new PageMessage(BiText("No items reported")));
-  m_message->setObjectName(QStringLiteral("lostFoundMessage"));
-  m_listView = column->add(new QWidget);
-  m_listView->setObjectName(QStringLiteral("lostFoundBoard"));
-  m_list = new QVBoxLayout(m_listView);
-  m_list->setContentsMargins(0, 0, 0, 0);
-  m_list->setSpacing(AppSpace::s);
-  m_listView->hide();
+  m_board = std::make_unique<CampusBoard>(column, BiText("No items reported"), QStringLiteral("lostFoundBoard"),
+                                          AppSpace::s, QStringLiteral("lostFoundMessage"));
   column->addStretch();
 
   AppPageScaffold::fill(this, container, BiText("Lost & Found", "खोया-पाया"), column);
 
   // Nothing is asked of the cloud without a school to ask about.
   if (m_schoolId.isEmpty()) {
-    m_message->setText(BiText("No school selected.", "कोई स्कूल चुना नहीं गया।"));
+    m_board->setMessage(BiText("No school selected.", "कोई स्कूल चुना नहीं गया।"));
     return;
   }
   m_feed = container.read(campusFirestoreServiceProvider).watchLostFound(m_schoolId);
   m_feed->listen(this, [this](const CampusFeed<LostFoundItem>& feed) {
     m_shown = feed.items;
-    m_message->setText(feed.error ? BiText(*feed.error) : BiText("No items reported"));
+    m_board->showError(feed.error);
     _render();
   });
 }
+
+LostFoundPage::~LostFoundPage() = default;
 
 bool LostFoundPage::_lostChosen() const {
   return m_kind->selected() == kLostKind;
@@ -129,10 +124,7 @@ void LostFoundPage::_chooseKind(const QString& kind) {
 }
 
 void LostFoundPage::_render() {
-  LayoutTools::clearLater(m_listView);
-  for (int i = 0; i < m_shown.size(); ++i) m_list->addWidget(_card(m_shown[i], i));
-  m_message->setVisible(m_shown.isEmpty());
-  m_listView->setVisible(!m_shown.isEmpty());
+  m_board->showRows(static_cast<int>(m_shown.size()), [this](int i) { return _card(m_shown[i], i); });
 }
 
 QWidget* LostFoundPage::_card(const LostFoundItem& item, int index) {
@@ -169,7 +161,7 @@ QWidget* LostFoundPage::_card(const LostFoundItem& item, int index) {
 }
 
 QString LostFoundPage::messageText() const {
-  return m_message->isVisibleTo(this) ? m_message->text() : QString();
+  return m_board->messageText();
 }
 
 void LostFoundPage::_fail(const QString& message) {

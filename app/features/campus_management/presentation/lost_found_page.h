@@ -11,12 +11,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AppDialog;
 class CommonPrimaryButton;
-class PageMessage;
-class QVBoxLayout;
+class CampusBoard;
 class SegmentedChoice;
 class TextField;
 
@@ -26,6 +26,7 @@ class LostFoundPage : public QWidget {
   Q_OBJECT
  public:
   explicit LostFoundPage(kit::ProviderContainer& container, QWidget* parent = nullptr);
+  ~LostFoundPage() override;
 
   // "67% match": the score in whole percent, halves away from zero.
   static QString matchText(double score);
@@ -63,9 +64,7 @@ class LostFoundPage : public QWidget {
   TextField* m_description = nullptr;
   TextField* m_name = nullptr;
   CommonPrimaryButton* m_report = nullptr;
-  PageMessage* m_message = nullptr;
-  QWidget* m_listView = nullptr;
-  QVBoxLayout* m_list = nullptr;
+  std::unique_ptr<CampusBoard> m_board;
   std::optional<kit::BroadcastStream<CampusFeed<LostFoundItem>>> m_feed;
   QList<LostFoundItem> m_shown;
 };

@@ -6,7 +6,6 @@
 #include "kit/clock.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_dialog.h"
-#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/common_secondary_button.h"
@@ -15,6 +14,7 @@
 #include "shared/widgets/select_box.h"
 
 #include "support/open_dialogs.h"
+#include "support/snack_bars.h"
 #include "support/window_util.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +48,8 @@ class AccountsPageTest : public AccountsTest {
     drainEvents();
     return page;
   }
-  QString snack() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar ? bar->text() : QString();
-  }
-  QColor snackColour() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar ? bar->background() : QColor();
-  }
+  QString snack() const { return snackText(window.get()); }
+  QColor snackColour() const { return lumora::test::snackColour(window.get()); }
   static QLineEdit* field(AppDialog* d, const char* name) {
     return d->findChild<QLineEdit*>(QString::fromLatin1(name));
   }

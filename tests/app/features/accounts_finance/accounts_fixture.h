@@ -50,8 +50,7 @@ class AccountsTest : public AppTestDevice {
 
   void signIn(const QString& role = "principal", const QString& school = "s1",
               const QString& email = "asha@s1.in") {
-    addAccount(email, "secret1", role, school);
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
+    signInAccount(email, role, school);
   }
 
   // An entry of the cash book as another device would have saved it.

@@ -12,9 +12,10 @@
 #include "features/campus_management/presentation/lost_found_page.h"
 #include "kit/router.h"
 #include "shared/widgets/app_dialog.h"
-#include "shared/widgets/app_snack_bar.h"
 
 #include "support/open_dialogs.h"
+#include "support/screens_router.h"
+#include "support/snack_bars.h"
 #include "support/window_util.h"
 
 #include <QApplication>
@@ -34,10 +35,7 @@ class CampusPagesTest : public CampusTest {
     CampusTest::TearDown();
   }
 
-  void signIn(const QString& role = "principal") {
-    addAccount("asha@s1.in", "secret1", role, "s1");
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn("asha@s1.in", "secret1")), std::nullopt);
-  }
+  void signIn(const QString& role = "principal") { signInAccount("asha@s1.in", role, "s1"); }
 
   // A signed-in account whose profile carries `extra` (an NGO, linked students) besides role and school.
   void signInWith(const QString& role, const QString& schoolId, const cloud::Map& extra = {}) {
@@ -58,16 +56,7 @@ class CampusPagesTest : public CampusTest {
     window.reset();
     router.reset();
     drainEvents();
-    kit::RouterConfig config;
-    config.routes.push_back(kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
-    for (const AppScreen& screen : campusManagementScreens()) {
-      config.routes.push_back(kit::Route{.path = screen.path, .builder = [this, build = screen.build](
-                                                                             const kit::RouterState& s) {
-                                           return build(*container, s);
-                                         }});
-    }
-    router = std::make_shared<kit::AppRouter>(std::move(config));
-    router->setAnimationsEnabled(false);
+    router = screensRouter(campusManagementScreens(), container);
     window = showInWindow(router->view(), size.width(), size.height());
     router->push(location);
     drainEvents();
@@ -80,10 +69,7 @@ class CampusPagesTest : public CampusTest {
     return qobject_cast<LostFoundPage*>(open("/lost_found", size));
   }
 
-  QString snack() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar && bar->isVisible() ? bar->text() : QString();
-  }
+  QString snack() const { return visibleSnackText(window.get()); }
   std::shared_ptr<kit::AppRouter> router;
   int m_accounts = 0;
   std::unique_ptr<QWidget> window;

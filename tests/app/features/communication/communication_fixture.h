@@ -7,7 +7,6 @@
 #include "core/platform/app_plugins.h"
 #include "engine/plugin_registry.h"
 #include "engine/plugins/url_launcher.h"
-#include "shared/widgets/app_snack_bar.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/cloud_exception.h"
@@ -15,6 +14,7 @@
 
 #include "support/app_test_device.h"
 #include "support/open_dialogs.h"
+#include "support/snack_bars.h"
 #include "support/url_launch_recorder.h"
 #include "support/window_util.h"
 
@@ -81,14 +81,8 @@ class CommunicationFixture : public AppTestDevice {
     drainEvents();
     return page;
   }
-  QString snack() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar ? bar->text() : QString();
-  }
-  QColor snackColour() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar ? bar->background() : QColor();
-  }
+  QString snack() const { return snackText(window.get()); }
+  QColor snackColour() const { return lumora::test::snackColour(window.get()); }
 
   engine::PluginRegistry registry;
   UrlLaunchRecorder* urls = nullptr;

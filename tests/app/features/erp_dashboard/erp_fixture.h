@@ -45,10 +45,7 @@ class ErpTest : public AppTestDevice {
     AppTestDevice::TearDown();
   }
 
-  void signIn() {
-    addAccount("asha@s1.in", "secret1", "principal", "s1");
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn("asha@s1.in", "secret1")), std::nullopt);
-  }
+  void signIn() { signInAccount("asha@s1.in", "principal", "s1"); }
 
   // The next cloud call fails, once what signing in started has settled.
   void failNextCall() {

@@ -10,6 +10,7 @@
 #include "kit/clock.h"
 
 #include "support/app_test_device.h"
+#include "support/recording_share_target.h"
 #include "support/window_util.h"
 
 #include <poppler-qt6.h>
@@ -22,14 +23,6 @@
 namespace fees_test {
 
 using namespace lumora::test;
-
-struct FeesRecordingShare : ReportShareTarget {
-  QStringList shared;
-  bool share(const QString& path, const QString& text) override {
-    shared << path + "|" + text;
-    return true;
-  }
-};
 
 // A written PDF read back: page size and text.
 struct FeesReadPdf {
@@ -61,7 +54,7 @@ class FeesTest : public AppTestDevice {
               .doc("schools/s1")
               .set({{"name", "Govt Inter College Rampur"}, {"codePrefix", "abc"}}));
     QCoro::waitFor(PdfFontService::ensureLoaded());
-    share = std::make_shared<FeesRecordingShare>();
+    share = std::make_shared<RecordingShareTarget>();
     ErpExportService::setShareTarget(share);
   }
   void TearDown() override {
@@ -69,10 +62,7 @@ class FeesTest : public AppTestDevice {
     AppTestDevice::TearDown();
   }
 
-  void signIn() {
-    addAccount("asha@s1.in", "secret1", "principal", "s1");
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn("asha@s1.in", "secret1")), std::nullopt);
-  }
+  void signIn() { signInAccount("asha@s1.in", "principal", "s1"); }
   void advance(std::chrono::microseconds by) { fake.clock.setNowMicros(fake.clock.nowMicros() + by.count()); }
   void setNow(const kit::LocalDateTime& at) { fake.clock.setNowMicros(at.toUtcMicros()); }
 
@@ -137,7 +127,7 @@ class FeesTest : public AppTestDevice {
   FeesFirestoreService& fees() { return container->read(feesFirestoreServiceProvider); }
 
   kit::ScopedFakeClock fake;
-  std::shared_ptr<FeesRecordingShare> share;
+  std::shared_ptr<RecordingShareTarget> share;
   QStringList calls;
   QList<cloud::Map> requests;
 };

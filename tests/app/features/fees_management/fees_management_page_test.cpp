@@ -8,13 +8,13 @@
 #include "features/fees_management/presentation/fee_structure_tab.h"
 #include "features/fees_management/presentation/fees_management_page.h"
 #include "shared/widgets/app_dialog.h"
-#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/common_primary_button.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
 #include "support/open_dialogs.h"
+#include "support/snack_bars.h"
 #include "support/window_util.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +42,7 @@ class FeesPageTest : public FeesTest {
     drainEvents();
     return page;
   }
-  QString snack() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar ? bar->text() : QString();
-  }
+  QString snack() const { return snackText(window.get()); }
   static QString field(QWidget* in, const char* name) {
     auto* edit = in->findChild<QLineEdit*>(QString::fromLatin1(name));
     return edit ? edit->text() : QStringLiteral("<no field>");

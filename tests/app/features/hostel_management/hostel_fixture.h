@@ -27,8 +27,7 @@ class HostelTest : public AppTestDevice {
   }
 
   void signIn(const QString& role = "principal", const QString& school = "s1") {
-    addAccount(role + "@s1.in", "secret1", role, school);
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn(role + "@s1.in", "secret1")), std::nullopt);
+    signInAccount(role + "@s1.in", role, school);
   }
 
   HostelFirestoreService& hostel() { return container->read(hostelFirestoreServiceProvider); }

@@ -13,7 +13,6 @@
 #include "features/smart_campus/smart_campus_screens.h"
 #include "kit/router.h"
 #include "shared/widgets/app_dialog.h"
-#include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
 
@@ -21,6 +20,8 @@
 #include "cloud/cloud_exception.h"
 
 #include "support/open_dialogs.h"
+#include "support/screens_router.h"
+#include "support/snack_bars.h"
 
 #include "support/window_util.h"
 
@@ -41,25 +42,12 @@ class SmartCampusPagesTest : public SmartCampusTest {
     drainEvents();
     SmartCampusTest::TearDown();
   }
-  void signIn(const QString& role) {
-    addAccount(role + "@s1.in", "secret1", role, "s1");
-    ASSERT_EQ(await(container->read(authSessionProvider).signIn(role + "@s1.in", "secret1")), std::nullopt);
-  }
+  void signIn(const QString& role) { signInAccount(role + "@s1.in", role, "s1"); }
   QWidget* open(const QString& location, QSize size = {1280, 720}) {
     window.reset();
     router.reset();
     drainEvents();
-    kit::RouterConfig config;
-    config.routes.push_back(
-        kit::Route{.path = "/", .builder = [](const kit::RouterState&) { return new QWidget; }});
-    for (const AppScreen& screen : smartCampusScreens()) {
-      config.routes.push_back(kit::Route{.path = screen.path, .builder = [this, build = screen.build](
-                                                                             const kit::RouterState& s) {
-                                           return build(*container, s);
-                                         }});
-    }
-    router = std::make_shared<kit::AppRouter>(std::move(config));
-    router->setAnimationsEnabled(false);
+    router = screensRouter(smartCampusScreens(), container);
     window = showInWindow(router->view(), size.width(), size.height());
     router->push(location);
     drainEvents();
@@ -78,10 +66,7 @@ class SmartCampusPagesTest : public SmartCampusTest {
     return label ? label->text() : QString();
   }
 
-  QString snack() const {
-    AppSnackBar* bar = window ? AppSnackBar::current(window.get()) : nullptr;
-    return bar && bar->isVisible() ? bar->text() : QString();
-  }
+  QString snack() const { return visibleSnackText(window.get()); }
   template <class Page>
   Page* openAs(const QString& location, QSize size = {1280, 720}) {
     return qobject_cast<Page*>(open(location, size));

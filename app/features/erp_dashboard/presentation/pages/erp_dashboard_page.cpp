@@ -66,10 +66,7 @@ ErpDashboardPage::ErpDashboardPage(kit::ProviderContainer& container, QWidget* p
   setObjectName(QStringLiteral("ErpDashboardPage"));
   auto* body = new QWidget;
   m_stack = new QStackedLayout(body);
-  const PageStates states = addPageStates(m_stack, QStringLiteral("erp"));
-  m_loadingView = states.loading;
-  m_messageView = states.messageBox;
-  m_message = states.message;
+  m_states = addPageStates(m_stack, QStringLiteral("erp"));
   m_list = new PageColumn({.width = PageColumn::Width::extraWide, .name = QStringLiteral("erpList")});
   m_stack->addWidget(m_list);
   new OverscrollRefresh(m_list, [this] { load(); });
@@ -82,11 +79,11 @@ ErpDashboardPage::ErpDashboardPage(kit::ProviderContainer& container, QWidget* p
 }
 
 bool ErpDashboardPage::showsProgress() const {
-  return m_stack->currentWidget() == m_loadingView;
+  return m_stack->currentWidget() == m_states.loading;
 }
 
 QString ErpDashboardPage::message() const {
-  return m_stack->currentWidget() == m_messageView ? m_message->text() : QString();
+  return m_stack->currentWidget() == m_states.messageBox ? m_states.message->text() : QString();
 }
 
 void ErpDashboardPage::load() {
@@ -121,10 +118,10 @@ QCoro::Task<> ErpDashboardPage::_load(QPointer<ErpDashboardPage> page, kit::Prov
 
 void ErpDashboardPage::_render() {
   if (m_loading) {
-    m_stack->setCurrentWidget(m_loadingView);
+    m_stack->setCurrentWidget(m_states.loading);
   } else if (m_error) {
-    m_message->setText(BiText(QStringLiteral("Error: ") + *m_error));
-    m_stack->setCurrentWidget(m_messageView);
+    m_states.message->setText(BiText(QStringLiteral("Error: ") + *m_error));
+    m_stack->setCurrentWidget(m_states.messageBox);
   } else {
     m_stack->setCurrentWidget(m_list);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/erp_dashboard/data/services/erp_dashboard_service.h"
+#include "shared/widgets/page_states.h"
 #include "shared/widgets/series_chart.h"
 
 #include <QCoroTask>
@@ -14,7 +15,6 @@
 
 class AppBarIconButton;
 class PageColumn;
-class PageMessage;
 class QStackedLayout;
 
 namespace kit {
@@ -68,9 +68,7 @@ class ErpDashboardPage : public QWidget {
 
   AppBarIconButton* m_refreshButton = nullptr;
   QStackedLayout* m_stack = nullptr;
-  QWidget* m_loadingView = nullptr;
-  QWidget* m_messageView = nullptr;
-  PageMessage* m_message = nullptr;
+  PageStates m_states;
   PageColumn* m_list = nullptr;
   QPointer<QWidget> m_content;
   QPointer<LineChart> m_feeChart;

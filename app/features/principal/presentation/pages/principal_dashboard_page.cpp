@@ -263,11 +263,7 @@ PrincipalDashboardPage::PrincipalDashboardPage(kit::ProviderContainer& container
 
   m_column->add(new SchoolLoginCodeCard(m_container));
 
-  for (const RouteTileSection& section : tileSections()) {
-    if (BrandSection* card = RouteTileGrid::section(section, [this](const QString& route) { _push(route); })) {
-      m_column->add(card);
-    }
-  }
+  RouteTileGrid::addSections(m_column, tileSections(), [this](const QString& route) { _push(route); });
 
   m_progressBody = new QWidget;
   m_progressBody->setObjectName(QStringLiteral("subjectProgressBody"));
@@ -407,7 +403,7 @@ void PrincipalDashboardPage::_refresh() {
   setFigure(m_figures, "daysLeft", figureNumber(daysLeft(kit::LocalDateTime::now(), year.end)));
 
   _refreshTeachingProof();
-  _refreshProgress();
+  _refreshProgress(plan);
 }
 
 void PrincipalDashboardPage::_refreshTeachingProof() {
@@ -422,10 +418,9 @@ void PrincipalDashboardPage::_refreshTeachingProof() {
   setFigure(m_figures, "classStars", figureNumber(today.stars));
 }
 
-void PrincipalDashboardPage::_refreshProgress() {
+void PrincipalDashboardPage::_refreshProgress(const SyllabusState& plan) {
   LayoutTools::clearLater(m_progressBody);
   auto* layout = static_cast<QVBoxLayout*>(m_progressBody->layout());
-  const SyllabusState& plan = m_container.read(syllabusProvider).state();
   if (plan.totalChapters() == 0) {
     layout->addWidget(new AppText(BiText("Generate syllabus schedule to see subject-wise progress.",
                                          "विषयवार प्रगति देखने के लिए पाठ्यक्रम शेड्यूल बनाएं।"),

@@ -16,6 +16,7 @@ class ProviderContainer;
 }
 class AppDialog;
 class BrandStatTile;
+struct SyllabusState;
 class PageColumn;
 class QVBoxLayout;
 
@@ -51,7 +52,8 @@ class PrincipalDashboardPage : public QWidget {
  private:
   void _refresh();
   void _refreshTeachingProof();
-  void _refreshProgress();
+  // The subject lines of `plan`, the state _refresh read once.
+  void _refreshProgress(const SyllabusState& plan);
   void _regenerateSyllabus();
   void _push(const QString& route);
 

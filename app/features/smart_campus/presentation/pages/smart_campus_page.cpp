@@ -2,11 +2,9 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/navigation/app_page_scaffold.h"
-#include "core/routing/route_guard.h"
 #include "core/theme/app_tokens.h"
 #include "kit/provider.h"
 #include "kit/router.h"
-#include "shared/widgets/brand_section.h"
 #include "shared/widgets/page_column.h"
 
 const RouteTileSection& SmartCampusPage::tileSection() {
@@ -26,16 +24,8 @@ SmartCampusPage::SmartCampusPage(kit::ProviderContainer& container, QWidget* par
   setObjectName(QStringLiteral("SmartCampusPage"));
   auto* column = new PageColumn(
       {.width = PageColumn::Width::dashboard, .spacing = AppSpace::l, .name = QStringLiteral("smartCampusColumn")});
-  // The guard would turn the role away from the others: their tiles are left out.
-  const UserRole role = container.read(currentUserProvider).role;
-  RouteTileSection mayOpen = tileSection();
-  mayOpen.tiles.clear();
-  for (const RouteTile& tile : tileSection().tiles) {
-    if (RouteGuard::canOpen(role, tile.route.location())) mayOpen.tiles << tile;
-  }
-  if (BrandSection* card = RouteTileGrid::section(mayOpen, [this](const QString& route) { _push(route); })) {
-    column->add(card);
-  }
+  RouteTileGrid::addSections(column, {tileSection()}, [this](const QString& route) { _push(route); },
+                             container.read(currentUserProvider).role);
   column->addStretch(1);
   AppPageScaffold::fill(this, container, BiText("Smart Campus", "स्मार्ट परिसर"), column);
 }
