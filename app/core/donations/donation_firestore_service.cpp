@@ -1,6 +1,7 @@
 #include "core/donations/donation_firestore_service.h"
 
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/live_list.h"
 #include "core/people/student_firestore_service.h"
 #include "kit/clock.h"
 #include "kit/date_time.h"
@@ -26,42 +27,15 @@ namespace {
 constexpr int kDonorWallSize = 100;
 constexpr int kReceiptDraws = 5;
 
-// A live query as whole lists: `read` turns a snapshot into the list and may throw, which (like a query
-// that cannot be made, or the listener's own error) becomes the delivery's error.
+// A live query as whole lists: `read` turns a snapshot into the list (see watchLiveList).
 template <class T>
 kit::BroadcastStream<DonationFeed<T>> watchDonationQuery(
     const std::function<cloud::Query()>& makeQuery,
     std::function<QList<T>(const cloud::QuerySnapshot&)> read) {
-  using Feed = DonationFeed<T>;
-  kit::BroadcastStream<Feed> stream;
-  auto publish = stream.sink();
-  std::optional<cloud::Query> query;
-  try {
-    query = makeQuery();
-  } catch (const std::exception& e) {
-    const Feed failed{{}, QString::fromUtf8(e.what())};
-    stream.setHooks([publish, failed] { publish(failed); }, {});
-    return stream;
-  }
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  stream.setHooks(
-      [query = *query, registration, publish, read] {
-        *registration = query.snapshots(
-            [publish, read](const cloud::QuerySnapshot& snap) {
-              Feed feed;
-              try {
-                feed.items = read(snap);
-              } catch (const std::exception& e) {
-                feed = {{}, QString::fromUtf8(e.what())};
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) {
-              publish(Feed{{}, e.message()});
-            });
-      },
-      [registration] { registration->remove(); });
-  return stream;
+  return watchLiveList<DonationFeed<T>>(
+      makeQuery, [read = std::move(read)](const cloud::QuerySnapshot& snap, DonationFeed<T>& feed) {
+        feed.items = read(snap);
+      });
 }
 
 // The completed donations of a snapshot in its order; with publicOnly, only those shown publicly.

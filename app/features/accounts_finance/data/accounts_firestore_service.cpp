@@ -1,6 +1,7 @@
 #include "features/accounts_finance/data/accounts_firestore_service.h"
 
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/live_list.h"
 #include "core/export/erp_export_service.h"
 #include "core/export/xlsx_workbook.h"
 #include "core/pdf/pdf_document.h"
@@ -50,36 +51,10 @@ QList<AccountEntry> accountEntriesOf(const cloud::QuerySnapshot& snapshot, bool 
 
 kit::BroadcastStream<AccountEntriesFeed> AccountsFirestoreService::watchEntries(
     const QString& schoolId) const {
-  kit::BroadcastStream<AccountEntriesFeed> stream;
-  auto publish = stream.sink();
-  std::optional<cloud::CollectionReference> entries;
-  try {
-    entries = m_db.collection(accountEntriesPath(schoolId));
-  } catch (const std::exception& e) {
-    const QString message = QString::fromUtf8(e.what());
-    stream.setHooks([publish, message] { publish(AccountEntriesFeed{{}, message}); }, {});
-    return stream;
-  }
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  stream.setHooks(
-      [query = *entries, registration, publish] {
-        *registration = query.snapshots(
-            [publish](const cloud::QuerySnapshot& snap) {
-              // A document that does not read as an entry fails the delivery, not the listener.
-              AccountEntriesFeed feed;
-              try {
-                feed.entries = accountEntriesOf(snap, true);
-              } catch (const std::exception& e) {
-                feed.error = QString::fromUtf8(e.what());
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) {
-              publish(AccountEntriesFeed{{}, e.message()});
-            });
-      },
-      [registration] { registration->remove(); });
-  return stream;
+  // A document that does not read as an entry fails the delivery, not the listener.
+  return watchLiveList<AccountEntriesFeed>(
+      [this, &schoolId] { return cloud::Query(m_db.collection(accountEntriesPath(schoolId))); },
+      [](const cloud::QuerySnapshot& snap, AccountEntriesFeed& feed) { feed.entries = accountEntriesOf(snap, true); });
 }
 
 QCoro::Task<QString> AccountsFirestoreService::addEntry(AccountEntry entry) {

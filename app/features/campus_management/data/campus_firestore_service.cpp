@@ -1,9 +1,9 @@
 #include "features/campus_management/data/campus_firestore_service.h"
 
 #include "core/admin/domain/state_error.h"
-#include "core/admin/services/admin_feed.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/live_list.h"
 #include "core/people/student_firestore_service.h"
 #include "kit/money.h"
 
@@ -24,21 +24,18 @@ const kit::Provider<CampusFirestoreService> campusFirestoreServiceProvider{
 
 namespace {
 
-// A live campus query as whole lists (see watchAdminFeed); a query that cannot be made (an id that is no
-// path segment) is delivered as the list's error.
+// A live campus query as whole lists (see watchLiveList): `read` gives the item of a document, or
+// nullopt to leave it out.
 template <class T>
 kit::BroadcastStream<CampusFeed<T>> campusWatch(
     const std::function<cloud::Query()>& makeQuery,
     std::function<std::optional<T>(const cloud::DocumentSnapshot&)> read) {
-  try {
-    return watchAdminFeed<T>(makeQuery(), std::move(read));
-  } catch (const std::exception& e) {
-    kit::BroadcastStream<CampusFeed<T>> stream;
-    auto publish = stream.sink();
-    const CampusFeed<T> failed{{}, QString::fromUtf8(e.what())};
-    stream.setHooks([publish, failed] { publish(failed); }, {});
-    return stream;
-  }
+  return watchLiveList<CampusFeed<T>>(
+      makeQuery, [read = std::move(read)](const cloud::QuerySnapshot& snap, CampusFeed<T>& feed) {
+        for (const auto& doc : snap.docs()) {
+          if (std::optional<T> item = read(doc)) feed.items << std::move(*item);
+        }
+      });
 }
 
 struct StarterDish {

@@ -1,5 +1,6 @@
 #include "features/campus_management/data/campus_lost_found_ai_service.h"
 
+#include "core/cloud/live_list.h"
 #include "features/campus_management/data/campus_firestore_service.h"
 #include "kit/async.h"
 #include "kit/stream.h"
@@ -86,12 +87,7 @@ QList<LostFoundMatch> CampusLostFoundAi::rankMatches(const LostFoundItem& item, 
 
 QCoro::Task<QList<LostFoundMatch>> CampusLostFoundAi::suggestMatches(QString schoolId, LostFoundItem item) {
   // The board's own query, as it stands now: its first delivery.
-  kit::BroadcastStream<CampusFeed<LostFoundItem>> board = m_store.watchLostFound(schoolId);
-  kit::Future<CampusFeed<LostFoundItem>> first;
-  kit::Subscription listening =
-      board.listen([first](const CampusFeed<LostFoundItem>& feed) mutable { first.complete(feed); });
-  const CampusFeed<LostFoundItem> feed = co_await first;
-  listening.cancel();
+  const CampusFeed<LostFoundItem> feed = co_await firstDelivery(m_store.watchLostFound(schoolId));
   if (feed.error) throw std::runtime_error(feed.error->toStdString());
   co_return rankMatches(item, feed.items);
 }

@@ -1,6 +1,7 @@
 #include "features/fees_management/data/fees_firestore_service.h"
 
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/live_list.h"
 #include "core/cloud/school_document_path.h"
 #include "core/l10n/app_locale.h"
 #include "core/people/student_firestore_service.h"
@@ -18,7 +19,6 @@
 #include <QSet>
 
 #include <memory>
-#include <stdexcept>
 
 const kit::Provider<FeesFirestoreService> feesFirestoreServiceProvider{
     "feesFirestoreServiceProvider", [](kit::Ref& ref) {
@@ -30,36 +30,6 @@ const kit::Provider<FeesFirestoreService> feesFirestoreServiceProvider{
 namespace {
 
 constexpr qint64 kReceiptCycle = 1'000'000;
-
-// A live query whose every snapshot is read whole by `read`; a document that cannot be read, like a
-// listener error, is delivered as the feed's error.
-template <class Feed, class Read>
-kit::BroadcastStream<Feed> feesStream(std::optional<cloud::Query> query, std::optional<QString> pathError,
-                                      Read read) {
-  kit::BroadcastStream<Feed> stream;
-  auto publish = stream.sink();
-  if (!query) {
-    stream.setHooks([publish, message = pathError.value_or(QString())] { publish(Feed{{}, message}); }, {});
-    return stream;
-  }
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  stream.setHooks(
-      [query = *query, registration, publish, read] {
-        *registration = query.snapshots(
-            [publish, read](const cloud::QuerySnapshot& snap) {
-              Feed feed;
-              try {
-                read(snap, feed);
-              } catch (const std::exception& e) {
-                feed = Feed{{}, QString::fromUtf8(e.what())};
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) { publish(Feed{{}, e.message()}); });
-      },
-      [registration] { registration->remove(); });
-  return stream;
-}
 
 // A structure names a student only with a non-empty id (an empty one names nobody).
 std::optional<QString> feesNamedStudent(const FeeStructure& s) {
@@ -73,36 +43,30 @@ bool feesSameDay(const kit::LocalDateTime& a, const kit::LocalDateTime& b) {
 }  // namespace
 
 kit::BroadcastStream<FeeStructuresFeed> FeesFirestoreService::watchStructures(const QString& schoolId) const {
-  std::optional<cloud::Query> query;
-  std::optional<QString> error;
-  try {
-    query = m_db.collection(schoolDocumentPath(schoolId) + QStringLiteral("/fee_structures"))
-                .orderBy(QStringLiteral("dueDate"));
-  } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
-  }
-  return feesStream<FeeStructuresFeed>(query, error, [](const cloud::QuerySnapshot& snap, FeeStructuresFeed& feed) {
-    for (const cloud::DocumentSnapshot& doc : snap.docs())
-      feed.structures << FeeStructure::fromFirestore(doc.id(), doc.data());
-  });
+  return watchLiveList<FeeStructuresFeed>(
+      [this, &schoolId] {
+        return m_db.collection(schoolDocumentPath(schoolId) + QStringLiteral("/fee_structures"))
+            .orderBy(QStringLiteral("dueDate"));
+      },
+      [](const cloud::QuerySnapshot& snap, FeeStructuresFeed& feed) {
+        for (const cloud::DocumentSnapshot& doc : snap.docs())
+          feed.structures << FeeStructure::fromFirestore(doc.id(), doc.data());
+      });
 }
 
 kit::BroadcastStream<FeePaymentsFeed> FeesFirestoreService::watchPayments(
     const QString& schoolId, std::optional<kit::LocalDateTime> day) const {
-  std::optional<cloud::Query> query;
-  std::optional<QString> error;
-  try {
-    query = m_db.collection(schoolDocumentPath(schoolId) + QStringLiteral("/fee_payments"))
-                .orderBy(QStringLiteral("paidAt"), true);
-  } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
-  }
-  return feesStream<FeePaymentsFeed>(query, error, [day](const cloud::QuerySnapshot& snap, FeePaymentsFeed& feed) {
-    for (const cloud::DocumentSnapshot& doc : snap.docs()) {
-      FeePayment payment = FeePayment::fromFirestore(doc.id(), doc.data());
-      if (!day || feesSameDay(payment.paidAt, *day)) feed.payments << std::move(payment);
-    }
-  });
+  return watchLiveList<FeePaymentsFeed>(
+      [this, &schoolId] {
+        return m_db.collection(schoolDocumentPath(schoolId) + QStringLiteral("/fee_payments"))
+            .orderBy(QStringLiteral("paidAt"), true);
+      },
+      [day](const cloud::QuerySnapshot& snap, FeePaymentsFeed& feed) {
+        for (const cloud::DocumentSnapshot& doc : snap.docs()) {
+          FeePayment payment = FeePayment::fromFirestore(doc.id(), doc.data());
+          if (!day || feesSameDay(payment.paidAt, *day)) feed.payments << std::move(payment);
+        }
+      });
 }
 
 QCoro::Task<QString> FeesFirestoreService::createStructure(FeeStructure structure) {
@@ -114,16 +78,14 @@ QCoro::Task<QString> FeesFirestoreService::createStructure(FeeStructure structur
 }
 
 QCoro::Task<> FeesFirestoreService::updateStructure(FeeStructure structure) {
-  if (structure.id.isEmpty() || structure.id.contains(QLatin1Char('/')))
-    throw std::invalid_argument("Not a valid fee structure id: \"" + structure.id.toStdString() + "\"");
+  StudentFirestoreService::requireDocumentId(structure.id, "fee structure id");
   const cloud::Map data = structure.toFirestore();
   co_await m_db.doc(schoolDocumentPath(structure.schoolId) + QStringLiteral("/fee_structures/") + structure.id)
       .set(data, cloud::SetOptions::merged());
 }
 
 QCoro::Task<> FeesFirestoreService::deleteStructure(QString schoolId, QString structureId) {
-  if (structureId.isEmpty() || structureId.contains(QLatin1Char('/')))
-    throw std::invalid_argument("Not a valid fee structure id: \"" + structureId.toStdString() + "\"");
+  StudentFirestoreService::requireDocumentId(structureId, "fee structure id");
   co_await m_db.doc(schoolDocumentPath(schoolId) + QStringLiteral("/fee_structures/") + structureId).remove();
 }
 

@@ -1,7 +1,10 @@
 #include "features/hostel_management/data/hostel_firestore_service.h"
 
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/live_list.h"
+#include "core/cloud/school_document_path.h"
 #include "core/l10n/app_locale.h"
+#include "core/people/student_firestore_service.h"
 #include "features/communication/data/communication_service.h"
 #include "kit/clock.h"
 #include "kit/format.h"
@@ -29,58 +32,29 @@ constexpr qint64 kResidentCodeRange = 100000;
 
 // One segment of a path: an id with a slash, or none, would address other documents.
 QString hostelSegment(const QString& id, const char* what) {
-  if (id.isEmpty() || id.contains(QLatin1Char('/')) || id == QLatin1String(".") || id == QLatin1String(".."))
-    throw std::invalid_argument(std::string("Not a valid ") + what + " id: \"" + id.toStdString() + "\"");
+  StudentFirestoreService::requireDocumentId(id, (std::string(what) + " id").c_str());
   return id;
 }
 
-QString hostelSchoolPath(const QString& schoolId) {
-  return QStringLiteral("schools/") + hostelSegment(schoolId, "school");
-}
-
-// A stream of the query's documents read by `read`; a document that cannot be read fails the list.
+// A stream of the query's documents read by `read`; a document that cannot be read fails the list
+// (see watchLiveList).
 template <class T, class Read>
 kit::BroadcastStream<HostelFeed<T>> hostelWatch(std::function<cloud::Query()> makeQuery, Read read) {
-  kit::BroadcastStream<HostelFeed<T>> stream;
-  auto publish = stream.sink();
-  std::optional<cloud::Query> query;
-  try {
-    query = makeQuery();
-  } catch (const std::exception& e) {
-    const QString message = QString::fromUtf8(e.what());
-    stream.setHooks([publish, message] { publish(HostelFeed<T>{{}, message}); }, {});
-    return stream;
-  }
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  stream.setHooks(
-      [query = *query, registration, publish, read] {
-        *registration = query.snapshots(
-            [publish, read](const cloud::QuerySnapshot& snap) {
-              HostelFeed<T> feed;
-              try {
-                for (const cloud::DocumentSnapshot& doc : snap.docs()) feed.items << read(doc);
-              } catch (const std::exception& e) {
-                publish(HostelFeed<T>{{}, QString::fromUtf8(e.what())});
-                return;
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) { publish(HostelFeed<T>{{}, e.message()}); });
-      },
-      [registration] { registration->remove(); });
-  return stream;
+  return watchLiveList<HostelFeed<T>>(makeQuery, [read](const cloud::QuerySnapshot& snap, HostelFeed<T>& feed) {
+    for (const cloud::DocumentSnapshot& doc : snap.docs()) feed.items << read(doc);
+  });
 }
 
 }  // namespace
 
 kit::BroadcastStream<HostelFeed<Hostel>> HostelFirestoreService::watchHostels(const QString& schoolId) const {
   return hostelWatch<Hostel>(
-      [this, schoolId] { return cloud::Query(m_db.collection(hostelSchoolPath(schoolId) + "/hostels")); },
+      [this, schoolId] { return cloud::Query(m_db.collection(schoolDocumentPath(schoolId) + "/hostels")); },
       [](const cloud::DocumentSnapshot& d) { return Hostel::fromFirestore(d.id(), d.data()); });
 }
 
 QCoro::Task<QString> HostelFirestoreService::saveHostel(Hostel hostel) {
-  const cloud::CollectionReference hostels = m_db.collection(hostelSchoolPath(hostel.schoolId) + "/hostels");
+  const cloud::CollectionReference hostels = m_db.collection(schoolDocumentPath(hostel.schoolId) + "/hostels");
   const cloud::DocumentReference ref =
       hostel.id.isEmpty() ? hostels.doc() : hostels.doc(hostelSegment(hostel.id, "hostel"));
   co_await ref.set(hostel.toFirestore(), cloud::SetOptions::merged());
@@ -91,7 +65,7 @@ kit::BroadcastStream<HostelFeed<HostelRoom>> HostelFirestoreService::watchRooms(
                                                                                 const QString& hostelId) const {
   return hostelWatch<HostelRoom>(
       [this, schoolId, hostelId] {
-        return cloud::Query(m_db.collection(hostelSchoolPath(schoolId) + "/hostels/" +
+        return cloud::Query(m_db.collection(schoolDocumentPath(schoolId) + "/hostels/" +
                                             hostelSegment(hostelId, "hostel") + "/rooms"));
       },
       [](const cloud::DocumentSnapshot& d) { return HostelRoom::fromFirestore(d.id(), d.data()); });
@@ -99,7 +73,7 @@ kit::BroadcastStream<HostelFeed<HostelRoom>> HostelFirestoreService::watchRooms(
 
 QCoro::Task<QString> HostelFirestoreService::saveRoom(QString schoolId, QString hostelId, HostelRoom room) {
   const cloud::CollectionReference rooms =
-      m_db.collection(hostelSchoolPath(schoolId) + "/hostels/" + hostelSegment(hostelId, "hostel") + "/rooms");
+      m_db.collection(schoolDocumentPath(schoolId) + "/hostels/" + hostelSegment(hostelId, "hostel") + "/rooms");
   const cloud::DocumentReference ref = room.id.isEmpty() ? rooms.doc() : rooms.doc(hostelSegment(room.id, "room"));
   co_await ref.set(room.toFirestore(), cloud::SetOptions::merged());
   co_return ref.id();
@@ -108,7 +82,7 @@ QCoro::Task<QString> HostelFirestoreService::saveRoom(QString schoolId, QString 
 kit::BroadcastStream<HostelFeed<HostelStudent>> HostelFirestoreService::watchHostelStudents(
     const QString& schoolId) const {
   return hostelWatch<HostelStudent>(
-      [this, schoolId] { return cloud::Query(m_db.collection(hostelSchoolPath(schoolId) + "/hostel_students")); },
+      [this, schoolId] { return cloud::Query(m_db.collection(schoolDocumentPath(schoolId) + "/hostel_students")); },
       [](const cloud::DocumentSnapshot& d) { return HostelStudent::fromFirestore(d.id(), d.data()); });
 }
 
@@ -118,7 +92,7 @@ QString HostelFirestoreService::residentCode(qint64 epochMillis) {
 }
 
 QCoro::Task<QString> HostelFirestoreService::allocateBed(QString schoolId, HostelStudent student) {
-  const cloud::CollectionReference residents = m_db.collection(hostelSchoolPath(schoolId) + "/hostel_students");
+  const cloud::CollectionReference residents = m_db.collection(schoolDocumentPath(schoolId) + "/hostel_students");
   const cloud::DocumentReference ref =
       student.id.isEmpty() ? residents.doc() : residents.doc(hostelSegment(student.id, "resident"));
   if (student.hostelStudentId.isEmpty()) {
@@ -148,7 +122,7 @@ QString HostelFirestoreService::absenceBody(const HostelAttendanceRecord& record
 }
 
 QCoro::Task<> HostelFirestoreService::markAttendance(QString schoolId, HostelAttendanceRecord record) {
-  const cloud::DocumentReference ref = m_db.collection(hostelSchoolPath(schoolId) + "/hostel_attendance")
+  const cloud::DocumentReference ref = m_db.collection(schoolDocumentPath(schoolId) + "/hostel_attendance")
                                            .doc(hostelSegment(record.documentId(), "roll-call"));
   const kit::Alive alive = m_tasks.alive();
   co_await ref.set(record.toFirestore());
@@ -161,20 +135,20 @@ QCoro::Task<> HostelFirestoreService::markAttendance(QString schoolId, HostelAtt
 kit::BroadcastStream<HostelFeed<HostelVisitor>> HostelFirestoreService::watchVisitors(const QString& schoolId) const {
   return hostelWatch<HostelVisitor>(
       [this, schoolId] {
-        return m_db.collection(hostelSchoolPath(schoolId) + "/hostel_visitors")
+        return m_db.collection(schoolDocumentPath(schoolId) + "/hostel_visitors")
             .orderBy(QStringLiteral("entryTime"), true);
       },
       [](const cloud::DocumentSnapshot& d) { return HostelVisitor::fromFirestore(d.id(), d.data()); });
 }
 
 QCoro::Task<QString> HostelFirestoreService::logVisitor(QString schoolId, HostelVisitor visitor) {
-  const cloud::DocumentReference ref = m_db.collection(hostelSchoolPath(schoolId) + "/hostel_visitors").doc();
+  const cloud::DocumentReference ref = m_db.collection(schoolDocumentPath(schoolId) + "/hostel_visitors").doc();
   co_await ref.set(visitor.toFirestore());
   co_return ref.id();
 }
 
 QCoro::Task<> HostelFirestoreService::exitVisitor(QString schoolId, QString visitorId) {
-  const cloud::DocumentReference ref = m_db.collection(hostelSchoolPath(schoolId) + "/hostel_visitors")
+  const cloud::DocumentReference ref = m_db.collection(schoolDocumentPath(schoolId) + "/hostel_visitors")
                                            .doc(hostelSegment(visitorId, "visitor"));
   const cloud::Map exit{{"exitTime", cloud::FieldValue::serverTimestamp()}};
   co_await ref.update(exit);
@@ -183,12 +157,12 @@ QCoro::Task<> HostelFirestoreService::exitVisitor(QString schoolId, QString visi
 kit::BroadcastStream<HostelFeed<HostelFeeRecord>> HostelFirestoreService::watchHostelFees(
     const QString& schoolId) const {
   return hostelWatch<HostelFeeRecord>(
-      [this, schoolId] { return cloud::Query(m_db.collection(hostelSchoolPath(schoolId) + "/hostel_fees")); },
+      [this, schoolId] { return cloud::Query(m_db.collection(schoolDocumentPath(schoolId) + "/hostel_fees")); },
       [](const cloud::DocumentSnapshot& d) { return HostelFeeRecord::fromFirestore(d.data()); });
 }
 
 QCoro::Task<> HostelFirestoreService::saveHostelFee(QString schoolId, HostelFeeRecord record) {
-  const cloud::DocumentReference ref = m_db.collection(hostelSchoolPath(schoolId) + "/hostel_fees")
+  const cloud::DocumentReference ref = m_db.collection(schoolDocumentPath(schoolId) + "/hostel_fees")
                                            .doc(hostelSegment(record.studentId, "student"));
   co_await ref.set(record.toFirestore(), cloud::SetOptions::merged());
 }
@@ -204,7 +178,7 @@ QString HostelFirestoreService::feeReminderBody(const HostelFeeRecord& record) {
 
 QCoro::Task<> HostelFirestoreService::sendFeeDueReminders(QString schoolId) {
   const kit::Alive alive = m_tasks.alive();
-  const cloud::QuerySnapshot fees = co_await m_db.collection(hostelSchoolPath(schoolId) + "/hostel_fees").get();
+  const cloud::QuerySnapshot fees = co_await m_db.collection(schoolDocumentPath(schoolId) + "/hostel_fees").get();
   if (!alive) co_return;
   const kit::LocalDateTime now = kit::LocalDateTime::now();
   QList<HostelFeeRecord> due;
@@ -225,7 +199,7 @@ QCoro::Task<> HostelFirestoreService::sendFeeDueReminders(QString schoolId) {
 
 kit::BroadcastStream<HostelFeed<MessMenuDay>> HostelFirestoreService::watchMessMenu(const QString& schoolId) const {
   return hostelWatch<MessMenuDay>(
-      [this, schoolId] { return cloud::Query(m_db.collection(hostelSchoolPath(schoolId) + "/hostel_mess_menu")); },
+      [this, schoolId] { return cloud::Query(m_db.collection(schoolDocumentPath(schoolId) + "/hostel_mess_menu")); },
       [](const cloud::DocumentSnapshot& d) { return MessMenuDay::fromFirestore(d.data()); });
 }
 
@@ -236,7 +210,7 @@ QCoro::Task<> HostelFirestoreService::saveMessDay(QString schoolId) {
                            .dinner = QStringLiteral("Khichdi"),
                            .specialMeal = std::nullopt};
   const cloud::DocumentReference ref =
-      m_db.collection(hostelSchoolPath(schoolId) + "/hostel_mess_menu").doc(monday.day);
+      m_db.collection(schoolDocumentPath(schoolId) + "/hostel_mess_menu").doc(monday.day);
   co_await ref.set(monday.toFirestore());
 }
 

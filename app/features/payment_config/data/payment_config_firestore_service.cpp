@@ -3,9 +3,11 @@
 #include "core/audit/audit_log_service.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/cloud_app_provider.h"
+#include "core/cloud/live_list.h"
 #include "core/cloud/document_reader.h"
 #include "core/functions/cloud_functions_service.h"
 #include "core/l10n/app_locale.h"
+#include "core/people/student_firestore_service.h"
 #include "core/storage/firebase_storage_service.h"
 #include "kit/clock.h"
 #include "kit/money.h"
@@ -38,43 +40,18 @@ const QString kGateways = QStringLiteral("/gateway_configs");
 
 // A document id of the client's own making that must stay one path segment.
 void requirePaymentDocId(const QString& id, const char* what) {
-  if (id.isEmpty() || id.contains(QLatin1Char('/')) || id == QLatin1String(".") || id == QLatin1String(".."))
-    throw std::invalid_argument(std::string("Not a valid ") + what + " id: \"" + id.toStdString() + "\"");
+  StudentFirestoreService::requireDocumentId(id, (std::string(what) + " id").c_str());
 }
 
-// A live collection read whole at every change, then put in order by `arrange`; a document that cannot
-// be read, like a listener error, is delivered as the feed's error.
+// A live collection read whole at every change, then put in order by `arrange` (see watchLiveList).
 template <class Record, class Arrange>
 kit::BroadcastStream<PaymentFeed<Record>> paymentStream(std::function<cloud::Query()> makeQuery, Arrange arrange) {
-  using Feed = PaymentFeed<Record>;
-  kit::BroadcastStream<Feed> stream;
-  auto publish = stream.sink();
-  std::optional<cloud::Query> query;
-  try {
-    query = makeQuery();
-  } catch (const std::exception& e) {
-    stream.setHooks([publish, message = QString::fromUtf8(e.what())] { publish(Feed{{}, message}); }, {});
-    return stream;
-  }
-  auto registration = std::make_shared<cloud::ListenerRegistration>();
-  stream.setHooks(
-      [query = *query, registration, publish, arrange] {
-        *registration = query.snapshots(
-            [publish, arrange](const cloud::QuerySnapshot& snap) {
-              Feed feed;
-              try {
-                for (const cloud::DocumentSnapshot& doc : snap.docs())
-                  feed.items << Record::fromFirestore(doc.id(), doc.data());
-                arrange(feed.items);
-              } catch (const std::exception& e) {
-                feed = Feed{{}, QString::fromUtf8(e.what())};
-              }
-              publish(feed);
-            },
-            [publish](const cloud::CloudException& e) { publish(Feed{{}, e.message()}); });
-      },
-      [registration] { registration->remove(); });
-  return stream;
+  return watchLiveList<PaymentFeed<Record>>(
+      makeQuery, [arrange](const cloud::QuerySnapshot& snap, PaymentFeed<Record>& feed) {
+        for (const cloud::DocumentSnapshot& doc : snap.docs())
+          feed.items << Record::fromFirestore(doc.id(), doc.data());
+        arrange(feed.items);
+      });
 }
 
 QVariantMap tenantMetadata(PaymentTenantType type, const QString& tenantId) {

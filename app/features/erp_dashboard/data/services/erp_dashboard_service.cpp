@@ -2,6 +2,7 @@
 
 #include "core/attendance/attendance_keys.h"
 #include "core/attendance/attendance_status.h"
+#include "core/cloud/live_list.h"
 #include "core/export/erp_export_service.h"
 #include "core/logging/app_logger.h"
 #include "core/people/staff_firestore_service.h"
@@ -18,16 +19,6 @@
 namespace {
 
 const QString kErpServiceTag = QStringLiteral("ErpDashboardService");
-
-// The first delivery of a stream; the listener is gone once it has arrived.
-template <class T>
-QCoro::Task<T> firstDelivery(kit::BroadcastStream<T> stream) {
-  kit::Future<T> first;
-  kit::Subscription subscription = stream.listen([first](const T& value) mutable { first.complete(value); });
-  T value = co_await first;
-  subscription.cancel();
-  co_return value;
-}
 
 QString dayMonthYear(const kit::LocalDateTime& at) {
   return QStringLiteral("%1/%2/%3").arg(at.day()).arg(at.month()).arg(at.year());
