@@ -1,5 +1,6 @@
 #include "core/school_context/selected_school/selected_school_provider.h"
 
+#include "core/auth/domain/app_user.h"
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/school_context/data/school_firestore_service.h"
 
@@ -76,3 +77,7 @@ const kit::Provider<std::optional<QString>> effectiveSchoolIdProvider{
       }
       return std::make_shared<std::optional<QString>>(ref.watch(selectedSchoolIdProvider));
     }};
+
+QString officeSchoolId(kit::ProviderContainer& container, const AppUser& user) {
+  return container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+}

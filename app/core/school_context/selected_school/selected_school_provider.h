@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AppUser;
 class SchoolFirestoreService;
 
 // The school chosen on this device (not per account): loaded once from the preference
@@ -38,3 +39,7 @@ extern const kit::Provider<std::optional<QString>> selectedSchoolIdProvider;
 // The school pages and services work on: a school-role user's own school, else (super or NGO
 // administrator, or nobody signed in) the selected school.
 extern const kit::Provider<std::optional<QString>> effectiveSchoolIdProvider;
+
+// The school an office page opens on: the effective school, else the school stored on the user's
+// own profile (an administrator who has chosen none), else none ("").
+QString officeSchoolId(kit::ProviderContainer& container, const AppUser& user);

@@ -93,7 +93,7 @@ AccountsFinancePage::AccountsFinancePage(kit::ProviderContainer& container, QWid
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("accountsFinancePage"));
   const AppUser user = container.read(currentUserProvider);
-  m_schoolId = container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+  m_schoolId = officeSchoolId(container, user);
 
   auto* column = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("accountsColumn")});
   QWidget* tiles = column->add(statTileRow({

@@ -21,7 +21,7 @@ namespace {
 std::pair<QString, QString> feesDeskOf(kit::ProviderContainer& container) {
   if (!isStaffSession(sessionState(container))) return {};
   const AppUser user = container.read(currentUserProvider);
-  return {container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString())),
+  return {officeSchoolId(container, user),
           user.name};
 }
 

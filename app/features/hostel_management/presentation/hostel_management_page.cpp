@@ -113,7 +113,7 @@ HostelManagementPage::HostelManagementPage(kit::ProviderContainer& container, Op
 QString HostelManagementPage::_resolvedSchool() const {
   const AppUser user = m_container.read(currentUserProvider);
   if (!m_options.provisioningOnly)
-    return m_container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+    return officeSchoolId(m_container, user);
   const std::optional<School>* chosen = m_container.read(selectedSchoolProvider).state().value();
   if (chosen && *chosen && !(*chosen)->id.isEmpty()) return (*chosen)->id;
   return user.storedSchoolId().value_or(QString());

@@ -141,7 +141,7 @@ StaffManagementPage::StaffManagementPage(kit::ProviderContainer& container, QWid
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("staffManagementPage"));
   const AppUser user = container.read(currentUserProvider);
-  m_schoolId = container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+  m_schoolId = officeSchoolId(container, user);
 
   m_tabs = new QTabBar;
   m_tabs->setObjectName(QStringLiteral("staffTabs"));

@@ -54,7 +54,7 @@ PayrollPage::PayrollPage(kit::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("payrollPage"));
   const AppUser user = container.read(currentUserProvider);
-  m_schoolId = container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+  m_schoolId = officeSchoolId(container, user);
 
   auto* column = new PageColumn({.width = PageColumn::Width::wide, .name = QStringLiteral("payrollColumn")});
   // These three texts stay English in both languages.

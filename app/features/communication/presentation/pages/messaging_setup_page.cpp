@@ -62,7 +62,7 @@ MessagingSetupPage::MessagingSetupPage(kit::ProviderContainer& container, QWidge
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("MessagingSetupPage"));
   const AppUser user = container.read(currentUserProvider);
-  m_schoolId = container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+  m_schoolId = officeSchoolId(container, user);
   m_mayManage = UserRoleX::canManageMessagingSetup(user.role);
 
   auto* body = new QWidget;

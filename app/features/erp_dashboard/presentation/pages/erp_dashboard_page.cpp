@@ -99,7 +99,7 @@ QCoro::Task<> ErpDashboardPage::_load(QPointer<ErpDashboardPage> page, kit::Prov
   try {
     const AppUser user = container->read(currentUserProvider);
     const QString school =
-        container->read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+        officeSchoolId(*container, user);
     if (school.isEmpty()) throw std::runtime_error("No school selected");
     metrics = co_await container->read(erpDashboardServiceProvider).loadMetrics(school);
   } catch (...) {

@@ -58,7 +58,7 @@ ErpReportsPage::ErpReportsPage(kit::ProviderContainer& container, QWidget* paren
     : QWidget(parent), m_container(container) {
   setObjectName(QStringLiteral("ErpReportsPage"));
   const AppUser user = container.read(currentUserProvider);
-  m_schoolId = container.read(effectiveSchoolIdProvider).value_or(user.storedSchoolId().value_or(QString()));
+  m_schoolId = officeSchoolId(container, user);
   auto* list = new PageColumn({.name = QStringLiteral("erpReportsList")});
   for (const ErpReportCard& card : erpReportCards()) {
     auto* box = new AppCard({.padding = {AppSpace::m, AppSpace::m, AppSpace::m, AppSpace::m},
