@@ -4,9 +4,9 @@
 #include "core/pdf/pdf_font_service.h"
 #include "core/theme/app_tokens.h"
 #include "kit/async.h"
+#include "kit/worker.h"
 
 #include <QCoroFuture>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <exception>
@@ -121,16 +121,14 @@ QByteArray CertificatePdfService::draw(const CertificateRequest& request, const 
 QCoro::Task<QString> CertificatePdfService::generate(CertificateRequest request, School school) {
   co_await PdfFontService::ensureLoaded();
   if (!PdfFontService::isLoaded()) throw PdfFontError("Call PdfFontService.ensureLoaded() before generating PDFs.");
-  // The worker's failure comes back as its text: an exception does not cross QtConcurrent as itself.
-  auto job = [request, school]() -> std::pair<QByteArray, QString> {
-    try {
-      return {draw(request, school), {}};
-    } catch (...) {
-      return {{}, kit::describeException(std::current_exception())};
-    }
-  };
-  QFuture<std::pair<QByteArray, QString>> drawing = QtConcurrent::run(job);
-  auto [bytes, failure] = co_await drawing;
+  auto drawing = [request, school] { return draw(request, school); };
+  QByteArray bytes;
+  QString failure;
+  try {
+    bytes = co_await kit::onWorker(std::move(drawing));
+  } catch (...) {
+    failure = kit::describeException(std::current_exception());
+  }
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
   co_return co_await ErpExportService::savePdfBytes(std::move(bytes), fileName(request));
 }

@@ -9,13 +9,13 @@
 #include "core/pdf/pdf_font_service.h"
 #include "features/fees_management/data/fee_texts.h"
 #include "kit/async.h"
+#include "kit/worker.h"
 #include "kit/file_names.h"
 #include "kit/format.h"
 #include "kit/money.h"
 
 #include <QCoroFuture>
 #include <QFuture>
-#include <QtConcurrent>
 
 #include <stdexcept>
 #include <utility>
@@ -69,15 +69,16 @@ QCoro::Task<QString> FeeReceiptPdfService::generate(FeePayment payment, School s
     // Logged by the font service; drawing then fails with its "not loaded" error.
   }
   const QString heading = ::tr("FEE RECEIPT", "शुल्क रसीद");
-  auto job = [heading, payment, name = school.name, title = structure.title]() -> std::pair<QByteArray, QString> {
-    try {
-      return {draw(heading, payment, name, title), {}};
-    } catch (...) {
-      return {{}, kit::describeException(std::current_exception())};
-    }
+  auto drawing = [heading, payment, name = school.name, title = structure.title] {
+    return draw(heading, payment, name, title);
   };
-  QFuture<std::pair<QByteArray, QString>> pending = QtConcurrent::run(job);
-  const auto [bytes, error] = co_await pending;
+  QByteArray bytes;
+  QString error;
+  try {
+    bytes = co_await kit::onWorker(std::move(drawing));
+  } catch (...) {
+    error = kit::describeException(std::current_exception());
+  }
   if (!error.isEmpty()) {
     AppLogger::error(QStringLiteral("Fee receipt PDF failed"), kReceiptTag, error);
     throw std::runtime_error(error.toStdString());

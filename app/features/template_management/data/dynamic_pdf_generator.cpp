@@ -5,9 +5,9 @@
 #include "core/school_context/data/record_images.h"
 #include "features/template_management/presentation/template_management_look.h"
 #include "features/template_management/domain/template_tag_resolver.h"
+#include "kit/worker.h"
 
 #include <QCoroFuture>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -218,20 +218,11 @@ QCoro::Task<QByteArray> DynamicPdfGenerator::generate(SchoolBrandingAssets brand
     throw PdfFontError("Call PdfFontService.ensureLoaded() before generating PDFs.");
   }
   const TemplateImages images = co_await loadImages(branding, mergeMap, tmpl);
-  // Painted on a worker, so a preview or a run of many documents leaves the UI thread free; a failure
-  // comes back as the exception itself and is thrown again here, its type unchanged.
-  auto job = [tmpl = std::move(tmpl), mergeMap = std::move(mergeMap),
-              images]() -> std::pair<QByteArray, std::exception_ptr> {
-    try {
-      return {paint(tmpl, mergeMap, images), nullptr};
-    } catch (...) {
-      return {{}, std::current_exception()};
-    }
+  // Painted on a worker, so a preview or a run of many documents leaves the UI thread free.
+  auto painting = [tmpl = std::move(tmpl), mergeMap = std::move(mergeMap), images] {
+    return paint(tmpl, mergeMap, images);
   };
-  QFuture<std::pair<QByteArray, std::exception_ptr>> painting = QtConcurrent::run(std::move(job));
-  auto [bytes, failure] = co_await painting;
-  if (failure) std::rethrow_exception(failure);
-  co_return std::move(bytes);
+  co_return co_await kit::onWorker(std::move(painting));
 }
 
 const kit::Provider<DynamicPdfGenerator> dynamicPdfGeneratorProvider{
