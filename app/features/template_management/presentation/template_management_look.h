@@ -8,7 +8,7 @@
 // image shows a light grey border.
 namespace TemplateInk {
 inline constexpr QRgb code = AppColors::printInk;
-inline constexpr QRgb placeholder = 0xFFBDBDBD;  // grey 189
+inline constexpr QRgb placeholder = AppColors::inactive;  // grey 189
 }  // namespace TemplateInk
 
 // The designer's canvas and the preview's ground.
