@@ -135,6 +135,13 @@ class XlsxBookWriter {
   virtual std::optional<QString> close() = 0;
 };
 
+// A QR code's modules, row after row, `width` to a side; true is a dark module.
+struct QrMatrix {
+  int width = 0;
+  std::vector<bool> dark;
+  bool isDark(int x, int y) const { return dark[static_cast<size_t>(y) * width + x]; }
+};
+
 // The module's one export gives these.
 struct DocumentsModule {
   // A new PDF whose text is drawn with the faces of `faces`.
@@ -142,6 +149,9 @@ struct DocumentsModule {
   // A new spreadsheet at `path` (temporary files in `temporaryFolder`); none when it cannot be made.
   std::unique_ptr<XlsxBookWriter> (*newXlsx)(const QByteArray& path,
                                              const QByteArray& temporaryFolder) = nullptr;
+  // The QR code of `data` at error correction level M, as the PDFs draw it; none when the data is
+  // empty or too long for a QR code.
+  std::optional<QrMatrix> (*qrMatrix)(const QByteArray& data) = nullptr;
 };
 
 using DocumentsModuleEntry = const DocumentsModule* (*)();

@@ -21,6 +21,19 @@ void setColor(cairo_t* cr, const QColor& c) {
   cairo_set_source_rgba(cr, c.redF(), c.greenF(), c.blueF(), c.alphaF());
 }
 
+std::optional<QrMatrix> qrMatrix(const QByteArray& data) {
+  if (data.isEmpty()) return std::nullopt;
+  QRcode* code = QRcode_encodeData(data.size(), reinterpret_cast<const unsigned char*>(data.constData()), 0,
+                                   QR_ECLEVEL_M);
+  if (!code) return std::nullopt;
+  QrMatrix matrix{.width = code->width, .dark = {}};
+  const size_t modules = static_cast<size_t>(code->width) * code->width;
+  matrix.dark.resize(modules);
+  for (size_t i = 0; i < modules; ++i) matrix.dark[i] = code->data[i] & 1;
+  QRcode_free(code);
+  return matrix;
+}
+
 void roundedRect(cairo_t* cr, const QRectF& r, double radius) {
   radius = std::min({radius, r.width() / 2, r.height() / 2});
   if (radius <= 0) {
@@ -386,9 +399,7 @@ void CairoPdfCanvas::drawBox(const QRectF& box, const PdfBoxStyle& style) {
 
 bool CairoPdfCanvas::drawQr(const QRectF& box, const QByteArray& data, const QColor& color) {
   cairo_t* cr = page();
-  if (data.isEmpty()) return false;
-  QRcode* code = QRcode_encodeData(data.size(), reinterpret_cast<const unsigned char*>(data.constData()), 0,
-                                   QR_ECLEVEL_M);
+  const std::optional<QrMatrix> code = qrMatrix(data);
   if (!code) return false;
   const int n = code->width;
   const double module = std::min(box.width(), box.height()) / n;
@@ -399,19 +410,18 @@ bool CairoPdfCanvas::drawQr(const QRectF& box, const QByteArray& data, const QCo
   // One rectangle per run of dark modules, so no hairline seams show between neighbours.
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n;) {
-      if (!(code->data[y * n + x] & 1)) {
+      if (!code->isDark(x, y)) {
         ++x;
         continue;
       }
       int end = x;
-      while (end < n && (code->data[y * n + end] & 1)) ++end;
+      while (end < n && code->isDark(end, y)) ++end;
       cairo_rectangle(cr, x0 + x * module, y0 + y * module, (end - x) * module, module);
       x = end;
     }
   }
   cairo_fill(cr);
   cairo_restore(cr);
-  QRcode_free(code);
   return true;
 }
 
@@ -582,6 +592,6 @@ std::unique_ptr<XlsxBookWriter> newXlsx(const QByteArray& path, const QByteArray
 }  // namespace
 
 extern "C" Q_DECL_EXPORT const DocumentsModule* lumora_documents_module() {
-  static const DocumentsModule module{.newPdf = &newPdf, .newXlsx = &newXlsx};
+  static const DocumentsModule module{.newPdf = &newPdf, .newXlsx = &newXlsx, .qrMatrix = &qrMatrix};
   return &module;
 }

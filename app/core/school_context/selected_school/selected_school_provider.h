@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class AppUser;
+struct AppUser;
 class SchoolFirestoreService;
 
 // The school chosen on this device (not per account): loaded once from the preference
