@@ -177,6 +177,10 @@ inline constexpr QRgb cardShadowStrong = 0x1C0D2149;
 inline constexpr QRgb textShadow = 0x46000000;
 inline constexpr QRgb logoShadow = 0x3C000000;
 
+// The dark a text takes on a light colour when it contrasts more than white (badges on picked colours).
+inline constexpr QRgb contrastDark = 0xFF0A1628;
+// The black a pressed tile is darkened by, at a few per cent.
+inline constexpr QRgb pressShade = 0xFF000000;
 // Black ink on paper and on the board: printed texts and rules, the whiteboard's black pen.
 inline constexpr QRgb printInk = 0xFF000000;
 // A plain grey fill: the whiteboard's tool strip, a photo box or tile that holds no photo.

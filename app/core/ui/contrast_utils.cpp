@@ -1,5 +1,7 @@
 #include "core/ui/contrast_utils.h"
 
+#include "core/theme/app_tokens.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +24,7 @@ double ContrastUtils::contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor ContrastUtils::onBackground(const QColor& background) {
-  const QColor white(Qt::white);
-  const QColor dark = QColor::fromRgba(kNearBlack);
+  const QColor white = AppColors::color(AppColors::onDark);
+  const QColor dark = AppColors::color(AppColors::contrastDark);
   return contrastRatio(white, background) >= contrastRatio(dark, background) ? white : dark;
 }

@@ -1,5 +1,7 @@
 #include "shared/widgets/ai_glow_button.h"
 
+#include "core/theme/app_tokens.h"
+
 #include "core/theme/app_icon.h"
 #include "shared/widgets/ai_glow_look.h"
 #include "shared/widgets/brand_paint.h"
@@ -123,29 +125,29 @@ void AiGlowButton::paintEvent(QPaintEvent*) {
   const qreal bandW = 0.35 * body.width();
   const qreal bandLeft = body.left() + (1.9 * v - 0.5) * body.width();
   QLinearGradient shine(QPointF(bandLeft, 0), QPointF(bandLeft + bandW, 0));
-  shine.setColorAt(0, BrandPaint::withOpacity(Qt::white, 0));
-  shine.setColorAt(0.5, BrandPaint::withOpacity(Qt::white, 0.55));
-  shine.setColorAt(1, BrandPaint::withOpacity(Qt::white, 0));
+  shine.setColorAt(0, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0));
+  shine.setColorAt(0.5, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.55));
+  shine.setColorAt(1, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0));
   p.fillRect(QRectF(bandLeft, body.top(), bandW, body.height()), shine);
-  if (isDown()) p.fillPath(shape, BrandPaint::withOpacity(Qt::black, 0.08));
+  if (isDown()) p.fillPath(shape, BrandPaint::withOpacity(AppColors::color(AppColors::pressShade), 0.08));
   p.restore();
 
   const QFont ef = emojiFont(this);
   const qreal emojiW = QFontMetricsF(ef).horizontalAdvance(m_emoji);
   p.setFont(ef);
-  p.setPen(Qt::white);
+  p.setPen(AppColors::color(AppColors::onDark));
   p.drawText(QRectF(body.left() + kGlowSide, body.top(), emojiW + 2, body.height()), Qt::AlignCenter,
              m_emoji);
 
   const QRectF arrow(body.right() - kGlowSide - kArrow, body.center().y() - kArrow / 2, kArrow, kArrow);
-  AppIcons::arrowForward.paint(p, arrow, kArrow, Qt::white);
+  AppIcons::arrowForward.paint(p, arrow, kArrow, AppColors::color(AppColors::onDark));
 
   const qreal tx = body.left() + kGlowSide + emojiW + kEmojiGap;
   const qreal tw = arrow.left() - 12 - tx;
   const QFont tf = glowTitleFont(this), sf = glowSubtitleFont(this);
   const qreal th = QFontMetricsF(tf).height(), sh = QFontMetricsF(sf).height();
   const qreal top = body.center().y() - (th + sh) / 2;
-  BrandPaint::drawElided(p, QRectF(tx, top, tw, th), m_title.text(), tf, Qt::white);
+  BrandPaint::drawElided(p, QRectF(tx, top, tw, th), m_title.text(), tf, AppColors::color(AppColors::onDark));
   BrandPaint::drawElided(p, QRectF(tx, top + th, tw, sh), m_subtitle.text(), sf,
-                         BrandPaint::withOpacity(Qt::white, 0.9));
+                         BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.9));
 }

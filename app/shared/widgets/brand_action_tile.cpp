@@ -93,14 +93,14 @@ void BrandActionTile::paintEvent(QPaintEvent*) {
     BrandPaint::paintShadow(
         p, tile, 12, {BrandPaint::withOpacity(kNearShadow.color, h), kNearShadow.dy, kNearShadow.blur});
   }
-  const QColor hoverFill = BrandPaint::over(BrandPaint::withOpacity(color, 0.06), Qt::white);
-  const QColor hoverBorder = BrandPaint::over(BrandPaint::withOpacity(color, 0.4), Qt::white);
+  const QColor hoverFill = BrandPaint::over(BrandPaint::withOpacity(color, 0.06), AppColors::color(AppColors::surface));
+  const QColor hoverBorder = BrandPaint::over(BrandPaint::withOpacity(color, 0.4), AppColors::color(AppColors::surface));
   const auto mix = [h](const QColor& a, const QColor& b) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * h, a.greenF() + (b.greenF() - a.greenF()) * h,
                             a.blueF() + (b.blueF() - a.blueF()) * h);
   };
   p.setPen(QPen(mix(AppColors::color(AppColors::outlineVariant), hoverBorder), 1));
-  p.setBrush(mix(Qt::white, hoverFill));
+  p.setBrush(mix(AppColors::color(AppColors::surface), hoverFill));
   const QRectF box = tile.adjusted(0.5, 0.5, -0.5, -0.5);
   p.drawRoundedRect(box, 12, 12);
   if (isDown()) {

@@ -42,13 +42,13 @@ BrandHero::BrandHero(BiText title, BiText subtitle, QList<QWidget*> trailing, QW
         return AppFonts::font(
             w, AppTypeRole{titleSizeFor(UiScale::windowWidth(w)), 700, AppTypeScaling::textOnly});
       },
-      Qt::white, 1, 1.2, this);
+      AppColors::color(AppColors::onDark), 1, 1.2, this);
   m_subtitle = new BrandText(
       std::move(subtitle),
       [](const QWidget* w) {
         return AppFonts::font(w, AppTypeRole{15, 500, AppTypeScaling::textOnly});
       },
-      BrandPaint::withOpacity(Qt::white, 0.85), 1, 0, this);
+      BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.85), 1, 0, this);
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   column->addWidget(m_title);

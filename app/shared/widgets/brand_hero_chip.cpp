@@ -1,5 +1,7 @@
 #include "shared/widgets/brand_hero_chip.h"
 
+#include "core/theme/app_tokens.h"
+
 #include "shared/widgets/brand_paint.h"
 
 #include <QFontMetricsF>
@@ -39,15 +41,15 @@ void BrandHeroChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF chip = QRectF(rect()).adjusted(kLeadingSpace + 0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(BrandPaint::withOpacity(Qt::white, 0.25), 1));
-  p.setBrush(BrandPaint::withOpacity(Qt::white, 0.12));
+  p.setPen(QPen(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.25), 1));
+  p.setBrush(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.12));
   p.drawRoundedRect(chip, 8, 8);
   const QRectF content = chip.adjusted(kHeroChipPadX, kHeroChipPadY, -kHeroChipPadX, -kHeroChipPadY);
   m_icon.paint(p,
                QRectF(content.left(), content.center().y() - kHeroChipIcon / 2, kHeroChipIcon, kHeroChipIcon),
-               kHeroChipIcon, Qt::white);
+               kHeroChipIcon, AppColors::color(AppColors::onDark));
   const qreal tx = content.left() + kHeroChipIcon + kHeroChipGap;
   BrandPaint::drawElided(p, QRectF(tx, content.top(), content.right() - tx + 1, content.height()),
                          m_label.text(), AppFonts::font(this, AppTypeRole{13, 600, AppTypeScaling::textOnly}),
-                         Qt::white);
+                         AppColors::color(AppColors::onDark));
 }

@@ -55,7 +55,7 @@ void BrandMark::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(g);
   p.drawRoundedRect(square, m_size * 0.28, m_size * 0.28);
-  AppIcons::school.paint(p, square, m_size * 0.62, Qt::white);
+  AppIcons::school.paint(p, square, m_size * 0.62, AppColors::color(AppColors::onDark));
   if (!m_withText) return;
 
   const QFont nf = nameFont(), tf = taglineFont();
@@ -63,7 +63,7 @@ void BrandMark::paintEvent(QPaintEvent*) {
   const qreal th = qMax(QFontMetricsF(tf).height(), tf.pixelSize() * kLineHeight);
   const qreal x = m_size + kMarkGap;
   const qreal top = (height() - nh - th) / 2;
-  BrandPaint::drawElided(p, QRectF(x, top, width() - x, nh), kName, nf, Qt::white);
+  BrandPaint::drawElided(p, QRectF(x, top, width() - x, nh), kName, nf, AppColors::color(AppColors::onDark));
   BrandPaint::drawElided(p, QRectF(x, top + nh, width() - x, th), kTagline, tf,
-                         BrandPaint::withOpacity(Qt::white, 0.7));
+                         BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.7));
 }

@@ -85,18 +85,18 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
   g.setColorAt(1, AppColors::color(AppColors::brandDeep));
   p.fillPath(shape, g);
   if (isDown()) {
-    p.fillPath(shape, BrandPaint::withOpacity(Qt::white, 0.10));
+    p.fillPath(shape, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.10));
   } else if (underMouse()) {
-    p.fillPath(shape, BrandPaint::withOpacity(Qt::white, 0.06));
+    p.fillPath(shape, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.06));
   }
 
   const QRectF inner = card.adjusted(kPad, kPad, -kPad, -kPad);
   const QRectF square(inner.left(), inner.center().y() - kPrimaryCardSquare / 2, kPrimaryCardSquare,
                       kPrimaryCardSquare);
   p.setPen(Qt::NoPen);
-  p.setBrush(BrandPaint::withOpacity(Qt::white, 0.15));
+  p.setBrush(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.15));
   p.drawRoundedRect(square, 12, 12);
-  m_icon.paint(p, square, 32, Qt::white);
+  m_icon.paint(p, square, 32, AppColors::color(AppColors::onDark));
 
   const qreal pw = pillWidth();
   const QRectF pill(inner.right() - pw, inner.center().y() - kPillHeight / 2, pw, kPillHeight);
@@ -116,7 +116,7 @@ void BrandPrimaryActionCard::paintEvent(QPaintEvent*) {
   const qreal th = qMax(tf.pixelSize() * 1.25, QFontMetricsF(tf).height());
   const qreal sh = QFontMetricsF(sf).height();
   const qreal top = inner.center().y() - (th + sh) / 2;
-  BrandPaint::drawElided(p, QRectF(tx, top, tw, th), m_title.text(), tf, Qt::white);
+  BrandPaint::drawElided(p, QRectF(tx, top, tw, th), m_title.text(), tf, AppColors::color(AppColors::onDark));
   BrandPaint::drawElided(p, QRectF(tx, top + th, tw, sh), m_subtitle.text(), sf,
-                         BrandPaint::withOpacity(Qt::white, 0.85));
+                         BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.85));
 }

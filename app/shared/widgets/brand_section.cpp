@@ -78,6 +78,6 @@ void BrandSection::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(AppColors::color(AppColors::outlineVariant), 1));
-  p.setBrush(Qt::white);
+  p.setBrush(AppColors::color(AppColors::surface));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }

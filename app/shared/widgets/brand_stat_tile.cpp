@@ -71,7 +71,7 @@ void BrandStatTile::paintEvent(QPaintEvent*) {
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(card, 12, 12);
-  p.fillPath(shape, Qt::white);
+  p.fillPath(shape, AppColors::color(AppColors::surface));
   p.save();
   p.setClipPath(shape);
   p.fillRect(QRectF(0, 0, kBar, height()), m_accent);
