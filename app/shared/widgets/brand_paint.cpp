@@ -1,5 +1,7 @@
 #include "shared/widgets/brand_paint.h"
 
+#include "core/theme/app_tokens.h"
+
 #include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -77,7 +79,8 @@ QImage blurredBox(QSizeF size, qreal radius, qreal sigma, QRgb rgb, int pad) {
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    // Only the mask's coverage counts, not the colour.
+    p.setBrush(AppColors::color(AppColors::printInk));
     p.drawRoundedRect(QRectF(pad, pad, size.width(), size.height()), radius, radius);
   }
   std::vector<float> a(static_cast<size_t>(w) * h), b(a.size());

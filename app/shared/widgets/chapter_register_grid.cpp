@@ -22,7 +22,7 @@ BrandPaint::Shadow tileShadow(const QColor& fill) {
 }
 // Room around the squares so the outer ones' shadows are not cut off.
 QMargins shadowRoom() {
-  return tileShadow(Qt::black).margins();
+  return tileShadow(kEmptyGrey).margins();  // the margins do not depend on the colour
 }
 
 QFont legendFont(const QWidget* w) {
@@ -55,21 +55,21 @@ void ChapterRegisterTile::paintEvent(QPaintEvent*) {
   p.setBrush(fillColor());
   p.drawRoundedRect(box, kRegisterRadius, kRegisterRadius);
   if (isDown() || underMouse()) {
-    p.setBrush(BrandPaint::withOpacity(Qt::white, isDown() ? 0.18 : 0.1));
+    p.setBrush(BrandPaint::withOpacity(AppColors::color(AppColors::onDark), isDown() ? 0.18 : 0.1));
     p.drawRoundedRect(box, kRegisterRadius, kRegisterRadius);
   }
   if (hasFocus()) {
-    p.setPen(QPen(Qt::white, 2));
+    p.setPen(QPen(AppColors::color(AppColors::onDark), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRegisterRadius - 2, kRegisterRadius - 2);
   }
   BrandPaint::drawElided(p, box.adjusted(4, 0, -4, 0), m_entry.label,
-                         AppFonts::font(this, AppTypeRole{18, 700, AppTypeScaling::textOnly}), Qt::white,
+                         AppFonts::font(this, AppTypeRole{18, 700, AppTypeScaling::textOnly}), AppColors::color(AppColors::onDark),
                          Qt::AlignCenter);
   if (m_entry.taught)
-    AppIcons::check.paint(p, QRectF(box.right() - 4 - kMark, 4, kMark, kMark), kMark, Qt::white);
+    AppIcons::check.paint(p, QRectF(box.right() - 4 - kMark, 4, kMark, kMark), kMark, AppColors::color(AppColors::onDark));
   if (m_entry.icon)
-    m_entry.icon->paint(p, QRectF(4, 4, kMark, kMark), kMark, BrandPaint::withOpacity(Qt::white, 0.75));
+    m_entry.icon->paint(p, QRectF(4, 4, kMark, kMark), kMark, BrandPaint::withOpacity(AppColors::color(AppColors::onDark), 0.75));
 }
 
 ChapterRegisterGrid::ChapterRegisterGrid(QList<ChapterRegisterEntry> entries, std::function<void(int)> onTap,

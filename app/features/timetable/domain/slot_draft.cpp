@@ -1,6 +1,7 @@
 #include "features/timetable/domain/slot_draft.h"
 
 #include "core/l10n/app_locale.h"
+#include "features/timetable/presentation/timetable_look.h"
 
 QString slotTypeLabel(SlotType type) {
   switch (type) {
@@ -20,12 +21,13 @@ bool slotTypeHasTeacher(SlotType type) {
 
 QColor slotColor(const SlotDraft& draft) {
   switch (draft.type) {
-    case SlotType::normal: return draft.teacher.trimmed().isEmpty() ? QColor(0x6A1B9A) : QColor(0x1565C0);
-    case SlotType::breakShort: return QColor(0xFFA000);
-    case SlotType::lunch: return QColor(0xEF6C00);
-    case SlotType::assembly: return QColor(0x2E7D32);
-    case SlotType::game: return QColor(0x00838F);
-    case SlotType::exam: return QColor(0xC62828);
+    case SlotType::normal:
+      return QColor::fromRgba(draft.teacher.trimmed().isEmpty() ? SlotInk::periodWithoutTeacher : SlotInk::period);
+    case SlotType::breakShort: return QColor::fromRgba(SlotInk::breakShort);
+    case SlotType::lunch: return QColor::fromRgba(SlotInk::lunch);
+    case SlotType::assembly: return QColor::fromRgba(SlotInk::assembly);
+    case SlotType::game: return QColor::fromRgba(SlotInk::game);
+    case SlotType::exam: return QColor::fromRgba(SlotInk::exam);
   }
-  return QColor(0x1565C0);
+  return QColor::fromRgba(SlotInk::period);
 }

@@ -13,6 +13,17 @@ inline constexpr QRgb schedulePast = AppColors::inactive;
 inline constexpr QRgb scheduleUpcoming = AppColors::secondary;
 }  // namespace TimetableLook
 
+// The builder's tile of each kind of slot; a period without its teacher yet stands out in purple.
+namespace SlotInk {
+inline constexpr QRgb period = AppColors::primary;
+inline constexpr QRgb periodWithoutTeacher = AppAccents::purple;
+inline constexpr QRgb breakShort = 0xFFFFA000;
+inline constexpr QRgb lunch = AppColors::warning;
+inline constexpr QRgb assembly = AppColors::success;
+inline constexpr QRgb game = AppColors::secondary;
+inline constexpr QRgb exam = AppColors::danger;
+}  // namespace SlotInk
+
 // Today's timeline: its kinds of entry, its time column and its rail.
 namespace TimelineInk {
 inline constexpr QRgb breakOrAssembly = 0xFF9E9E9E;  // grey
