@@ -70,8 +70,6 @@ inline constexpr QRgb chipSelectedInk = 0xFF0D2149;
 inline constexpr QRgb snackAction = 0xFFFFB300;
 // The video site's own red (its page's bar, progress and error, its play buttons).
 inline constexpr QRgb videoSite = 0xFFFF0000;
-// The chat service's own green (the school's group prompt).
-inline constexpr QRgb chatSite = 0xFF25D366;
 
 // The role badges, one per role.
 inline constexpr QRgb roleSuperAdmin = 0xFF4A148C;
@@ -83,13 +81,6 @@ inline constexpr QRgb roleParent = 0xFFE65100;
 inline constexpr QRgb roleStudent = 0xFF006064;
 inline constexpr QRgb rolePublic = 0xFF455A64;
 
-// Kinds of content told apart: a notebook's short question, a true-or-false question, the storage
-// taken by face data.
-inline constexpr QRgb shortQuestion = 0xFF00796B;
-inline constexpr QRgb trueFalseQuestion = 0xFF6A1B9A;
-inline constexpr QRgb storageFaces = 0xFF6A1B9A;
-// The notebook reminder's card.
-inline constexpr QRgb notebookReminder = 0xFFFF8F00;
 
 // States.
 inline constexpr QRgb success = 0xFF2E7D32;
@@ -229,14 +220,6 @@ inline constexpr QRgb successOnPanel = 0xFF69F0AE;
 inline constexpr QRgb linkOnDark = 0xFFFFE0B2;
 inline constexpr QRgb highlightOnDark = 0xFFFFE0B2;
 
-// The printed student ID card: its green frame and bands, red details, grey labels, the photo box's
-// fill, and the QR code's ink.
-inline constexpr QRgb idCardGreen = 0xFF1B7A3D;
-inline constexpr QRgb idCardDarkGreen = 0xFF14602F;
-inline constexpr QRgb idCardRed = 0xFFC0182B;
-inline constexpr QRgb idCardGrey = 0xFF444444;
-inline constexpr QRgb idCardLightGrey = mutedFill;
-inline constexpr QRgb idCardInk = printInk;
 
 inline QColor color(QRgb argb) {
   return QColor::fromRgba(argb);

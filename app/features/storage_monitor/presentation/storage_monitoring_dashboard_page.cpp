@@ -1,5 +1,7 @@
 #include "features/storage_monitor/presentation/storage_monitoring_dashboard_page.h"
 
+#include "features/storage_monitor/presentation/storage_monitor_look.h"
+
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
@@ -231,7 +233,7 @@ void StorageMonitoringDashboardPage::_fillList(const StorageMonitorSnapshot& sna
     QRgb color;
   } parts[] = {{"CCTV", usage.cctvBytes, AppColors::primary},
                {"Chapters", usage.chapterContentBytes, AppColors::success},
-               {"Face", usage.faceEmbeddingsBytes, AppColors::storageFaces},
+               {"Face", usage.faceEmbeddingsBytes, StorageMonitorLook::faces},
                {"Docs", usage.documentsBytes, AppColors::warning}};
   QList<PieChartSlice> slices;
   for (const auto& part : parts) {

@@ -3,6 +3,7 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
 #include "core/theme/app_tokens.h"
+#include "features/student_management/presentation/student_management_look.h"
 #include "core/school_context/data/record_images.h"
 #include "features/student_management/domain/student_list_view.h"
 
@@ -15,13 +16,13 @@
 
 namespace {
 
-const QColor kGreen = AppColors::color(AppColors::idCardGreen);
-const QColor kDarkGreen = AppColors::color(AppColors::idCardDarkGreen);
-const QColor kRed = AppColors::color(AppColors::idCardRed);
-const QColor kGrey = AppColors::color(AppColors::idCardGrey);
-const QColor kLightGrey = AppColors::color(AppColors::idCardLightGrey);
+const QColor kGreen = AppColors::color(StudentIdCardInk::green);
+const QColor kDarkGreen = AppColors::color(StudentIdCardInk::darkGreen);
+const QColor kRed = AppColors::color(StudentIdCardInk::red);
+const QColor kGrey = AppColors::color(StudentIdCardInk::grey);
+const QColor kLightGrey = AppColors::color(StudentIdCardInk::lightGrey);
 const QColor kWhite = AppColors::color(AppColors::surface);
-const QColor kInk = AppColors::color(AppColors::idCardInk);
+const QColor kInk = AppColors::color(StudentIdCardInk::ink);
 
 constexpr double kRowGap = 18;
 constexpr double kTopGap = 24;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
+#include "features/learning/presentation/learning_look.h"
 #include "core/ui/page_layout.h"
 #include "features/learning/domain/display_name.h"
 #include "features/learning/presentation/widgets/learning_view_parts.h"
@@ -57,7 +58,7 @@ QWidget* pencilReminder() {
   return new SectionCard(
       {.title = BiText(QStringLiteral("Take out your notebook!"), QStringLiteral("अपनी नोटबुक निकालिए!")),
        .icon = AppIcons::edit,
-       .accent = AppColors::color(AppColors::notebookReminder),
+       .accent = AppColors::color(LearningLook::notebookReminder),
        .name = "notebookReminder"},
       line);
 }
@@ -74,7 +75,7 @@ NotebookModeWidget::NotebookModeWidget(NotebookContent content, std::optional<Ch
       {1, BiText(QStringLiteral("Definition"), QStringLiteral("परिभाषा")), AppIcons::autoStories,
        AppColors::primary, content.definition, QStringLiteral("Write this definition in your notebook.")},
       {2, BiText(QStringLiteral("Short Question"), QStringLiteral("लघु उत्तरीय प्रश्न")), AppIcons::editNote,
-       AppColors::shortQuestion, content.shortQuestion, QStringLiteral("Answer in 2–3 sentences.")},
+       LearningLook::shortQuestion, content.shortQuestion, QStringLiteral("Answer in 2–3 sentences.")},
       {3, BiText(QStringLiteral("Important Question"), QStringLiteral("महत्वपूर्ण प्रश्न")), AppIcons::star,
        AppColors::warningDark, content.importantQuestion,
        QStringLiteral("This question may appear in your exam.")},

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
+#include "features/learning/presentation/learning_look.h"
 #include "features/learning/domain/display_name.h"
 #include "features/learning/presentation/providers/learning_flow_notifier.h"
 #include "features/learning/presentation/widgets/learning_view_parts.h"
@@ -168,7 +169,7 @@ void QuizEngineWidget::_buildQuestion(const LearningFlowState& state) {
   badgeRow->setSpacing(AppSpace::s + 2);
   const bool trueFalse = item.type == QuizItemType::trueFalse;
   m_type = new AppChip(trueFalse ? QStringLiteral("True / False") : QStringLiteral("MCQ"),
-                       {.accent = trueFalse ? AppColors::trueFalseQuestion : AppColors::primary});
+                       {.accent = trueFalse ? LearningLook::trueFalseQuestion : AppColors::primary});
   badgeRow->addWidget(m_type);
   badgeRow->addWidget(
       new AppText(QStringLiteral("Question %1 of %2").arg(state.currentQuizIndex + 1).arg(count),
