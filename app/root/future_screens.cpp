@@ -61,7 +61,6 @@ std::vector<AppScreen> futureScreens() {
                   .schoolOperation = true,
                   .homeOf = RoleSet::of({R::parent})},
        .drawer = {{.group = DrawerGroupId::common, .order = 40, .roles = RoleSet::of({R::parent})}}},
-      {.path = "/parent_payments", .access = {.roles = RoleSet::of({R::principal, R::parent})}},
       {.path = "/personnel_bulk_import",
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}),
                   .permission = "teacher.create",

@@ -436,10 +436,13 @@ std::vector<CollectionRule> buildDocuments() {
                     member()),
       schoolRecords("fees_local", "recordId", "Fee records kept on a device.", "fees.view", "fees.create",
                     "fees.edit", "fees.edit"),
-      schoolRecords("fee_structures", "structureId", "The fees a school charges.", "fees.view", "fees.create",
-                    "fees.edit", "fees.edit"),
-      schoolRecords("fee_payments", "paymentId", "The fees a school collected, each with its receipt number.",
-                    "fees.view", "fees.create", "fees.edit", "fees.edit"),
+      schoolRecords("fee_structures", "structureId",
+                    "The fees a school charges; its members read them (a parent sees what is owed).", "fees.view",
+                    "fees.create", "fees.edit", "fees.edit", member()),
+      schoolRecords("fee_payments", "paymentId",
+                    "The fees a school collected, each with its receipt number; a parent or student reads the "
+                    "payments of their own student.",
+                    "fees.view", "fees.create", "fees.edit", "fees.edit", linkedRecord("studentId")),
       row("schools/{schoolId}/payment_transactions/{transactionId}",
           "Payments made to the school's accounts: a payer submits their own, pending, and reads their own; the "
           "school's principal, its NGO and the super administrator decide them; the fee desk reads their receipt "

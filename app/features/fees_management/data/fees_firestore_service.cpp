@@ -120,24 +120,12 @@ QCoro::Task<RecordedPayment> FeesFirestoreService::recordPayment(FeePayment paym
   co_return RecordedPayment{ref.id(), receiptNo};
 }
 
-QCoro::Task<QList<StudentFeeStatus>> FeesFirestoreService::pendingReport(QString schoolId) {
-  const QString school = schoolDocumentPath(schoolId);
-  const cloud::QuerySnapshot structureDocs = co_await m_db.collection(school + QStringLiteral("/fee_structures")).get();
-  QList<FeeStructure> structures;
-  for (const cloud::DocumentSnapshot& doc : structureDocs.docs())
-    structures << FeeStructure::fromFirestore(doc.id(), doc.data());
-  const cloud::QuerySnapshot paymentDocs = co_await m_db.collection(school + QStringLiteral("/fee_payments")).get();
-  QHash<QString, qint64> paidBy;
-  for (const cloud::DocumentSnapshot& doc : paymentDocs.docs()) {
-    const FeePayment payment = FeePayment::fromFirestore(doc.id(), doc.data());
-    paidBy[payment.studentId] += payment.totalPaidPaise();
-  }
+namespace {
 
-  bool needStudents = false;
-  for (const FeeStructure& s : structures) needStudents = needStudents || (!feesNamedStudent(s) && s.className);
-  QList<StudentProfile> students;
-  if (needStudents) students = co_await m_students.fetchStudents(schoolId);
-
+// The rows of `students` (and of students named by their structures, when `only` is none) that still
+// owe: each structure's total against what the student paid, in paise.
+QList<StudentFeeStatus> duesOf(const QList<FeeStructure>& structures, const QHash<QString, qint64>& paidBy,
+                               const QList<StudentProfile>& students, const std::optional<QStringList>& only) {
   QList<StudentFeeStatus> rows;
   const auto addRow = [&rows](const QString& studentId, qint64 total, qint64 paid) {
     if (total - paid <= 0) return;
@@ -146,7 +134,7 @@ QCoro::Task<QList<StudentFeeStatus>> FeesFirestoreService::pendingReport(QString
   for (const FeeStructure& s : structures) {
     const qint64 total = kit::paiseOf(s.totalAmount);
     if (const std::optional<QString> student = feesNamedStudent(s)) {
-      addRow(*student, total, paidBy.value(*student));
+      if (!only || only->contains(*student)) addRow(*student, total, paidBy.value(*student));
     } else if (s.className) {
       for (const StudentProfile& student : students) {
         if (student.className != *s.className) continue;
@@ -158,7 +146,60 @@ QCoro::Task<QList<StudentFeeStatus>> FeesFirestoreService::pendingReport(QString
       }
     }
   }
-  co_return rows;
+  return rows;
+}
+
+}  // namespace
+
+QCoro::Task<QList<FeeStructure>> FeesFirestoreService::_structures(QString schoolId) {
+  const cloud::QuerySnapshot structureDocs =
+      co_await m_db.collection(schoolDocumentPath(schoolId) + QStringLiteral("/fee_structures")).get();
+  QList<FeeStructure> structures;
+  for (const cloud::DocumentSnapshot& doc : structureDocs.docs())
+    structures << FeeStructure::fromFirestore(doc.id(), doc.data());
+  co_return structures;
+}
+
+QCoro::Task<QList<StudentFeeStatus>> FeesFirestoreService::pendingReport(QString schoolId) {
+  const QString school = schoolDocumentPath(schoolId);
+  const QList<FeeStructure> structures = co_await _structures(schoolId);
+  const cloud::QuerySnapshot paymentDocs = co_await m_db.collection(school + QStringLiteral("/fee_payments")).get();
+  QHash<QString, qint64> paidBy;
+  for (const cloud::DocumentSnapshot& doc : paymentDocs.docs()) {
+    const FeePayment payment = FeePayment::fromFirestore(doc.id(), doc.data());
+    paidBy[payment.studentId] += payment.totalPaidPaise();
+  }
+
+  bool needStudents = false;
+  for (const FeeStructure& s : structures) needStudents = needStudents || (!feesNamedStudent(s) && s.className);
+  QList<StudentProfile> students;
+  if (needStudents) students = co_await m_students.fetchStudents(schoolId);
+  co_return duesOf(structures, paidBy, students, std::nullopt);
+}
+
+QCoro::Task<QList<StudentFeeStatus>> FeesFirestoreService::pendingReportFor(QString schoolId, QStringList studentIds) {
+  const QString school = schoolDocumentPath(schoolId);
+  const QList<FeeStructure> structures = co_await _structures(schoolId);
+  QList<StudentProfile> students;
+  QHash<QString, qint64> paidBy;
+  for (const QString& id : studentIds) {
+    StudentFirestoreService::requireDocumentId(id, "student id");
+    const QString path = school + QStringLiteral("/students/") + id;
+    const cloud::DocumentSnapshot doc = co_await m_db.doc(path).get();
+    if (!doc.exists()) continue;
+    const StudentProfile student = StudentProfile::fromFirestore(doc.id(), doc.data());
+    students << student;
+    QStringList keys{student.id};
+    if (!student.studentIdCode.isEmpty() && student.studentIdCode != student.id) keys << student.studentIdCode;
+    for (const QString& key : keys) {
+      // Only the payments naming the student: all a parent may read.
+      const cloud::QuerySnapshot paid =
+          co_await m_db.collection(school + QStringLiteral("/fee_payments")).whereEqualTo("studentId", key).get();
+      for (const cloud::DocumentSnapshot& p : paid.docs())
+        paidBy[key] += FeePayment::fromFirestore(p.id(), p.data()).totalPaidPaise();
+    }
+  }
+  co_return duesOf(structures, paidBy, students, studentIds);
 }
 
 double FeesFirestoreService::dailyCollection(const QList<FeePayment>& payments) {

@@ -71,6 +71,9 @@ class FeesFirestoreService {
   // only a class gives a row per student of that class (paid under the record id and the ID code);
   // paid is every payment of the student, late fees included and discounts taken off.
   QCoro::Task<QList<StudentFeeStatus>> pendingReport(QString schoolId);
+  // The same rows for the students `studentIds` only, reading nothing of other students: what a parent
+  // may see of their own children.
+  QCoro::Task<QList<StudentFeeStatus>> pendingReportFor(QString schoolId, QStringList studentIds);
   // The sum of the payments' totals, in rupees.
   static double dailyCollection(const QList<FeePayment>& payments);
   // Reminds of every structure due in 0, 1 or 3 whole days, one after another: a structure naming a
@@ -85,6 +88,8 @@ class FeesFirestoreService {
 
   cloud::Firestore& m_db;
   CommunicationService& m_communication;
+  QCoro::Task<QList<FeeStructure>> _structures(QString schoolId);
+
   StudentFirestoreService& m_students;
 };
 

@@ -2,7 +2,9 @@
 #include "payment_config_fixture.h"
 
 #include "core/l10n/app_locale.h"
+#include "features/payment_config/presentation/parent_payment_history_page.h"
 #include "features/payment_config/presentation/payment_verification_page.h"
+#include "shared/widgets/select_box.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_dialog.h"
 #include "shared/widgets/text_field.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTabBar>
 
 namespace {
 
@@ -157,6 +160,134 @@ TEST_F(PaymentPagesTest, AnApprovalAlreadyDecidedElsewhereShowsItsMessage) {
   EXPECT_EQ(snackColour(window.get()), AppColors::color(AppColors::danger));
   EXPECT_EQ(storedTx(fee).value("status").toString(), "rejected");
   EXPECT_TRUE(shares->shared.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace payconf_test;
+
+class ParentPaymentsPageTest : public PaymentPagesTest {
+ protected:
+  // A parent of school s1 whose account links `children`.
+  QString signInParent(const QStringList& children) {
+    const QString uid = signInPerson("parent", "s1");
+    cloud::Array linked;
+    for (const QString& c : children) linked.push_back(c);
+    await(cloudApp->serverFirestore().doc("users/" + uid).update({{"linkedStudentIds", linked}}));
+    cloudApp->identityAdmin()->setCustomClaims(uid, claimsForProfile(*stored("users/" + uid)));
+    await(container->read(authSessionProvider).signOut());
+    EXPECT_EQ(await(container->read(authSessionProvider).signIn("parent.s1.x@pay.in", "secret1")), std::nullopt);
+    return uid;
+  }
+};
+
+TEST_F(ParentPaymentsPageTest, PayShowsTheFeeQrCodesAndMaskedAccountsAndSubmitsOnlyARealAmount) {
+  put("schools/s1/payment_qr_codes/q1",
+      {{"tenantType", "school"}, {"tenantId", "s1"}, {"purpose", "schoolFees"}, {"title", "Fee QR"},
+       {"upiPayload", "upi://pay?pa=school@bank"}, {"isActive", false}});
+  put("schools/s1/payment_qr_codes/q2",
+      {{"tenantType", "school"}, {"tenantId", "s1"}, {"purpose", "donations"}, {"title", "Gifts"}});
+  put("schools/s1/payment_accounts/a1", {{"tenantType", "school"}, {"tenantId", "s1"}, {"accountName", "Main"},
+                                        {"bankName", "SBI"}, {"accountNumber", "123454321"}, {"upiId", "school@sbi"}});
+  put("schools/s1/payment_accounts/a2", {{"tenantType", "school"}, {"tenantId", "s1"}, {"accountName", "Petty"},
+                                        {"bankName", "PNB"}, {"accountNumber", "42"}});
+  const QString uid = signInParent({});
+  auto* page = show(new ParentPaymentHistoryPage(*container));
+  ParentPayTab* pay = page->payTab();
+  ASSERT_TRUE(spinUntil([pay] { return pay->accountLines().size() == 2 && !pay->qrTitles().isEmpty(); }));
+  EXPECT_EQ(pay->qrTitles(), QStringList{"Fee QR"});  // only school fees, active or not
+  EXPECT_EQ(pay->qrPayloads(), QStringList{"upi://pay?pa=school@bank"});
+  EXPECT_TRUE(pay->accountLines().contains("Main\nUPI: school@sbi\nBank: SBI | ***4321"));
+  EXPECT_TRUE(pay->accountLines().contains("Petty\nUPI: —\nBank: PNB | ***42"));
+
+  for (const char* typed : {"0", "-5", "", "abc"}) {
+    AppDialog* dialog = pay->openSubmission();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit*>("parentPaymentAmount")->setText(typed);
+    dialog->button(1)->click();
+    drainEvents();
+    EXPECT_TRUE(dialog->isVisible()) << typed;
+    dialog->done(0);
+    drainEvents();
+  }
+  EXPECT_TRUE(storedDocs("schools/s1/payment_transactions").isEmpty());
+  EXPECT_EQ(snack(), "");
+
+  AppDialog* dialog = pay->openSubmission();
+  dialog->findChild<QLineEdit*>("parentPaymentAmount")->setText("1500.50");
+  dialog->findChild<QLineEdit*>("parentPaymentRef")->setText("   ");
+  ASSERT_TRUE(dialog->findChild<SelectBox*>()->choose("cash"));
+  dialog->button(1)->click();
+  ASSERT_TRUE(spinUntil([this] { return snack() == "सत्यापन हेतु भेजा गया"; }));
+  const QList<cloud::DocumentSnapshot> docs = storedDocs("schools/s1/payment_transactions");
+  ASSERT_EQ(docs.size(), 1);
+  EXPECT_EQ(docs[0].data().value("amount").toDouble(), 1500.5);
+  EXPECT_EQ(docs[0].data().value("method").toString(), "cash");
+  EXPECT_EQ(docs[0].data().value("status").toString(), "pending");
+  EXPECT_TRUE(docs[0].data().value("transactionRef").isNull());
+  EXPECT_EQ(docs[0].data().value("payerUid").toString(), uid);
+  EXPECT_TRUE(spinUntil([page] { return page->historyTab()->shownIds().size() == 1; }));
+}
+
+TEST_F(ParentPaymentsPageTest, HistoryShowsTheStateAndTheReceiptOfApprovedPaymentsOnly) {
+  const QString uid = signInParent({});
+  auto payment = [&](const QString& id, PaymentVerificationStatus status, kit::LocalDateTime at) {
+    PaymentTransaction t = pendingTx(id, [&](PaymentTransaction& tx) {
+      tx.payerUid = uid;
+      tx.status = status;
+      tx.createdAt = at;
+      tx.amount = 2500.75;
+    });
+    return t;
+  };
+  payment("ok", PaymentVerificationStatus::approved, kit::LocalDateTime(2026, 3, 5, 10));
+  payment("no", PaymentVerificationStatus::rejected, kit::LocalDateTime(2026, 3, 4, 10));
+  pendingTx("someone", [](PaymentTransaction& tx) { tx.payerUid = "other"; });
+  auto* page = show(new ParentPaymentHistoryPage(*container));
+  ParentHistoryTab* history = page->historyTab();
+  ASSERT_TRUE(spinUntil([history] { return history->shownIds().size() == 2; }));
+  EXPECT_EQ(history->shownIds(), QStringList({"ok", "no"}));
+  EXPECT_EQ(history->cardLines("ok"), QStringList({"₹2501 — Approved", "UPI | 5/3/2026", "download"}));
+  EXPECT_EQ(history->cardLines("no"), QStringList({"₹2501 — Rejected", "UPI | 4/3/2026"}));
+  EXPECT_FALSE(history->downloadReceipt("no"));
+  ASSERT_TRUE(history->downloadReceipt("ok"));
+  ASSERT_TRUE(spinUntil([this] { return shares->shared.size() == 1; }));
+  EXPECT_EQ(shares->shared[0].second, "Fee Receipt");
+}
+
+TEST_F(ParentPaymentsPageTest, PendingShowsAParentOnlyTheirLinkedChildrensDues) {
+  const struct {
+    QStringList linked;
+    QStringList expected;
+  } cases[] = {
+      {{"st1"}, {"Pending: ₹3000", "Paid: ₹1000 / Due: ₹4000"}},
+      {{}, {}},
+  };
+  const QList<StudentFeeStatus> rows{{"st1", 4000, 1000, 3000}, {"st2", 500, 0, 500}};
+  AppUser parent;
+  parent.role = UserRole::parent;
+  AppUser principal;
+  principal.role = UserRole::principal;
+  EXPECT_EQ(ParentPendingTab::visibleRows(rows, principal).size(), 2);
+  for (const auto& c : cases) {
+    parent.linkedStudentIds = c.linked;
+    const QList<StudentFeeStatus> mine = ParentPendingTab::visibleRows(rows, parent);
+    EXPECT_EQ(mine.size(), c.expected.isEmpty() ? 0 : 1);
+  }
+  // On the page: the parent of st1 sees one row; another family's dues stay hidden.
+  put("schools/s1/students/st1", {{"name", "Ravi"}, {"className", "Class_8"}, {"idCode", "ST1"}});
+  put("schools/s1/students/st2", {{"name", "Mohan"}, {"className", "Class_8"}, {"idCode", "ST2"}});
+  put("schools/s1/fee_structures/f1", {{"schoolId", "s1"}, {"title", "Term"}, {"totalAmount", 4000}, {"className", "Class_8"},
+                                      {"scope", "classWise"}});
+  signInParent({"st1"});
+  auto* page = show(new ParentPaymentHistoryPage(*container));
+  page->tabs()->setCurrentIndex(2);
+  ParentPendingTab* pending = page->pendingTab();
+  ASSERT_TRUE(spinUntil([pending] { return pending->loads() > 0 && !pending->cardLines().isEmpty(); }, 5000))
+      << pending->cardLines().join("|").toStdString();
+  EXPECT_EQ(pending->cardLines(), QStringList({"Pending: ₹4000", "Paid: ₹0 / Due: ₹4000"}));
 }
 
 }  // namespace
