@@ -8,6 +8,8 @@ std::vector<AppScreen> paymentConfigScreens() {
   return {
       {.path = "/parent_payments",
        .name = "parentPayments",
+       .title = {"Fee Payments", "शुल्क भुगतान"},
+       .icon = AppIcons::payments,
        .access = {.roles = RoleSet::of({R::principal, R::parent})},
        .transition = kit::Transition::slide(),
        .build = pageOf<ParentPaymentHistoryPage>()},
