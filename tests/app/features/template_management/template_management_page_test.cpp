@@ -6,6 +6,7 @@
 #include "picked_images.h"
 
 #include "core/auth/session/auth_session_notifier.h"
+#include "core/routing/presentation/app_router.h"
 #include "core/routing/presentation/app_screens.h"
 #include "core/theme/app_fonts.h"
 #include "features/template_management/data/starter/template_starter_layouts.h"
@@ -223,8 +224,14 @@ TEST_F(TemplateManagementPageTest, DefaultsDeletingAndStarters) {
   ASSERT_TRUE(page);
   spinUntil([page] { return page->shownTemplateIds().size() == 1; });
 
+  // A refused write is shown, and the next try goes through.
+  cloudApp->faults().failNext("permission-denied");
   ASSERT_TRUE(page->choose("a", Entry::setDefault));
   spinUntil([page] { return !snack(page).isEmpty(); });
+  EXPECT_TRUE(snack(page).startsWith("Failed: ")) << snack(page).toStdString();
+  AppSnackBar::current(page)->hide();
+  ASSERT_TRUE(page->choose("a", Entry::setDefault));
+  spinUntil([page] { return snack(page) == "Set as default"; });
   EXPECT_EQ(snack(page), "Set as default");
   EXPECT_TRUE(storedTemplate("a")->value("isDefault").toBool());
 
@@ -241,6 +248,10 @@ TEST_F(TemplateManagementPageTest, DefaultsDeletingAndStarters) {
     EXPECT_EQ(storedTemplate("a").has_value(), answer == 0);
   }
 
+  cloudApp->faults().failNext("permission-denied");
+  await(TemplateManagementPage::installStarters(QPointer<TemplateManagementPage>(page)));
+  EXPECT_TRUE(snack(page).startsWith("Failed: ")) << snack(page).toStdString();
+  EXPECT_FALSE(page->isBusy());
   await(TemplateManagementPage::installStarters(QPointer<TemplateManagementPage>(page)));
   EXPECT_EQ(snack(page), "Installed 11 starter(s)");
   EXPECT_FALSE(page->isBusy());
@@ -331,6 +342,18 @@ TEST_F(TemplateManagementPageTest, TheEntriesToThePageShowForTheRolesTheGuardAdm
   EXPECT_FALSE(page->access.needsSchool);
   EXPECT_TRUE(ScreenEntries::shows("/template_management"_screen));
   EXPECT_TRUE(ScreenEntries::shows("/template_designer"_screen));
+}
+
+TEST_F(TemplateManagementPageTest, TheDesignerOpenedWithoutATemplateLandsOnThisPage) {
+  signInAccount("asha@school.in", "principal", "s1");
+  std::shared_ptr<kit::AppRouter> router = createAppRouter(*container, buildAppRoutes(*container));
+  std::unique_ptr<QWidget> window = showInWindow(router->view(), 1280, 720);
+  router->push("/template_designer");
+  drainEvents();
+  EXPECT_EQ(router->currentLocation(), "/template_management");
+  ASSERT_TRUE(router->currentPage());
+  EXPECT_TRUE(router->currentPage()->findChild<TemplateManagementPage*>());
+  EXPECT_FALSE(router->currentPage()->findChild<TemplateDesignerPage*>());
 }
 
 TEST_F(TemplateManagementPageTest, Pictures) {
