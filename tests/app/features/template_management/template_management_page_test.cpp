@@ -251,6 +251,45 @@ TEST_F(TemplateManagementPageTest, TheDemoReceiptOpensInThePreview) {
   EXPECT_FALSE(await(cloudApp->serverFirestore().doc("schools/kpw_pelwari_nagar").get()).exists());
 }
 
+TEST_F(TemplateManagementPageTest, TheSeedAsksFirstAndReportsWhatItMade) {
+  signInAccount("root@lumora.in", "superAdmin", "s1");
+  TemplateManagementPage* page = open();
+  ASSERT_TRUE(page);
+  // Cancelled: nothing is written; then a refused first read is shown; then the seed runs.
+  for (const int answer : {0, 1, 1}) {
+    const bool refused = answer == 1 && !snack(page).startsWith("Seed failed");
+    if (AppSnackBar* bar = AppSnackBar::current(page)) bar->hide();
+    kit::detached(TemplateManagementPage::seedDemo(QPointer<TemplateManagementPage>(page)), "test");
+    spinUntil([] { return openDialog("seedDemo") != nullptr; });
+    AppDialog* dialog = openDialog("seedDemo");
+    ASSERT_TRUE(dialog);
+    if (refused) cloudApp->faults().failNext("permission-denied");
+    // Held a little at every call, so the run can be seen going.
+    if (answer == 1 && !refused) cloudApp->faults().setDelay(std::chrono::milliseconds(20));
+    dialog->button(answer)->click();
+    drainEvents();
+    if (answer == 0) {
+      EXPECT_FALSE(page->isBusy());
+      EXPECT_FALSE(await(cloudApp->serverFirestore().doc("schools/kpw_pelwari_nagar").get()).exists());
+      continue;
+    }
+    if (!refused) {
+      EXPECT_TRUE(page->isBusy());
+      EXPECT_TRUE(shows(page, "kpwDemoSeedProgress"));
+      EXPECT_TRUE(page->findChild<BusyBarAction*>("installStartersAction")->isBusy());
+    }
+    spinUntil([page] { return !page->isBusy(); }, 30000);
+    cloudApp->faults().setDelay(std::chrono::milliseconds(0));
+    EXPECT_FALSE(shows(page, "kpwDemoSeedProgress"));
+    if (refused) {
+      EXPECT_TRUE(snack(page).startsWith("Seed failed: ")) << snack(page).toStdString();
+    } else {
+      EXPECT_EQ(snack(page), "KPW seeded: 11 templates, receipt KPW-DN-2026-0001");
+      EXPECT_EQ(AppSnackBar::current(page)->durationMs(), 5000);
+    }
+  }
+}
+
 TEST_F(TemplateManagementPageTest, TheEntriesToThePageShowForTheRolesTheGuardAdmits) {
   const std::vector<AppScreen> screens = templateManagementScreens();
   const auto page = std::find_if(screens.cbegin(), screens.cend(),
