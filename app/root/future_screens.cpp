@@ -86,7 +86,6 @@ std::vector<AppScreen> futureScreens() {
                   .needsSchool = true,
                   .schoolOperation = true},
        .drawer = {{.group = DrawerGroupId::people, .order = 50}}},
-      {.path = "/template_management", .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin})}},
       {.path = "/transparency", .access = {.isPublic = true}},
       {.path = "/transport",
        .title = {"Transport", "परिवहन"},

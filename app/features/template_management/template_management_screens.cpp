@@ -3,6 +3,7 @@
 #include "features/template_management/presentation/pages/bulk_id_generation_page.h"
 #include "features/template_management/presentation/document_preview_page.h"
 #include "features/template_management/presentation/template_designer_page.h"
+#include "features/template_management/presentation/template_management_page.h"
 
 std::vector<AppScreen> templateManagementScreens() {
   using R = UserRole;
@@ -27,10 +28,18 @@ std::vector<AppScreen> templateManagementScreens() {
        .title = {"Template Designer", "टेम्पलेट डिज़ाइनर"},
        .icon = AppIcons::designServices,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .needsSchool = true},
+       .drawer = {{.group = DrawerGroupId::documents, .order = 40}},
        .build = pageFromRoute<TemplateDesignerPage>(),
        .sendOn = [](const kit::RouterState& state) -> std::optional<QString> {
          if (state.extra.metaType() == QMetaType::fromType<DocumentTemplate>()) return std::nullopt;
          return QStringLiteral("/template_management");
        }},
+      // The page asks for a school itself when none is chosen.
+      {.path = "/template_management",
+       .name = "templateManagement",
+       .title = {"Template Management", "टेम्पलेट प्रबंधन"},
+       .icon = AppIcons::designServices,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin})},
+       .build = pageFromRoute<TemplateManagementPage>()},
   };
 }

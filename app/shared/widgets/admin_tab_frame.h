@@ -26,6 +26,8 @@ struct AdminTabFrameOptions {
   QWidget* floatingActionButton = nullptr;
   // Names the strip (`name`Tabs) and the stack of views (`name`Views).
   QString name = {};
+  // App-bar buttons of the screen on its own route (see AppPageScaffoldOptions::actions).
+  QList<QWidget*> actions = {};
 };
 
 // The frame of an administration screen made of tabs, on its own route and inside the console: on

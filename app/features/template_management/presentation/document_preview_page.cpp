@@ -142,7 +142,8 @@ QCoro::Task<> DocumentPreviewPage::_generate(QPointer<DocumentPreviewPage> page)
   QByteArray bytes;
   QString failure;
   try {
-    const SchoolBrandingAssets branding = co_await store.getBranding(args.tmpl.schoolId);
+    SchoolBrandingAssets branding = args.branding.value_or(SchoolBrandingAssets{});
+    if (!args.branding) branding = co_await store.getBranding(args.tmpl.schoolId);
     MergeMap data = args.mergeData ? *args.mergeData : TemplateTagResolver::sampleMergeData(args.tmpl.type, branding);
     bytes = co_await generator.generate(branding, std::move(data), args.tmpl);
   } catch (...) {

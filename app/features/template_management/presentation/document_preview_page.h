@@ -2,6 +2,7 @@
 
 #include "features/template_management/domain/document_template.h"
 #include "features/template_management/domain/merge_map.h"
+#include "features/template_management/domain/school_branding_assets.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -30,6 +31,9 @@ struct DocumentPreviewArgs {
   DocumentTemplate tmpl{};
   std::optional<MergeMap> mergeData = std::nullopt;
   QString fileName = QStringLiteral("document.pdf");
+  // When given, the images it is drawn with, and the school's are not read: a document of a school
+  // whose branding the user may not read (the built-in demo organisation's receipt).
+  std::optional<SchoolBrandingAssets> branding = std::nullopt;
 };
 
 // One template rendered once into a PDF and shown, with print, download, share, WhatsApp and e-mail

@@ -11,6 +11,7 @@
 #include "features/template_management/data/template_firestore_service.h"
 #include "features/template_management/data/template_storage_service.h"
 #include "features/template_management/domain/template_tag_resolver.h"
+#include "features/template_management/presentation/busy_bar_action.h"
 #include "features/template_management/presentation/document_preview_page.h"
 #include "features/template_management/presentation/template_canvas.h"
 #include "features/template_management/presentation/template_management_look.h"
@@ -106,10 +107,9 @@ std::optional<TemplateField> TemplateDesignerPage::selected() const {
 
 void TemplateDesignerPage::_build() {
   QPointer<TemplateDesignerPage> self(this);
-  m_saveAction = AppBarActions::icon(
+  m_saveAction = new BusyBarAction(
       AppIcons::save, [self] { kit::detached(save(self), kDesignerTag); },
-      BiText(QStringLiteral("Save"), QStringLiteral("सहेजें")));
-  m_saveAction->setObjectName(QStringLiteral("designerSaveAction"));
+      BiText(QStringLiteral("Save"), QStringLiteral("सहेजें")), QStringLiteral("designerSaveAction"));
   auto* background = AppBarActions::icon(
       AppIcons::image, [self] { kit::detached(uploadBackground(self), kDesignerTag); },
       BiText(QStringLiteral("Background"), QStringLiteral("पृष्ठभूमि")));
@@ -393,7 +393,7 @@ void TemplateDesignerPage::_setSaving(bool saving) {
   QPointer<TemplateDesignerPage> self(this);
   std::function<void()> run;
   if (!saving) run = [self] { kit::detached(save(self), kDesignerTag); };
-  m_saveAction->setAction(run);
+  m_saveAction->setBusy(saving);
   m_saveButton->setAction(run);
 }
 

@@ -21,7 +21,7 @@ class QSlider;
 class SelectBox;
 class TemplateCanvas;
 class TextField;
-class AppBarIconButton;
+class BusyBarAction;
 
 // Lays out one template on a canvas of its kind's proportions: fields added from seven tools, moved
 // by dragging and set in the panel, a background picked, the whole previewed and saved. All editing
@@ -41,6 +41,7 @@ class TemplateDesignerPage : public QWidget {
   bool isSaving() const { return m_saving; }
   TemplateCanvas* canvas() const { return m_canvas; }
   QWidget* properties() const { return m_properties; }
+  BusyBarAction* saveAction() const { return m_saveAction; }
 
   void addField(Tool tool);
   void select(const QString& fieldId);
@@ -81,6 +82,6 @@ class TemplateDesignerPage : public QWidget {
   AppText* m_rotationLabel = nullptr;
   IconButton* m_bold = nullptr;
   IconButton* m_italic = nullptr;
-  AppBarIconButton* m_saveAction = nullptr;
+  BusyBarAction* m_saveAction = nullptr;
   AppButton* m_saveButton = nullptr;
 };

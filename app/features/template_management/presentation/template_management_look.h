@@ -28,3 +28,9 @@ struct TemplateTextColour {
 };
 inline constexpr TemplateTextColour kTemplateTextColours[] = {
     {"Black", "#000000"}, {"Blue", "#1565C0"}, {"Red", "#C62828"}, {"Green", "#2E7D32"}};
+
+// The management page's demo tools card: a pale green ground.
+namespace TemplateManagementInk {
+inline constexpr QRgb demoCard = 0xFFE8F5E9;        // green 50
+inline constexpr QRgb demoCardBorder = 0xFFA5D6A7;  // green 200
+}  // namespace TemplateManagementInk

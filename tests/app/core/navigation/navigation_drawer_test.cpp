@@ -32,7 +32,8 @@ const QStringList kAcademics = {"Attendance", "Attendance Register", "Exams",   
                                 "Homework",   "Assessment",          "Timetable", "Today Timeline",
                                 "Calendar"};
 // The designer's leaf comes back with the templates list it leads to (the designer needs a template).
-const QStringList kDocuments = {"Certificates & Templates", "Branding & Print", "Bulk ID / Documents"};
+const QStringList kDocuments = {"Certificates & Templates", "Branding & Print", "Bulk ID / Documents",
+                                 "Template Designer"};
 const QStringList kFinance = {"Fees", "Accounts", "Payroll", "Payment Verification"};
 const QStringList kCampus = {"Campus Hub", "Smart Campus", "CCTV",         "Canteen",    "Transport",
                              "Hostel",     "Inventory",    "Lost & Found", "School Bell"};

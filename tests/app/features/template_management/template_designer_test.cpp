@@ -1,5 +1,6 @@
 // The template designer's editing, saving and background, and the document preview it opens, over the
 // embedded cloud as a principal of s1.
+#include "picked_images.h"
 #include "template_design_fixture.h"
 
 #include "core/routing/presentation/app_screens.h"
@@ -8,12 +9,18 @@
 #include "features/template_management/domain/template_tag_resolver.h"
 #include "features/template_management/presentation/template_canvas.h"
 #include "features/template_management/template_management_screens.h"
+#include "core/navigation/app_bar_actions.h"
+#include "features/template_management/presentation/busy_bar_action.h"
+#include "shared/widgets/circular_progress.h"
 #include "shared/widgets/select_box.h"
 #include "shared/widgets/text_field.h"
+
+#include "support/fake_file_selector.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QSlider>
 #include <QTest>
@@ -251,12 +258,78 @@ TEST_F(TemplateDesignerTest, TheDesignerIsReachedOnlyWithATemplate) {
   const auto designer = std::find_if(screens.cbegin(), screens.cend(),
                                      [](const AppScreen& s) { return s.path == "/template_designer"; });
   ASSERT_NE(designer, screens.cend());
-  EXPECT_TRUE(designer->drawer.empty());
+  // Its drawer leaf opens it without one and so lands on the templates list.
+  ASSERT_EQ(designer->drawer.size(), 1u);
+  EXPECT_EQ(designer->drawer.front().group, DrawerGroupId::documents);
   kit::RouterState state;
   state.path = "/template_designer";
   EXPECT_EQ(designer->sendOn(state), QString("/template_management"));
   state.extra = QVariant::fromValue(blank(T::feeReceipt));
   EXPECT_EQ(designer->sendOn(state), std::nullopt);
+}
+
+// The designer on a device with an image picker, whose answer each test sets.
+class TemplateDesignerPickTest : public TemplateDesignerTest {
+ protected:
+  void SetUp() override {
+    auto selector = std::make_unique<FakeFileSelector>();
+    picker = selector.get();
+    registry.registrarForPlugin("file_selector").addPlugin(std::move(selector));
+    TemplateDesignerTest::SetUp();
+  }
+  FakeFileSelector* picker = nullptr;
+  QTemporaryDir folder;
+};
+
+TEST_F(TemplateDesignerPickTest, APickedFileThatIsNoImageOrTooLargeUploadsNothing) {
+  DocumentTemplate tmpl = blank(T::feeReceipt);
+  tmpl.id = "t1";
+  TemplateDesignerPage* page = openDesigner(tmpl);
+  ASSERT_TRUE(page);
+  const struct {
+    const char* what;
+    QString path;
+    const char* says;
+  } cases[] = {{"no image", template_pick_test::notAnImage(folder.path()), "could not be read as an image"},
+               {"above 3 MB", template_pick_test::oversizedPhoto(folder.path()), "Image max 3 MB."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    picker->answer = c.path;
+    await(TemplateDesignerPage::uploadBackground(QPointer<TemplateDesignerPage>(page)));
+    EXPECT_EQ(page->working().backgroundUrl, std::nullopt);
+    const QString shown = snack(page);
+    EXPECT_TRUE(shown.startsWith("Upload failed: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
+    EXPECT_ANY_THROW(await(cloudApp->storage().getBytes("schools/s1/templates/t1/background.jpg")));
+  }
+
+  // The same page takes a picture that is fine.
+  picker->answer = template_pick_test::smallPhoto(folder.path());
+  await(TemplateDesignerPage::uploadBackground(QPointer<TemplateDesignerPage>(page)));
+  EXPECT_TRUE(page->working().backgroundUrl.has_value());
+  EXPECT_FALSE(await(cloudApp->storage().getBytes("schools/s1/templates/t1/background.jpg")).isEmpty());
+}
+
+TEST_F(TemplateDesignerTest, SaveShowsAProgressCircleInItsPlaceWhileItRuns) {
+  TemplateDesignerPage* page = openDesigner(blank(T::feeReceipt));
+  ASSERT_TRUE(page);
+  BusyBarAction* action = page->saveAction();
+  ASSERT_TRUE(action);
+  EXPECT_FALSE(action->spinner()->isVisible());
+  EXPECT_TRUE(action->button()->hasAction());
+  cloudApp->faults().setDelay(std::chrono::milliseconds(40));
+  kit::detached(TemplateDesignerPage::save(QPointer<TemplateDesignerPage>(page)), "test");
+  ASSERT_TRUE(page->isSaving());
+  drainEvents();
+  EXPECT_TRUE(action->spinner()->isVisible());
+  EXPECT_FALSE(action->button()->isVisible());
+  EXPECT_FALSE(action->button()->hasAction());
+  spinUntil([page] { return !page->isSaving(); }, 5000);
+  cloudApp->faults().setDelay(std::chrono::milliseconds(0));
+  EXPECT_FALSE(action->spinner()->isVisible());
+  EXPECT_TRUE(action->button()->isVisible());
+  EXPECT_TRUE(action->button()->hasAction());
+  EXPECT_EQ(snack(page), "Saved");
 }
 
 }  // namespace
