@@ -24,6 +24,7 @@
 #include "features/exam_management/exam_management_screens.h"
 #include "features/fees_management/fees_management_screens.h"
 #include "features/face_recognition/face_recognition_screens.h"
+#include "features/gallery/gallery_screens.h"
 #include "features/homework/homework_screens.h"
 #include "features/hostel_management/hostel_management_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
@@ -31,6 +32,7 @@
 #include "features/offline_control/offline_control_screens.h"
 #include "features/online_class/online_class_screens.h"
 #include "features/oral_exam/oral_exam_screens.h"
+#include "features/parent/parent_screens.h"
 #include "features/payment_config/payment_config_screens.h"
 #include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
@@ -111,6 +113,8 @@ std::vector<AppScreen> appScreens() {
            smartCampusScreens,
            erpDashboardScreens,
            certificatesScreens,
+           parentScreens,
+           galleryScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

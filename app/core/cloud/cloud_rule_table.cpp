@@ -113,6 +113,19 @@ RuleCondition linkedRecord(const QString& field) {
           }};
 }
 
+// A parent or student of the path's school reading a record that names no student in `field`: what
+// the school charges a whole class.
+RuleCondition unnamedStudentRecord(const QString& field) {
+  return {QStringLiteral("isMemberOf(schoolId) && role() in ['parent', 'student'] && "
+                         "!(resource.data.get('%1', null) is string)")
+              .arg(field),
+          [field](const RuleContext& c) {
+            if (!inSchool(c) || (c.caller.role != UserRole::parent && c.caller.role != UserRole::student)) return false;
+            if (c.collectionLevel) return true;
+            return c.resource && !c.resource->value(field).isString();
+          }};
+}
+
 // A principal of the school the stored document names in "schoolId" (a top-level record of a school).
 RuleCondition principalOfStoredSchool() {
   return {QStringLiteral("isPrincipalOf(resource.data.schoolId)"), [](const RuleContext& c) {
@@ -437,12 +450,17 @@ std::vector<CollectionRule> buildDocuments() {
       schoolRecords("fees_local", "recordId", "Fee records kept on a device.", "fees.view", "fees.create",
                     "fees.edit", "fees.edit"),
       schoolRecords("fee_structures", "structureId",
-                    "The fees a school charges; its members read them (a parent sees what is owed).", "fees.view",
-                    "fees.create", "fees.edit", "fees.edit", member()),
+                    "The fees a school charges; a parent or student reads their own and their class's.", "fees.view",
+                    "fees.create", "fees.edit", "fees.edit",
+                    either({linkedRecord("studentId"), unnamedStudentRecord("studentId")})),
       schoolRecords("fee_payments", "paymentId",
-                    "The fees a school collected, each with its receipt number; a parent or student reads the "
-                    "payments of their own student.",
+                    "The fees a school collected, each with its receipt number; a parent or student reads their own.",
                     "fees.view", "fees.create", "fees.edit", "fees.edit", linkedRecord("studentId")),
+      row("schools/{schoolId}/gallery/{photoId}",
+          "The school's photo gallery: its members look; photos are added, captioned and deleted only by the "
+          "server's gallery functions.",
+          either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), member()}), nobody(), nobody(),
+          nobody()),
       row("schools/{schoolId}/payment_transactions/{transactionId}",
           "Payments made to the school's accounts: a payer submits their own, pending, and reads their own; the "
           "school's principal, its NGO and the super administrator decide them; the fee desk reads their receipt "
@@ -600,6 +618,9 @@ std::vector<StorageRule> buildStorage() {
                   either({superAdmin(), principal()})},
       StorageRule{"schools/{schoolId}/templates/{templateId}/{file}", "The backgrounds of document templates.",
                   read(staff()), either({superAdmin(), ngo(), schoolAdmin()})},
+      StorageRule{"schools/{schoolId}/gallery/{file}",
+                  "The gallery's pictures: its members see them; the gallery functions store them for its managers.",
+                  read(either({superAdmin(), ngo(), member()})), either({superAdmin(), ngo(), staff()})},
       StorageRule{"schools/{schoolId}/payment_qr/{file}", "The school's payment QR images: its members see them.",
                   read(member()), either({superAdmin(), ngo(), principal()})},
       StorageRule{"ngos/{ngoId}/payment_qr/{file}", "An NGO's payment QR images: signed-in donors see them.",

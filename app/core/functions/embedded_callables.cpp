@@ -5,6 +5,7 @@
 #include "core/cloud/cloud_rule_table.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
+#include "core/gallery/server/embedded_gallery_callables.h"
 #include "core/messaging/server/embedded_messaging_callables.h"
 #include "core/payments/server/embedded_payment_callables.h"
 #include "core/people/server/embedded_import_callables.h"
@@ -125,6 +126,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedImportCallables(app);
   registerEmbeddedMessagingCallables(app);
   registerEmbeddedPaymentCallables(app);
+  registerEmbeddedGalleryCallables(app);
   settleLegacyAccounts(app);
   registerCloudRules(app);
   ensureMasterProfiles(app);

@@ -42,6 +42,26 @@ void clearLater(QWidget* area) {
   }
 }
 
+QWidget* listRow(QWidget* leading, QWidget* middle, QWidget* trailing, int spacing) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  if (leading) layout->addWidget(leading, 0, Qt::AlignVCenter);
+  layout->addWidget(middle, 1);
+  if (trailing) layout->addWidget(trailing, 0, Qt::AlignVCenter);
+  return row;
+}
+
+QWidget* stackedLines(const QList<QWidget*>& lines, int spacing) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  for (QWidget* line : lines) layout->addWidget(line);
+  return box;
+}
+
 void coverWindow(QWidget* overlay, QWidget* window) {
   new WindowCoverFilter(overlay, window);
   overlay->setGeometry(window->rect());

@@ -68,23 +68,11 @@ PageColumn* staffTabColumn(const QString& name, QWidget** area, QVBoxLayout** la
 }
 
 QWidget* staffRow(QWidget* leading, QWidget* middle, QWidget* trailing) {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(AppSpace::m);
-  if (leading) layout->addWidget(leading, 0, Qt::AlignVCenter);
-  layout->addWidget(middle, 1);
-  if (trailing) layout->addWidget(trailing, 0, Qt::AlignVCenter);
-  return row;
+  return LayoutTools::listRow(leading, middle, trailing, AppSpace::m);
 }
 
 QWidget* staffLines(const QList<QWidget*>& lines) {
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(AppSpace::xxs);
-  for (QWidget* line : lines) layout->addWidget(line);
-  return box;
+  return LayoutTools::stackedLines(lines, AppSpace::xxs);
 }
 
 QWidget* staffAvatar(const QString& name) {

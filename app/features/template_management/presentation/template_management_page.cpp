@@ -65,7 +65,7 @@ constexpr int kTemplatesTab = 0;
 constexpr int kPreviewHeight = 100;
 constexpr int kSeedRing = 16;
 
-BiText pageTitle() { return BiText(QStringLiteral("Template Management"), QStringLiteral("टेम्पलेट प्रबंधन")); }
+BiText templateManagementTitle() { return BiText(QStringLiteral("Template Management"), QStringLiteral("टेम्पलेट प्रबंधन")); }
 
 AppText* plainText(const QString& text, AppTextOptions options) {
   auto* label = new AppText(BiText(text), std::move(options));
@@ -389,7 +389,7 @@ void TemplateManagementPage::_buildNoSchool(QWidget* frame) {
                                {.icon = AppIcons::school});
   choose->setObjectName(QStringLiteral("chooseSchool"));
   column->add(choose, 0, Qt::AlignHCenter);
-  AppPageScaffold::fill(frame, m_container, pageTitle(), column);
+  AppPageScaffold::fill(frame, m_container, templateManagementTitle(), column);
 }
 
 void TemplateManagementPage::_buildFull(QWidget* frame) {
@@ -419,7 +419,7 @@ void TemplateManagementPage::_buildFull(QWidget* frame) {
   QWidget* templates = _templatesTab();
   m_branding = new BrandingTab(m_container, m_schoolId);
   const AdminTabFrame::Parts parts =
-      AdminTabFrame::fill(frame, m_container, pageTitle(),
+      AdminTabFrame::fill(frame, m_container, templateManagementTitle(),
                           {{BiText(QStringLiteral("Templates"), QStringLiteral("टेम्पलेट")), templates},
                            {BiText(QStringLiteral("Branding"), QStringLiteral("ब्रांडिंग")), m_branding}},
                           {.floatingActionButton = m_fab, .name = QStringLiteral("templateManagement"), .actions = actions});
