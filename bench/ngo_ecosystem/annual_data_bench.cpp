@@ -66,7 +66,7 @@ struct AnnualNgo {
       return cloud::Map{{"projectName", QStringLiteral("Project %1").arg(i % 25)},
                         {"schoolId", QStringLiteral("school_%1").arg(i % 40)},
                         {"amount", 250.25 + i},
-                        {"expenseDate", annualBenchDay(i % 5 ? 2026 : 2024, i)}};
+                        {"expenseDate", annualBenchDay(i % 7 ? 2026 : 2024, i)}};
     });
     fill(QStringLiteral("csr_donations"), kCsr, [](int i) {
       return cloud::Map{

@@ -100,6 +100,7 @@ TEST_F(NgoEcosystemPages, AYearWithoutUtilizationKeepsBothHeadingsWithNothingUnd
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in: " << text.toStdString();
   }
   if (const std::optional<QString> problems = qpdfProblems(pdf.bytes())) EXPECT_EQ(*problems, QString());
+  pdf.picture("ngo_ecosystem/annual_report_pdf_empty");
 }
 
 TEST_F(NgoEcosystemPages, InHindiThePdfsFiveLabelsAreHindiAndTheScreensStayEnglish) {
@@ -114,6 +115,7 @@ TEST_F(NgoEcosystemPages, InHindiThePdfsFiveLabelsAreHindiAndTheScreensStayEngli
   EXPECT_FALSE(text.contains("Total Donations Received"));
   EXPECT_TRUE(text.contains("Smart Board ₹800")) << text.toStdString();
   EXPECT_TRUE(text.contains("School-wise Impact s7")) << text.toStdString();
+  pdfOf(await(store().buildAnnualData(year))).picture("ngo_ecosystem/annual_report_pdf_hi");
 
   auto* page = open<AnnualTransparencyReportPage>();
   ASSERT_TRUE(spinUntil([page] { return !page->showsProgress(); }));

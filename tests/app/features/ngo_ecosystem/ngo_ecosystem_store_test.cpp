@@ -39,10 +39,12 @@ TEST_F(NgoEcosystemStore, TheYearSummaryCountsCompletedDonationsOfTheYearInWhole
     put("donations", {{"amount", 5}, {"schoolId", "s8"}, {"status", status}, {"donatedAt", at(2026, 5, 5)}});
   // Read in the order of their ids, which is the first-seen order of the names.
   put("utilization",
-      {{"amount", 300}, {"projectName", "Library"}, {"schoolId", "s1"}, {"expenseDate", at(2026, 4, 1)}}, "u1");
+      {{"amount", 300}, {"projectName", "Library"}, {"schoolId", "s1"}, {"expenseDate", at(2026, 4, 1)}},
+      "u1");
   put("utilization", {{"amount", 200.25}, {"expenseDate", at(2026, 6, 1)}}, "u2");
   put("utilization",
-      {{"amount", 100}, {"projectName", "Library"}, {"schoolId", "s2"}, {"expenseDate", at(2026, 7, 1)}}, "u3");
+      {{"amount", 100}, {"projectName", "Library"}, {"schoolId", "s2"}, {"expenseDate", at(2026, 7, 1)}},
+      "u3");
   put("utilization", {{"amount", 9999}, {"projectName", "Library"}});  // no date: nowhere
   put("utilization", {{"amount", 50}, {"projectName", "Old"}, {"expenseDate", at(2025, 7, 1)}});
   put("csr_donations", {{"amount", 25000}, {"donatedAt", at(2026, 8, 1)}});

@@ -37,7 +37,8 @@ AppText* ngoAdminPlain(const QString& text, AppTextOptions options = {}) {
 }
 
 AppText* ngoAdminHeading(const QString& text) {
-  return new AppText(BiText(text), {.role = AppType::sectionTitle});
+  // Scaled with the display mode like the lines under it (a section title keeps its size on the board).
+  return new AppText(BiText(text), {.role = AppType::title});
 }
 
 QVBoxLayout* ngoAdminListArea(PageColumn* column) {
@@ -76,7 +77,7 @@ QWidget* ngoAdminIconLine(AppIcon icon, QRgb color, const QString& text) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, AppSpace::xxs, 0, AppSpace::xxs);
   layout->setSpacing(AppSpace::s);
-  layout->addWidget(new AppIconView(icon, {.size = 20, .color = color}), 0, Qt::AlignTop);
+  layout->addWidget(new AppIconView(icon, {.size = 20, .color = color}), 0, Qt::AlignVCenter);
   layout->addWidget(ngoAdminPlain(text), 1);
   return row;
 }

@@ -3,7 +3,6 @@
 // LUMORA_SCREENS_DIR to keep them); each is checked for cut text too.
 #include "../ngo_ecosystem_fixture.h"
 
-#include "core/audit/audit_log_service.h"
 #include "features/ngo_ecosystem/presentation/pages/annual_transparency_report_page.h"
 #include "features/ngo_ecosystem/presentation/pages/ngo_admin_ecosystem_page.h"
 #include "kit/router.h"
@@ -53,14 +52,20 @@ class NgoEcosystemScreens : public NgoEcosystemTest {
     approved.status = SocialPostStatus::approved;
     approved.createdAt = kit::LocalDateTime(year, 6, 1, 10);
     put("social_posts", approved.toFirestore());
-    AppUser actor;
-    actor.name = "Nidhi Sharma";
-    actor.uid = "a1";
-    actor.role = UserRole::ngoAdmin;
-    actor.schoolIdDefaulted = true;
-    actor.ngoId = "ngo_001";
-    await(read(auditLogServiceProvider).log("donation_recorded", actor, "DON-2026-000041", "donation"));
-    await(read(auditLogServiceProvider).log("utilization_added", actor, "u17", "expense"));
+    // As the audit log writes them for an administrator of the NGO.
+    const auto logged = [this](const char* action, const char* type, const char* id, int minute) {
+      const cloud::Map record{{"actorUid", "a1"},
+                              {"actorName", "Nidhi Sharma"},
+                              {"ngoId", "ngo_001"},
+                              {"action", action},
+                              {"entityType", type},
+                              {"entityId", id},
+                              {"createdAt", cloud::Timestamp::fromMicros(
+                                                kit::LocalDateTime(2026, 6, 2, 9, minute).toUtcMicros())}};
+      await(db().collection("audit_logs").add(record));
+    };
+    logged("donation_recorded", "donation", "DON-2026-000041", 30);
+    logged("utilization_added", "expense", "u17", 10);
     await(db().collection("backup_logs")
               .add({{"ngoId", "ngo_001"},
                     {"status", "completed"},
