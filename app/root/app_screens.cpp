@@ -29,6 +29,7 @@
 #include "features/hostel_management/hostel_management_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/ngo/ngo_screens.h"
+#include "features/ngo_ecosystem/ngo_ecosystem_screens.h"
 #include "features/offline_control/offline_control_screens.h"
 #include "features/online_class/online_class_screens.h"
 #include "features/oral_exam/oral_exam_screens.h"
@@ -74,6 +75,7 @@ std::vector<AppScreen> appScreens() {
            adminScreens,
            principalScreens,
            ngoScreens,
+           ngoEcosystemScreens,
            schoolsScreens,
            smartEbookScreens,
            chapterRegisterScreens,

@@ -8,7 +8,6 @@ std::vector<AppScreen> futureScreens() {
   return {
       // The console's form of the messaging screen.
       {.path = "/admin/notifications"},
-      {.path = "/annual_report", .access = {.isPublic = true}},
       {.path = "/branding",
        .title = {"Branding & Print", "ब्रांडिंग व प्रिंट"},
        .icon = AppIcons::brandingWatermark,
@@ -49,7 +48,6 @@ std::vector<AppScreen> futureScreens() {
                   .permission = "inventory.view",
                   .needsSchool = true,
                   .schoolOperation = true}},
-      {.path = "/ngo_admin", .access = {.roles = RoleSet::none()}},
       {.path = "/ngo_events", .access = {.isPublic = true}},
       {.path = "/ngo_hub", .access = {.isPublic = true}},
       {.path = "/ngo_map", .access = {.isPublic = true}},

@@ -29,15 +29,22 @@ QCoro::Task<std::optional<QString>> OnlineModelRequests::ask(QString key, Ask as
   if (!ask.jpeg.isEmpty())
     content.parts.append(ContentPart::image(std::move(ask.jpeg), QStringLiteral("image/jpeg")));
   try {
-    const GenerativeModel model({.name = m_settings.selectedGeminiModel(),
-                                 .apiKey = std::move(key),
-                                 .systemInstruction = std::move(ask.systemInstruction),
-                                 .endpoint = m_endpoint,
-                                 .connectTimeout = kConnectLimit,
-                                 .receiveTimeout = kReceiveLimit});
+    GenerativeModelOptions options{.name = m_settings.selectedGeminiModel(),
+                                   .apiKey = std::move(key),
+                                   .systemInstruction = std::move(ask.systemInstruction),
+                                   .endpoint = m_endpoint,
+                                   .connectTimeout = kConnectLimit,
+                                   .receiveTimeout = kReceiveLimit};
     // GCC 12 does not compile a braced list inside an awaited expression.
     QList<Content> contents{content};
-    const GenerateOutcome outcome = co_await model.generateContent(std::move(contents));
+    // The network limits run on the wall clock only; the whole wait is bounded on the program's clock too.
+    const std::optional<GenerateOutcome> answered =
+        co_await generateContentWithin(std::move(options), std::move(contents), kAnswerLimit);
+    if (!answered) {
+      AppLogger::info(QStringLiteral("no online answer in time"), kOnlineModelTag);
+      co_return std::nullopt;
+    }
+    const GenerateOutcome& outcome = *answered;
     if (!outcome.completed()) {
       // The failure's text only: the key is never part of it.
       AppLogger::info(QStringLiteral("no online answer: ") + outcome.failure->message, kOnlineModelTag);

@@ -20,6 +20,8 @@ class OnlineModelRequests {
   static constexpr const char* kPlaceholderKey = "YOUR_GEMINI_API_KEY";
   static constexpr std::chrono::seconds kConnectLimit{30};
   static constexpr std::chrono::seconds kReceiveLimit{30};
+  // The longest wait for an answer on the program's clock, after which there is none.
+  static constexpr std::chrono::seconds kAnswerLimit{30};
 
   struct Ask {
     QString systemInstruction;
@@ -33,8 +35,8 @@ class OnlineModelRequests {
 
   // The stored key; none when there is none, it is the placeholder, or it cannot be read.
   QCoro::Task<std::optional<QString>> usableKey();
-  // The answer's text ("" for an answer without text) with the selected model; none on any failure.
-  // Never throws.
+  // The answer's text ("" for an answer without text) with the selected model; none on any failure or
+  // when no answer came within kAnswerLimit. Never throws.
   QCoro::Task<std::optional<QString>> ask(QString key, Ask ask);
 
  private:

@@ -157,6 +157,15 @@ RuleCondition ngoOfPath() {
           }};
 }
 
+// The NGO administrator of the NGO the stored document names in "ngoId" (a top-level record of an NGO).
+RuleCondition ngoOfStoredNgo() {
+  return {QStringLiteral("isNgoAdminOfNgo(resource.data.ngoId)"), [](const RuleContext& c) {
+            if (!approved(c) || c.caller.role != UserRole::ngoAdmin) return false;
+            if (c.collectionLevel || !c.caller.ngoId) return true;
+            return c.resource && c.resource->value("ngoId") == Value(*c.caller.ngoId);
+          }};
+}
+
 // The stored document names the caller in `field` (a person's own record).
 RuleCondition ownRecord(const QString& field) {
   return {QStringLiteral("resource.data.%1 == request.auth.uid").arg(field), [field](const RuleContext& c) {
@@ -322,6 +331,23 @@ CollectionRule schoolRecords(const QString& collection, const QString& id, const
   return row(QStringLiteral("schools/{schoolId}/%1/{%2}").arg(collection, id), why, read, read,
              either({superAdmin(), staff(create)}), either({superAdmin(), staff(edit)}),
              either({superAdmin(), staff(remove)}));
+}
+
+// What an NGO publishes on its public pages: anyone reads it; its administrators keep it.
+CollectionRule ngoPublished(const QString& collection, const QString& id, const QString& why) {
+  const RuleCondition keepers = either({superAdmin(), ngoAdminOf()});
+  return row(QStringLiteral("ngos/{ngoId}/%1/{%2}").arg(collection, id),
+             why + QStringLiteral(" Anyone reads them; the NGO's administrators keep them."), anyone(), anyone(),
+             keepers, keepers, superAdmin());
+}
+
+// What the public sends an NGO, with people's contacts: anyone adds; only its administrators read and
+// settle it.
+CollectionRule ngoSubmitted(const QString& collection, const QString& id, const QString& why) {
+  const RuleCondition keepers = either({superAdmin(), ngoAdminOf()});
+  return row(QStringLiteral("ngos/{ngoId}/%1/{%2}").arg(collection, id),
+             why + QStringLiteral(" Anyone adds; the NGO's administrators read and settle them."), keepers, keepers,
+             anyone(), keepers, superAdmin());
 }
 
 // A school's import batches: written by whoever imports, completed by the same import, marked by whoever
@@ -566,6 +592,27 @@ std::vector<CollectionRule> buildDocuments() {
       row("ngos/{ngoId}/utilization/{recordId}", "How an NGO spent its donations: its administrators keep it.",
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
+      // The NGO's programme pages: the public reads what the NGO publishes and sends its sign-ups,
+      // sponsorships and feedback; the NGO's administrators keep everything.
+      row("ngos/{ngoId}/social_posts/{postId}",
+          "Social media drafts waiting for approval: the NGO's administrators submit and decide them.",
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
+      ngoPublished("impact_stories", "storyId", "The NGO's impact stories."),
+      ngoPublished("gallery", "itemId", "The NGO's project photos, videos and updates."),
+      ngoPublished("public_documents", "documentId", "The NGO's public compliance documents."),
+      ngoPublished("events", "eventId", "The NGO's events with their registration counts."),
+      ngoPublished("map_locations", "locationId", "The schools and project sites on the NGO's map."),
+      ngoPublished("adoption_projects", "projectId", "Classrooms, libraries and boards a donor can adopt."),
+      ngoSubmitted("events/{eventId}/registrations", "registrationId",
+                   "Sign-ups for an NGO event, with the person's contacts."),
+      ngoSubmitted("feedback", "feedbackId", "Suggestions, feedback and complaints of the public."),
+      ngoSubmitted("scholarships", "scholarshipId", "Scholarship sponsorships, with the sponsor's contacts."),
+      ngoSubmitted("volunteers", "volunteerId", "Volunteer sign-ups, with their contacts."),
+      row("backup_logs/{logId}",
+          "The server's NGO backup runs: the super administrator and the administrator of the NGO a run names.",
+          either({superAdmin(), ngoOfStoredNgo()}), either({superAdmin(), ngoOfStoredNgo()}), nobody(), nobody(),
+          nobody()),
       row("schools/{schoolId}/school_config/{docId}",
           "A school's own settings (the WhatsApp group link): its members read them; its administrators, its NGO "
           "and the super administrator keep them.",

@@ -88,6 +88,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("videoSiteHome", s.videoSiteHome);
   text("iotHubHost", s.iotHubHost);
   text("iotApiHost", s.iotApiHost);
+  text("mapSearchHost", s.mapSearchHost);
   text("latencyProbeUrl", s.latencyProbeUrl);
   text("whatsAppShareEndpoint", s.whatsAppShareEndpoint);
   text("appStoreLink", s.appStoreLink);

@@ -3,8 +3,11 @@
 #include "kit/provider.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QUrl>
+
+#include <utility>
 
 // Settings of the deployment: which cloud backend, the cloud project's options and the
 // service addresses. Read from $LUMORA_HOME/deployment.json (or the file named by
@@ -49,6 +52,12 @@ struct DeploymentSettings {
   // and stored for devices are made from them; nothing connects.
   QString iotHubHost = QStringLiteral("iot-hub.local");
   QString iotApiHost = QStringLiteral("iot-api.local");
+
+  // The public web map: the host of its "/maps" search links, and the places (latitude, longitude in
+  // degrees, four decimals) of the NGO's three default map points: a school, a plantation site and a
+  // smart-classroom project, all in Rajasthan.
+  QString mapSearchHost = QStringLiteral("www.google.com");
+  QList<std::pair<double, double>> ngoDefaultPlaces{{26.9124, 75.7873}, {27.0238, 74.2179}, {26.4499, 74.6399}};
 
   // Where the network probes go. Reachability: HEAD requests, one answering 200 means online.
   // Latency: one round trip; empty means the project's document "app_config/latest" on the

@@ -227,6 +227,7 @@ inline constexpr AppIcon tablet{0xe32f};
 inline constexpr AppIcon timer{0xe425};
 inline constexpr AppIcon today{0xe8df};
 inline constexpr AppIcon toggleOn{0xe9f6};
+inline constexpr AppIcon trendingUp{0xe8e5};
 inline constexpr AppIcon tune{0xe429};
 inline constexpr AppIcon tv{0xe333};
 inline constexpr AppIcon undo{0xe166};

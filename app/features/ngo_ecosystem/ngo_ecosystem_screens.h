@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/routing/presentation/app_screen.h"
+
+#include <vector>
+
+// The NGO programme screens: the public annual report and the administrators' workbench.
+std::vector<AppScreen> ngoEcosystemScreens();
