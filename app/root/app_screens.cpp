@@ -31,6 +31,7 @@
 #include "features/offline_control/offline_control_screens.h"
 #include "features/online_class/online_class_screens.h"
 #include "features/oral_exam/oral_exam_screens.h"
+#include "features/payment_config/payment_config_screens.h"
 #include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
 #include "features/public_portal/public_portal_screens.h"
@@ -95,6 +96,7 @@ std::vector<AppScreen> appScreens() {
            staffPayrollScreens,
            studentScreens,
            feesManagementScreens,
+           paymentConfigScreens,
            assessmentScreens,
            analyticsAiScreens,
            examManagementScreens,

@@ -53,7 +53,6 @@ std::vector<AppScreen> futureScreens() {
       {.path = "/ngo_events", .access = {.isPublic = true}},
       {.path = "/ngo_hub", .access = {.isPublic = true}},
       {.path = "/ngo_map", .access = {.isPublic = true}},
-      {.path = "/ngo_payment", .access = {.roles = RoleSet::none()}},
       {.path = "/parent",
        .title = {"Parent Home", "अभिभावक होम"},
        .icon = AppIcons::family,
@@ -83,7 +82,6 @@ std::vector<AppScreen> futureScreens() {
                    .order = 10,
                    .roles = RoleSet::of(
                        {R::superAdmin, R::ngoAdmin, R::principal, R::teacherAdmin, R::teacher, R::parent})}}},
-      {.path = "/school_payment", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/student_bulk_import",
        .title = {"Bulk Import Students", "बल्क छात्र"},
        .icon = AppIcons::uploadFile,
