@@ -27,7 +27,7 @@ class PaymentQrTab : public QWidget {
 
   bool showsList() const;
   const QList<PaymentQrCode>& codes() const { return m_codes; }
-  // "School Fees / स्कूल फीस" in English; the Hindi label in Hindi.
+  // The purpose's English label in English, its Hindi label in Hindi.
   static BiText purposeLabel(QrPaymentPurpose purpose);
 
  private:

@@ -242,6 +242,24 @@ TEST_F(PaymentSettingsPageTest, TheNgoPageWorksOnTheKnownNgoAndShowsFundsAndMiss
   EXPECT_TRUE(found);
 }
 
+TEST_F(PaymentSettingsPageTest, AnUnreadableSchoolListSaysSoOnlyOnTheAccountsTab) {
+  AppLocale::setHindi(false);
+  signInPerson("principal", "s1");
+  put("schools/s2/payment_accounts/a", account("Theirs", true).toFirestore());
+  put("schools/s2/payment_qr_codes/q", PaymentQrCode{.tenantId = "s2", .title = "Theirs"}.toFirestore());
+  // Another school's collections: the rules refuse this principal.
+  auto* box = new QWidget;
+  auto* accounts = new PaymentAccountsTab(*container, PaymentTenantType::school, "s2", box);
+  auto* codes = new PaymentQrTab(*container, PaymentTenantType::school, "s2", box);
+  window = showInWindow(box, 1280, 720);
+  ASSERT_TRUE(spinUntil([accounts] { return accounts->state() == "error"; }));
+  EXPECT_EQ(accounts->findChild<AppText*>("paymentAccountsMessageTitle")->text(), "Could not load accounts");
+  EXPECT_TRUE(accounts->cardTitles().isEmpty());
+  drainEvents();
+  EXPECT_FALSE(codes->showsList());
+  EXPECT_TRUE(codes->codes().isEmpty());
+}
+
 TEST_F(PaymentSettingsPageTest, AnUploadedImageAndASaveMakeTwoRecordsAndABadImageNone) {
   signInPerson("principal", "s1");
   AppLocale::setHindi(true);
