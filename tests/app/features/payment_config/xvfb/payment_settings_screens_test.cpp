@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTabBar>
 
+#include <chrono>
+
 namespace {
 
 using namespace payconf_test;
@@ -36,6 +38,8 @@ class PaymentSettingsScreens : public PaymentSettingsTest {
         shown.open(path, [this](const kit::RouterState&) { return new Page(*container); }, size));
   }
   void picture(QWidget& widget, const QString& name, const ScreenShot& shot) {
+    // The floating button eases to the width of its new label on the clock the test holds.
+    fake.clock.advance(std::chrono::milliseconds(400));
     takeScreenShot(widget, "payment_config/" + name, shot);
   }
   void putAccount(const QString& path, PaymentTenantType type, const QString& tenant, const QString& name,
