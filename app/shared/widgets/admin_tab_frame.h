@@ -24,10 +24,10 @@ struct AdminTabFrameOptions {
   bool inConsole = false;
   // Stands over the views in both places. The frame owns it.
   QWidget* floatingActionButton = nullptr;
+  // App-bar buttons of the screen on its own route (see AppPageScaffoldOptions::actions). The frame owns them.
+  QList<QWidget*> actions = {};
   // Names the strip (`name`Tabs) and the stack of views (`name`Views).
   QString name = {};
-  // App-bar buttons of the screen on its own route (see AppPageScaffoldOptions::actions).
-  QList<QWidget*> actions = {};
 };
 
 // The frame of an administration screen made of tabs, on its own route and inside the console: on

@@ -422,7 +422,7 @@ void TemplateManagementPage::_buildFull(QWidget* frame) {
       AdminTabFrame::fill(frame, m_container, templateManagementTitle(),
                           {{BiText(QStringLiteral("Templates"), QStringLiteral("टेम्पलेट")), templates},
                            {BiText(QStringLiteral("Branding"), QStringLiteral("ब्रांडिंग")), m_branding}},
-                          {.floatingActionButton = m_fab, .name = QStringLiteral("templateManagement"), .actions = actions});
+                          {.floatingActionButton = m_fab, .actions = actions, .name = QStringLiteral("templateManagement")});
   m_tabs = parts.tabs;
   connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
     if (m_fab) m_fab->setVisible(index == kTemplatesTab);
