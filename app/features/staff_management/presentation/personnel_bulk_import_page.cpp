@@ -304,7 +304,7 @@ void PersonnelBulkImportPage::_renderStaffHistory(const StaffImportHistoryFeed& 
          second},
         std::move(undo), QStringLiteral("staffBatch_") + batch.id);
   }
-  m_staffHistory->setCards(cards);
+  m_staffHistory->setCards(cards, feed.error);
 }
 
 void PersonnelBulkImportPage::_renderParentHistory(const ParentImportHistoryFeed& feed) {
@@ -322,7 +322,7 @@ void PersonnelBulkImportPage::_renderParentHistory(const ParentImportHistoryFeed
                                               QString::number(batch.totalRecords),
                                           {line}, std::move(undo), QStringLiteral("parentBatch_") + batch.id);
   }
-  m_parentHistory->setCards(cards);
+  m_parentHistory->setCards(cards, feed.error);
 }
 
 void PersonnelBulkImportPage::_renderExport() {

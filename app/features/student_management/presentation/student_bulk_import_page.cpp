@@ -178,7 +178,7 @@ void StudentBulkImportPage::_renderHistory(const StudentImportHistoryFeed& feed)
          second},
         std::move(undo), QStringLiteral("batch_") + batch.id);
   }
-  m_history->setCards(cards);
+  m_history->setCards(cards, feed.error);
 }
 
 void StudentBulkImportPage::_renderExport() {

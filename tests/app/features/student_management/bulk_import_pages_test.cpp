@@ -275,6 +275,20 @@ TEST_F(PersonnelBulkImportPageTest, HistoryCardsNameTheKindAndParentCardsNoFailu
   EXPECT_FALSE(parentLines[0].contains("Failed"));
 }
 
+TEST_F(StudentBulkImportPageTest, AHistoryThatCannotBeReadSaysWhy) {
+  signIn("principal");
+  StudentBulkImportPage* page = openStudents();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->history()->message(), "No import history yet");
+  // A batch whose count is text does not read: the list shows why instead of cards.
+  store("schools/s1/student_imports/b1", {{"uploadedByName", "Meena"}, {"successCount", "many"},
+                                          {"uploadedAt", cloud::FieldValue::serverTimestamp()}});
+  spinUntil([&] { return page->history()->message() != "No import history yet"; });
+  EXPECT_FALSE(page->history()->message().isEmpty());
+  EXPECT_NE(page->history()->message(), "No import history yet");
+  EXPECT_EQ(page->history()->cardCount(), 0);
+}
+
 TEST_F(PersonnelBulkImportPageTest, AHundredParentTilesOfALargerFile) {
   signIn("principal");
   PersonnelBulkImportPage* page = openPersonnel();

@@ -248,7 +248,8 @@ QCoro::Task<bool> confirmRollback(QWidget* context, QString body) {
   co_return answer == 1;
 }
 
-HistoryList::HistoryList(BiText emptyText, const QString& name, QWidget* parent) : QWidget(parent) {
+HistoryList::HistoryList(BiText emptyText, const QString& name, QWidget* parent)
+    : QWidget(parent), m_emptyText(emptyText) {
   setObjectName(name);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -267,17 +268,23 @@ HistoryList::HistoryList(BiText emptyText, const QString& name, QWidget* parent)
   column->addStretch(1);
 }
 
-void HistoryList::setCards(const QList<QWidget*>& cards) {
+void HistoryList::setCards(const QList<QWidget*>& cards, const std::optional<QString>& error) {
   LayoutTools::clearLater(m_cards->parentWidget());
   for (QWidget* card : cards) m_cards->addWidget(card);
   m_count = static_cast<int>(cards.size());
-  m_empty->setVisible(cards.isEmpty());
+  m_empty->setText(error ? BiText(*error) : m_emptyText);
+  m_empty->setColor(error ? AppColors::danger : AppColors::secondaryText);
+  m_empty->setVisible(cards.isEmpty() || error.has_value());
 }
+
+QString HistoryList::message() const { return m_empty->isHidden() ? QString() : m_empty->biText().text(); }
 
 void addExportButtons(QVBoxLayout* area, const QList<ExportAction>& actions) {
   for (const ExportAction& action : actions) {
-    auto* button = new CommonSecondaryButton(BiText(action.label), action.enabled ? action.run : std::function<void()>(),
-                                             {.icon = action.icon, .ink = BulkImportLook::tonalInk});
+    // The outlined button draws no disabled state of its own: an export with nothing to export is greyed.
+    auto* button = new CommonSecondaryButton(
+        BiText(action.label), action.enabled ? action.run : std::function<void()>(),
+        {.icon = action.icon, .ink = action.enabled ? BulkImportLook::tonalInk : BulkImportLook::idleInk});
     button->setObjectName(action.name);
     area->addWidget(button, 0, Qt::AlignLeft);
   }

@@ -94,15 +94,19 @@ QWidget* historyCard(const QString& title, const QStringList& lines, std::functi
 // "Rollback Import?" over `body` with "Cancel" and "Rollback": true when confirmed.
 QCoro::Task<bool> confirmRollback(QWidget* context, QString body);
 
-// A live history list's area: its cards, or the centred empty text while there are none.
+// A live history list's area: its cards, or the centred empty text while there are none, or why the
+// list could not be read.
 class HistoryList : public QWidget {
   Q_OBJECT
  public:
   HistoryList(BiText emptyText, const QString& name, QWidget* parent = nullptr);
-  void setCards(const QList<QWidget*>& cards);
+  void setCards(const QList<QWidget*>& cards, const std::optional<QString>& error = std::nullopt);
   int cardCount() const { return m_count; }
+  // The text shown in place of cards (the empty text or the error), empty while cards show.
+  QString message() const;
 
  private:
+  BiText m_emptyText;
   QVBoxLayout* m_cards;
   AppText* m_empty;
   int m_count = 0;

@@ -44,6 +44,8 @@ TEST_F(BulkImportPagesPictures, BothPagesWithALoadedFile) {
   signIn("principal");
   store("schools/s1/students/st1", {{"name", "Riya"}, {"admissionNumber", "ADM-1"}, {"rollNumber", "1"},
                                     {"className", "Class_8"}, {"schoolId", "s1"}, {"studentIdCode", "GSS-1"}});
+  store("schools/s1/staff/m1", {{"name", "Kavita Devi"}, {"employeeId", "T-1"}, {"type", "teacher"},
+                                {"mobile", "9800000001"}, {"schoolId", "s1"}, {"status", "approved"}});
   const cloud::Value now = cloud::FieldValue::serverTimestamp();
   store("schools/s1/student_imports/b1",
         {{"uploadedByName", "Meena Sharma"}, {"fileName", "class8.xlsx"}, {"successCount", 38}, {"totalStudents", 40},
@@ -79,6 +81,10 @@ TEST_F(BulkImportPagesPictures, BothPagesWithALoadedFile) {
     spinUntil([personnel] { return personnel->staffHistory()->cardCount() == 1; });
     picture("personnel_history", shot);
     personnel->tabs()->setCurrentIndex(4);
+    spinUntil([personnel] {
+      const auto* heading = personnel->findChild<AppText*>("staffExportHeading");
+      return heading && heading->biText().text().startsWith("Teachers: 1");
+    });
     picture("personnel_export", shot);
     routed.close();
   });
