@@ -8,6 +8,8 @@ std::vector<AppScreen> staffManagementScreens() {
   return {
       {.path = "/personnel_bulk_import",
        .name = "personnelBulkImport",
+       .title = {"Bulk Import — Teacher / Staff / Parent"},
+       .icon = AppIcons::uploadFile,
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}),
                   .permission = "teacher.create",
                   .needsSchool = true,
