@@ -7,8 +7,14 @@
 #include "kit/clock.h"
 #include "kit/sqlite.h"
 
+#include <QFutureWatcher>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrent>
 #include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 namespace cloud {
 
@@ -98,6 +104,65 @@ QCoro::Task<QString> EmbeddedIdentity::createAccount(QString email, QString pass
           "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) VALUES(?, ?, ?, ?, ?)"),
       {uid, e, hash, displayName, kit::Clock::instance().nowMicros()});
   co_return uid;
+}
+
+namespace {
+
+// The workers that hash passwords in bulk: as many as the cores, and apart from the shared pool so that
+// the file and database work queued there does not wait behind thousands of hashes.
+QThreadPool& hashWorkers() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    return p;
+  }();
+  return *pool;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<std::optional<QString>>> EmbeddedIdentity::createAccounts(std::vector<NewAccount> accounts) {
+  std::vector<std::optional<QString>> out(accounts.size());
+  QSet<QString> asked;
+  std::vector<std::size_t> free;
+  QStringList passwords;
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    accounts[i].email = normalizeEmail(accounts[i].email);
+    _checkPassword(accounts[i].password);
+    if (asked.contains(accounts[i].email) || findByEmail(accounts[i].email)) continue;
+    asked.insert(accounts[i].email);
+    free.push_back(i);
+    passwords << accounts[i].password;
+  }
+  if (free.empty()) co_return out;
+  const int iterations = m_options.hashIterations;
+  const int total = static_cast<int>(passwords.size());
+  const std::function<void(int, int)> progress = m_bulkProgress;
+  QFuture<QString> hashes = QtConcurrent::mapped(
+      &hashWorkers(), passwords, [iterations](const QString& p) { return crypto::hashPassword(p, iterations); });
+  QFutureWatcher<QString> watcher;
+  if (progress) {
+    QObject::connect(&watcher, &QFutureWatcher<QString>::progressValueChanged, &watcher,
+                     [progress, total](int done) { progress(done, total); });
+  }
+  watcher.setFuture(hashes);
+  co_await qCoro(hashes).waitForFinished();
+  const QList<QString> hashed = hashes.results();
+  const qint64 now = kit::Clock::instance().nowMicros();
+  m_db.transaction([&] {
+    for (std::size_t k = 0; k < free.size(); ++k) {
+      const NewAccount& account = accounts[free[k]];
+      // Checked again: another account may have taken the address while the hashes were computed.
+      if (findByEmail(account.email)) continue;
+      const QString uid = paths::generateId() + paths::generateId().left(8);
+      m_db.exec(QStringLiteral("INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
+                               "VALUES(?, ?, ?, ?, ?)"),
+                {uid, account.email, hashed[static_cast<qsizetype>(k)], account.displayName, now});
+      out[free[k]] = uid;
+    }
+  });
+  if (progress) progress(total, total);
+  co_return out;
 }
 
 void EmbeddedIdentity::deleteAccount(const QString& uid) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kit::sql {
 class Database;
@@ -38,6 +39,22 @@ class EmbeddedIdentity {
   // Account management (no sign-in). Failures use the identity codes.
   QCoro::Task<QString> createAccount(QString email, QString password, QString displayName = {});
   QString createAccountNow(const QString& email, const QString& password);  // blocking; first start only
+  struct NewAccount {
+    QString email;
+    QString password;
+    QString displayName;
+  };
+  // Many accounts at once: their password hashes are computed in parallel on workers across the cores,
+  // the bulk progress listener hears (hashed, total) on the calling thread as they finish, and the
+  // accounts are stored together. Each answer is the new uid in the order asked, or none for an address
+  // already in use (before the call or earlier in the list). A password too weak fails the whole call,
+  // nothing made.
+  QCoro::Task<std::vector<std::optional<QString>>> createAccounts(std::vector<NewAccount> accounts);
+  // Who hears how far the bulk creations have got, however they were asked for (a callable handler
+  // makes them on behalf of a client); none clears it.
+  void setBulkProgressListener(std::function<void(int hashed, int total)> listener) {
+    m_bulkProgress = std::move(listener);
+  }
   void deleteAccount(const QString& uid);
   std::optional<User> findByEmail(const QString& email);
   std::optional<User> findByUid(const QString& uid);
@@ -70,6 +87,7 @@ class EmbeddedIdentity {
   kit::sql::Database& m_db;
   Options m_options;
   QByteArray m_secret;
+  std::function<void(int, int)> m_bulkProgress;
 };
 
 // AuthBackend over the embedded identity service.

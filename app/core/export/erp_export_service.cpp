@@ -1,5 +1,6 @@
 #include "core/export/erp_export_service.h"
 
+#include "core/export/csv_writer.h"
 #include "core/export/xlsx_writer.h"
 #include "core/logging/app_logger.h"
 #include "core/pdf/pdf_document.h"
@@ -88,6 +89,10 @@ QCoro::Task<QString> ErpExportService::savePdfBytes(QByteArray bytes, QString fi
   co_return co_await write(std::move(bytes), std::move(fileName));
 }
 
+QCoro::Task<QString> ErpExportService::saveCsv(QList<QStringList> lines, QString fileName) {
+  return write(CsvWriter::encode(lines), std::move(fileName));
+}
+
 QCoro::Task<QString> ErpExportService::saveExcel(XlsxWorkbook workbook, QString fileName) {
   reportPath(fileName);  // a refused name fails before any work
   auto job = [workbook]() {
@@ -114,6 +119,13 @@ XlsxWorkbook ErpExportService::tableExcel(const QString& sheetName, const QStrin
     for (int c = 0; c < rows[r].size(); ++c)
       sheet.setCell(static_cast<int>(r) + 1, c, xlsxCellValue(rows[r][c]));
   }
+  return workbook;
+}
+
+XlsxWorkbook ErpExportService::soleTableExcel(const QString& sheetName, const QStringList& headers,
+                                              const std::vector<QVariantList>& rows) {
+  XlsxWorkbook workbook = tableExcel(sheetName, headers, rows);
+  std::erase_if(workbook.sheets(), [&sheetName](const XlsxSheet& sheet) { return sheet.name() != sheetName; });
   return workbook;
 }
 

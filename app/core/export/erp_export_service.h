@@ -51,11 +51,16 @@ class ErpExportService {
   // As savePdf, for a workbook; "Excel encode failed: " and the reason (naming the sheet and cell) when
   // it cannot be encoded, and nothing is written.
   static QCoro::Task<QString> saveExcel(XlsxWorkbook workbook, QString fileName);
+  // As savePdf, for comma-separated lines (core/export/csv_writer.h says how they are written).
+  static QCoro::Task<QString> saveCsv(QList<QStringList> lines, QString fileName);
 
   // A workbook holding the blank "Sheet1" and, unless that is the name, a sheet `sheetName` with the
   // headers in row 1 and each row below, numbers as numbers and everything else as text.
   static XlsxWorkbook tableExcel(const QString& sheetName, const QStringList& headers,
                                  const std::vector<QVariantList>& rows);
+  // As tableExcel, with `sheetName` the workbook's only sheet.
+  static XlsxWorkbook soleTableExcel(const QString& sheetName, const QStringList& headers,
+                                     const std::vector<QVariantList>& rows);
 
   // Title (bold, 16 pt), subtitle (10 pt) and 12 pt of space, left-aligned.
   static PdfBlock reportHeader(const QString& title, const QString& subtitle);

@@ -14,7 +14,8 @@ StudentImportRow StudentImportRow::copyWith(const Changes& changes) const {
 
 kit::OrderedMap StudentImportRow::toValidationMap() const {
   using ImportRowCounts::nullable;
-  return {{QStringLiteral("name"), name},
+  return {{QStringLiteral("rowIndex"), rowIndex},
+          {QStringLiteral("name"), name},
           {QStringLiteral("fatherName"), fatherName},
           {QStringLiteral("motherName"), motherName},
           {QStringLiteral("gender"), gender},

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 using namespace cloud;
 using lumora::test::failureOf;
 using lumora::test::await;
@@ -89,6 +91,33 @@ TEST_P(EmbeddedBackend, CallableHandlersSeeTheCallersIdentityAndClaims) {
   const Map answer = await(app->functions().call("whoAmI", Value(Map{})));
   EXPECT_EQ(answer.value("uid"), Value(uid));
   EXPECT_EQ(answer.value("role"), Value("principal"));
+}
+
+TEST_P(EmbeddedBackend, AccountsMadeTogetherAreHashedOnWorkersReportProgressAndSignIn) {
+  EmbeddedIdentity& identity = *app->identityAdmin();
+  await(identity.createAccount("taken@school.in", "secret12"));
+  const int before = identity.accountCount();
+  std::vector<EmbeddedIdentity::NewAccount> asked;
+  for (int i = 0; i < 12; ++i) asked.push_back({QString("u%1@school.in").arg(i), QString("pass-%1").arg(i), "U"});
+  asked.push_back({"taken@school.in", "secret99", "T"});
+  asked.push_back({"u3@school.in", "other-3", "again"});
+  std::vector<std::pair<int, int>> heard;
+  identity.setBulkProgressListener([&heard](int done, int total) { heard.emplace_back(done, total); });
+  const std::vector<std::optional<QString>> uids = await(identity.createAccounts(asked));
+  identity.setBulkProgressListener({});
+  ASSERT_EQ(uids.size(), asked.size());
+  EXPECT_FALSE(uids[12]) << "an address in use before";
+  EXPECT_FALSE(uids[13]) << "an address asked twice is made once";
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(uids[i]) << i;
+    EXPECT_EQ(identity.findByEmail(QString("u%1@school.in").arg(i))->uid, *uids[i]);
+  }
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), std::make_pair(12, 12));
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+  await(app->auth().signInWithEmailAndPassword("u7@school.in", "pass-7"));
+  EXPECT_EQ(app->auth().currentUser()->uid, *uids[7]) << "each account keeps its own password";
+  EXPECT_EQ(identity.accountCount(), before + 12);
 }
 
 TEST_P(EmbeddedBackend, OfflineWritesFailAsTheServiceDoesAndWriteNothing) {

@@ -4,6 +4,7 @@
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/cloud/document_reader.h"
 #include "core/people/import_checks.h"
+#include "core/people/server/bulk_logins.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/crypto_util.h"
@@ -179,8 +180,9 @@ QCoro::Task<Map> provisionLogins(const CallContext& ctx, const Value& data, cons
   const QString schoolId = requestSchool(data);
   const AppUser caller = co_await importCaller(ctx, schoolId, variant);
   cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
-  cloud::Array logins;
   cloud::Array failed;
+  std::vector<PendingLogin> pending;
+  QSet<QString> planned;
   const cloud::Array entries = data.toMap().value(QString::fromLatin1(listKey)).toArray();
   for (const Value& item : entries) {
     const Map entry = item.toMap();
@@ -191,14 +193,12 @@ QCoro::Task<Map> provisionLogins(const CallContext& ctx, const Value& data, cons
       continue;
     }
     const QString email = (part + QLatin1Char('@') + schoolId + plan.domain).toLower();
-    if (identity->findByEmail(email)) {
+    if (planned.contains(email) || identity->findByEmail(email)) {
       failed.push_back(Map{{plan.idKey, recordId}, {"error", QStringLiteral("A login with this ID already exists")}});
       continue;
     }
-    const QString name = entryText(entry, "name");
-    const QString password = cloud::crypto::randomPassword(12);
-    const QString uid = co_await identity->createAccount(email, password, name);
-    Map profile{{"name", name},
+    planned.insert(email);
+    Map profile{{"name", entryText(entry, "name")},
                 {"email", email},
                 {"role", UserRoleX::name(plan.role)},
                 {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
@@ -210,14 +210,10 @@ QCoro::Task<Map> provisionLogins(const CallContext& ctx, const Value& data, cons
     profile.insert("mustChangePassword", true);
     profile.insert("createdAt", cloud::FieldValue::serverTimestamp());
     if (const std::optional<QString> ngo = caller.ngoId) profile.insert("ngoId", *ngo);
-    const bool written = co_await settleNewLogin(*ctx.app, uid, profile);
-    if (!written) {
-      failed.push_back(Map{{plan.idKey, recordId}, {"error", QStringLiteral("The profile could not be written")}});
-      continue;
-    }
-    logins.push_back(Map{{plan.idKey, recordId}, {"email", email}, {"uid", uid}, {"temporaryPassword", password}});
+    pending.push_back({recordId, email, cloud::crypto::randomPassword(12), std::move(profile)});
   }
-  co_return Map{{"provisioned", qint64(logins.size())}, {"logins", logins}, {"failed", failed}};
+  const BulkLoginsOutcome made = co_await makeBulkLogins(*ctx.app, plan.idKey, std::move(pending), std::move(failed));
+  co_return Map{{"provisioned", qint64(made.logins.size())}, {"logins", made.logins}, {"failed", made.failed}};
 }
 
 QString asIs(const QString& text) { return text; }

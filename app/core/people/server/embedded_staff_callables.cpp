@@ -3,12 +3,14 @@
 #include "core/admin/server/embedded_admin_callables.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/cloud/document_reader.h"
+#include "core/people/server/bulk_logins.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/crypto_util.h"
 #include "cloud/embedded/embedded_identity.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -67,9 +69,9 @@ QCoro::Task<Map> provisionStaffBulkImportLogins(const CallContext& ctx, const Va
 
   const cloud::Array entries = data.toMap().value("staff").toArray();
   cloud::EmbeddedIdentity* identity = ctx.app->identityAdmin();
-  cloud::Array logins;
   cloud::Array failed;
-  QString onlyPassword;
+  std::vector<PendingLogin> pending;
+  QSet<QString> planned;
   for (const Value& item : entries) {
     const Map entry = item.toMap();
     const QString staffId = staffEntryText(entry, "staffId");
@@ -83,10 +85,11 @@ QCoro::Task<Map> provisionStaffBulkImportLogins(const CallContext& ctx, const Va
     }
     const QString email =
         (employeeId + QLatin1Char('@') + schoolId + QStringLiteral(".staff.local")).toLower();
-    if (identity->findByEmail(email)) {
+    if (planned.contains(email) || identity->findByEmail(email)) {
       fail(QStringLiteral("A login with this ID already exists"));
       continue;
     }
+    planned.insert(email);
     // No school role for other staff: nothing grants one (least privilege).
     const UserRole role =
         staffEntryText(entry, "kind") == QLatin1String("teacher") ? UserRole::teacher : UserRole::publicUser;
@@ -98,10 +101,7 @@ QCoro::Task<Map> provisionStaffBulkImportLogins(const CallContext& ctx, const Va
           co_await ctx.app->serverFirestore().doc("schools/" + schoolId + "/staff/" + staffId).get();
       if (member.exists()) staffType = DocumentReader(member.data()).text("type");
     }
-    const QString name = staffEntryText(entry, "name");
-    const QString password = cloud::crypto::randomPassword(12);
-    const QString uid = co_await identity->createAccount(email, password, name);
-    Map profile{{"name", name},
+    Map profile{{"name", staffEntryText(entry, "name")},
                 {"email", email},
                 {"role", UserRoleX::name(role)},
                 {"status", UserAccountStatusX::name(UserAccountStatus::approved)},
@@ -115,17 +115,12 @@ QCoro::Task<Map> provisionStaffBulkImportLogins(const CallContext& ctx, const Va
                 {"createdAt", cloud::FieldValue::serverTimestamp()}};
     if (const std::optional<QString> ngo = caller.ngoId) profile.insert("ngoId", *ngo);
     if (staffType) profile.insert("staffType", *staffType);
-    const bool written = co_await settleNewLogin(*ctx.app, uid, profile);
-    if (!written) {
-      fail(QStringLiteral("The profile could not be written"));
-      continue;
-    }
-    logins.push_back(
-        Map{{"staffId", staffId}, {"email", email}, {"uid", uid}, {"temporaryPassword", password}});
-    if (entries.size() == 1) onlyPassword = password;
+    pending.push_back({staffId, email, cloud::crypto::randomPassword(12), std::move(profile)});
   }
-  Map answer{{"provisioned", qint64(logins.size())}, {"logins", logins}, {"failed", failed}};
-  if (!onlyPassword.isEmpty()) answer.insert("temporaryPassword", onlyPassword);
+  const BulkLoginsOutcome made = co_await makeBulkLogins(*ctx.app, "staffId", std::move(pending), std::move(failed));
+  Map answer{{"provisioned", qint64(made.logins.size())}, {"logins", made.logins}, {"failed", made.failed}};
+  if (entries.size() == 1 && made.logins.size() == 1)
+    answer.insert("temporaryPassword", made.logins.front().toMap().value("temporaryPassword"));
   co_return answer;
 }
 

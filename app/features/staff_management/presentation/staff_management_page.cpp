@@ -142,7 +142,7 @@ StaffManagementPage::StaffManagementPage(kit::ProviderContainer& container, QWid
   connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
 
   AppPageScaffold::Options frame;
-  // The import page arrives with the bulk import of people; until then the action stays hidden.
+  // The personnel import is for administrators, and offered only while its page is declared.
   const bool administrator = user.role == UserRole::principal || user.role == UserRole::teacherAdmin;
   if (administrator && ScreenEntries::shows(kBulkImportRoute)) {
     auto* bulk = AppBarActions::icon(

@@ -1,5 +1,7 @@
 // The embedded server's import callables: who may call them, and what they check and make.
 #include "core/functions/cloud_functions_service.h"
+#include "core/people/import_pipeline.h"
+#include "core/people/student_import_row.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/embedded/embedded_identity.h"
@@ -8,6 +10,10 @@
 #include "support/app_test_device.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <tuple>
 
 namespace {
 
@@ -70,6 +76,50 @@ TEST_F(EmbeddedImportCallablesTest, RowsAreCheckedAgainstTheSchoolsStoredPeople)
              QVariantMap{{"rollNumber", "6"}, {"admissionNumber", "adm5"}}}));
   EXPECT_EQ(errors(students), (QStringList{"Roll Number 6 repeats in the file", "Admission Number adm5 already exists"}));
   EXPECT_EQ(await(functions().validateBulkImport("s1", {QVariantMap{{"rollNumber", "6"}}})).value("valid"), true);
+}
+
+TEST_F(EmbeddedImportCallablesTest, TheServersStudentErrorsAttachToTheRowsTheyName) {
+  actAs("teacher", "s1");
+  store("schools/s1/students/st1", {{"rollNumber", "5"}, {"admissionNumber", "ADM5"}});
+  QList<StudentImportRow> rows;
+  for (const auto& [index, roll, admission] :
+       {std::tuple{4, "6", "ADM6"}, std::tuple{5, "6", "ADM7"}, std::tuple{6, "7", "adm5"}}) {
+    StudentImportRow row;
+    row.rowIndex = index;
+    row.rollNumber = roll;
+    row.admissionNumber = admission;
+    rows << row;
+  }
+  const QVariantMap answer = await(functions().validateBulkImport("s1", ImportPipeline::validationMaps(rows)));
+  ImportPipeline::attachServerErrors(rows, answer);
+  EXPECT_TRUE(rows[0].errors.isEmpty());
+  EXPECT_EQ(rows[1].errors, QStringList{"Row 5: Roll Number 6 repeats in the file"});
+  EXPECT_EQ(rows[2].errors, QStringList{"Row 6: Admission Number adm5 already exists"});
+}
+
+TEST_F(EmbeddedImportCallablesTest, ManyLoginsAskedAtOnceAreEachMadeWithTheirOwnPassword) {
+  actAs("principal", "s1");
+  QVariantList staff;
+  for (int i = 0; i < 24; ++i)
+    staff << QVariantMap{{"staffId", QString("m%1").arg(i)}, {"employeeId", QString("E%1").arg(i)}, {"name", "Anil"}};
+  staff << QVariantMap{{"staffId", "m99"}, {"employeeId", "e3"}, {"name", "Twice"}};
+  const QVariantMap made = await(functions().provisionStaffBulkImportLogins("s1", staff));
+  EXPECT_EQ(made.value("provisioned").toInt(), 24);
+  ASSERT_EQ(made.value("failed").toList().size(), 1);
+  EXPECT_EQ(made.value("failed").toList().front().toMap().value("staffId").toString(), "m99");
+  QSet<QString> passwords;
+  for (const QVariant& item : made.value("logins").toList()) {
+    const QVariantMap login = item.toMap();
+    passwords << login.value("temporaryPassword").toString();
+    const cloud::Map profile = await(cloudApp->serverFirestore().doc("users/" + login.value("uid").toString()).get()).data();
+    EXPECT_EQ(profile.value("staffId").toString(), login.value("staffId").toString());
+    EXPECT_EQ(profile.value("email").toString(), login.value("email").toString());
+  }
+  EXPECT_EQ(passwords.size(), 24);
+  const QVariantMap tenth = made.value("logins").toList().at(10).toMap();
+  EXPECT_EQ(tenth.value("email").toString(), "e10@s1.staff.local") << "answers keep the order asked";
+  await(cloudApp->auth().signInWithEmailAndPassword("e10@s1.staff.local", tenth.value("temporaryPassword").toString()));
+  EXPECT_EQ(cloudApp->auth().currentUser()->uid, tenth.value("uid").toString());
 }
 
 TEST_F(EmbeddedImportCallablesTest, ParentLoginsAreMadeOnceByMobileAndRemovedWithTheirBatch) {

@@ -103,9 +103,10 @@ TEST(ImportRowsTest, ValidationMapsHoldTheirKeysInOrderWithNullsForAbsentTexts) 
   student.email = "a@x.in";
   student.bloodGroup = "B+";
   const kit::OrderedMap s = student.toValidationMap();
-  EXPECT_EQ(s.keys(), (QStringList{"name", "fatherName", "motherName", "gender", "dateOfBirth", "mobile",
+  EXPECT_EQ(s.keys(), (QStringList{"rowIndex", "name", "fatherName", "motherName", "gender", "dateOfBirth", "mobile",
                                    "parentMobile", "className", "section", "rollNumber", "admissionNumber",
                                    "photoUrl", "aadhaar", "address", "email"}));
+  EXPECT_EQ(s.value("rowIndex"), QVariant(5)) << "so that the server's errors name the row";
   EXPECT_EQ(s.value("email"), QVariant("a@x.in"));
   EXPECT_TRUE(s.value("address").isNull());
   EXPECT_TRUE(s.value("address").isValid()) << "null, not missing";

@@ -208,12 +208,13 @@ TEST_F(StudentImportOnTheEmbeddedBackendTest, TheServerChecksTheSchoolAndARollba
   EXPECT_EQ(profile.value("mustChangePassword"), cloud::Value(true));
   EXPECT_FALSE(profile.contains("temporaryPassword"));
 
-  // The same numbers again: the server refuses them by the stored students, naming the roll number.
+  // The same numbers again: the server refuses them by the stored students, naming the row and the roll
+  // number.
   QList<StudentImportRow> again = pipelineStudents(1);
   const QVariantMap answer = await(read(cloudFunctionsServiceProvider)
                                        .validateBulkImport("s1", ImportPipeline::validationMaps(again)));
   EXPECT_EQ(answer.value("valid"), false);
-  EXPECT_TRUE(answer.value("errors").toStringList().contains("Roll Number 1 already exists"))
+  EXPECT_TRUE(answer.value("errors").toStringList().contains("Row 2: Roll Number 1 already exists"))
       << answer.value("errors").toStringList().join("; ").toStdString();
 
   const StudentImportBatch recorded = StudentImportBatch::fromFirestore(
