@@ -102,6 +102,7 @@ inline constexpr AppIcon error{0xe000};
 inline constexpr AppIcon event{0xe878};
 inline constexpr AppIcon expandLess{0xe5ce};
 inline constexpr AppIcon expandMore{0xe5cf};
+inline constexpr AppIcon favorite{0xe87d};
 inline constexpr AppIcon face{0xe87c};
 inline constexpr AppIcon factCheck{0xf0c5};
 inline constexpr AppIcon fiberNew{0xe05e};
