@@ -7,13 +7,13 @@
 
 #include "../timetable/export/printed_pdf.h"
 #include "support/app_fixture.h"
+#include "support/pdf_info.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace {
 
@@ -45,15 +45,6 @@ class DonationDocumentsTest : public BoxesFixture {
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return PrintedPdf(f.readAll());
   }
-  static QString pdfinfoSize(const QString& path) {
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(20000)) return QStringLiteral("<pdfinfo did not finish>");
-    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
-      if (line.startsWith(QStringLiteral("Page size:"))) return line.section(u':', 1).trimmed();
-    }
-    return QStringLiteral("<no page size>");
-  }
   DonationCertificateService documents{QStringLiteral("NGO/REG/2019/0042")};
 };
 
@@ -83,7 +74,7 @@ TEST_F(DonationDocumentsTest, TheReceiptPrintsTheDonationsRows) {
     EXPECT_TRUE(text.contains("TESSARO|cert|ngo_001|DON-2026-004082")) << text.toStdString();
     EXPECT_TRUE(text.contains("Smart Classroom / स्मार्ट कक्षा")) << text.toStdString();
     EXPECT_FALSE(text.contains("This is to certify"));
-    EXPECT_EQ(pdfinfoSize(path), "595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(pdfinfoPageSize(path), "595.276 x 841.89 pts (A4)");
   }
 }
 
@@ -98,7 +89,7 @@ TEST_F(DonationDocumentsTest, OnlyTheCertificateNamesTheDonorInItsParagraph) {
   EXPECT_TRUE(text.contains("THANK YOU CERTIFICATE"));
   EXPECT_TRUE(text.contains("This is to certify that Meera Joshi has generously contributed")) << text.toStdString();
   EXPECT_TRUE(text.contains("12 books")) << text.toStdString();
-  EXPECT_EQ(pdfinfoSize(path), "595.276 x 841.89 pts (A4)");
+  EXPECT_EQ(pdfinfoPageSize(path), "595.276 x 841.89 pts (A4)");
 }
 
 TEST_F(DonationDocumentsTest, InHindiTheTitleAndFirstLabelsAreHindiAndDateStaysEnglish) {

@@ -2,6 +2,8 @@
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/export/erp_export_service.h"
 #include "core/pdf/pdf_font_service.h"
+#include "core/routing/presentation/app_screens.h"
+#include "core/routing/presentation/screen_target.h"
 #include "features/donation_management/donation_management_screens.h"
 #include "features/donation_management/presentation/pages/donation_qr_page.h"
 #include "features/donation_management/presentation/pages/public_donation_page.h"
@@ -23,6 +25,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -225,6 +229,22 @@ TEST_F(DonationPagesTest, TheQrPageHasACardPerSchoolAndCampaign) {
   EXPECT_EQ(donate->qrCode()->payload(), "TESSARO|donate|ngo_001|school|school_002");
 }
 
+// The NGO home's two tiles and the finance hub's card lead to these screens, and so show.
+TEST_F(DonationPagesTest, TheEntriesToBothScreensShow) {
+  EXPECT_TRUE(ScreenEntries::shows("/donate"_screen));
+  EXPECT_TRUE(ScreenEntries::shows("/donation_qr"_screen));
+
+  // The page's own ways to the donor wall and the download page wait for those screens.
+  PublicDonationPage* page = openDonate();
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->findChild<QWidget*>("donateDownload"));
+  ScreenEntries::setCheck([](const QString&) { return true; });
+  page = openDonate();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->findChild<QWidget*>("donateDownload"));
+  ScreenEntries::setCheck({});
+}
+
 TEST_F(DonationPagesTest, ScreenShots) {
   signInAccount("ngo@veltaro.in", "ngoAdmin", "");
   put("ngos/ngo_001/campaigns/c1", {{"title", "Library Books"}, {"titleHi", "पुस्तकालय किताबें"},
@@ -233,9 +253,18 @@ TEST_F(DonationPagesTest, ScreenShots) {
     QWidget* donate = open("/donate?campaignId=c1", shot.windowSize());
     spinUntil([donate] { return donate->findChild<QWidget*>("donateStats") != nullptr; });
     takeScreenShot(*window, "donate", shot);
+    // The foot of the form: the button, the switch and the page's own QR code.
+    QScrollArea* scroll = donate->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    takeScreenShot(*window, "donate_foot", shot);
     QWidget* qr = open("/donation_qr", shot.windowSize());
     spinUntil([qr] { return qr->findChildren<QrCodeView*>("donationQrCode").size() == 5; });
     takeScreenShot(*window, "donation_qr", shot);
+    QScrollArea* qrScroll = qr->findChild<QScrollArea*>();
+    ASSERT_TRUE(qrScroll);
+    qrScroll->verticalScrollBar()->setValue(qrScroll->verticalScrollBar()->maximum());
+    takeScreenShot(*window, "donation_qr_foot", shot);
   });
 }
 

@@ -35,7 +35,9 @@ class DonationRoadTest : public BoxesFixture {
           callable, [this, callable](const cloud::CallContext&, const cloud::Value& data) -> QCoro::Task<cloud::Map> {
             calls[callable] << data.toMap();
             if (failing.contains(callable)) throw cloud::CloudException("unavailable", "server down", 503);
-            co_return answers[callable];
+            // A copy: the answer is handed on by moving it.
+            cloud::Map answer = answers[callable];
+            co_return answer;
           });
     }
   }
@@ -95,12 +97,19 @@ TEST_F(DonationRoadTest, ADemoOrderIsRecordedHereWithoutVerification) {
   const cloud::DocumentSnapshot campaign = await(app->serverFirestore().doc("ngos/ngo_001/campaigns/c1").get());
   EXPECT_DOUBLE_EQ(campaign.data().value("raisedAmount").toDouble(), 3000.0);
 
-  // The reconciliation was asked with the 15 entries, in order; the delivery failed and changed nothing.
+  // The reconciliation was asked with the 15 entries (a map: their order is the map's); the delivery
+  // failed and changed nothing.
   ASSERT_EQ(calls["autoReconcilePayment"].size(), 1);
-  EXPECT_EQ(calls["autoReconcilePayment"].front().keys(),
-            QStringList({"paymentType", "ngoId", "amount", "orderId", "paymentId", "gateway", "donorName",
+  QStringList sentKeys = calls["autoReconcilePayment"].front().keys();
+  sentKeys.sort();
+  QStringList wantedKeys({"paymentType", "ngoId", "amount", "orderId", "paymentId", "gateway", "donorName",
                          "donorEmail", "donorMobile", "city", "category", "purpose", "schoolId", "campaignId",
-                         "status"}));
+                         "status"});
+  wantedKeys.sort();
+  EXPECT_EQ(sentKeys.join(','), wantedKeys.join(','));
+  EXPECT_EQ(calls["autoReconcilePayment"].front().value("paymentType").toString(), "donation");
+  EXPECT_EQ(calls["autoReconcilePayment"].front().value("status").toString(), "success");
+  EXPECT_EQ(calls["autoReconcilePayment"].front().value("gateway").toString(), "upi");
   ASSERT_EQ(calls["deliverDonationDocuments"].size(), 1);
   EXPECT_EQ(calls["deliverDonationDocuments"].front().value("receiptNumber").toString(), *r.receiptNumber);
   EXPECT_TRUE(calls["deliverDonationDocuments"].front().value("thankYouMessage").toString().startsWith(
@@ -147,6 +156,14 @@ TEST_F(DonationRoadTest, ADonationTheServerRecordedIsNotRecordedAgain) {
   EXPECT_EQ(entries.front().data().value("entityId").toString(), "abc");
   EXPECT_EQ(entries.front().data().value("metadata").toMap().value("receipt").toString(), "DON-2026-482913");
   EXPECT_EQ(entries.front().data().value("metadata").toMap().value("autoReconciled"), cloud::Value(true));
+
+  // A delivery that fails does not undo the donation.
+  failing << "deliverDonationDocuments";
+  answers["autoReconcilePayment"] = {{"receiptNumber", "DON-2026-000777"}, {"donationId", "def"}};
+  const PaymentVerifyResult again = await(payments->completeDonation(form(), "order_Q3", QString("pay_10")));
+  EXPECT_TRUE(again.success);
+  EXPECT_EQ(again.message, "Thank you for your donation! Certificate DON-2026-000777 generated.");
+  EXPECT_EQ(calls["deliverDonationDocuments"].size(), 2);
 }
 
 TEST_F(DonationRoadTest, AFailedOrderFailsAndRecordsNothing) {

@@ -9,6 +9,7 @@
 #include "kit/router.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/app_card.h"
+#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/qr_code_view.h"
@@ -74,13 +75,7 @@ QWidget* DonationQrPage::_card(const BiText& title, const QString& payload, cons
 void DonationQrPage::_showCampaigns(const DonationFeed<DonationCampaign>& feed) {
   // A failed read keeps what is shown.
   if (feed.error) return;
-  while (QLayoutItem* item = m_campaignList->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  LayoutTools::clearLater(m_campaignList->parentWidget());
   if (feed.items.isEmpty()) {
     m_campaignList->addWidget(new AppText(BiText("Create campaigns in Campaign Management"),
                                           {.color = AppColors::secondaryText, .name = QStringLiteral("donationQrNoCampaigns")}));

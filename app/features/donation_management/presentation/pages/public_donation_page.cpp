@@ -2,7 +2,10 @@
 
 #include "core/export/erp_export_service.h"
 #include "core/logging/app_logger.h"
+#include "core/navigation/app_bar_actions.h"
 #include "core/navigation/app_page_scaffold.h"
+#include "core/routing/presentation/app_screens.h"
+#include "core/routing/presentation/screen_target.h"
 #include "core/theme/app_icon.h"
 #include "core/theme/app_tokens.h"
 #include "features/donation_management/data/services/donation_certificate_service.h"
@@ -11,8 +14,11 @@
 #include "kit/async.h"
 #include "kit/money.h"
 #include "kit/provider.h"
+#include "kit/router.h"
 #include "kit/router_state.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/app_card.h"
+#include "shared/widgets/layout_tools.h"
 #include "shared/widgets/app_snack_bar.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/app_text.h"
@@ -86,7 +92,11 @@ PublicDonationPage::PublicDonationPage(kit::ProviderContainer& container, std::o
     message->setObjectName(QStringLiteral("donateInvalidLink"));
     body = column;
   }
-  AppPageScaffold::fill(this, m_container, BiText("Donate", "दान करें"), body);
+  QList<QWidget*> actions;
+  if (m_linkValid && ScreenEntries::shows("/donor_wall"_screen)) {
+    actions << AppBarActions::text(BiText("Donor Wall"), [this] { _push("/donor_wall"_screen); });
+  }
+  AppPageScaffold::fill(this, m_container, BiText("Donate", "दान करें"), body, {.actions = actions});
   if (!m_linkValid) return;
   kit::detached(_runStats(QPointer<PublicDonationPage>(this)), kDonateTag);
   m_campaignStream = m_container.read(donationFirestoreServiceProvider).watchCampaigns();
@@ -172,6 +182,14 @@ QWidget* PublicDonationPage::_buildForm() {
                                                   .tone = ButtonTone::success,
                                                   .height = DonationLook::donateButtonHeight}));
   m_donate->setObjectName(QStringLiteral("donateNow"));
+  if (ScreenEntries::shows("/certificate_download"_screen)) {
+    auto* download = column->add(new AppButton(BiText("Download Receipt / Certificate"),
+                                               [this] { _push("/certificate_download"_screen); },
+                                               {.fullWidth = true,
+                                                .icon = AppIcons::download,
+                                                .variant = AppButtonVariant::outlined}));
+    download->setObjectName(QStringLiteral("donateDownload"));
+  }
 
   m_qr = new QrCodeView(DonationLook::donateQrSide);
   m_qr->setObjectName(QStringLiteral("donateQr"));
@@ -219,13 +237,7 @@ QCoro::Task<> PublicDonationPage::_runStats(QPointer<PublicDonationPage> page) {
 void PublicDonationPage::_showCampaigns(const DonationFeed<DonationCampaign>& feed) {
   // A failed read keeps what is shown.
   if (feed.error) return;
-  while (QLayoutItem* item = m_campaignList->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  LayoutTools::clearLater(m_campaignList->parentWidget());
   m_campaigns->setVisible(!feed.items.isEmpty());
   for (const DonationCampaign& c : feed.items) {
     if (!c.isActive) continue;
@@ -240,6 +252,10 @@ void PublicDonationPage::_showCampaigns(const DonationFeed<DonationCampaign>& fe
                           {.role = AppType::caption, .color = AppColors::secondaryText}));
     m_campaignList->addWidget(card);
   }
+}
+
+void PublicDonationPage::_push(const QString& route) {
+  if (kit::AppRouter* router = kit::AppRouter::of(this)) router->push(route);
 }
 
 void PublicDonationPage::_setProcessing(bool processing) {

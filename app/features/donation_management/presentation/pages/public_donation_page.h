@@ -63,6 +63,7 @@ class PublicDonationPage : public QWidget {
   QWidget* _statsBanner(const DonationStats& stats);
   void _showCampaigns(const DonationFeed<DonationCampaign>& feed);
   void _setProcessing(bool processing);
+  void _push(const QString& route);
   static QCoro::Task<> _runStats(QPointer<PublicDonationPage> page);
   static QCoro::Task<> _runDonation(QPointer<PublicDonationPage> page, DonationRecord donation);
 
