@@ -138,6 +138,9 @@ QCoro::Task<std::optional<cloud::Map>> reconcileIssuedDonationOrder(const CallCo
                   {"receiptNumber", kept.value("receiptNumber")},
                   {"donationId", kept.value("donationId")}};
   }
+  // A second call while the first is still recording would record the donation twice.
+  if (kept.value("recording") == Value(true))
+    throw CloudException(QStringLiteral("aborted"), QStringLiteral("The order is being recorded"), 409);
   const QString ngoId = donationRequestText(request, "ngoId");
   if (ngoId != kept.value("ngoId").toString()) badDonationArgument(QStringLiteral("ngoId is not the order's"));
   const qint64 paise = positivePaise(request);
@@ -165,15 +168,26 @@ QCoro::Task<std::optional<cloud::Map>> reconcileIssuedDonationOrder(const CallCo
   record.impactMessage = DonationFirestoreService::buildImpactMessage(record.category, record.amount);
   record.donatedAt = kit::LocalDateTime::now();
 
+  cloud::ServerStore& store = donationStoreOf(ctx);
+  Map recording = kept;
+  recording.insert("recording", true);
+  store.put(kDonationOrders, order->id, order->owner, recording);
   DonationFirestoreService donations(ctx.app->serverFirestore());
-  const QString donationId = co_await donations.saveDonation(record);
+  QString donationId;
+  try {
+    donationId = co_await donations.saveDonation(record);
+  } catch (...) {
+    // Nothing was recorded: the order may be reconciled again.
+    store.put(kDonationOrders, order->id, order->owner, kept);
+    throw;
+  }
   const cloud::DocumentSnapshot saved = co_await ctx.app->serverFirestore()
                                             .doc(QStringLiteral("ngos/") + ngoId + QStringLiteral("/donations/") + donationId)
                                             .get();
   const QString receipt = saved.data().value("receiptNumber").toString();
   kept.insert("donationId", donationId);
   kept.insert("receiptNumber", receipt);
-  donationStoreOf(ctx).put(kDonationOrders, order->id, order->owner, kept);
+  store.put(kDonationOrders, order->id, order->owner, kept);
   co_return Map{{"success", true}, {"receiptNumber", receipt}, {"donationId", donationId}};
 }
 

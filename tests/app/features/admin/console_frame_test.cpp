@@ -210,12 +210,12 @@ TEST_F(ConsoleFrameTest, CountTilesOpenTheirSections) {
   }
   EXPECT_EQ(labels, QStringList({"कुल स्कूल", "हॉस्टल", "पुस्तकालय", "प्रिंसिपल एडमिन", "सक्रिय स्कूल"}));
   EXPECT_EQ(values, QStringList({"2", "0", "1", "0", "1"}));
-  // Notifications is not built, and no card of the finance hub leads to a built screen.
+  // Notifications is not built; the finance hub shows for its one built card, the donation QR codes.
   QStringList modules;
   for (QWidget* w : dashboard->moduleGrid()->cards())
     modules << w->objectName().mid(QStringLiteral("moduleCard_").size());
   EXPECT_EQ(modules, QStringList({"ngo", "schools", "principal_admins", "users", "hostels", "libraries",
-                                  "reports", "settings", "security"}));
+                                  "finance", "reports", "settings", "security"}));
   QStringList tiles;
   for (SuperAdminSidebarTile* tile : shell()->sidebar()->tiles()) tiles << tile->item().id;
   EXPECT_EQ(tiles, QStringList{"dashboard"} + modules);

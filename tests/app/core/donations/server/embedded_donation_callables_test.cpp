@@ -16,8 +16,9 @@ using namespace lumora::test;
 class EmbeddedDonationTest : public AppTestDevice {
  protected:
   CloudFunctionsService& functions() { return container->read(cloudFunctionsServiceProvider); }
-  QVariantMap reconcile(const QString& orderId, double amount) {
-    return await(functions().autoReconcilePayment({{"paymentType", "donation"},
+  QVariantMap reconcile(const QString& orderId, double amount) { return await(startReconcile(orderId, amount)); }
+  QCoro::Task<QVariantMap> startReconcile(const QString& orderId, double amount) {
+    return functions().autoReconcilePayment({{"paymentType", "donation"},
                                                    {"ngoId", "ngo_001"},
                                                    {"amount", amount},
                                                    {"orderId", orderId},
@@ -31,7 +32,7 @@ class EmbeddedDonationTest : public AppTestDevice {
                                                    {"purpose", ""},
                                                    {"schoolId", QVariant()},
                                                    {"campaignId", QVariant()},
-                                                   {"status", "success"}}));
+                                                   {"status", "success"}});
   }
 };
 
@@ -71,6 +72,20 @@ TEST_F(EmbeddedDonationTest, ASignedOutDonorsOrderIsADemoThatOnlyItsServerComple
   EXPECT_EQ(sent.front().recipients.front().email, "meera@example.in");
   EXPECT_EQ(sent.front().recipients.front().mobile, "9812345678");
   EXPECT_EQ(sent.front().body, "Thank you\nImpact");
+}
+
+TEST_F(EmbeddedDonationTest, TwoReconciliationsOfOneOrderAtOnceRecordOneDonation) {
+  const QString orderId = await(functions().createDonationOrder(500, "education", "upi")).value("orderId").toString();
+  QCoro::Task<QVariantMap> first = startReconcile(orderId, 500);
+  QCoro::Task<QVariantMap> second = startReconcile(orderId, 500);
+  const QVariantMap a = await(std::move(first));
+  const QVariantMap b = await(std::move(second));
+  // Each answers the one donation, or is refused while the other records it.
+  QStringList receipts{a.value("receiptNumber").toString(), b.value("receiptNumber").toString()};
+  receipts.removeAll(QString());
+  receipts.removeDuplicates();
+  EXPECT_EQ(receipts.size(), 1) << receipts.join(", ").toStdString();
+  EXPECT_EQ(await(cloudApp->serverFirestore().collection("ngos/ngo_001/donations").get()).size(), 1);
 }
 
 TEST_F(EmbeddedDonationTest, OrdersOfNoPositiveAmountOrAnIdOfMoreThanOneSegmentAreRefused) {
