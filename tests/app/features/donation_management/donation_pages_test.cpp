@@ -21,16 +21,27 @@
 #include "support/snack_bars.h"
 #include "support/window_util.h"
 
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
 
 using namespace lumora::test;
+
+// What a phone reads off the code as shown.
+QString donationQrText(QrCodeView& view) {
+  const QImage gray = view.grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  ZXing::ImageView image(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, gray.bytesPerLine());
+  ZXing::DecodeHints hints;
+  hints.setFormats(ZXing::BarcodeFormat::QRCode);
+  return QString::fromStdWString(ZXing::ReadBarcode(image, hints).text());
+}
 
 struct DonateShares : ReportShareTarget {
   QStringList texts;
@@ -122,8 +133,7 @@ TEST_F(DonationPagesTest, TheAddressChoosesTheQrCodeAndABrokenOneDonatesNothing)
       continue;
     }
     ASSERT_TRUE(page->qrCode());
-    EXPECT_EQ(page->qrCode()->payload(), c.payload);
-    EXPECT_TRUE(page->qrCode()->hasCode());
+    EXPECT_EQ(donationQrText(*page->qrCode()), c.payload);
   }
 }
 
@@ -226,7 +236,7 @@ TEST_F(DonationPagesTest, TheQrPageHasACardPerSchoolAndCampaign) {
   auto* donate = qobject_cast<PublicDonationPage*>(router->currentPage());
   ASSERT_TRUE(donate);
   EXPECT_EQ(donate->schoolId(), "school_002");
-  EXPECT_EQ(donate->qrCode()->payload(), "TESSARO|donate|ngo_001|school|school_002");
+  EXPECT_EQ(donationQrText(*donate->qrCode()), "TESSARO|donate|ngo_001|school|school_002");
 }
 
 // The NGO home's two tiles and the finance hub's card lead to these screens, and so show.
