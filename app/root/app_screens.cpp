@@ -18,6 +18,7 @@
 #include "features/classroom_resume/classroom_resume_screens.h"
 #include "features/communication/communication_screens.h"
 #include "features/content_library/content_library_screens.h"
+#include "features/donation_management/donation_management_screens.h"
 #include "features/empty_period/empty_period_screens.h"
 #include "features/english_lab/english_lab_screens.h"
 #include "features/erp_dashboard/erp_dashboard_screens.h"
@@ -76,6 +77,7 @@ std::vector<AppScreen> appScreens() {
            principalScreens,
            ngoScreens,
            ngoEcosystemScreens,
+           donationManagementScreens,
            schoolsScreens,
            smartEbookScreens,
            chapterRegisterScreens,

@@ -27,8 +27,6 @@ std::vector<AppScreen> futureScreens() {
        .drawer = {{.group = DrawerGroupId::documents, .order = 10}}},
       {.path = "/csr_donations", .access = {.roles = RoleSet::none()}},
       {.path = "/documents", .access = {.isPublic = true}},
-      {.path = "/donate", .access = {.isPublic = true}},
-      {.path = "/donation_qr", .access = {.roles = RoleSet::none()}},
       {.path = "/donor_dashboard", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},
       {.path = "/donor_leaderboard", .access = {.isPublic = true}},
       {.path = "/donor_payments", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},

@@ -96,6 +96,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, QString*
   text("messagingProviderSignUpUrl", s.messagingProviderSignUpUrl);
   text("messagingSandboxSender", s.messagingSandboxSender);
   text("whatsappGroupLinkHint", s.whatsappGroupLinkHint);
+  text("ngoRegistrationNumber", s.ngoRegistrationNumber);
   if (const auto urls = texts("reachabilityProbeUrls")) s.reachabilityProbeUrls = *urls;
   if (const auto emails = texts("masterSuperAdminEmails")) {
     s.masterSuperAdminEmails.clear();

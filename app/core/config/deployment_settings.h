@@ -81,6 +81,10 @@ struct DeploymentSettings {
   QString messagingSandboxSender = QStringLiteral("whatsapp:+14155238886");
   QString whatsappGroupLinkHint = QStringLiteral("https://chat.whatsapp.com/XXXXXXXXXXXXXXXXXXXXXX");
 
+  // The NGO's registration number, printed after its name on donation receipts and certificates; empty
+  // prints the name alone.
+  QString ngoRegistrationNumber;
+
   // Addresses that always receive the built-in super-administrator profile (lower case, trimmed).
   QStringList masterSuperAdminEmails{QStringLiteral("admin@lumora.local")};
 

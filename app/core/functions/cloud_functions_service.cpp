@@ -4,7 +4,6 @@
 #include "core/cloud/cloud_app_provider.h"
 #include "core/cloud/document_reader.h"
 #include "core/logging/app_logger.h"
-#include "kit/clock.h"
 #include "kit/whole_number.h"
 
 const kit::Provider<CloudFunctionsService> cloudFunctionsServiceProvider{
@@ -437,12 +436,8 @@ QCoro::Task<QVariantMap> CloudFunctionsService::createDonationOrder(double amoun
       {"ngoId", "ngo_001"}, {"amount", amount}, {"category", category}, {"paymentMethod", paymentMethod}};
   if (campaignId) req.insert("campaignId", *campaignId);
   if (schoolId) req.insert("schoolId", *schoolId);
-  try {
-    co_return co_await _send("createDonationOrder", req, Identity::WhenSignedIn);
-  } catch (...) {
-    const qint64 ms = kit::Clock::instance().nowMicros() / 1000;
-    co_return QVariantMap{{"orderId", QStringLiteral("demo_%1").arg(ms)}, {"demo", true}};
-  }
+  // No order is made up here: an order only the server issued can be completed.
+  co_return co_await _send("createDonationOrder", req, Identity::WhenSignedIn);
 }
 
 QCoro::Task<QVariantMap> CloudFunctionsService::verifyDonationPayment(QString orderId, QString paymentId) {

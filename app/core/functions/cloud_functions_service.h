@@ -113,6 +113,7 @@ class CloudFunctionsService {
   QCoro::Task<bool> updateGalleryPhotoCaption(QString schoolId, QString photoId, QString caption,
                                               QString album);
   QCoro::Task<bool> deleteGalleryPhoto(QString schoolId, QString photoId);
+  // The server's answer ({"orderId", "demo"}); a failed call fails the task.
   QCoro::Task<QVariantMap> createDonationOrder(double amount, QString category, QString paymentMethod,
                                                std::optional<QString> campaignId = {},
                                                std::optional<QString> schoolId = {});

@@ -2,6 +2,7 @@
 
 #include "core/admin/server/embedded_admin_callables.h"
 #include "core/auth/domain/user_role.h"
+#include "core/donations/server/embedded_donation_callables.h"
 
 #include "cloud/cloud_app.h"
 #include "cloud/embedded/server_store.h"
@@ -95,6 +96,11 @@ QCoro::Task<Map> setGatewaySecret(const CallContext& ctx, const Value& data) {
 
 QCoro::Task<Map> autoReconcilePayment(const CallContext& ctx, const Value& data) {
   const Map request = data.toMap();
+  // A donor's payment on an order this server issued is the donation road's, open to every donor.
+  if (paymentRequestText(request, "paymentType") == QLatin1String("donation")) {
+    std::optional<Map> donation = co_await reconcileIssuedDonationOrder(ctx, request);
+    if (donation) co_return *donation;
+  }
   const QString ngoId = paymentRequestText(request, "ngoId");
   const QString root = tenantRootOf(QStringLiteral("ngo"), ngoId);
   const Value amount = request.value(QStringLiteral("amount"));

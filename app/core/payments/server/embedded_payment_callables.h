@@ -12,7 +12,8 @@ class CloudApp;
 // administrator of the tenant (or of the school's NGO) or the principal of the tenant school may ask.
 // "autoReconcilePayment" {paymentType, ngoId, amount, donorName, gateway, status} records a manually
 // approved donation under the NGO in the server's store and answers {"success": true, "demo": true}
-// with no receipt; the NGO's administrators and the super administrator may ask.
+// with no receipt; the NGO's administrators and the super administrator may ask. A donation paid on an
+// order the donation callables issued is recorded by them instead, for any caller.
 // Both refuse ("invalid-argument") a tenant id that is not one path segment, an unknown tenant type or
 // provider, or an amount that is not a positive number, and then store nothing.
 void registerEmbeddedPaymentCallables(cloud::CloudApp& app);

@@ -171,9 +171,8 @@ TEST_F(GatewayTest, UnreachableServerGivesEachMethodsFailureValue) {
             (QVariantMap{{"valid", false}, {"message", "Verification unavailable"}}));
   EXPECT_FALSE(await(service->deleteGalleryPhoto("s1", "p1")));
   await(service->syncUserClaims("u1"));  // swallowed
-  const QVariantMap order = await(service->createDonationOrder(500.0, "general", "upi"));
-  EXPECT_TRUE(order.value("orderId").toString().startsWith("demo_"));
-  EXPECT_EQ(order.value("demo"), true);
+  // No order is made up on this side of the server.
+  EXPECT_THROW(await(service->createDonationOrder(500.0, "general", "upi")), std::exception);
 }
 
 TEST(EmbeddedCallables, ResolveLoginEmailAndReleaseOrphanEmail) {

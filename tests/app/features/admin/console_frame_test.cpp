@@ -210,7 +210,8 @@ TEST_F(ConsoleFrameTest, CountTilesOpenTheirSections) {
   }
   EXPECT_EQ(labels, QStringList({"कुल स्कूल", "हॉस्टल", "पुस्तकालय", "प्रिंसिपल एडमिन", "सक्रिय स्कूल"}));
   EXPECT_EQ(values, QStringList({"2", "0", "1", "0", "1"}));
-  // Notifications is not built; the finance hub shows through its "Subscription & Billing" card.
+  // Notifications is not built; the finance hub shows through its built cards ("Subscription & Billing", the
+  // donation QR codes).
   QStringList modules;
   for (QWidget* w : dashboard->moduleGrid()->cards())
     modules << w->objectName().mid(QStringLiteral("moduleCard_").size());

@@ -5,6 +5,7 @@
 #include "core/navigation/app_page_scaffold.h"
 #include "core/routing/presentation/app_screens.h"
 #include "core/school_context/selected_school/selected_school_provider.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_icon.h"
 #include "kit/async.h"
 #include "kit/format.h"

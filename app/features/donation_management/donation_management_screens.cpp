@@ -1,0 +1,21 @@
+#include "features/donation_management/donation_management_screens.h"
+
+#include "features/donation_management/presentation/pages/donation_qr_page.h"
+#include "features/donation_management/presentation/pages/public_donation_page.h"
+
+std::vector<AppScreen> donationManagementScreens() {
+  return {
+      {.path = "/donate",
+       .name = "donate",
+       .title = {"Donate", "दान करें"},
+       .icon = AppIcons::volunteerActivism,
+       .access = {.isPublic = true},
+       .build = pageFromRoute<PublicDonationPage>()},
+      {.path = "/donation_qr",
+       .name = "donationQr",
+       .title = {"Donation QR Codes", "दान QR"},
+       .icon = AppIcons::qrCode,
+       .access = {.roles = RoleSet::none()},
+       .build = pageOf<DonationQrPage>()},
+  };
+}
