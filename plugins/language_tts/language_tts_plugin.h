@@ -68,7 +68,13 @@ class EspeakTtsEngine final : public engine::TextToSpeechEngine {
 
   SpeechOutput* m_output;
   QString m_language = QStringLiteral("en-US");
-  QByteArray m_voice;
+  // The voice set: its identifier, or its name and locale while the voices are not listed yet.
+  struct ChosenVoice {
+    QByteArray identifier;
+    QString name;
+    QString locale;
+  };
+  ChosenVoice m_voice;
   double m_rate = 0.5;
   double m_pitch = 1.0;
   double m_volume = 1.0;
@@ -85,8 +91,7 @@ class EspeakTtsEngine final : public engine::TextToSpeechEngine {
 // The text-to-speech kind: engines over libespeak-ng, each with an output from `outputs`.
 class LanguageTtsPlugin final : public engine::TextToSpeech {
  public:
-  explicit LanguageTtsPlugin(SpeechOutputFactory outputs = &createSystemSpeechOutput)
-      : m_outputs(std::move(outputs)) {}
+  explicit LanguageTtsPlugin(SpeechOutputFactory outputs = &createSystemSpeechOutput);
   engine::TextToSpeechEngine* createEngine(QObject* parent) override;
 
  private:
