@@ -59,7 +59,7 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
     const kit::LocalOffsetBatch offsets;
     while (rows->step()) {
       try {
-        due.push_back(SyncQueueEntry::fromStatement(*rows, held, 1, included));
+        due.push_back(SyncQueueEntry::fromStatement(*rows, held, 1, included, due.empty() ? nullptr : &due.back()));
       } catch (const std::exception& e) {
         unreadable.emplace_back(rows->integer(0), QString::fromStdString(e.what()));
       }
