@@ -118,11 +118,6 @@ std::shared_future<std::optional<QString>> EspeakSynthesizer::_queueStart() {
   return m_starting;
 }
 
-void EspeakSynthesizer::startAhead() {
-  std::lock_guard lock(m_mutex);
-  if (!m_listed) (void)_queueStart();
-}
-
 std::optional<QList<EspeakVoice>> EspeakSynthesizer::listedVoices() {
   std::lock_guard lock(m_mutex);
   return m_listed;

@@ -58,9 +58,6 @@ class EspeakSynthesizer {
   static EspeakSynthesizer& instance();
   ~EspeakSynthesizer();
 
-  // Starts the library and lists its voices on the synthesis thread, ahead of any utterance, without
-  // waiting for it.
-  void startAhead();
   // The installed voices once listed, without waiting; nothing before.
   std::optional<QList<EspeakVoice>> listedVoices();
   // The installed voices, mbrola voices left out (they need a program that is not installed).

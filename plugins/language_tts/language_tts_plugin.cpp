@@ -27,9 +27,11 @@ EspeakTtsEngine::~EspeakTtsEngine() {
   if (m_cancelled) m_cancelled->store(true);
 }
 
-// Before the library has listed its voices (it starts on the synthesis thread as the kind is made),
-// the language and the voice are taken as asked and looked up when the engine speaks, where an
-// unknown one fails the utterance with the same message: the UI thread never waits for the start.
+// Before the library has listed its voices (it starts on the synthesis thread with the first
+// utterance), the language and the voice are taken as asked and looked up when the engine speaks,
+// where an unknown one fails the utterance with the same message: setting them never waits for the
+// start. (Starting it ahead, at a moment of its own, would read the environment while the UI thread
+// may be changing it.)
 std::optional<QString> EspeakTtsEngine::setLanguage(const QString& locale) {
   if (const auto installed = EspeakSynthesizer::instance().listedVoices()) {
     const QString code = languageCodeOf(locale);
@@ -165,11 +167,6 @@ void EspeakTtsEngine::stop() {
   for (Pending& p : dropped) {
     if (p.done) p.done(std::nullopt);
   }
-}
-
-LanguageTtsPlugin::LanguageTtsPlugin(SpeechOutputFactory outputs) : m_outputs(std::move(outputs)) {
-  // The first component to speak sets its language and voice right after the kind is made.
-  EspeakSynthesizer::instance().startAhead();
 }
 
 engine::TextToSpeechEngine* LanguageTtsPlugin::createEngine(QObject* parent) {

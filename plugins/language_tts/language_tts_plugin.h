@@ -91,7 +91,8 @@ class EspeakTtsEngine final : public engine::TextToSpeechEngine {
 // The text-to-speech kind: engines over libespeak-ng, each with an output from `outputs`.
 class LanguageTtsPlugin final : public engine::TextToSpeech {
  public:
-  explicit LanguageTtsPlugin(SpeechOutputFactory outputs = &createSystemSpeechOutput);
+  explicit LanguageTtsPlugin(SpeechOutputFactory outputs = &createSystemSpeechOutput)
+      : m_outputs(std::move(outputs)) {}
   engine::TextToSpeechEngine* createEngine(QObject* parent) override;
 
  private:
