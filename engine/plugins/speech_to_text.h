@@ -52,11 +52,13 @@ class SpeechToText : public Plugin {
   // Registers (or replaces) `listener`'s handlers, which are dropped once it is destroyed. True when
   // speech can be recognised here (an input device and a recognition model are present).
   virtual bool initialize(QObject* listener, StatusHandler onStatus, ErrorHandler onError) = 0;
-  // Starts listening for `listener` (initialised before), ending any listening of another. A failure
-  // (an unknown language, a device that does not open) reaches the error handler from the event
-  // loop, followed by "notListening" and "done".
+  // Starts listening for `listener` (initialised before), ending any listening of another. The
+  // recogniser may first get ready off the UI thread: "listening" tells when it hears, and listening
+  // counts from this call on. A failure (an unknown language, a device that does not open) reaches
+  // the error handler from the event loop, followed by "notListening" and "done".
   virtual void listen(QObject* listener, SpeechListenOptions options, ResultHandler onResult) = 0;
-  // Ends listening now: the final result, "notListening" and "done" are delivered before it returns.
+  // Ends listening now, also one still getting ready (which then never opens the microphone): the
+  // final result, "notListening" and "done" are delivered before it returns.
   virtual void stop() = 0;
   virtual bool isListening() const = 0;
 };

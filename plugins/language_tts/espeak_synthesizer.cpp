@@ -2,7 +2,6 @@
 
 #include <espeak-ng/speak_lib.h>
 
-#include <future>
 
 namespace plugins {
 
@@ -41,6 +40,14 @@ QString localeOfEspeakLanguage(const QByteArray& language) {
 
 QString languageCodeOf(const QString& locale) {
   return locale.section(QLatin1Char('-'), 0, 0).toLower();
+}
+
+QByteArray identifierOfVoice(const QList<EspeakVoice>& voices, const QString& name, const QString& locale) {
+  for (const EspeakVoice& v : voices) {
+    if (v.name == name && (locale.isEmpty() || v.locale.compare(locale, Qt::CaseInsensitive) == 0))
+      return v.identifier;
+  }
+  return {};
 }
 
 EspeakSynthesizer& EspeakSynthesizer::instance() {
@@ -100,22 +107,59 @@ std::optional<QString> EspeakSynthesizer::_start() {
   return std::nullopt;
 }
 
+std::shared_future<std::optional<QString>> EspeakSynthesizer::_queueStart() {
+  if (!m_starting.valid()) {
+    auto answer = std::make_shared<std::promise<std::optional<QString>>>();
+    m_starting = answer->get_future().share();
+    // Ahead of any utterance: nothing is spoken before the library has started anyway.
+    m_jobs.push_front({[this, answer] { answer->set_value(_start()); }});
+    m_wake.notify_one();
+  }
+  return m_starting;
+}
+
+std::optional<QList<EspeakVoice>> EspeakSynthesizer::listedVoices() {
+  std::lock_guard lock(m_mutex);
+  return m_listed;
+}
+
 std::optional<QString> EspeakSynthesizer::voices(QList<EspeakVoice>& out) {
-  auto answer = std::make_shared<std::promise<std::optional<QString>>>();
-  std::future<std::optional<QString>> reply = answer->get_future();
+  std::shared_future<std::optional<QString>> started;
   {
     std::lock_guard lock(m_mutex);
     if (m_listed) {
       out = *m_listed;
       return std::nullopt;
     }
-    // Ahead of any utterance: nothing is spoken before the library has started anyway.
-    m_jobs.push_front({[this, answer] { answer->set_value(_start()); }});
+    started = _queueStart();
   }
-  m_wake.notify_one();
-  if (auto error = reply.get()) return error;
+  try {
+    if (auto error = started.get()) return error;
+  } catch (const std::future_error&) {
+    return QStringLiteral("espeak-ng has stopped");  // the program is ending
+  }
   std::lock_guard lock(m_mutex);
   if (m_listed) out = *m_listed;
+  return std::nullopt;
+}
+
+std::optional<QString> EspeakSynthesizer::_selectVoice(const EspeakVoiceChoice& choice) {
+  QByteArray identifier = choice.identifier;
+  if (identifier.isEmpty() && !choice.voiceName.isEmpty()) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_listed) identifier = identifierOfVoice(*m_listed, choice.voiceName, choice.voiceLocale);
+    }
+    if (identifier.isEmpty()) return QStringLiteral("No installed voice is named ") + choice.voiceName;
+  }
+  espeak_ERROR chosen = EE_NOT_FOUND;
+  if (!identifier.isEmpty()) chosen = espeak_SetVoiceByName(identifier.constData());
+  if (chosen != EE_OK) {
+    espeak_VOICE wanted{};
+    wanted.languages = choice.language.constData();
+    chosen = espeak_SetVoiceByProperties(&wanted);
+  }
+  if (chosen != EE_OK) return QStringLiteral("No installed voice speaks ") + QString::fromUtf8(choice.language);
   return std::nullopt;
 }
 
@@ -136,15 +180,8 @@ void EspeakSynthesizer::submit(QByteArray text, EspeakVoiceChoice choice,
         return;
       }
       audio.sampleRate = m_sampleRate;
-      espeak_ERROR chosen = EE_NOT_FOUND;
-      if (!choice.identifier.isEmpty()) chosen = espeak_SetVoiceByName(choice.identifier.constData());
-      if (chosen != EE_OK) {
-        espeak_VOICE wanted{};
-        wanted.languages = choice.language.constData();
-        chosen = espeak_SetVoiceByProperties(&wanted);
-      }
-      if (chosen != EE_OK) {
-        audio.error = QStringLiteral("No installed voice speaks ") + QString::fromUtf8(choice.language);
+      if (const auto error = _selectVoice(choice)) {
+        audio.error = error;
         done(std::move(audio));
         return;
       }

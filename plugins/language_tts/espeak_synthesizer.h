@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,12 +30,17 @@ struct EspeakVoice {
 QString localeOfEspeakLanguage(const QByteArray& language);
 // The language code of a locale: the part before its first "-", lower-cased.
 QString languageCodeOf(const QString& locale);
+// The identifier of the voice named `name` (of `locale`, when one is given), or empty.
+QByteArray identifierOfVoice(const QList<EspeakVoice>& voices, const QString& name, const QString& locale);
 
 // What one utterance is spoken with.
 struct EspeakVoiceChoice {
   QByteArray identifier;  // a voice of voices(); empty: the default voice of `language`
   QByteArray language;    // an espeak-ng language name such as "hi-in"
   EspeakParameters parameters;
+  // A voice chosen by name before the voices were listed, looked up when it is to speak.
+  QString voiceName;
+  QString voiceLocale;
 };
 
 // 16-bit mono samples at `sampleRate`, or why there are none.
@@ -52,8 +58,10 @@ class EspeakSynthesizer {
   static EspeakSynthesizer& instance();
   ~EspeakSynthesizer();
 
+  // The installed voices once listed, without waiting; nothing before.
+  std::optional<QList<EspeakVoice>> listedVoices();
   // The installed voices, mbrola voices left out (they need a program that is not installed).
-  // The first call waits for the library to start; an error text when it cannot.
+  // Waits for the library to start when it has not yet; an error text when it cannot.
   std::optional<QString> voices(QList<EspeakVoice>& out);
 
   // Queues `text` (UTF-8); `done` is called on the synthesis thread with its audio. Setting `cancelled`
@@ -65,6 +73,10 @@ class EspeakSynthesizer {
   EspeakSynthesizer();
   void _run();
   std::optional<QString> _start();
+  // Under m_mutex: the start, queued ahead of every utterance the first time it is asked for.
+  std::shared_future<std::optional<QString>> _queueStart();
+  // On the synthesis thread: the voice `choice` speaks with, or why there is none.
+  std::optional<QString> _selectVoice(const EspeakVoiceChoice& choice);
 
   struct Job {
     std::function<void()> run;
@@ -80,6 +92,7 @@ class EspeakSynthesizer {
   int m_sampleRate = 0;
   // Under m_mutex: the voices once listed, so that asking again never waits behind an utterance.
   std::optional<QList<EspeakVoice>> m_listed;
+  std::shared_future<std::optional<QString>> m_starting;
   std::thread m_thread;
 };
 

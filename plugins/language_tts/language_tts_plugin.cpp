@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace plugins {
 
 namespace {
@@ -25,33 +27,36 @@ EspeakTtsEngine::~EspeakTtsEngine() {
   if (m_cancelled) m_cancelled->store(true);
 }
 
+// Before the library has listed its voices (it starts on the synthesis thread with the first
+// utterance), the language and the voice are taken as asked and looked up when the engine speaks,
+// where an unknown one fails the utterance with the same message: setting them never waits for the
+// start. (Starting it ahead, at a moment of its own, would read the environment while the UI thread
+// may be changing it.)
 std::optional<QString> EspeakTtsEngine::setLanguage(const QString& locale) {
-  QList<EspeakVoice> installed;
-  if (auto error = EspeakSynthesizer::instance().voices(installed)) return error;
-  const QString code = languageCodeOf(locale);
-  for (const EspeakVoice& voice : installed) {
-    if (languageCodeOf(voice.locale) == code) {
-      m_language = locale;
-      // The language's own default voice speaks until a voice is set again.
-      m_voice.clear();
-      return std::nullopt;
-    }
+  if (const auto installed = EspeakSynthesizer::instance().listedVoices()) {
+    const QString code = languageCodeOf(locale);
+    const bool spoken = std::ranges::any_of(
+        *installed, [&](const EspeakVoice& voice) { return languageCodeOf(voice.locale) == code; });
+    if (!spoken) return QStringLiteral("No installed voice speaks ") + locale;
   }
-  return QStringLiteral("No installed voice speaks ") + locale;
+  m_language = locale;
+  // The language's own default voice speaks until a voice is set again.
+  m_voice = {};
+  return std::nullopt;
 }
 
 std::optional<QString> EspeakTtsEngine::setVoice(const QVariantMap& voice) {
   const QString name = text(voice.value(QStringLiteral("name")));
   const QString locale = text(voice.value(QStringLiteral("locale")));
-  QList<EspeakVoice> installed;
-  if (auto error = EspeakSynthesizer::instance().voices(installed)) return error;
-  for (const EspeakVoice& v : installed) {
-    if (v.name == name && (locale.isEmpty() || v.locale.compare(locale, Qt::CaseInsensitive) == 0)) {
-      m_voice = v.identifier;
-      return std::nullopt;
-    }
+  const auto installed = EspeakSynthesizer::instance().listedVoices();
+  if (!installed) {
+    m_voice = {.identifier = {}, .name = name, .locale = locale};
+    return std::nullopt;
   }
-  return QStringLiteral("No installed voice is named ") + name;
+  const QByteArray identifier = identifierOfVoice(*installed, name, locale);
+  if (identifier.isEmpty()) return QStringLiteral("No installed voice is named ") + name;
+  m_voice = {.identifier = identifier, .name = {}, .locale = {}};
+  return std::nullopt;
 }
 
 std::optional<QString> EspeakTtsEngine::setSpeechRate(double rate) {
@@ -80,9 +85,11 @@ engine::TtsReply EspeakTtsEngine::voices() {
 }
 
 EspeakVoiceChoice EspeakTtsEngine::_choice() const {
-  return {.identifier = m_voice,
+  return {.identifier = m_voice.identifier,
           .language = m_language.toLower().toUtf8(),
-          .parameters = espeakParametersFor(m_rate, m_pitch, m_volume)};
+          .parameters = espeakParametersFor(m_rate, m_pitch, m_volume),
+          .voiceName = m_voice.name,
+          .voiceLocale = m_voice.locale};
 }
 
 void EspeakTtsEngine::speak(const QString& text, SpeakDone done) {

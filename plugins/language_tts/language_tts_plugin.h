@@ -68,7 +68,13 @@ class EspeakTtsEngine final : public engine::TextToSpeechEngine {
 
   SpeechOutput* m_output;
   QString m_language = QStringLiteral("en-US");
-  QByteArray m_voice;
+  // The voice set: its identifier, or its name and locale while the voices are not listed yet.
+  struct ChosenVoice {
+    QByteArray identifier;
+    QString name;
+    QString locale;
+  };
+  ChosenVoice m_voice;
   double m_rate = 0.5;
   double m_pitch = 1.0;
   double m_volume = 1.0;

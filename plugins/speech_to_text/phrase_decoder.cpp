@@ -10,6 +10,8 @@
 
 #include <pocketsphinx.h>
 
+#include <mutex>
+
 namespace plugins {
 
 namespace {
@@ -67,6 +69,9 @@ std::variant<std::unique_ptr<PhraseDecoder>, QString> PhraseDecoder::create(cons
   const QByteArray jsgf = QFile::encodeName(grammarPath);
   // The decoder's own log would fill the program's output with every model detail.
   const QByteArray log = QFile::encodeName(QProcess::nullDevice());
+  // Each decoder made sets the library's one log file again: two made at once would race on it.
+  static std::mutex making;
+  const std::lock_guard lock(making);
   decoder->m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
                                   "-jsgf", jsgf.constData(), "-logfn", log.constData(), nullptr);
   if (!decoder->m_config) return QStringLiteral("recognizer not available");

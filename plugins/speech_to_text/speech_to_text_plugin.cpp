@@ -1,8 +1,11 @@
 #include "plugins/speech_to_text/speech_to_text_plugin.h"
 
 #include "plugins/speech_to_text/phrase_decoder.h"
+#include "plugins/speech_to_text/phrase_grammar.h"
 
 #include <QDir>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -32,6 +35,7 @@ SpeechToTextPlugin::SpeechToTextPlugin() : SpeechToTextPlugin(Options{.modelDir 
 
 SpeechToTextPlugin::~SpeechToTextPlugin() {
   m_listening = false;
+  m_waiting.reset();
   if (m_input) m_input->stop();
 }
 
@@ -63,46 +67,90 @@ bool SpeechToTextPlugin::initialize(QObject* listener, StatusHandler onStatus, E
 }
 
 void SpeechToTextPlugin::_failLater(QObject* listener, const QString& error) {
-  QTimer::singleShot(0, this, [this, who = QPointer<QObject>(listener), error] {
-    const Registration* r = _registration(who);
-    if (!r) return;
-    const Registration handlers = *r;  // a handler may register again meanwhile
-    if (handlers.onError) handlers.onError(error);
-    if (handlers.onStatus) handlers.onStatus(QString::fromLatin1(kNotListening));
-    if (handlers.onStatus) handlers.onStatus(QString::fromLatin1(kDone));
-  });
-}
-
-std::optional<QString> SpeechToTextPlugin::_prepareDecoder(const QStringList& phrases) {
-  if (m_decoder && m_decoderPhrases == phrases) return std::nullopt;
-  m_decoder.reset();
-  auto made = PhraseDecoder::create(m_options.modelDir, phrases);
-  if (auto* error = std::get_if<QString>(&made)) return *error;
-  m_decoder = std::move(std::get<std::unique_ptr<PhraseDecoder>>(made));
-  m_decoderPhrases = phrases;
-  return std::nullopt;
+  QTimer::singleShot(0, this, [this, who = QPointer<QObject>(listener), error] { _reportEnd(who, error, {}, {}); });
 }
 
 void SpeechToTextPlugin::listen(QObject* listener, engine::SpeechListenOptions options, ResultHandler onResult) {
   // Another component's listening ends without its result.
   if (m_listening) _finish(false);
+  _dropWaiting();
   if (!isEnglish(options.localeId)) return _failLater(listener, QStringLiteral("language not available"));
-  if (options.phrases.isEmpty()) return _failLater(listener, QStringLiteral("phrase list missing"));
-  if (auto error = _prepareDecoder(options.phrases)) return _failLater(listener, *error);
+  const bool anyWords = std::ranges::any_of(options.phrases, [](const QString& p) { return !phraseWords(p).isEmpty(); });
+  if (!anyWords) return _failLater(listener, QStringLiteral("phrase list missing"));
+  if (!PhraseDecoder::modelPresent(m_options.modelDir)) return _failLater(listener, QStringLiteral("model not available"));
+  if (auto missing = _input().unavailable()) return _failLater(listener, *missing);
+  m_waiting = Request{.listener = listener, .options = std::move(options), .onResult = std::move(onResult)};
+  _advance();
+}
+
+void SpeechToTextPlugin::_advance() {
+  // While a decoder is made nothing else of pocketsphinx runs here: making one resets the library's
+  // shared log, which a decoder in use writes to.
+  if (!m_waiting || m_building) return;
+  if (m_decoder && m_decoderPhrases == m_waiting->options.phrases) {
+    Request request = std::move(*m_waiting);
+    m_waiting.reset();
+    return _begin(std::move(request));
+  }
+  _build(m_waiting->options.phrases);
+}
+
+void SpeechToTextPlugin::_build(const QStringList& phrases) {
+  m_building = true;
+  m_decoderPhrases.clear();
+  // The decoder no longer wanted is freed on the worker too, before the new one is made.
+  auto job = [modelDir = m_options.modelDir, phrases, previous = std::exchange(m_decoder, nullptr)]() mutable {
+    previous.reset();
+    auto made = PhraseDecoder::create(modelDir, phrases);
+    if (auto* error = std::get_if<QString>(&made)) return Built{.decoder = nullptr, .error = *error};
+    return Built{.decoder = std::move(std::get<std::unique_ptr<PhraseDecoder>>(made)), .error = {}};
+  };
+  // The watcher is the plugin's child: a plugin gone before the decoder is made hears nothing of it.
+  auto* watcher = new QFutureWatcher<Built>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, phrases] {
+    watcher->deleteLater();
+    _built(phrases, watcher->result());
+  });
+  watcher->setFuture(QtConcurrent::run(std::move(job)));
+}
+
+void SpeechToTextPlugin::_built(const QStringList& phrases, Built built) {
+  m_building = false;
+  if (built.decoder) {
+    m_decoder = std::move(built.decoder);
+    m_decoderPhrases = phrases;
+  } else if (m_waiting && m_waiting->options.phrases == phrases) {
+    const QPointer<QObject> listener = m_waiting->listener;
+    m_waiting.reset();
+    return _failLater(listener, built.error);
+  }
+  _advance();
+}
+
+void SpeechToTextPlugin::_begin(Request request) {
+  // A component gone while its decoder was made is not listened for.
+  if (!request.listener) return;
   AudioInput& input = _input();
-  if (auto missing = input.unavailable()) return _failLater(listener, *missing);
-  if (auto error = input.start()) return _failLater(listener, *error);
+  if (auto missing = input.unavailable()) return _failLater(request.listener, *missing);
+  if (auto error = input.start()) return _failLater(request.listener, *error);
 
   m_listening = true;
-  m_listener = listener;
-  m_onResult = std::move(onResult);
-  m_listen = std::move(options);
+  m_listener = request.listener;
+  m_onResult = std::move(request.onResult);
+  m_listen = std::move(request.options);
   m_lastPartial.clear();
   m_decoder->startUtterance();
   m_listenTimer = kit::Clock::instance().singleShot(m_listen.listenFor, [this] { _finish(true); });
   _armPause();
   if (const Registration* r = _registration(m_listener); r && r->onStatus)
     r->onStatus(QString::fromLatin1(kListening));
+}
+
+void SpeechToTextPlugin::_dropWaiting() {
+  if (!m_waiting) return;
+  const QPointer<QObject> listener = m_waiting->listener;
+  m_waiting.reset();
+  _reportEnd(listener, std::nullopt, {}, {});
 }
 
 void SpeechToTextPlugin::_armPause() {
@@ -121,7 +169,8 @@ void SpeechToTextPlugin::_onSamples(const QByteArray& pcm) {
 }
 
 void SpeechToTextPlugin::stop() {
-  if (m_listening) _finish(true);
+  if (m_listening) return _finish(true);
+  _dropWaiting();
 }
 
 void SpeechToTextPlugin::_finish(bool deliverResult, std::optional<QString> error) {
@@ -133,10 +182,16 @@ void SpeechToTextPlugin::_finish(bool deliverResult, std::optional<QString> erro
   const QString heard = m_decoder ? m_decoder->endUtterance() : QString();
   // Handlers may start listening again: everything of this listening is taken first.
   const ResultHandler onResult = std::exchange(m_onResult, {});
-  const Registration* r = _registration(std::exchange(m_listener, nullptr));
+  const QPointer<QObject> listener = std::exchange(m_listener, nullptr);
+  _reportEnd(listener, error, deliverResult ? onResult : ResultHandler{}, heard);
+}
+
+void SpeechToTextPlugin::_reportEnd(QObject* listener, const std::optional<QString>& error,
+                                    const ResultHandler& onResult, const QString& heard) {
+  const Registration* r = _registration(listener);
   const Registration handlers = r ? *r : Registration{};
   if (error && handlers.onError) handlers.onError(*error);
-  if (deliverResult && !heard.isEmpty() && onResult) onResult({.words = heard, .final = true});
+  if (!heard.isEmpty() && onResult) onResult({.words = heard, .final = true});
   if (handlers.onStatus) handlers.onStatus(QString::fromLatin1(kNotListening));
   if (handlers.onStatus) handlers.onStatus(QString::fromLatin1(kDone));
 }

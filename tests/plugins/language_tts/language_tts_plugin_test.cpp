@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +56,78 @@ int loudest(const QByteArray& pcm) {
     peak = std::max(peak, std::abs(static_cast<int>(sample)));
   }
   return peak;
+}
+
+// Holds the synthesis thread before the library has started: a cancelled utterance reports without
+// starting it, and its report waits here until released (by the test, or by the watchdog when a call
+// on the UI thread waited for the thread instead of answering).
+class HeldSynthesisThread {
+ public:
+  HeldSynthesisThread() {
+    plugins::EspeakSynthesizer::instance().submit({}, {}, std::make_shared<std::atomic_bool>(true),
+                                                  [this](plugins::EspeakAudio) {
+                                                    std::unique_lock lock(m_mutex);
+                                                    m_held = true;
+                                                    m_changed.notify_all();
+                                                    m_changed.wait_for(lock, std::chrono::seconds(10),
+                                                                       [this] { return m_released; });
+                                                    m_byWatchdog = !m_released;
+                                                  });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_held; });
+  }
+  ~HeldSynthesisThread() { release(); }
+  // True when the thread had to let itself go.
+  bool release() {
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+    return m_byWatchdog;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_held = false;
+  bool m_released = false;
+  bool m_byWatchdog = false;
+};
+
+// Runs first in this program: the library must not have started yet.
+TEST(LanguageTtsFirstUse, LanguageAndVoiceAreSetWithoutWaitingForTheLibraryToStart) {
+  ASSERT_FALSE(plugins::EspeakSynthesizer::instance().listedVoices()) << "run this test first";
+  HeldSynthesisThread held;
+  Rig rig;
+  struct Case {
+    QString locale;
+    QVariantMap voice;
+    std::optional<QString> spoken;  // what speaking reports
+  };
+  const QList<Case> cases = {
+      {"hi-IN", {{"name", "Hindi"}, {"locale", "hi"}}, std::nullopt},
+      {"hi-IN", {{"name", "No Such Voice"}, {"locale", "hi"}}, "No installed voice is named No Such Voice"},
+      {"xx-YY", {}, "No installed voice speaks xx-yy"},
+  };
+  std::vector<std::unique_ptr<engine::TextToSpeechEngine>> engines;
+  std::vector<BufferOutput*> outputs;
+  for (const Case& c : cases) {
+    engines.emplace_back(rig.plugin.createEngine(nullptr));
+    outputs.push_back(rig.output);
+    EXPECT_EQ(engines.back()->setLanguage(c.locale), std::nullopt);
+    if (!c.voice.isEmpty()) EXPECT_EQ(engines.back()->setVoice(c.voice), std::nullopt);
+  }
+  EXPECT_FALSE(held.release()) << "a call on the UI thread waited for the synthesis thread";
+
+  // Looked up when speaking: an unknown one fails its utterance with the message the call would have given.
+  QList<std::optional<std::optional<QString>>> reports(cases.size());
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    engines[i]->awaitSpeakCompletion(true);
+    engines[i]->speak("नमस्ते", [&reports, i](std::optional<QString> error) { reports[i] = error; });
+  }
+  ASSERT_TRUE(spinUntil([&] { return std::ranges::all_of(reports, [](const auto& r) { return r.has_value(); }); },
+                        20000));
+  for (qsizetype i = 0; i < cases.size(); ++i) EXPECT_EQ(*reports[i], cases[i].spoken) << i;
+  EXPECT_GT(loudest(outputs[0]->played), 1000);
 }
 
 TEST(EspeakParameters, MapRateAndPitchToEspeakUnits) {

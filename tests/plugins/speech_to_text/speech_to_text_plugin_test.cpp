@@ -8,6 +8,7 @@
 #include "support/spoken_speech.h"
 #include "support/test_util.h"
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,13 @@ class SpeechToTextTest : public ::testing::Test {
                   });
   }
 
+  // The decoder is made on a worker: true once the microphone is open.
+  bool opened() {
+    spinUntil([this] { return heard.events.contains("status listening") || heard.events.contains("status done"); },
+              60000);
+    return heard.events.contains("status listening") && input->started;
+  }
+
   kit::ScopedFakeClock clock;
   QObject listener;
   ScriptedInput* input = nullptr;
@@ -71,7 +79,7 @@ TEST_F(SpeechToTextTest, EachPhraseSpokenComesBackExactlyAsTheFinalResult) {
     ASSERT_GT(speech.sampleRate, 16000);
     heard = {};
     listen("en_IN", kChapterPhrases);
-    ASSERT_TRUE(plugin.isListening()) << heard.events.join(" | ").toStdString();
+    ASSERT_TRUE(opened()) << heard.events.join(" | ").toStdString();
     input->say(speech);
     // Two seconds with nothing said end the listening.
     clock.clock.advance(1900ms);
@@ -90,6 +98,7 @@ TEST_F(SpeechToTextTest, SpeechOutsideThePhrasesGivesNoFinalResult) {
   ASSERT_TRUE(available);
   const Speech speech = spoken("Today we will read about light.");
   listen("en_US", kChapterPhrases);
+  ASSERT_TRUE(opened());
   input->say(speech);
   plugin.stop();
   EXPECT_EQ(heard.finals(), QStringList{});
@@ -103,7 +112,7 @@ TEST_F(SpeechToTextTest, WordsTheDictionaryLacksAreGuessedSoTheGrammarLoads) {
       << std::get<QString>(made).toStdString();
   EXPECT_EQ(std::get<std::unique_ptr<plugins::PhraseDecoder>>(made)->guessedWords(), QStringList{"maths"});
   listen("en_IN", {"open the maths chapter"});
-  EXPECT_TRUE(plugin.isListening());
+  EXPECT_TRUE(opened()) << heard.events.join(" | ").toStdString();
 }
 
 TEST_F(SpeechToTextTest, RefusedListeningReportsItsErrorFromTheEventLoop) {
@@ -131,6 +140,7 @@ TEST_F(SpeechToTextTest, ListeningEndsAfterItsLimitAndAnInputFailureDropsWhatWas
   plugin.listen(&listener,
                 {.localeId = "en_IN", .phrases = kChapterPhrases, .listenFor = 10s, .pauseFor = 60s},
                 [this](const engine::SpeechRecognitionResult& r) { heard.events << "result " + r.words; });
+  ASSERT_TRUE(opened());
   clock.clock.advance(9999ms);
   EXPECT_TRUE(plugin.isListening());
   clock.clock.advance(1ms);
@@ -138,12 +148,76 @@ TEST_F(SpeechToTextTest, ListeningEndsAfterItsLimitAndAnInputFailureDropsWhatWas
 
   heard = {};
   listen("en_IN", kChapterPhrases);
+  ASSERT_TRUE(opened());
   input->say(spoken("open the science chapter"));
   input->fail("The audio input device stopped");
   EXPECT_FALSE(plugin.isListening());
   EXPECT_EQ(heard.finals(), QStringList{});
   EXPECT_EQ(heard.events.mid(heard.events.size() - 3),
             (QStringList{"error The audio input device stopped", "status notListening", "status done"}));
+}
+
+TEST_F(SpeechToTextTest, TheDecoderIsMadeWhileTheUiThreadGoesOnAndIsKeptForTheSamePhrases) {
+  ASSERT_TRUE(available);
+  int beats = 0;
+  QTimer beat;
+  beat.setInterval(0);
+  QObject::connect(&beat, &QTimer::timeout, [&] { ++beats; });
+  beat.start();
+  listen("en_IN", kChapterPhrases);
+  EXPECT_TRUE(plugin.isListening());
+  EXPECT_FALSE(input->started);
+  EXPECT_TRUE(heard.events.isEmpty());
+  const int beatsAtListen = beats;
+  ASSERT_TRUE(opened()) << heard.events.join(" | ").toStdString();
+  EXPECT_GT(beats - beatsAtListen, 1);
+
+  plugin.stop();
+  heard = {};
+  listen("en_IN", kChapterPhrases);
+  EXPECT_TRUE(input->started);
+  EXPECT_EQ(heard.events, QStringList{"status listening"});
+}
+
+TEST_F(SpeechToTextTest, AStopOrAnotherListeningWhileTheDecoderIsMadeLeavesItUnopened) {
+  ASSERT_TRUE(available);
+  listen("en_IN", kChapterPhrases);
+  plugin.stop();
+  EXPECT_FALSE(plugin.isListening());
+  EXPECT_EQ(heard.events, (QStringList{"status notListening", "status done"}));
+  // The decoder is finished and taken in: the stopped listening stays closed.
+  QThreadPool::globalInstance()->waitForDone();
+  lumora::test::drainEvents();
+  EXPECT_FALSE(plugin.isListening());
+  EXPECT_FALSE(input->started);
+  EXPECT_EQ(heard.events, (QStringList{"status notListening", "status done"}));
+
+  // A listening of another component ends the one still waiting for its decoder.
+  QObject other;
+  QStringList otherEvents;
+  plugin.initialize(&other, [&](const QString& s) { otherEvents << "status " + s; }, {});
+  heard = {};
+  listen("en_IN", {"open the door"});
+  plugin.listen(&other, {.localeId = "en_IN", .phrases = {"close the door"}}, {});
+  EXPECT_EQ(heard.events, (QStringList{"status notListening", "status done"}));
+  ASSERT_TRUE(spinUntil([&] { return !otherEvents.isEmpty(); }, 60000));
+  EXPECT_EQ(otherEvents, QStringList{"status listening"});
+  EXPECT_TRUE(input->started);
+  EXPECT_EQ(heard.events, (QStringList{"status notListening", "status done"}));
+}
+
+TEST(SpeechToTextLifetime, ARecogniserGoneWhileItsDecoderIsMadeIsLeftAlone) {
+  QObject listener;
+  QStringList events;
+  auto plugin = std::make_unique<plugins::SpeechToTextPlugin>(plugins::SpeechToTextPlugin::Options{
+      .modelDir = plugins::SpeechToTextPlugin::installedModelDir(),
+      .inputs = [](QObject* parent) { return new ScriptedInput(parent); }});
+  ASSERT_TRUE(plugin->initialize(&listener, [&](const QString& s) { events << s; }, {}));
+  plugin->listen(&listener, {.localeId = "en_IN", .phrases = kChapterPhrases}, {});
+  plugin.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  lumora::test::drainEvents();
+  EXPECT_TRUE(events.isEmpty());
 }
 
 TEST(SpeechToTextAvailability, NeedsAnInputDeviceAndTheModel) {

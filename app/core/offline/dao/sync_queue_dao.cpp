@@ -32,7 +32,9 @@ QCoro::Task<bool> SyncQueueDao::hasPendingDuplicate(QString checksum, QString en
 
 // The pending rows under `condition` whose retry time has come, priority first, then oldest first.
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, QVariantList arguments,
-                                                           Payloads payloads, std::optional<int> first) {
+                                                           Payloads payloads, std::optional<int> first,
+                                                           DueLength length) {
+  const std::shared_ptr<DueLengths> lengths = m_dueLengths;
   kit::sql::Database* db = co_await m_database.database();
   static const QString withPayloads = SyncQueueEntry::columns().join(QStringLiteral(", "));
   static const QString withoutPayloads = [] {
@@ -50,6 +52,8 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
   arguments.prepend(kit::LocalDateTime::now().toIso8601());
   if (first) arguments << std::max(0, *first);
   std::vector<SyncQueueEntry> due;
+  const std::size_t expected = ((*lengths).*length).load();
+  due.reserve(first ? std::min(expected, static_cast<std::size_t>(std::max(0, *first))) : expected);
   std::vector<std::pair<qint64, QString>> unreadable;  // rowid (an id may be what is broken), reason
   {
     const kit::sql::CachedStatement rows = db->prepared(sql);
@@ -59,12 +63,13 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::_due(QString condition, Q
     const kit::LocalOffsetBatch offsets;
     while (rows->step()) {
       try {
-        due.push_back(SyncQueueEntry::fromStatement(*rows, held, 1, included));
+        due.push_back(SyncQueueEntry::fromStatement(*rows, held, 1, included, due.empty() ? nullptr : &due.back()));
       } catch (const std::exception& e) {
         unreadable.emplace_back(rows->integer(0), QString::fromStdString(e.what()));
       }
     }
   }
+  ((*lengths).*length).store(due.size());
   for (const auto& [rowid, reason] : unreadable) {
     const QString error = QStringLiteral("Unreadable queue row: ") + reason;
     AppLogger::warning(error, kSyncQueueDaoTag);
@@ -78,7 +83,7 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueForRetry(QString schoo
                                                                   std::optional<int> first) {
   QVariantList arguments;
   arguments << schoolId;
-  co_return co_await _due(QStringLiteral("school_id = ?"), arguments, payloads, first);
+  co_return co_await _due(QStringLiteral("school_id = ?"), arguments, payloads, first, &DueLengths::ofSchool);
 }
 
 QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueOfKindInEverySchool(QString entityCode,
@@ -86,7 +91,7 @@ QCoro::Task<std::vector<SyncQueueEntry>> SyncQueueDao::dueOfKindInEverySchool(QS
                                                                              std::optional<int> first) {
   QVariantList arguments;
   arguments << entityCode;
-  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments, payloads, first);
+  co_return co_await _due(QStringLiteral("entity_type = ?"), arguments, payloads, first, &DueLengths::ofKind);
 }
 
 QCoro::Task<QString> SyncQueueDao::payloadOf(QString id) {

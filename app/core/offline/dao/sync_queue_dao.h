@@ -5,7 +5,9 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -70,8 +72,18 @@ class SyncQueueDao {
   QCoro::Task<int> deleteArchived(std::chrono::seconds age);
 
  private:
+  // How long each due list was when last read. The next read of it makes room for that many at once:
+  // a list of thousands grown step by step moves every entry it holds again at each step. Shared with
+  // the reads under way, which may end after the DAO.
+  struct DueLengths {
+    std::atomic<std::size_t> ofSchool{0};
+    std::atomic<std::size_t> ofKind{0};
+  };
+  using DueLength = std::atomic<std::size_t> DueLengths::*;
+
   QCoro::Task<std::vector<SyncQueueEntry>> _due(QString condition, QVariantList arguments, Payloads payloads,
-                                                std::optional<int> first);
+                                                std::optional<int> first, DueLength length);
 
   AppDatabase& m_database;
+  std::shared_ptr<DueLengths> m_dueLengths = std::make_shared<DueLengths>();
 };

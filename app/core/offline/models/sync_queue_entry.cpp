@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ class BoxedQueueRow {
   QVariant value(int place, const char* name) const { return m_read(place, name); }
   bool absent(int place, const char* name) const { return absentValue(value(place, name)); }
   QString text(int place, const char* name) const { return value(place, name).toString(); }
+  QString text(int place, const char* name, const QString*) const { return text(place, name); }
+  std::optional<kit::LocalDateTime> strictTime(int place, const char* name) const {
+    return kit::LocalDateTime::parseStrict(text(place, name));
+  }
+  int integer(int place, const char* name) const { return value(place, name).toInt(); }
   QVariant code(int place, const char* name) const { return value(place, name); }
 
  private:
@@ -62,6 +68,40 @@ class StatementQueueRow {
     if (column->type() != kit::sql::ColumnValue::Type::text) return value(place, name).toString();
     const QByteArrayView bytes = column->utf8();
     return QString::fromUtf8(bytes.data(), bytes.size());
+  }
+  // The same text as `known` when the column holds it: the row takes a share of it instead of a copy
+  // (every row of a school's list has the same school).
+  QString text(int place, const char* name, const QString* known) const {
+    const std::optional<kit::sql::ColumnValue>& column = m_columns[place];
+    if (known && column && column->type() == kit::sql::ColumnValue::Type::text) {
+      const QByteArrayView bytes = column->utf8();
+      if (QAnyStringView::equal(QUtf8StringView(bytes.data(), bytes.size()), *known)) return *known;
+    }
+    return text(place, name);
+  }
+  // A time as this program writes it, read from the column's bytes without making a string of them.
+  std::optional<kit::LocalDateTime> strictTime(int place, const char* name) const {
+    const std::optional<kit::sql::ColumnValue>& column = m_columns[place];
+    if (!column || column->type() != kit::sql::ColumnValue::Type::text) {
+      return kit::LocalDateTime::parseStrict(text(place, name));
+    }
+    const QByteArrayView bytes = column->utf8();
+    std::array<char16_t, 64> wide;
+    if (bytes.size() > static_cast<qsizetype>(wide.size())) return kit::LocalDateTime::parseStrict(text(place, name));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte >= 0x80) return kit::LocalDateTime::parseStrict(text(place, name));
+      wide[static_cast<std::size_t>(i)] = byte;
+    }
+    return kit::LocalDateTime::parseStrict(QStringView(wide.data(), bytes.size()));
+  }
+  int integer(int place, const char* name) const {
+    const std::optional<kit::sql::ColumnValue>& column = m_columns[place];
+    if (column && column->type() == kit::sql::ColumnValue::Type::integer) {
+      const qint64 n = column->integer();
+      if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return static_cast<int>(n);
+    }
+    return value(place, name).toInt();
   }
   QByteArrayView code(int place, const char*) const {
     return m_columns[place] ? m_columns[place]->utf8() : QByteArrayView();
@@ -93,29 +133,31 @@ std::optional<kit::LocalDateTime> readQueueTime(const Row& row, int place, const
 }
 
 template <class Row>
-QString requiredText(const Row& row, int place, const char* column) {
+QString requiredText(const Row& row, int place, const char* column, const QString* known = nullptr) {
   requirePresent(row, place, column);
-  return row.text(place, column);
+  return row.text(place, column, known);
 }
 
 template <class Row>
-SyncQueueEntry queueEntryOf(const Row& row) {
+SyncQueueEntry queueEntryOf(const Row& row, const SyncQueueEntry* previous = nullptr) {
   SyncQueueEntry e;
   e.id = requiredText(row, 0, "id");
-  e.schoolId = requiredText(row, 1, "school_id");
+  e.schoolId = requiredText(row, 1, "school_id", previous ? &previous->schoolId : nullptr);
   requirePresent(row, 2, "entity_type");
   e.entityType = syncEntityTypeFromCode(row.code(2, "entity_type"));
   e.entityId = requiredText(row, 3, "entity_id");
   requirePresent(row, 4, "operation");
   e.operation = syncOperationFromCode(row.code(4, "operation"));
   e.payloadJson = requiredText(row, 5, "payload_json");
-  const QString created = requiredText(row, 9, "created_at");
-  const std::optional<kit::LocalDateTime> createdAt = kit::LocalDateTime::parseStrict(created);
-  if (!createdAt)
-    throw std::invalid_argument("created_at is not a date-time: \"" + created.toStdString() + "\"");
+  requirePresent(row, 9, "created_at");
+  const std::optional<kit::LocalDateTime> createdAt = row.strictTime(9, "created_at");
+  if (!createdAt) {
+    throw std::invalid_argument("created_at is not a date-time: \"" + row.text(9, "created_at").toStdString() +
+                                "\"");
+  }
   e.createdAt = *createdAt;
   e.status = syncRecordStatusFromCode(row.code(6, "status"));
-  e.retryCount = row.absent(7, "retry_count") ? 0 : row.value(7, "retry_count").toInt();
+  e.retryCount = row.absent(7, "retry_count") ? 0 : row.integer(7, "retry_count");
   e.lastError = readQueueText(row, 8, "last_error");
   e.syncedAt = readQueueTime(row, 10, "synced_at");
   e.nextRetryAt = readQueueTime(row, 11, "next_retry_at");
@@ -166,6 +208,6 @@ SyncQueueEntry SyncQueueEntry::fromValues(const QVariantList& values) {
 }
 
 SyncQueueEntry SyncQueueEntry::fromStatement(const kit::sql::Statement& row, const kit::sql::HeldConnection& held,
-                                             int first, bool payloadSelected) {
-  return queueEntryOf(StatementQueueRow(row, held, first, payloadSelected));
+                                             int first, bool payloadSelected, const SyncQueueEntry* previous) {
+  return queueEntryOf(StatementQueueRow(row, held, first, payloadSelected), previous);
 }

@@ -47,7 +47,8 @@ struct SyncQueueEntry {
   static SyncQueueEntry fromValues(const QVariantList& values);
   // The same of the statement's current row, read under its connection's held lock, whose columns from
   // `first` on are the fifteen in order, or the fourteen without payload_json when it was not selected
-  // (the payload then reads as empty).
+  // (the payload then reads as empty). Texts the same as `previous`'s (the row read before) share its
+  // strings.
   static SyncQueueEntry fromStatement(const kit::sql::Statement& row, const kit::sql::HeldConnection& held,
-                                      int first, bool payloadSelected);
+                                      int first, bool payloadSelected, const SyncQueueEntry* previous = nullptr);
 };

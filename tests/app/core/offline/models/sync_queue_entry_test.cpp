@@ -180,7 +180,8 @@ std::variant<SyncQueueEntry, std::string> queueRowOutcome(const std::function<Sy
 }
 
 // A row read straight from a statement is the row read from its boxed values, whatever each column
-// holds (the table has no column types, so values stay as they were stored), with or without payload.
+// holds (the table has no column types, so values stay as they were stored), with or without payload,
+// and with or without the row read before it (whose texts it may share).
 TEST(SyncQueueEntryTest, RowsReadFromAStatementAreTheRowsReadFromTheirValues) {
   const QStringList columns = SyncQueueEntry::columns();
   const QVariantMap full = fullEntry().toMap();
@@ -199,7 +200,9 @@ TEST(SyncQueueEntryTest, RowsReadFromAStatementAreTheRowsReadFromTheirValues) {
       {"priority", "2"},                               {"priority", 1.0},
       {"priority", "high"},                            {"priority", QVariant()},
       {"checksum", QByteArray("\xff\xfe", 2)},        {"payload_json", QVariant()},
-      {"payload_json", QVariant::fromValue<qint64>(0)}};
+      {"payload_json", QVariant::fromValue<qint64>(0)}, {"created_at", "२०२६-01-02T03:04:05.006"},
+      {"created_at", "2026-01-02T03:04:05.006" + QString(60, ' ')}, {"school_id", "another school"},
+      {"school_id", QByteArray("s1")},                 {"retry_count", QVariant::fromValue<qint64>(1LL << 40)}};
   for (const auto& [column, value] : oddities) {
     QVariantMap row = full;
     row.insert(column, value);
@@ -215,6 +218,7 @@ TEST(SyncQueueEntryTest, RowsReadFromAStatementAreTheRowsReadFromTheirValues) {
   QStringList withoutPayload = columns;
   withoutPayload.removeAll("payload_json");
   for (const bool payloadSelected : {true, false}) {
+    std::optional<SyncQueueEntry> previous;
     kit::sql::Statement st(
         db, "SELECT rowid, " + (payloadSelected ? columns : withoutPayload).join(", ") + " FROM q ORDER BY rowid");
     const kit::sql::HeldConnection held(db);
@@ -226,6 +230,11 @@ TEST(SyncQueueEntryTest, RowsReadFromAStatementAreTheRowsReadFromTheirValues) {
       const auto straight = queueRowOutcome([&] { return SyncQueueEntry::fromStatement(st, held, 1, payloadSelected); });
       const auto fromValues = queueRowOutcome([&] { return SyncQueueEntry::fromValues(boxed); });
       EXPECT_EQ(straight, fromValues);
+      const SyncQueueEntry* before = previous ? &*previous : nullptr;
+      const auto afterAnother =
+          queueRowOutcome([&] { return SyncQueueEntry::fromStatement(st, held, 1, payloadSelected, before); });
+      EXPECT_EQ(afterAnother, fromValues);
+      if (const auto* read = std::get_if<SyncQueueEntry>(&afterAnother)) previous = *read;
     }
   }
 }

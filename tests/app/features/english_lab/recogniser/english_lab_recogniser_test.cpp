@@ -32,6 +32,8 @@ class LabRecogniserTest : public ::testing::Test {
                   [&](const engine::SpeechRecognitionResult& r) {
                     if (r.final) final = r.words;
                   });
+    // The first listening waits for its decoder, made on a worker.
+    spinUntil([this] { return input->started; }, 60000);
     input->say(speech);
     plugin.stop();
     return final;
