@@ -26,6 +26,7 @@
 #include "features/face_recognition/face_recognition_screens.h"
 #include "features/homework/homework_screens.h"
 #include "features/hostel_management/hostel_management_screens.h"
+#include "features/inventory_management/inventory_management_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/ngo/ngo_screens.h"
 #include "features/offline_control/offline_control_screens.h"
@@ -106,6 +107,7 @@ std::vector<AppScreen> appScreens() {
            campusManagementScreens,
            communicationScreens,
            hostelManagementScreens,
+           inventoryManagementScreens,
            smartCampusScreens,
            erpDashboardScreens,
            certificatesScreens,

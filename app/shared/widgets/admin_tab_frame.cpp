@@ -28,6 +28,7 @@ AdminTabFrame::Parts AdminTabFrame::fill(QWidget* page, kit::ProviderContainer& 
   });
 
   AppPageScaffold::Options frame{.embedded = options.inConsole,
+                                 .actions = options.actions,
                                  .floatingActionButton = options.floatingActionButton};
   QWidget* body = views;
   if (options.inConsole) {

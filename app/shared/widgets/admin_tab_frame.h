@@ -24,6 +24,8 @@ struct AdminTabFrameOptions {
   bool inConsole = false;
   // Stands over the views in both places. The frame owns it.
   QWidget* floatingActionButton = nullptr;
+  // App-bar buttons of the screen on its own route (the console's frame has no app bar). The frame owns them.
+  QList<QWidget*> actions = {};
   // Names the strip (`name`Tabs) and the stack of views (`name`Views).
   QString name = {};
 };

@@ -9,6 +9,7 @@
 #include "features/template_management/presentation/template_canvas.h"
 #include "features/template_management/template_management_screens.h"
 #include "shared/widgets/select_box.h"
+#include "shared/widgets/text_field.h"
 
 #include <gtest/gtest.h>
 
