@@ -180,8 +180,9 @@ QWidget* InventoryQrScanPage::_detailCard(const SchoolAsset& asset) {
   if (asset.nextServiceDue)
     lines << QPair<BiText, BiText>{BiText("Next Service"), BiText(InventoryManagementPage::dayText(*asset.nextServiceDue))};
   for (int i = 0; i < lines.size(); ++i) {
-    auto* label = new AppText(lines[i].first, {.color = AppColors::secondaryText});
-    label->setFixedWidth(kInventoryLabelColumn);
+    // At least the column's width; the smart board's larger type widens it rather than wrapping a label.
+    auto* label = new AppText(lines[i].first, {.color = AppColors::secondaryText, .wrap = false});
+    label->setMinimumWidth(kInventoryLabelColumn);
     auto* value = new AppText(lines[i].second, {.role = AppType::body.weighted(500)});
     value->setTextFormat(Qt::PlainText);
     grid->addWidget(label, i, 0, Qt::AlignVCenter);
