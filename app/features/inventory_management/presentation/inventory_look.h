@@ -3,6 +3,7 @@
 #include "core/theme/app_tokens.h"
 #include "core/theme/app_icon.h"
 #include "features/inventory_management/domain/models/inventory_models.h"
+#include "shared/widgets/app_text.h"
 
 // The inventory screens' own look: one dark-blue glyph per category, the wrench of the maintenance
 // log, the scanner of the lookup and the greys of the failed list.
@@ -34,6 +35,13 @@ inline AppIcon categoryIcon(AssetCategory category) {
     case AssetCategory::other: return AppIcons::inventory;
   }
   return AppIcons::inventory;
+}
+
+// Names, places and suppliers people typed are shown as they are, never read as markup.
+inline AppText* plainText(const QString& text, AppTextOptions options = {}) {
+  auto* label = new AppText(BiText(text), std::move(options));
+  label->setTextFormat(Qt::PlainText);
+  return label;
 }
 
 }  // namespace InventoryLook

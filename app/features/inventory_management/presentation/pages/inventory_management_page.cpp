@@ -47,13 +47,6 @@ namespace {
 
 const QString kInventoryPageTag = QStringLiteral("InventoryManagementPage");
 
-// Names, places and suppliers people typed are shown as they are, never read as markup.
-AppText* inventoryPlain(const QString& text, AppTextOptions options = {}) {
-  auto* label = new AppText(BiText(text), std::move(options));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
 QWidget* inventoryListArea(QVBoxLayout** layout) {
   auto* area = new QWidget;
   *layout = new QVBoxLayout(area);
@@ -90,7 +83,7 @@ BiText inventoryPrefixed(const QString& prefix, const QString& english, const QS
 
 // A row of the detail column: the label and its value, typed by a person.
 QWidget* inventoryDetailLine(const QString& text) {
-  return inventoryPlain(text, {.color = AppColors::onSurface});
+  return InventoryLook::plainText(text, {.color = AppColors::onSurface});
 }
 
 }  // namespace
@@ -224,9 +217,9 @@ QWidget* InventoryManagementPage::_assetsTab() {
                     Qt::AlignHCenter);
   failed->addWidget(new AppText(BiText("Could not load assets", "संपत्ति लोड नहीं हुई"),
                                 {.role = AppType::title, .align = Qt::AlignCenter}));
-  m_failedError = inventoryPlain({}, {.role = AppType::caption, .color = InventoryLook::failedGrey, .align = Qt::AlignCenter});
+  m_failedError = InventoryLook::plainText({}, {.role = AppType::caption, .color = InventoryLook::failedGrey, .align = Qt::AlignCenter});
   m_failedDiagnostic =
-      inventoryPlain({}, {.role = AppType::caption.sized(11), .color = InventoryLook::diagnosticInk, .align = Qt::AlignCenter});
+      InventoryLook::plainText({}, {.role = AppType::caption.sized(11), .color = InventoryLook::diagnosticInk, .align = Qt::AlignCenter});
   failed->addWidget(m_failedError);
   failed->addWidget(m_failedDiagnostic);
   failed->addStretch(1);
@@ -393,10 +386,10 @@ void InventoryManagementPage::_renderMaintenance() {
     h->addWidget(new AppIconView(InventoryLook::wrench, {.size = 26, .color = AppColors::primary}), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppSpace::xxs);
-    texts->addWidget(inventoryPlain(r.assetName, {.role = AppType::bodyLarge}));
-    texts->addWidget(inventoryPlain(detail, {.color = AppColors::secondaryText}));
+    texts->addWidget(InventoryLook::plainText(r.assetName, {.role = AppType::bodyLarge}));
+    texts->addWidget(InventoryLook::plainText(detail, {.color = AppColors::secondaryText}));
     h->addLayout(texts, 1);
-    h->addWidget(inventoryPlain(cost, {.role = AppType::bodyLarge}), 0, Qt::AlignVCenter);
+    h->addWidget(InventoryLook::plainText(cost, {.role = AppType::bodyLarge}), 0, Qt::AlignVCenter);
     card->add(row);
     m_maintenanceList->addWidget(card);
   }

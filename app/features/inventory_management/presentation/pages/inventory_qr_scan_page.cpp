@@ -28,12 +28,6 @@ namespace {
 const QString kInventoryScanTag = QStringLiteral("InventoryQrScanPage");
 constexpr int kInventoryLabelColumn = 130;
 
-AppText* inventoryScanPlain(const QString& text, AppTextOptions options = {}) {
-  auto* label = new AppText(BiText(text), std::move(options));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
 }  // namespace
 
 InventoryQrScanPage::InventoryQrScanPage(kit::ProviderContainer& container, QWidget* parent)
@@ -156,7 +150,7 @@ QWidget* InventoryQrScanPage::_detailCard(const SchoolAsset& asset) {
     card->add(qr, 0, Qt::AlignHCenter);
     card->column()->addSpacing(16);
   }
-  card->add(inventoryScanPlain(asset.name, {.role = AppType::headline}));
+  card->add(InventoryLook::plainText(asset.name, {.role = AppType::headline}));
   card->add(new AppText(BiText(asset.assetCode + QStringLiteral(" · ") + AssetCategoryX::english(asset.category),
                                asset.assetCode + QStringLiteral(" · ") + AssetCategoryX::hindi(asset.category)),
                         {.color = AppColors::secondaryText}));
