@@ -28,6 +28,7 @@
 #include "features/gallery/gallery_screens.h"
 #include "features/homework/homework_screens.h"
 #include "features/hostel_management/hostel_management_screens.h"
+#include "features/inventory_management/inventory_management_screens.h"
 #include "features/morning_assembly/morning_assembly_screens.h"
 #include "features/ngo/ngo_screens.h"
 #include "features/ngo_ecosystem/ngo_ecosystem_screens.h"
@@ -114,6 +115,7 @@ std::vector<AppScreen> appScreens() {
            campusManagementScreens,
            communicationScreens,
            hostelManagementScreens,
+           inventoryManagementScreens,
            smartCampusScreens,
            erpDashboardScreens,
            certificatesScreens,

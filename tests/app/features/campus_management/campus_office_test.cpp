@@ -474,9 +474,9 @@ TEST_F(CampusOfficeTest, TheHubHasATileForEachCampusScreenTheRoleMayOpen) {
   for (const Case& c :
        {Case{"principal",
              {"/canteen", "/lost_found", "/document_vault", "/smart_alerts", "/audit_trail", "/smart_campus",
-              "/ai_security", "/energy", "/iot", "/device_health", "/hostel"}},
+              "/ai_security", "/energy", "/iot", "/device_health", "/inventory", "/hostel"}},
         Case{"parent", {"/canteen", "/lost_found", "/smart_campus"}},
-        Case{"teacher", {"/lost_found", "/smart_campus", "/device_health"}}}) {
+        Case{"teacher", {"/lost_found", "/smart_campus", "/device_health", "/inventory"}}}) {
     SCOPED_TRACE(c.role);
     window.reset();
     router.reset();
