@@ -6,6 +6,7 @@
 // written instead of with every start. Everything here is inline: the module does not link the
 // application library.
 
+#include "core/pdf/pdf_look.h"
 #include "core/export/xlsx_workbook.h"
 
 #include <QByteArray>
@@ -52,7 +53,7 @@ struct PdfTextOptions {
 };
 
 struct PdfStroke {
-  QColor color = Qt::black;
+  QColor color = QColor::fromRgba(PdfLook::ink);
   double width = 0.5;
 };
 

@@ -40,7 +40,7 @@ std::vector<PdfDocument::Line> PdfDocument::textLines(const QString& text, const
 
 double PdfDocument::drawText(const QRectF& box, const QString& text, const PdfTextStyle& style,
                              const PdfTextOptions& options) {
-  return m_canvas->drawText(box, text, pdf_detail::describe(style), style.color.value_or(QColor(Qt::black)),
+  return m_canvas->drawText(box, text, pdf_detail::describe(style), style.color.value_or(QColor::fromRgba(PdfLook::ink)),
                             options);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pdf/pdf_look.h"
 #include "core/pdf/documents_module.h"
 #include "core/pdf/pdf_font_service.h"
 
@@ -51,10 +52,10 @@ class PdfDocument {
   void popClip();
   // A QR code of `data` (error correction M), square and centred in `box`, dark modules in `color`.
   // False, and nothing drawn, when the data does not fit in a QR code.
-  bool drawQr(const QRectF& box, const QByteArray& data, const QColor& color = Qt::black);
+  bool drawQr(const QRectF& box, const QByteArray& data, const QColor& color = QColor::fromRgba(PdfLook::ink));
   // A Code 128 barcode of `text` filling `box`. False, and nothing drawn, when `text` is empty or holds a
   // character outside printable ASCII.
-  bool drawBarcode(const QRectF& box, const QString& text, const QColor& color = Qt::black);
+  bool drawBarcode(const QRectF& box, const QString& text, const QColor& color = QColor::fromRgba(PdfLook::ink));
 
   // The document's outline (its bookmarks). Top-level entries have kOutlineRoot as parent; each call gives
   // the new entry's id, the parent of entries under it. `page` counts from 1 and must exist when the

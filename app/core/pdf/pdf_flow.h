@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pdf/pdf_look.h"
 #include "core/pdf/pdf_document.h"
 
 #include <QMarginsF>
@@ -25,9 +26,9 @@ struct PdfTable {
   std::vector<QStringList> rows;
   PdfTextStyle headerStyle;
   PdfTextStyle cellStyle;
-  std::optional<QColor> headerFill = QColor::fromRgba(0xFFE8EEF6);
+  std::optional<QColor> headerFill = QColor::fromRgba(PdfLook::tableHeaderFill);
   std::optional<QColor> stripeFill;
-  PdfStroke grid{QColor::fromRgba(0xFFCFD9E6), 0.5};
+  PdfStroke grid{QColor::fromRgba(PdfLook::tableGrid), 0.5};
   double padding = 4;
   // The header row is drawn again at the top of every page the table continues on.
   bool repeatHeader = true;
