@@ -34,7 +34,6 @@ std::vector<AppScreen> futureScreens() {
       {.path = "/donor_payments", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},
       {.path = "/donor_wall", .access = {.isPublic = true}},
       {.path = "/feedback", .access = {.isPublic = true}},
-      {.path = "/impact_stories", .access = {.isPublic = true}},
       {.path = "/inventory",
        .title = {"Inventory", "इन्वेंटरी"},
        .icon = AppIcons::inventory,
@@ -48,7 +47,6 @@ std::vector<AppScreen> futureScreens() {
                   .permission = "inventory.view",
                   .needsSchool = true,
                   .schoolOperation = true}},
-      {.path = "/ngo_events", .access = {.isPublic = true}},
       {.path = "/ngo_hub", .access = {.isPublic = true}},
       {.path = "/ngo_map", .access = {.isPublic = true}},
       {.path = "/ngo_payment", .access = {.roles = RoleSet::none()}},
@@ -57,10 +55,8 @@ std::vector<AppScreen> futureScreens() {
                   .permission = "teacher.create",
                   .needsSchool = true,
                   .schoolOperation = true}},
-      {.path = "/project_adoption", .access = {.isPublic = true}},
       {.path = "/project_gallery", .access = {.isPublic = true}},
       {.path = "/reconciliation_reports", .access = {.roles = RoleSet::of({R::principal})}},
-      {.path = "/scholarship", .access = {.isPublic = true}},
       {.path = "/school_payment", .access = {.roles = RoleSet::of({R::principal}), .needsSchool = true}},
       {.path = "/student_bulk_import",
        .title = {"Bulk Import Students", "बल्क छात्र"},
@@ -76,6 +72,5 @@ std::vector<AppScreen> futureScreens() {
        .icon = AppIcons::bus,
        .access = {.permission = "transport.view", .schoolOperation = true},
        .drawer = {{.group = DrawerGroupId::campus, .order = 50}}},
-      {.path = "/volunteers", .access = {.isPublic = true}},
   };
 }
