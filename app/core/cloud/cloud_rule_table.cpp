@@ -268,6 +268,57 @@ RuleCondition pendingSubmission() {
           }};
 }
 
+// The count of an NGO event raised by exactly one, nothing else changed, with a registration added below
+// the event in the same commit: how a visitor's sign-up counts itself.
+bool ngoEventCountRaised(const RuleContext& c, const QString& eventPath) {
+  if (!c.commit) return false;
+  for (const cloud::DocumentChange& other : *c.commit) {
+    if (other.path != eventPath) continue;
+    if (!other.before || !other.after) return false;
+    Map before = *other.before;
+    Map after = *other.after;
+    const Value was = before.value(QStringLiteral("registeredCount"));
+    const Value now = after.value(QStringLiteral("registeredCount"));
+    before.remove(QStringLiteral("registeredCount"));
+    after.remove(QStringLiteral("registeredCount"));
+    const bool whole = was.isNull() || was.type() == Value::Type::Integer;
+    return before == after && whole && now.type() == Value::Type::Integer && now.toInt() == was.toInt() + 1;
+  }
+  return false;
+}
+
+bool ngoRegistrationAdded(const RuleContext& c, const QString& eventPath) {
+  if (!c.commit) return false;
+  const QString below = eventPath + QStringLiteral("/registrations/");
+  for (const cloud::DocumentChange& other : *c.commit) {
+    if (other.path.startsWith(below) && !other.path.mid(below.size()).contains(u'/') && !other.before &&
+        other.after)
+      return true;
+  }
+  return false;
+}
+
+QString ngoEventPath(const RuleContext& c) {
+  return QStringLiteral("ngos/%1/events/%2").arg(c.ids.value(QStringLiteral("ngoId")), c.ids.value(QStringLiteral("eventId")));
+}
+
+RuleCondition eventCountedWithRegistration() {
+  return {QStringLiteral(
+              "request.resource.data.diff(resource.data).affectedKeys().hasOnly(['registeredCount']) && "
+              "request.resource.data.registeredCount == resource.data.get('registeredCount', 0) + 1"),
+          [](const RuleContext& c) {
+            const QString event = ngoEventPath(c);
+            return ngoEventCountRaised(c, event) && ngoRegistrationAdded(c, event);
+          }};
+}
+
+RuleCondition registrationWithCount() {
+  return {QStringLiteral(
+              "getAfter(/databases/$(database)/documents/ngos/$(ngoId)/events/$(eventId)).data.registeredCount == "
+              "get(/databases/$(database)/documents/ngos/$(ngoId)/events/$(eventId)).data.get('registeredCount', 0) + 1"),
+          [](const RuleContext& c) { return ngoEventCountRaised(c, ngoEventPath(c)); }};
+}
+
 // --- users and schools: the field rules of their own ---
 
 std::optional<QString> profileWriteRefusal(const RuleContext& c) {
@@ -607,11 +658,19 @@ std::vector<CollectionRule> buildDocuments() {
       ngoPublished("impact_stories", "storyId", "The NGO's impact stories."),
       ngoPublished("gallery", "itemId", "The NGO's project photos, videos and updates."),
       ngoPublished("public_documents", "documentId", "The NGO's public compliance documents."),
-      ngoPublished("events", "eventId", "The NGO's events with their registration counts."),
+      row("ngos/{ngoId}/events/{eventId}",
+          "The NGO's events with their registration counts. Anyone reads them and raises a count by one "
+          "together with the registration it counts; the NGO's administrators keep them.",
+          anyone(), anyone(), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf(), eventCountedWithRegistration()}), superAdmin()),
       ngoPublished("map_locations", "locationId", "The schools and project sites on the NGO's map."),
       ngoPublished("adoption_projects", "projectId", "Classrooms, libraries and boards a donor can adopt."),
-      ngoSubmitted("events/{eventId}/registrations", "registrationId",
-                   "Sign-ups for an NGO event, with the person's contacts."),
+      row("ngos/{ngoId}/events/{eventId}/registrations/{registrationId}",
+          "Sign-ups for an NGO event, with the person's contacts. Anyone adds one together with the raise of "
+          "the event's count; the NGO's administrators read and settle them.",
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf(), registrationWithCount()}), either({superAdmin(), ngoAdminOf()}),
+          superAdmin()),
       ngoSubmitted("feedback", "feedbackId", "Suggestions, feedback and complaints of the public."),
       ngoSubmitted("scholarships", "scholarshipId", "Scholarship sponsorships, with the sponsor's contacts."),
       ngoSubmitted("volunteers", "volunteerId", "Volunteer sign-ups, with their contacts."),

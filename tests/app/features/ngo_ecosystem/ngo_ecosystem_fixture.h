@@ -12,8 +12,19 @@
 #include "support/http_test_server.h"
 #include "support/model_api_replies.h"
 #include "support/test_util.h"
+#include "support/window_util.h"
+
+#include "core/export/erp_export_service.h"
+#include "core/l10n/app_locale.h"
+
+#include "../timetable/export/printed_pdf.h"
+
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ngo_ecosystem_test {
@@ -76,6 +87,47 @@ class NgoEcosystemTest : public AppTestDevice {
     return modelAnswer("fine");
   };
   HttpTestServer model{[this](const HttpRequestRecord& r) { return answer(r); }};
+};
+
+// Records the files handed to the share sheet.
+struct NgoShares : ReportShareTarget {
+  QStringList shared;
+  bool share(const QString& path, const QString&) override {
+    shared << path;
+    return true;
+  }
+};
+
+// A page of the NGO's screens shown alone in a 1280x720 window, with the print faces and the share sheet.
+class NgoPageTest : public NgoEcosystemTest {
+ protected:
+  void SetUp() override {
+    NgoEcosystemTest::SetUp();
+    timetable_export_test::loadPrintFonts();
+    ErpExportService::setShareTarget(shares);
+  }
+  void TearDown() override {
+    window.reset();
+    drainEvents();
+    ErpExportService::setShareTarget(nullptr);
+    AppLocale::setHindi(true);
+    NgoEcosystemTest::TearDown();
+  }
+  template <class Page>
+  Page* open() {
+    auto* page = new Page(*container);
+    window = showInWindow(page, 1280, 720);
+    drainEvents();
+    return page;
+  }
+  static void click(QWidget* w) {
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    drainEvents();
+  }
+
+  std::shared_ptr<NgoShares> shares = std::make_shared<NgoShares>();
+  std::unique_ptr<QWidget> window;
 };
 
 }  // namespace ngo_ecosystem_test

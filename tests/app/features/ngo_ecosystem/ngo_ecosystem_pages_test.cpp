@@ -40,47 +40,17 @@ namespace {
 using namespace ngo_ecosystem_test;
 using timetable_export_test::PrintedPdf;
 
-struct NgoReportShares : ReportShareTarget {
-  QStringList shared;
-  bool share(const QString& path, const QString&) override {
-    shared << path;
-    return true;
-  }
-};
-
-class NgoEcosystemPages : public NgoEcosystemTest {
+class NgoEcosystemPages : public NgoPageTest {
  protected:
-  void SetUp() override {
-    NgoEcosystemTest::SetUp();
-    timetable_export_test::loadPrintFonts();
-    ErpExportService::setShareTarget(shares);
-  }
   void TearDown() override {
     window.reset();
     router.reset();
-    drainEvents();
-    ErpExportService::setShareTarget(nullptr);
-    AppLocale::setHindi(true);
-    NgoEcosystemTest::TearDown();
-  }
-  template <class Page>
-  Page* open() {
-    auto* page = new Page(*container);
-    window = showInWindow(page, 1280, 720);
-    drainEvents();
-    return page;
-  }
-  static void click(QWidget* w) {
-    ASSERT_TRUE(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    drainEvents();
+    NgoPageTest::TearDown();
   }
   static PrintedPdf pdfOf(const AnnualTransparencyData& data) {
     return PrintedPdf(NgoAnnualReportService::reportPdf(data));
   }
 
-  std::shared_ptr<NgoReportShares> shares = std::make_shared<NgoReportShares>();
-  std::unique_ptr<QWidget> window;
   std::shared_ptr<kit::AppRouter> router;
 };
 

@@ -141,10 +141,10 @@ TEST_F(NgoEcosystemStore, WritesLandBelowTheRecordsNgo) {
   EXPECT_EQ(docs("ngos/ngo_001/events/" + eventId + "/registrations").size(), 2u);
   EXPECT_EQ(await(db().doc("ngos/ngo_001/events/" + eventId).get()).data().value("registeredCount"),
             cloud::Value(2));
-  // Without the event the registration stays and no count is raised.
+  // Without the event nothing is written: the registration and its count are one batch.
   EXPECT_THROW(await(store().registerForEvent("gone", EventRegistration{.name = "Late"})),
                cloud::CloudException);
-  EXPECT_EQ(docs("ngos/ngo_001/events/gone/registrations").size(), 1u);
+  EXPECT_TRUE(docs("ngos/ngo_001/events/gone/registrations").empty());
 
   VolunteerProfile volunteer;
   volunteer.name = "Kiran";

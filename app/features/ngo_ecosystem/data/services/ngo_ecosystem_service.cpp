@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <stdexcept>
+#include <string>
 
 const kit::Provider<NgoEcosystemService> ngoEcosystemServiceProvider{
     "ngoEcosystemServiceProvider", [](kit::Ref& ref) {
@@ -99,10 +100,17 @@ std::optional<int> ngoLocalYearOf(const DocumentReader& read, const QString& key
 
 }  // namespace
 
-void NgoEcosystemService::_requireAdministrator() const {
+bool NgoEcosystemService::callerIsAdministrator() const {
   const AppUser user = m_currentUser();
-  if (user.role != UserRole::superAdmin && user.role != UserRole::ngoAdmin)
-    throw std::runtime_error("Only NGO administrators submit and decide social posts");
+  return user.role == UserRole::superAdmin || user.role == UserRole::ngoAdmin;
+}
+
+void NgoEcosystemService::_requireAdministrator(const char* what) const {
+  if (!callerIsAdministrator()) throw std::runtime_error(std::string("Only NGO administrators ") + what);
+}
+
+bool NgoEcosystemService::registeredHere(const QString& volunteerId) const {
+  return m_ownVolunteers.contains(volunteerId);
 }
 
 kit::BroadcastStream<NgoFeed<SocialPostDraft>> NgoEcosystemService::watchSocialPosts() const {
@@ -187,6 +195,8 @@ kit::BroadcastStream<NgoFeed<ScholarshipSponsorship>> NgoEcosystemService::watch
 }
 
 kit::BroadcastStream<NgoFeed<VolunteerProfile>> NgoEcosystemService::watchVolunteers() const {
+  // The list holds everyone's mobile number.
+  _requireAdministrator("see the registered volunteers");
   return ngoWatch<VolunteerProfile>(
       [this] {
         return m_db.collection(ngoCollectionPath(kNgoEcosystemNgoId, kVolunteersCollection))
@@ -196,14 +206,14 @@ kit::BroadcastStream<NgoFeed<VolunteerProfile>> NgoEcosystemService::watchVolunt
 }
 
 QCoro::Task<> NgoEcosystemService::addSocialDraft(SocialPostDraft draft) {
-  _requireAdministrator();
+  _requireAdministrator("submit and decide social posts");
   const cloud::CollectionReference posts =
       m_db.collection(ngoCollectionPath(draft.ngoId, kSocialPostsCollection));
   co_await posts.add(draft.toFirestore());
 }
 
 QCoro::Task<> NgoEcosystemService::updateSocialStatus(QString postId, SocialPostStatus status) {
-  _requireAdministrator();
+  _requireAdministrator("submit and decide social posts");
   StudentFirestoreService::requireDocumentId(postId, "post id");
   const cloud::DocumentReference post =
       m_db.collection(ngoCollectionPath(kNgoEcosystemNgoId, kSocialPostsCollection)).doc(postId);
@@ -243,9 +253,13 @@ QCoro::Task<> NgoEcosystemService::registerForEvent(QString eventId, EventRegist
   StudentFirestoreService::requireDocumentId(eventId, "event id");
   const cloud::DocumentReference event =
       m_db.collection(ngoCollectionPath(kNgoEcosystemNgoId, kEventsCollection)).doc(eventId);
-  co_await event.collection(kRegistrationsCollection).add(registration.toFirestore());
+  // One batch: a registration never stays without its count, nor below an event that is not stored
+  // (the update of a missing event fails the whole batch).
   const cloud::Map raised{{"registeredCount", cloud::FieldValue::increment(1)}};
-  co_await event.update(raised);
+  cloud::WriteBatch batch = m_db.batch();
+  batch.set(event.collection(kRegistrationsCollection).doc(), registration.toFirestore());
+  batch.update(event, raised);
+  co_await batch.commit();
 }
 
 QCoro::Task<> NgoEcosystemService::saveAdoption(AdoptionProject project) {
@@ -279,6 +293,7 @@ QCoro::Task<QString> NgoEcosystemService::registerVolunteer(VolunteerProfile vol
   const cloud::CollectionReference all =
       m_db.collection(ngoCollectionPath(volunteer.ngoId, kVolunteersCollection));
   const cloud::DocumentReference added = co_await all.add(volunteer.toFirestore());
+  m_ownVolunteers.insert(added.id());
   co_return added.id();
 }
 

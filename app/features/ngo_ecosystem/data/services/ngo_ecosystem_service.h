@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -75,7 +76,9 @@ class NgoEcosystemService {
   kit::BroadcastStream<NgoFeed<AdoptionProject>> watchAdoptions() const;
   kit::BroadcastStream<NgoFeed<PublicFeedback>> watchFeedback() const;              // newest first
   kit::BroadcastStream<NgoFeed<ScholarshipSponsorship>> watchScholarships() const;  // newest first
-  kit::BroadcastStream<NgoFeed<VolunteerProfile>> watchVolunteers() const;          // newest first
+  // Newest first. Holds the volunteers' mobiles: only super and NGO administrators get it; anyone else
+  // fails with std::runtime_error.
+  kit::BroadcastStream<NgoFeed<VolunteerProfile>> watchVolunteers() const;
 
   // Only super and NGO administrators submit and decide drafts; anyone else fails with
   // std::runtime_error before anything is written.
@@ -86,7 +89,8 @@ class NgoEcosystemService {
   QCoro::Task<> addStory(ImpactStory story);
   QCoro::Task<> addGalleryItem(GalleryItem item);
   QCoro::Task<> addEvent(NgoEvent event);
-  // Adds the registration, then raises the event's count by one with the atomic increment.
+  // Adds the registration and raises the event's count by one (the atomic increment) in one batch: for
+  // an event that is not stored, nothing is written and the task fails.
   QCoro::Task<> registerForEvent(QString eventId, EventRegistration registration);
   // Merged into the project at its id, or a new one when it is empty.
   QCoro::Task<> saveAdoption(AdoptionProject project);
@@ -96,6 +100,11 @@ class NgoEcosystemService {
   QCoro::Task<> addScholarship(ScholarshipSponsorship scholarship);
   // Gives the new document's id.
   QCoro::Task<QString> registerVolunteer(VolunteerProfile volunteer);
+  // Whether this program registered the volunteer of that id since it started (a visitor may have the
+  // card of their own registration only).
+  bool registeredHere(const QString& volunteerId) const;
+  // A super or NGO administrator is signed in.
+  bool callerIsAdministrator() const;
 
   // The three default places of an empty map; a map holding any place is left as it is.
   QCoro::Task<> seedDefaultLocations();
@@ -110,11 +119,12 @@ class NgoEcosystemService {
                                              const QList<cloud::Map>& csr, qsizetype scholarships);
 
  private:
-  void _requireAdministrator() const;
+  void _requireAdministrator(const char* what) const;
 
   cloud::Firestore& m_db;
   std::function<AppUser()> m_currentUser;
   Coordinates m_seedPlaces;
+  QSet<QString> m_ownVolunteers;
 };
 
 extern const kit::Provider<NgoEcosystemService> ngoEcosystemServiceProvider;

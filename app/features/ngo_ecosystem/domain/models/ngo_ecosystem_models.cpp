@@ -164,15 +164,20 @@ QString labelOf(MapLocationType value) {
   return QString::fromLatin1(kLabels[int(value)]);
 }
 
-QString labelOf(AdoptionType value) {
+std::pair<QString, QString> labelsOf(AdoptionType value) {
   switch (value) {
-    case AdoptionType::classroom: return ::tr("Classroom", "कक्षा");
-    case AdoptionType::student: return ::tr("Student", "छात्र");
-    case AdoptionType::library: return ::tr("Library", "पुस्तकालय");
-    case AdoptionType::school: return ::tr("School", "स्कूल");
-    case AdoptionType::smartBoard: return ::tr("Smart Board", "स्मार्ट बोर्ड");
+    case AdoptionType::classroom: return {QStringLiteral("Classroom"), QStringLiteral("कक्षा")};
+    case AdoptionType::student: return {QStringLiteral("Student"), QStringLiteral("छात्र")};
+    case AdoptionType::library: return {QStringLiteral("Library"), QStringLiteral("पुस्तकालय")};
+    case AdoptionType::school: return {QStringLiteral("School"), QStringLiteral("स्कूल")};
+    case AdoptionType::smartBoard: return {QStringLiteral("Smart Board"), QStringLiteral("स्मार्ट बोर्ड")};
   }
   return {};
+}
+
+QString labelOf(AdoptionType value) {
+  const auto [english, hindi] = labelsOf(value);
+  return ::tr(english, hindi);
 }
 
 QString labelOf(FeedbackType value) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // The records of the NGO's public programmes, each in its own collection below "ngos/{ngoId}". Every
 // enum is stored by member name; a missing or unknown name reads as the enum's fallback member. A
@@ -46,6 +47,7 @@ QString labelOf(PublicDocumentType value);  // "80G Certificate"
 QString labelOf(NgoEventType value);        // "Sports Event"
 QString labelOf(MapLocationType value);     // "Plantation"
 QString labelOf(AdoptionType value);  // "Smart Board" / "स्मार्ट बोर्ड" by the language
+std::pair<QString, QString> labelsOf(AdoptionType value);  // English, Hindi
 QString labelOf(FeedbackType value);     // "Complaint"
 QString labelOf(ScholarshipType value);  // "Merit Scholarship"
 

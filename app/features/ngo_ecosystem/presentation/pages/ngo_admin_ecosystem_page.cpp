@@ -2,6 +2,7 @@
 
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/logging/app_logger.h"
+#include "features/ngo_ecosystem/presentation/widgets/ngo_page_parts.h"
 #include "kit/async.h"
 #include "kit/date_time.h"
 #include "kit/provider.h"
@@ -29,36 +30,9 @@ namespace {
 const QString kNgoAdminPageTag = QStringLiteral("NgoAdminEcosystemPage");
 constexpr int kNgoAdminAuditLimit = 100;
 
-// Texts from outside (posts, names, the model's answers) are shown as they are, never as markup.
-AppText* ngoAdminPlain(const QString& text, AppTextOptions options = {}) {
-  auto* label = new AppText(BiText(text), std::move(options));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
 AppText* ngoAdminHeading(const QString& text) {
   // Scaled with the display mode like the lines under it (a section title keeps its size on the board).
   return new AppText(BiText(text), {.role = AppType::title});
-}
-
-QVBoxLayout* ngoAdminListArea(PageColumn* column) {
-  auto* area = new QWidget;
-  auto* layout = new QVBoxLayout(area);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(AppSpace::s);
-  column->add(area);
-  return layout;
-}
-
-// Hides, then drops every row of a list (a row still shown while it waits for deletion would paint).
-void ngoAdminClear(QVBoxLayout* list) {
-  while (QLayoutItem* item = list->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
 }
 
 // A label on the left and its value in bold on the right.
@@ -67,7 +41,7 @@ QWidget* ngoAdminInfo(const QString& label, const QString& value) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, AppSpace::xxs, 0, AppSpace::xxs);
   layout->addWidget(new AppText(BiText(label)), 1);
-  layout->addWidget(ngoAdminPlain(value, {.role = AppType::body.weighted(700), .wrap = false}));
+  layout->addWidget(ngoPlainText(value, {.role = AppType::body.weighted(700), .wrap = false}));
   return row;
 }
 
@@ -78,7 +52,7 @@ QWidget* ngoAdminIconLine(AppIcon icon, QRgb color, const QString& text) {
   layout->setContentsMargins(0, AppSpace::xxs, 0, AppSpace::xxs);
   layout->setSpacing(AppSpace::s);
   layout->addWidget(new AppIconView(icon, {.size = 20, .color = color}), 0, Qt::AlignVCenter);
-  layout->addWidget(ngoAdminPlain(text), 1);
+  layout->addWidget(ngoPlainText(text), 1);
   return row;
 }
 
@@ -156,7 +130,7 @@ QWidget* NgoAdminEcosystemPage::_socialTab() {
   m_submit->setObjectName(QStringLiteral("ngoAdminSubmit"));
   column->add(m_submit, 0, Qt::AlignLeft);
   column->add(new AppDivider);
-  m_postList = ngoAdminListArea(column);
+  m_postList = ngoListArea(column);
   column->addStretch();
   m_postStream = m_container.read(ngoEcosystemServiceProvider).watchSocialPosts();
   m_postSubscription = m_postStream->listen([this](const NgoFeed<SocialPostDraft>& feed) {
@@ -172,7 +146,7 @@ QWidget* NgoAdminEcosystemPage::_complianceTab() {
   column->add(ngoAdminHeading(QStringLiteral("Audit & Compliance — records cannot be deleted")));
   column->add(new AppText(BiText("Donations · Expenses · Certificates · User Activities"),
                           {.color = AppColors::secondaryText}));
-  m_auditList = ngoAdminListArea(column);
+  m_auditList = ngoListArea(column);
   column->addStretch();
   // Only the records this viewer may read: an NGO administrator's NGO, everything for a super
   // administrator.
@@ -224,7 +198,7 @@ QWidget* NgoAdminEcosystemPage::_backupTab() {
 }
 
 void NgoAdminEcosystemPage::_renderPosts(const QList<SocialPostDraft>& posts) {
-  ngoAdminClear(m_postList);
+  ngoClearList(m_postList);
   m_postRows.clear();
   m_decideButtons.clear();
   for (const SocialPostDraft& post : posts) {
@@ -272,7 +246,7 @@ bool NgoAdminEcosystemPage::decide(const QString& postId, bool approve) {
 }
 
 void NgoAdminEcosystemPage::_renderAudit(const std::vector<AuditEntry>& entries) {
-  ngoAdminClear(m_auditList);
+  ngoClearList(m_auditList);
   m_auditRows.clear();
   for (const AuditEntry& entry : entries) {
     const QString title = entry.action + QStringLiteral(" — ") + entry.entityType;
@@ -282,8 +256,8 @@ void NgoAdminEcosystemPage::_renderAudit(const std::vector<AuditEntry>& entries)
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, AppSpace::xxs, 0, AppSpace::xxs);
     layout->setSpacing(0);
-    layout->addWidget(ngoAdminPlain(title, {.role = AppType::body.weighted(600)}));
-    layout->addWidget(ngoAdminPlain(below, {.role = AppType::caption, .color = AppColors::secondaryText}));
+    layout->addWidget(ngoPlainText(title, {.role = AppType::body.weighted(600)}));
+    layout->addWidget(ngoPlainText(below, {.role = AppType::caption, .color = AppColors::secondaryText}));
     m_auditList->addWidget(row);
     m_auditRows.append({title, below});
   }
@@ -358,13 +332,13 @@ QCoro::Task<> NgoAdminEcosystemPage::_analyze(QPointer<NgoAdminEcosystemPage> pa
 }
 
 void NgoAdminEcosystemPage::_renderInsight() {
-  ngoAdminClear(m_insightArea);
+  ngoClearList(m_insightArea);
   if (m_aiError) {
     m_insightArea->addWidget(
-        ngoAdminPlain(QStringLiteral("Error: ") + *m_aiError, {.color = AppColors::danger}));
+        ngoPlainText(QStringLiteral("Error: ") + *m_aiError, {.color = AppColors::danger}));
   }
   if (!m_insight) return;
-  m_insightArea->addWidget(ngoAdminPlain(m_insight->summary, {.role = AppType::bodyLarge}));
+  m_insightArea->addWidget(ngoPlainText(m_insight->summary, {.role = AppType::bodyLarge}));
   m_insightArea->addSpacing(AppSpace::s);
   m_insightArea->addWidget(ngoAdminHeading(QStringLiteral("Trends")));
   for (const QString& trend : m_insight->trends)
@@ -395,7 +369,7 @@ QCoro::Task<> NgoAdminEcosystemPage::_readBackup(QPointer<NgoAdminEcosystemPage>
 }
 
 void NgoAdminEcosystemPage::_renderBackup() {
-  ngoAdminClear(m_backupArea);
+  ngoClearList(m_backupArea);
   m_backupRows.clear();
   if (!m_backup) return;
   const QString last = m_backup->completedAt ? m_backup->completedAt->toIso8601().replace(u'T', u' ')
