@@ -249,8 +249,10 @@ TEST_F(NgoPublicPages, SampleProjectsShowTheirProgressAndStoreOnlyForAnAdministr
   EXPECT_DOUBLE_EQ(page->cards()[0].bar, 0.6);
   EXPECT_EQ(page->cards()[1].typeLine, "Library / पुस्तकालय");
   EXPECT_TRUE(page->saveDemoButton()->isHidden());
-  // A visitor's tap only leads to the donation page: nothing to tap until that page exists.
-  EXPECT_EQ(page->adoptButton("d1"), nullptr);
+  // A visitor's tap only leads to the donation page: it records no adopter.
+  click(page->adoptButton("d1"));
+  EXPECT_TRUE(page->showsSamples());
+  EXPECT_TRUE(page->cards()[0].adopter.isEmpty());
 }
 
 TEST_F(NgoPublicPages, TheAmountsLineAtItsEdges) {
