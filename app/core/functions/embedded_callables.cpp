@@ -5,6 +5,7 @@
 #include "core/cloud/cloud_rule_table.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
+#include "core/branding/server/embedded_branding_callables.h"
 #include "core/gallery/server/embedded_gallery_callables.h"
 #include "core/messaging/server/embedded_messaging_callables.h"
 #include "core/payments/server/embedded_payment_callables.h"
@@ -127,6 +128,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedMessagingCallables(app);
   registerEmbeddedPaymentCallables(app);
   registerEmbeddedGalleryCallables(app);
+  registerEmbeddedBrandingCallables(app);
   settleLegacyAccounts(app);
   registerCloudRules(app);
   ensureMasterProfiles(app);

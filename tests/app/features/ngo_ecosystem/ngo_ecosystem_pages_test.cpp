@@ -19,6 +19,7 @@
 #include "shared/widgets/admin_card_grid.h"
 #include "shared/widgets/app_text.h"
 #include "shared/widgets/common_primary_button.h"
+#include "shared/widgets/select_box.h"
 #include "shared/widgets/text_area.h"
 
 #include "../timetable/export/printed_pdf.h"
@@ -29,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTabBar>
 #include <QTest>
 
 #include <memory>
