@@ -103,7 +103,7 @@ BrandingAssetTile::BrandingAssetTile(kit::ProviderContainer& container, Branding
   setObjectName(QStringLiteral("brandingAssetTile_") + m_slot.key);
   setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(AppSpace::m, AppSpace::s, AppSpace::s, AppSpace::s);
+  row->setContentsMargins(0, AppSpace::s, 0, AppSpace::s);
   row->setSpacing(AppSpace::m);
   m_preview = new Preview(this);
   auto* ringLayout = new QVBoxLayout(m_preview);

@@ -20,6 +20,7 @@
 #include "kit/async.h"
 #include "shared/widgets/app_list_tile.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/page_column.h"
 #include "shared/widgets/page_message.h"
 #include "shared/widgets/text_area.h"
 
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,13 @@ QByteArray brandingPngOfSize(qsizetype size) {
   QByteArray bytes = brandingPng();
   bytes.append(QByteArray(size - bytes.size(), '\0'));
   return bytes;
+}
+
+void scrollToEnd(QWidget* page) {
+  for (auto* column : page->findChildren<PageColumn*>()) {
+    column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+  }
+  drainEvents();
 }
 
 class BrandingPageTest : public AppTestDevice {
@@ -436,6 +445,8 @@ TEST_F(BrandingPageTest, PicturesOfTheBrandingPageWithOneSlotUploadingAndOneUplo
     kit::detached(BrandingAssetsPage::uploadFile(page, "signature", signature), "BrandingShots");
     ASSERT_TRUE(spinUntil([page] { return page->isUploading("signature"); }, 5000));
     takeScreenShot(*routed.window(), "branding_assets", shot);
+    scrollToEnd(page);
+    takeScreenShot(*routed.window(), "branding_assets_end", shot);
     EXPECT_FALSE(page->tile("signature")->pickButton()->isEnabled());
     EXPECT_TRUE(page->tile("logo")->pickButton()->isEnabled());
     gate->complete(true);
@@ -453,6 +464,8 @@ TEST_F(BrandingPageTest, PicturesOfTheHubForAnNgoAdministrator) {
                 shot.windowSize());
     drainEvents();
     takeScreenShot(*routed.window(), "certificates_templates_hub", shot);
+    scrollToEnd(routed.window());
+    takeScreenShot(*routed.window(), "certificates_templates_hub_end", shot);
     routed.close();
   });
 }
