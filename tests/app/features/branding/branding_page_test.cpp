@@ -3,6 +3,7 @@
 // shared with the template store, the certificates hub, and pictures of both pages.
 #include "core/auth/session/auth_session_notifier.h"
 #include "core/branding/server/embedded_branding_callables.h"
+#include "core/navigation/app_navigation_drawer.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/platform/app_plugins.h"
 #include "core/routing/presentation/app_screens.h"
@@ -416,6 +417,26 @@ TEST_F(BrandingPageTest, OnlyAnNgoAdministratorReadsTheHubsClosingNote) {
   }
 }
 
+bool drawerOffers(UserRole role, const QString& path) {
+  const DrawerMenu menu = AppNavigationDrawer::menuFor(role);
+  for (const DrawerGroup& group : menu.groups)
+    for (const DrawerLeaf& leaf : group.leaves)
+      if (leaf.path == path) return AppNavigationDrawer::isShown(role, path);
+  return false;
+}
+
+TEST_F(BrandingPageTest, TheDrawerOffersBothPagesToTheSchoolOffice) {
+  struct Case {
+    UserRole role;
+    bool shown;
+  };
+  for (const Case c : {Case{UserRole::principal, true}, Case{UserRole::teacherAdmin, true},
+                       Case{UserRole::teacher, false}, Case{UserRole::parent, false}, Case{UserRole::student, false}}) {
+    for (const char* path : {"/branding", "/certificates_templates"})
+      EXPECT_EQ(drawerOffers(c.role, path), c.shown) << UserRoleX::name(c.role).toStdString() << " " << path;
+  }
+}
+
 TEST_F(BrandingPageTest, TheSuperAdministratorsSettingsTileOpensTheBrandingPage) {
   EXPECT_TRUE(ScreenEntries::shows("/branding"_screen));
   EXPECT_TRUE(ScreenEntries::shows("/certificates_templates"_screen));
@@ -423,6 +444,18 @@ TEST_F(BrandingPageTest, TheSuperAdministratorsSettingsTileOpensTheBrandingPage)
   auto settings = std::make_unique<SuperAdminSettingsPage>(*container);
   auto* tile = settings->findChild<AppListTile*>("tileBranding");
   ASSERT_TRUE(tile);
+  std::vector<AppScreen> screens = brandingScreens();
+  screens.push_back({.path = "/settings_host", .build = [&settings](kit::ProviderContainer&, const kit::RouterState&) {
+                       return static_cast<QWidget*>(settings.release());
+                     }});
+  auto router = screensRouter(screens, container);
+  window = showInWindow(router->view(), 1280, 720);
+  router->push("/settings_host");
+  drainEvents();
+  router->currentPage()->findChild<AppListTile*>("tileBranding")->click();
+  drainEvents();
+  EXPECT_EQ(router->currentLocation(), "/branding");
+  EXPECT_TRUE(qobject_cast<BrandingEntryPage*>(router->currentPage()));
 }
 
 // --- pictures ---
