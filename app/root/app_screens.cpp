@@ -10,6 +10,7 @@
 #include "features/assessment/assessment_screens.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/auth/auth_screens.h"
+#include "features/branding/branding_screens.h"
 #include "features/calendar/calendar_screens.h"
 #include "features/campus_management/campus_management_screens.h"
 #include "features/certificates/certificates_screens.h"
@@ -121,6 +122,7 @@ std::vector<AppScreen> appScreens() {
            certificatesScreens,
            parentScreens,
            galleryScreens,
+           brandingScreens,
            futureScreens,
        }) {
     for (AppScreen& screen : list()) all.push_back(std::move(screen));

@@ -8,11 +8,6 @@ std::vector<AppScreen> futureScreens() {
   return {
       // The console's form of the messaging screen.
       {.path = "/admin/notifications"},
-      {.path = "/branding",
-       .title = {"Branding & Print", "ब्रांडिंग व प्रिंट"},
-       .icon = AppIcons::brandingWatermark,
-       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin})},
-       .drawer = {{.group = DrawerGroupId::documents, .order = 20}}},
       {.path = "/campaigns", .access = {.roles = RoleSet::none()}},
       {.path = "/cctv",
        .title = {"CCTV", "सीसीटीवी"},
@@ -20,11 +15,6 @@ std::vector<AppScreen> futureScreens() {
        .drawer = {{.group = DrawerGroupId::campus, .order = 30}}},
       {.path = "/certificate_download", .access = {.isPublic = true}},
       {.path = "/certificate_verify", .access = {.isPublic = true}},
-      {.path = "/certificates_templates",
-       .title = {"Certificates & Templates", "प्रमाणपत्र व टेम्पलेट"},
-       .icon = AppIcons::premiumBadge,
-       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .permission = "certificates.view"},
-       .drawer = {{.group = DrawerGroupId::documents, .order = 10}}},
       {.path = "/csr_donations", .access = {.roles = RoleSet::none()}},
       {.path = "/documents", .access = {.isPublic = true}},
       {.path = "/donor_dashboard", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},

@@ -691,6 +691,11 @@ std::vector<CollectionRule> buildDocuments() {
           "A school's branding images for its documents: its members read them, its administrators keep them.",
           either({superAdmin(), ngo(), member()}), either({superAdmin(), ngo(), member()}),
           either({admins, ngo()}), either({admins, ngo()}), either({admins, ngo()})),
+      row("ngos/{ngoId}/branding/{docId}",
+          "An NGO's branding images and president's message: its administrators keep them; the images are "
+          "stored by the server's branding function.",
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
       row("ngos/{ngoId}", "An NGO's record (its name on donation documents): its administrators.",
           either({superAdmin(), ngoAdminOf()}), superAdmin(), superAdmin(), either({superAdmin(), ngoAdminOf()}),
           superAdmin()),
@@ -728,6 +733,14 @@ std::vector<StorageRule> buildStorage() {
                   either({superAdmin(), staff("teacher.create"), staff("teacher.edit")})},
       StorageRule{"schools/{schoolId}/branding/{file}", "The school's logo, banner and document images.", anyone(),
                   either({superAdmin(), principal()})},
+      StorageRule{"schools/{schoolId}/branding_assets/{file}",
+                  "The branding page's images of a school: printed on its documents; the branding function "
+                  "stores them for its administrators.",
+                  anyone(), either({superAdmin(), schoolAdmin()})},
+      StorageRule{"ngos/{ngoId}/branding_assets/{file}",
+                  "The branding page's images of an NGO: printed on its documents; the branding function stores "
+                  "them for its administrators.",
+                  anyone(), either({superAdmin(), ngoAdminOf()})},
       StorageRule{"schools/{schoolId}/templates/{templateId}/{file}", "The backgrounds of document templates.",
                   read(staff()), either({superAdmin(), ngo(), schoolAdmin()})},
       StorageRule{"schools/{schoolId}/gallery/{file}",

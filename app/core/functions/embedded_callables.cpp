@@ -6,6 +6,7 @@
 #include "core/donations/server/embedded_donation_callables.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
+#include "core/branding/server/embedded_branding_callables.h"
 #include "core/gallery/server/embedded_gallery_callables.h"
 #include "core/messaging/server/embedded_messaging_callables.h"
 #include "core/payments/server/embedded_payment_callables.h"
@@ -129,6 +130,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedPaymentCallables(app);
   registerEmbeddedGalleryCallables(app);
   registerEmbeddedDonationCallables(app);
+  registerEmbeddedBrandingCallables(app);
   settleLegacyAccounts(app);
   registerCloudRules(app);
   ensureMasterProfiles(app);

@@ -1,6 +1,7 @@
 #include "features/template_management/template_management_screens.h"
 
 #include "features/template_management/presentation/pages/bulk_id_generation_page.h"
+#include "features/template_management/presentation/pages/certificates_templates_hub_page.h"
 #include "features/template_management/presentation/document_preview_page.h"
 #include "features/template_management/presentation/template_designer_page.h"
 #include "features/template_management/presentation/template_management_page.h"
@@ -15,6 +16,15 @@ std::vector<AppScreen> templateManagementScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .needsSchool = true},
        .drawer = {{.group = DrawerGroupId::documents, .order = 30}},
        .build = pageOf<BulkIdGenerationPage>()},
+      // Principals and teacher administrators need "certificates.view", as every path under
+      // "/certificates" asks.
+      {.path = "/certificates_templates",
+       .name = "certificatesTemplates",
+       .title = {"Certificates & Templates", "प्रमाणपत्र व टेम्पलेट"},
+       .icon = AppIcons::premiumBadge,
+       .access = {.roles = RoleSet::of({R::principal, R::teacherAdmin}), .permission = "certificates.view"},
+       .drawer = {{.group = DrawerGroupId::documents, .order = 10}},
+       .build = pageOf<CertificatesTemplatesHubPage>()},
       {.path = "/document_preview",
        .name = "documentPreview",
        .title = {"Preview", "पूर्वावलोकन"},

@@ -276,7 +276,7 @@ TEST_F(CloudRulesTest, NoStaffReachesAnotherSchool) {
 // could not read where it lies.
 TEST_F(CloudRulesTest, NgoRecordsStayWithTheirNgo) {
   for (const char* path : {"ngos/n2/donations/d1", "ngos/n2/campaigns/c1", "ngos/n2/csr_donations/c1",
-                           "ngos/n2/utilization/u1"}) {
+                           "ngos/n2/utilization/u1", "ngos/n2/branding/assets"}) {
     await(server().doc(path).set({{"title", "stored"}}));
     enter(NG);
     for (Op op : {Get, List, Create, Update, Delete}) EXPECT_FALSE(attempt(op, path)) << describe(NG, op, path).toStdString();
@@ -373,7 +373,7 @@ TEST_F(CloudRulesTest, ProfilesAreReadByTheirOwnerAndWhoManagesThem) {
 TEST_F(CloudRulesTest, StoredFilesFollowTheSchool) {
   const QStringList paths{"schools/sA/student_photos/stuA.jpg", "schools/sA/staff_photos/tchA.jpg",
                           "schools/sA/exams/e1/question_papers/p.pdf", "schools/sA/branding/logo.jpg",
-                          "schools/sA/templates/t1/background.jpg"};
+                          "schools/sA/templates/t1/background.jpg", "schools/sA/branding_assets/logo.png"};
   struct Row {
     QString path;
     QSet<Who> read, write;
@@ -384,6 +384,7 @@ TEST_F(CloudRulesTest, StoredFilesFollowTheSchool) {
       {paths[2], kReadersA, kStaffA},
       {paths[3], kAll, kAdminsA},
       {paths[4], kReadersA, whoOf({SA, NG, PA, XA})},
+      {paths[5], kAll, whoOf({SA, PA, XA})},
   };
   for (const Row& r : rows) {
     for (Who who : kEveryone) {

@@ -207,10 +207,10 @@ TEST_F(ConsolePagesTest, SettingsTilesPushScreensOrReplaceTheLocation) {
   const cloud::Map school = await(cloudApp->serverFirestore().doc("schools/a").get()).data();
   await(container->read(selectedSchoolProvider).select(School::fromFirestore("a", school)));
   startRouter();
-  // A row whose screen is not built yet is not offered.
+  // Every row's screen is built, so every row is offered.
   go("/admin/settings");
   EXPECT_NE(router->view()->findChild<QAbstractButton*>("tileSystem"), nullptr);
-  EXPECT_EQ(router->view()->findChild<QAbstractButton*>("tileBranding"), nullptr);
+  EXPECT_NE(router->view()->findChild<QAbstractButton*>("tileBranding"), nullptr);
   EXPECT_NE(router->view()->findChild<QAbstractButton*>("tileBackup"), nullptr);
   ScreenEntries::setCheck([](const QString&) { return true; });
   go("/admin");
