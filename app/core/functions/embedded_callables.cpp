@@ -4,6 +4,7 @@
 #include "core/admin/server/embedded_write_rules.h"
 #include "core/cloud/cloud_rule_table.h"
 #include "core/donations/server/embedded_donation_callables.h"
+#include "core/donations/server/embedded_donation_document_callables.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/gallery/server/embedded_gallery_callables.h"
@@ -129,6 +130,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedPaymentCallables(app);
   registerEmbeddedGalleryCallables(app);
   registerEmbeddedDonationCallables(app);
+  registerEmbeddedDonationDocumentCallables(app);
   settleLegacyAccounts(app);
   registerCloudRules(app);
   ensureMasterProfiles(app);
