@@ -18,8 +18,6 @@ std::vector<AppScreen> futureScreens() {
        .title = {"CCTV", "सीसीटीवी"},
        .icon = AppIcons::videoCamera,
        .drawer = {{.group = DrawerGroupId::campus, .order = 30}}},
-      {.path = "/certificate_download", .access = {.isPublic = true}},
-      {.path = "/certificate_verify", .access = {.isPublic = true}},
       {.path = "/certificates_templates",
        .title = {"Certificates & Templates", "प्रमाणपत्र व टेम्पलेट"},
        .icon = AppIcons::premiumBadge,
