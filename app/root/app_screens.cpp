@@ -38,6 +38,7 @@
 #include "features/oral_exam/oral_exam_screens.h"
 #include "features/parent/parent_screens.h"
 #include "features/payment_config/payment_config_screens.h"
+#include "features/payment_reconciliation/payment_reconciliation_screens.h"
 #include "features/principal/principal_screens.h"
 #include "features/profile/profile_screens.h"
 #include "features/public_portal/public_portal_screens.h"
@@ -80,6 +81,7 @@ std::vector<AppScreen> appScreens() {
            ngoScreens,
            ngoEcosystemScreens,
            donationManagementScreens,
+           paymentReconciliationScreens,
            schoolsScreens,
            smartEbookScreens,
            chapterRegisterScreens,

@@ -13,8 +13,6 @@ std::vector<AppScreen> futureScreens() {
        .title = {"CCTV", "सीसीटीवी"},
        .icon = AppIcons::videoCamera,
        .drawer = {{.group = DrawerGroupId::campus, .order = 30}}},
-      {.path = "/certificate_download", .access = {.isPublic = true}},
-      {.path = "/certificate_verify", .access = {.isPublic = true}},
       {.path = "/csr_donations", .access = {.roles = RoleSet::none()}},
       {.path = "/documents", .access = {.isPublic = true}},
       {.path = "/donor_dashboard", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},

@@ -638,6 +638,14 @@ std::vector<CollectionRule> buildDocuments() {
           "The lookup of a donation by its receipt number across NGOs (also the clash check of a new "
           "receipt number): the NGO administrators and the super administrator.",
           nobody(), either({superAdmin(), anyNgoAdmin()}), nobody(), nobody(), nobody()),
+      row("payment_webhook_events/{eventId}",
+          "The payment gateway's webhook events as the server received them: the NGO administrators and the "
+          "super administrator read them; only the server writes them.",
+          either({superAdmin(), anyNgoAdmin()}), either({superAdmin(), anyNgoAdmin()}), nobody(), nobody(), nobody()),
+      row("payment_reconciliation_logs/{logId}",
+          "The server's reconciliation of each payment against the gateway: the NGO administrators and the super "
+          "administrator read it; only the server writes it.",
+          either({superAdmin(), anyNgoAdmin()}), either({superAdmin(), anyNgoAdmin()}), nobody(), nobody(), nobody()),
       row("ngos/{ngoId}/campaigns/{campaignId}", "An NGO's fundraising campaigns: its administrators keep them.",
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),

@@ -509,6 +509,10 @@ QCoro::Task<QVariantMap> CloudFunctionsService::verifyCertificate(std::optional<
   if (qrPayload) req.insert("qrPayload", *qrPayload);
   try {
     co_return co_await _send("verifyCertificate", req, Identity::WhenSignedIn);
+  } catch (const CallableException& e) {
+    // A text the server refuses to look up is one it does not know; only a server out of reach is unavailable.
+    if (e.code() == QLatin1String("invalid-argument")) co_return QVariantMap{{"valid", false}};
+    co_return QVariantMap{{"valid", false}, {"message", QStringLiteral("Verification unavailable")}};
   } catch (...) {
     co_return QVariantMap{{"valid", false}, {"message", QStringLiteral("Verification unavailable")}};
   }

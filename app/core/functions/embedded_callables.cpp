@@ -4,6 +4,7 @@
 #include "core/admin/server/embedded_write_rules.h"
 #include "core/cloud/cloud_rule_table.h"
 #include "core/donations/server/embedded_donation_callables.h"
+#include "core/donations/server/embedded_donation_document_callables.h"
 #include "core/auth/domain/app_user.h"
 #include "core/auth/domain/role_hierarchy.h"
 #include "core/branding/server/embedded_branding_callables.h"
@@ -131,6 +132,7 @@ void registerEmbeddedCallables(cloud::CloudApp& app) {
   registerEmbeddedGalleryCallables(app);
   registerEmbeddedDonationCallables(app);
   registerEmbeddedBrandingCallables(app);
+  registerEmbeddedDonationDocumentCallables(app);
   settleLegacyAccounts(app);
   registerCloudRules(app);
   ensureMasterProfiles(app);

@@ -1,5 +1,6 @@
 #include "features/donation_management/donation_management_screens.h"
 
+#include "features/donation_management/presentation/pages/certificate_download_page.h"
 #include "features/donation_management/presentation/pages/donation_qr_page.h"
 #include "features/donation_management/presentation/pages/public_donation_page.h"
 
@@ -17,5 +18,11 @@ std::vector<AppScreen> donationManagementScreens() {
        .icon = AppIcons::qrCode,
        .access = {.roles = RoleSet::none()},
        .build = pageOf<DonationQrPage>()},
+      {.path = "/certificate_download",
+       .name = "certificateDownload",
+       .title = {"Download Certificate", "प्रमाण पत्र"},
+       .icon = AppIcons::download,
+       .access = {.isPublic = true},
+       .build = pageOf<CertificateDownloadPage>()},
   };
 }

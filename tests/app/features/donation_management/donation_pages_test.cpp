@@ -244,15 +244,11 @@ TEST_F(DonationPagesTest, TheEntriesToBothScreensShow) {
   EXPECT_TRUE(ScreenEntries::shows("/donate"_screen));
   EXPECT_TRUE(ScreenEntries::shows("/donation_qr"_screen));
 
-  // The page's own ways to the donor wall and the download page wait for those screens.
+  // The page's own way to the download page shows now that the download screen is declared.
+  EXPECT_TRUE(ScreenEntries::shows("/certificate_download"_screen));
   PublicDonationPage* page = openDonate();
   ASSERT_TRUE(page);
-  EXPECT_FALSE(page->findChild<QWidget*>("donateDownload"));
-  ScreenEntries::setCheck([](const QString&) { return true; });
-  page = openDonate();
-  ASSERT_TRUE(page);
   EXPECT_TRUE(page->findChild<QWidget*>("donateDownload"));
-  ScreenEntries::setCheck({});
 }
 
 TEST_F(DonationPagesTest, ScreenShots) {

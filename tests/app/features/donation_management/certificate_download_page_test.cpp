@@ -1,0 +1,222 @@
+// The certificate download page as the route table builds it, against the embedded server's one-time codes
+// or a server that answers as the test says.
+#include "core/donations/donation_firestore_service.h"
+#include "core/export/erp_export_service.h"
+#include "core/messaging/server/message_outbox.h"
+#include "core/pdf/pdf_font_service.h"
+#include "features/donation_management/donation_management_screens.h"
+#include "features/donation_management/presentation/pages/certificate_download_page.h"
+#include "kit/router.h"
+#include "shared/widgets/app_button.h"
+#include "shared/widgets/app_snack_bar.h"
+#include "shared/widgets/app_text.h"
+#include "shared/widgets/segmented_choice.h"
+#include "shared/widgets/text_field.h"
+
+#include "cloud/functions.h"
+#include "support/app_test_device.h"
+#include "support/screen_shots.h"
+#include "support/screens_router.h"
+#include "support/snack_bars.h"
+#include "support/window_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace lumora::test;
+
+struct DownloadShares : ReportShareTarget {
+  QStringList files;
+  bool share(const QString& path, const QString&) override {
+    files << path;
+    return true;
+  }
+};
+
+class CertificateDownloadPageTest : public AppTestDevice {
+ protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    QCoro::waitFor(PdfFontService::ensureLoaded());
+    ErpExportService::setShareTarget(shares);
+    AppLocale::setHindi(false);
+    // The donations are the NGO's own records; an NGO administrator's device reads them here.
+    signInAccount("ngo@veltaro.in", "ngoAdmin", "");
+  }
+  void TearDown() override {
+    ErpExportService::setShareTarget(nullptr);
+    window.reset();
+    router.reset();
+    drainEvents();
+    AppLocale::setHindi(true);
+    AppTestDevice::TearDown();
+  }
+  CertificateDownloadPage* open(QSize size = {1280, 720}) {
+    window.reset();
+    router.reset();
+    drainEvents();
+    router = screensRouter(donationManagementScreens(), container);
+    window = showInWindow(router->view(), size.width(), size.height());
+    router->push("/certificate_download");
+    drainEvents();
+    return qobject_cast<CertificateDownloadPage*>(router->currentPage());
+  }
+  QString storeDonation(const QString& mobile, const QString& email, double amount, kit::LocalDateTime when,
+                        DonationStatus status = DonationStatus::completed) {
+    DonationRecord d;
+    d.donorName = "Meera Joshi";
+    d.donorMobile = mobile;
+    d.donorEmail = email;
+    d.amount = amount;
+    d.status = status;
+    d.donatedAt = when;
+    const QString id = await(DonationFirestoreService(cloudApp->serverFirestore()).saveDonation(d));
+    return await(cloudApp->serverFirestore().doc("ngos/ngo_001/donations/" + id).get()).data().value("receiptNumber").toString();
+  }
+  void type(CertificateDownloadPage* page, const char* field, const QString& text) {
+    page->findChild<QLineEdit*>(field)->setText(text);
+  }
+  void press(CertificateDownloadPage* page, const char* button) {
+    page->findChild<AppButton*>(button)->button()->click();
+    spinUntil([page] { return !page->busy(); }, 30000);
+    drainEvents();
+  }
+  void choose(CertificateDownloadPage* page, const char* method) {
+    page->findChild<SegmentedChoice*>("downloadMethods")->segmentButton(method)->click();
+    drainEvents();
+  }
+  bool shows(CertificateDownloadPage* page, const char* name) {
+    QWidget* w = page->findChild<QWidget*>(name);
+    return w && w->isVisibleTo(page);
+  }
+  QString lastCode() {
+    const QList<OutboxMessage> sent = MessageOutbox::of(*cloudApp).ngoMessages("ngo_001");
+    return sent.isEmpty() ? QString() : QRegularExpression("\\b(\\d{6})\\b").match(sent.back().body).captured(1);
+  }
+  void recordSends() {
+    cloudApp->functions().registerHandler(
+        "sendDonationOtp", [this](const cloud::CallContext&, const cloud::Value& data) -> QCoro::Task<cloud::Map> {
+          sends << data.toMap();
+          co_return cloud::Map{{"success", true}};
+        });
+  }
+  QString snack() const { return visibleSnackText(window.get()); }
+
+  QList<cloud::Map> sends;
+  std::shared_ptr<DownloadShares> shares = std::make_shared<DownloadShares>();
+  std::shared_ptr<kit::AppRouter> router;
+  std::unique_ptr<QWidget> window;
+};
+
+TEST_F(CertificateDownloadPageTest, TheReceiptMethodAsksForTheStoredContactAndShowsItMasked) {
+  const QString withMobile = storeDonation("9876543210", "meera@example.in", 1500, kit::LocalDateTime(2026, 3, 5));
+  const QString withoutMobile = storeDonation("", "meera@example.in", 700, kit::LocalDateTime(2026, 3, 6));
+  recordSends();
+  CertificateDownloadPage* page = open();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->method(), CertificateDownloadPage::Method::receipt);
+  EXPECT_TRUE(shows(page, "downloadSend"));
+  EXPECT_TRUE(page->findChild<AppButton*>("downloadSend")->button()->isEnabled());
+
+  type(page, "downloadReceipt", " " + withMobile + " ");
+  press(page, "downloadSend");
+  ASSERT_EQ(sends.size(), 1);
+  EXPECT_EQ(sends.back(), (cloud::Map{{"channel", "sms"}, {"receiptNumber", withMobile}}));
+  EXPECT_TRUE(page->codeSent());
+  EXPECT_EQ(page->findChild<AppText*>("downloadSentTo")->biText().text(), "OTP sent to: ••••••3210");
+  EXPECT_EQ(snack(), "OTP sent to registered contact");
+
+  // Switching to the mobile method starts over and forgets the contact.
+  choose(page, "mobile");
+  EXPECT_TRUE(shows(page, "downloadSend"));
+  EXPECT_FALSE(shows(page, "downloadVerify"));
+  EXPECT_FALSE(page->contact());
+
+  choose(page, "receipt");
+  type(page, "downloadReceipt", withoutMobile);
+  press(page, "downloadSend");
+  EXPECT_EQ(sends.back().value("channel"), cloud::Value("email"));
+  EXPECT_EQ(page->findChild<AppText*>("downloadSentTo")->biText().text(), "OTP sent to: m•••@example.in");
+  EXPECT_EQ(CertificateDownloadPage::maskedContact("asha@school.in"), "a•••@school.in");
+}
+
+TEST_F(CertificateDownloadPageTest, AFailedSendOrCheckIsARefusalAndNoCodeIsTakenWithoutTheServer) {
+  CertificateDownloadPage* page = open();
+  ASSERT_TRUE(page);
+  type(page, "downloadReceipt", "DON-2026-999999");
+  press(page, "downloadSend");
+  EXPECT_EQ(snack(), "Receipt not found");
+  EXPECT_FALSE(page->codeSent());
+
+  choose(page, "mobile");
+  type(page, "downloadMobile", "");
+  press(page, "downloadSend");  // the server refuses an empty contact
+  EXPECT_EQ(snack(), "Failed to send OTP");
+  EXPECT_FALSE(page->codeSent());
+
+  type(page, "downloadMobile", "9876543210");
+  press(page, "downloadSend");
+  EXPECT_TRUE(page->codeSent());
+  const QString code = lastCode();
+  type(page, "downloadCode", code == "000000" ? "000001" : "000000");
+  press(page, "downloadVerify");
+  EXPECT_EQ(snack(), "Invalid OTP");
+  EXPECT_FALSE(page->verified());
+  EXPECT_TRUE(page->codeSent());  // another code may be typed
+}
+
+TEST_F(CertificateDownloadPageTest, TheMobileMethodListsThatNumbersDonationsOfAnyStatusNewestFirst) {
+  const QString older = storeDonation("9876543210", "", 500, kit::LocalDateTime(2026, 1, 2));
+  const QString newer = storeDonation("9876543210", "", 800, kit::LocalDateTime(2026, 2, 9), DonationStatus::pending);
+  storeDonation("9876543211", "", 900, kit::LocalDateTime(2026, 2, 10));
+  CertificateDownloadPage* page = open();
+  ASSERT_TRUE(page);
+  choose(page, "mobile");
+  type(page, "downloadMobile", "9876543210");
+  press(page, "downloadSend");
+  type(page, "downloadCode", lastCode());
+  press(page, "downloadVerify");
+  ASSERT_TRUE(page->verified());
+  QStringList receipts;
+  for (const DonationRecord& d : page->donations()) receipts << d.receiptNumber;
+  EXPECT_EQ(receipts, (QStringList{newer, older}));
+  EXPECT_EQ(page->findChildren<QWidget*>("downloadDonation").size(), 2);
+  EXPECT_TRUE(shares->files.isEmpty());  // the donor picks one first
+}
+
+TEST_F(CertificateDownloadPageTest, TheReceiptMethodSharesBothDocumentsOfTheFixedLayoutAfterTheCode) {
+  const QString receipt = storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5));
+  CertificateDownloadPage* page = open();
+  ASSERT_TRUE(page);
+  type(page, "downloadReceipt", receipt);
+  press(page, "downloadSend");
+  type(page, "downloadCode", lastCode());
+  press(page, "downloadVerify");
+  ASSERT_TRUE(page->verified());
+  spinUntil([this] { return shares->files.size() == 2; }, 30000);
+  ASSERT_EQ(shares->files.size(), 2);
+  EXPECT_TRUE(shares->files[0].contains("receipt", Qt::CaseInsensitive)) << shares->files[0].toStdString();
+  EXPECT_TRUE(shares->files[1].contains("certificate", Qt::CaseInsensitive)) << shares->files[1].toStdString();
+}
+
+TEST_F(CertificateDownloadPageTest, ScreenShots) {
+  const QString receipt = storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5));
+  recordSends();
+  forEachScreenShot([&](const ScreenShot& shot) {
+    CertificateDownloadPage* page = open(shot.windowSize());
+    ASSERT_TRUE(page);
+    type(page, "downloadReceipt", receipt);
+    takeScreenShot(*window, "certificate_download", shot);
+    press(page, "downloadSend");
+    AppSnackBar* bar = AppSnackBar::current(page);
+    if (bar) bar->hide();
+    takeScreenShot(*window, "certificate_download_code", shot);
+  });
+}
+
+}  // namespace
