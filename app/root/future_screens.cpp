@@ -8,12 +8,10 @@ std::vector<AppScreen> futureScreens() {
   return {
       // The console's form of the messaging screen.
       {.path = "/admin/notifications"},
-      {.path = "/campaigns", .access = {.roles = RoleSet::none()}},
       {.path = "/cctv",
        .title = {"CCTV", "सीसीटीवी"},
        .icon = AppIcons::videoCamera,
        .drawer = {{.group = DrawerGroupId::campus, .order = 30}}},
-      {.path = "/csr_donations", .access = {.roles = RoleSet::none()}},
       {.path = "/documents", .access = {.isPublic = true}},
       {.path = "/donor_dashboard", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},
       {.path = "/donor_leaderboard", .access = {.isPublic = true}},

@@ -1,6 +1,8 @@
 #include "features/donation_management/donation_management_screens.h"
 
+#include "features/donation_management/presentation/pages/campaign_management_page.h"
 #include "features/donation_management/presentation/pages/certificate_download_page.h"
+#include "features/donation_management/presentation/pages/csr_donations_page.h"
 #include "features/donation_management/presentation/pages/donation_qr_page.h"
 #include "features/donation_management/presentation/pages/public_donation_page.h"
 
@@ -24,5 +26,17 @@ std::vector<AppScreen> donationManagementScreens() {
        .icon = AppIcons::download,
        .access = {.isPublic = true},
        .build = pageOf<CertificateDownloadPage>()},
+      {.path = "/campaigns",
+       .name = "campaigns",
+       .title = {"Campaigns", "अभियान"},
+       .icon = AppIcons::campaign,
+       .access = {.roles = RoleSet::none()},
+       .build = pageOf<CampaignManagementPage>()},
+      {.path = "/csr_donations",
+       .name = "csrDonations",
+       .title = {"CSR Donations", "कॉर्पोरेट CSR"},
+       .icon = AppIcons::business,
+       .access = {.roles = RoleSet::none()},
+       .build = pageOf<CsrDonationsPage>()},
   };
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/donations/csr_donation.h"
+#include "core/donations/donation_campaign.h"
+#include "core/donations/donation_record.h"
+#include "core/donations/donation_stats.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct AppUser;
+
+// What the NGO's donation pages show and build, kept apart from the widgets so that tests can drive it.
+// Amounts are counted in whole paise; dates read day/month/year without leading zeros.
+namespace donation_screens {
+
+// "₹" and the amount with no decimals (rounded to the nearest rupee).
+QString rupees(double amount);
+QString shortDate(const kit::LocalDateTime& when);
+
+// A number as people type it; none for anything else (letters, an empty field, an infinity).
+std::optional<double> typedNumber(const QString& text);
+
+// --- Campaigns
+constexpr double kDefaultCampaignGoal = 100000;
+// A new campaign of "ngo_001" as the dialog makes it: the titles as typed, the goal typed (100,000 when
+// it is not a number), nothing raised yet, active.
+DonationCampaign newCampaign(const QString& title, const QString& titleHi, const QString& goalText,
+                             DonationCategory category);
+QString campaignTitle(const DonationCampaign& campaign);  // "English / Hindi"
+// "₹raised / ₹goal (percent%)": both amounts as whole rupees with the decimals dropped, the share of the
+// goal limited to 0..100.
+QString campaignProgressLine(const DonationCampaign& campaign);
+
+// --- CSR
+// The record the form makes, or none (nothing is recorded) when the company is empty or the amount is
+// below 1 rupee or no number.
+std::optional<CsrDonation> csrFromForm(const QString& company, const QString& contactPerson,
+                                       const QString& email, const QString& mobile, const QString& amountText);
+// The record as a row of the donor spreadsheet: the company by name (never anonymous), the receipt
+// "CSR-" and the record's id.
+DonationRecord csrAsDonation(const CsrDonation& csr);
+
+// --- Donor dashboard
+// The user's own donation: the e-mail or the mobile, when the user has one, equals the donor's exactly.
+// A name never links a donation, since another donor may bear the same one.
+bool isUsersDonation(const AppUser& user, const DonationRecord& donation);
+struct DonorSummary {
+  QList<DonationRecord> donations;    // the user's, in the list's order
+  qint64 totalPaise = 0;
+  QList<DonationCategory> causes;     // distinct, in the order first met
+};
+DonorSummary donorSummary(const AppUser& user, const QList<DonationRecord>& donations);
+// "₹amount — Hindi category" and below it the receipt, the date and, when there is one, the impact.
+QString historyTitle(const DonationRecord& donation);
+QString historySubtitle(const DonationRecord& donation);
+
+// --- Donor wall and transparency
+// "city, state", or whichever of the two there is.
+QString wallPlace(const DonationRecord& donation);
+// The first character of the display name, "?" without one.
+QString wallInitial(const QString& displayName);
+// The chart's two sections: "Used" at least 0, "Balance" at least 1 so that it is always drawn.
+struct TransparencyPie {
+  double used = 0;
+  double balance = 1;
+};
+TransparencyPie transparencyPie(const DonationStats& stats);
+
+}  // namespace donation_screens
