@@ -105,7 +105,9 @@ TEST_F(DonationAdminPagesTest, ALetteredGoalCreatesACampaignOfOneLakh) {
   QPushButton* create = dialog->findChild<QPushButton*>("campaignCreate");
   ASSERT_TRUE(create);
   create->click();
+  create->click();  // a second tap while the first save runs stores nothing more
   spinUntil([this] { return !stored("ngos/ngo_001/campaigns").isEmpty(); });
+  drainEvents();
   const QList<cloud::Map> campaigns = stored("ngos/ngo_001/campaigns");
   ASSERT_EQ(campaigns.size(), 1);
   EXPECT_EQ(campaigns[0].value("goalAmount").toDouble(), 100000.0);

@@ -22,6 +22,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,7 +129,10 @@ AppDialog* CampaignManagementPage::_showCreateDialog() {
                           .closes = false}},
              .name = QStringLiteral("newCampaign")});
   connect(dialog, &AppDialog::answered, this, [this, dialog, title, titleHi, goal, category](int index) {
-    if (index != kCreateAnswer) return;
+    // A second tap while the first save runs would store the campaign twice.
+    if (index != kCreateAnswer || m_creating) return;
+    m_creating = true;
+    if (auto* create = dialog->findChild<QPushButton*>(QStringLiteral("campaignCreate"))) create->setEnabled(false);
     const DonationCategory chosen = DonationCategoryX::fromName(category->value().value_or(QString()));
     DonationCampaign campaign = donation_screens::newCampaign(title->text(), titleHi->text(), goal->text(), chosen);
     kit::detached(_runCreate(QPointer<CampaignManagementPage>(this), QPointer<AppDialog>(dialog), std::move(campaign)),
@@ -141,14 +145,21 @@ QCoro::Task<> CampaignManagementPage::_runCreate(QPointer<CampaignManagementPage
                                                  DonationCampaign campaign) {
   if (!page) co_return;
   DonationFirestoreService& store = page->m_container.read(donationFirestoreServiceProvider);
+  bool saved = false;
   try {
     co_await store.saveCampaign(std::move(campaign));
+    saved = true;
   } catch (const std::exception& e) {
     // The dialog stays open with what was typed.
     AppLogger::debug(QStringLiteral("The campaign was not saved: ") + QString::fromUtf8(e.what()), kCampaignTag);
-    co_return;
   }
-  if (dialog) dialog->accept();
+  if (page) page->m_creating = false;
+  if (!dialog) co_return;
+  if (saved) {
+    dialog->accept();
+  } else if (auto* create = dialog->findChild<QPushButton*>(QStringLiteral("campaignCreate"))) {
+    create->setEnabled(true);
+  }
 }
 
 QCoro::Task<> CampaignManagementPage::_exportReport(QPointer<CampaignManagementPage> page) {

@@ -34,4 +34,5 @@ class CampaignManagementPage : public QWidget {
   kit::ProviderContainer& m_container;
   kit::BroadcastStream<DonationFeed<DonationCampaign>> m_campaignStream;
   QVBoxLayout* m_list = nullptr;
+  bool m_creating = false;
 };
