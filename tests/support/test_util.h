@@ -42,6 +42,14 @@ inline void drainEvents(int rounds = 5) {
   for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// Removes a folder a fixture made. An empty path is the working directory to QDir, and a relative one
+// lies inside it: a fixture whose set-up failed before it named its folder must not remove the test
+// build's own folder, so only an absolute path is removed.
+inline bool removeTestFolder(const QString& path) {
+  if (path.isEmpty() || QDir::isRelativePath(path)) return false;
+  return QDir(path).removeRecursively();
+}
+
 // A fresh folder below the test run's LUMORA_HOME.
 inline QString freshDir(const QString& name) {
   const QString path = QDir(qEnvironmentVariable("LUMORA_HOME")).filePath(name);

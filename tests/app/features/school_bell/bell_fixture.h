@@ -79,7 +79,7 @@ class BellFakes {
   }
   void removeBellFakes() {
     qputenv("LUMORA_HOME", m_previousHome.toUtf8());
-    QDir(home).removeRecursively();
+    lumora::test::removeTestFolder(home);
   }
   std::shared_ptr<AppPlugins> bellPlugins() { return std::make_shared<AppPlugins>(&registry); }
 

@@ -19,6 +19,7 @@
 #include "support/app_test_device.h"
 #include "support/fake_file_selector.h"
 #include "support/routed_window.h"
+#include "support/test_util.h"
 
 #include "cloud/firestore.h"
 
@@ -74,7 +75,7 @@ class BulkImportPagesTest : public AppTestDevice {
     AppFonts::ensureLoaded();
     AppLocale::setHindi(false);
     m_folder = QDir::temp().filePath("bulk-import-pages-" + QString::number(QCoreApplication::applicationPid()));
-    QDir(m_folder).removeRecursively();
+    removeTestFolder(m_folder);
     QDir().mkpath(m_folder);
   }
   void TearDown() override {
@@ -82,7 +83,7 @@ class BulkImportPagesTest : public AppTestDevice {
       if (auto* d = qobject_cast<AppDialog*>(w)) d->reject();
     }
     routed.close();
-    QDir(m_folder).removeRecursively();
+    removeTestFolder(m_folder);
     AppTestDevice::TearDown();
   }
   std::vector<kit::Override> extraOverrides() override {
