@@ -94,7 +94,7 @@ fi
 # and icons from AppIcons, and are built from the shared components; only the components in app/shared
 # paint and style. A colour literal is 0xAARRGGBB, #RRGGBB, rgb()/rgba() with numbers, QColor(r, g, b)
 # or a named Qt colour (Qt::white).
-colour='0x[0-9A-Fa-f]{8}\b|#[0-9A-Fa-f]{6}\b|rgba?\([[:space:]]*[0-9]|QColor[[:space:]]*[({][[:space:]]*[0-9]+[[:space:]]*,|Qt::(white|black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|transparent|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow|color0|color1)\b'
+colour='0x[0-9A-Fa-f]{8}\b|#[0-9A-Fa-f]{6}\b|rgba?\([[:space:]]*[0-9]|QColor[[:space:]]*[({][[:space:]]*(0x[0-9A-Fa-f]+|[0-9]+)[[:space:]]*,|Qt::(white|black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|transparent|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow|color0|color1)\b'
 code_lines() { grep -vE '^\S+:[0-9]+:\s*//' || true; }
 
 # Under app/features: no style sheets, no colour literal, no raw icon code point (an AppIcon made from a

@@ -6,6 +6,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_font_service.h"
+#include "features/donation_management/presentation/donation_management_look.h"
 #include "kit/file_names.h"
 #include "kit/format.h"
 #include "kit/money.h"
@@ -20,8 +21,8 @@ namespace {
 const QString kNgoName = QStringLiteral("Veltaro Foundation");
 const QString kNgoNameHi = QStringLiteral("वेल्टारो फाउंडेशन");
 constexpr double kMargin = 40;
-const QColor kTitleBorder = QColor(0x2E, 0x7D, 0x32);
-const QColor kVerifyBorder = QColor(0xE0, 0xE0, 0xE0);
+const QColor kTitleBorder = QColor::fromRgb(DonationLook::certificateTitleBorder);
+const QColor kVerifyBorder = QColor::fromRgb(DonationLook::certificateVerifyBorder);
 
 QString pick(bool hindi, const char* english, const char* hindiText) {
   return hindi ? QString::fromUtf8(hindiText) : QString::fromUtf8(english);
