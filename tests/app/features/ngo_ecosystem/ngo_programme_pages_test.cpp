@@ -162,8 +162,12 @@ TEST_F(NgoProgrammePages, AMessageAloneIsStoredOpenAndListedFirstWhileNameAndCon
   EXPECT_EQ(page->rows()[0].chip->chipOptions().accent, NgoLook::feedbackResolved);
 
   page->messageField()->setText("More books please");
-  click(page->submitButton());
+  // "Submit" waits for its write: a second press cannot send the message twice.
+  cloudApp->faults().setDelay(std::chrono::milliseconds(300));
+  page->submitButton()->click();
+  EXPECT_FALSE(page->submitButton()->isEnabled());
   ASSERT_TRUE(spinUntil([page] { return page->rows().size() == 2; }));
+  cloudApp->faults().setDelay(std::chrono::milliseconds(0));
   EXPECT_EQ(snack(), "Thank you — we will respond soon");
   EXPECT_EQ(page->messageField()->text(), "");
   const PublicFeedback newest = [&] {
