@@ -2,6 +2,9 @@
 // map and the hub that leads to every programme page, as a visitor and as an administrator use them.
 #include "ngo_ecosystem_fixture.h"
 
+#include "core/cloud/cloud_app_provider.h"
+#include "cloud/cloud_app.h"
+#include "cloud/cloud_exception.h"
 #include "core/l10n/app_locale.h"
 #include "core/routing/presentation/app_router.h"
 #include "core/routing/presentation/app_screens.h"
@@ -36,6 +39,8 @@ using namespace ngo_ecosystem_test;
 class NgoProgrammePages : public NgoPageTest {
  protected:
   QString snack() const { return snackText(window.get()); }
+  // The program's own client, under the rules.
+  cloud::Firestore& clientDb() { return read(cloudAppProvider).firestore(); }
 };
 
 // --- gallery ---
@@ -53,6 +58,9 @@ TEST_F(NgoProgrammePages, AVisitorSeesTheSamplesUnderTheHeadingAndCannotPublish)
   EXPECT_EQ(page->findChild<QWidget*>("galleryGrid"), nullptr);
 
   EXPECT_THROW(await(store().addGalleryItem(ProjectGalleryPage::addedItem())), std::runtime_error);
+  // The rules agree: a visitor's own write is refused too.
+  const cloud::CollectionReference gallery = clientDb().collection("ngos/ngo_001/gallery");
+  EXPECT_THROW(await(gallery.add(ProjectGalleryPage::addedItem().toFirestore())), cloud::CloudException);
   EXPECT_TRUE(docs("ngos/ngo_001/gallery").empty());
 }
 
@@ -275,6 +283,9 @@ TEST_F(NgoProgrammePages, AVisitorsOpeningOfAnEmptyMapWritesNothingAndKeepsThePr
   EXPECT_TRUE(page->rows().isEmpty());
   EXPECT_TRUE(docs("ngos/ngo_001/map_locations").empty());
   EXPECT_THROW(await(store().seedDefaultLocations()), std::runtime_error);
+  const cloud::CollectionReference map = clientDb().collection("ngos/ngo_001/map_locations");
+  const cloud::Map place{{"name", "Mine"}, {"latitude", 1.0}, {"longitude", 2.0}};
+  EXPECT_THROW(await(map.add(place)), cloud::CloudException);
   EXPECT_TRUE(docs("ngos/ngo_001/map_locations").empty());
 }
 
