@@ -4,7 +4,12 @@
 #include "features/ngo_ecosystem/presentation/pages/event_registration_page.h"
 #include "features/ngo_ecosystem/presentation/pages/impact_stories_page.h"
 #include "features/ngo_ecosystem/presentation/pages/ngo_admin_ecosystem_page.h"
+#include "features/ngo_ecosystem/presentation/pages/ngo_ecosystem_hub_page.h"
+#include "features/ngo_ecosystem/presentation/pages/ngo_map_page.h"
 #include "features/ngo_ecosystem/presentation/pages/project_adoption_page.h"
+#include "features/ngo_ecosystem/presentation/pages/project_gallery_page.h"
+#include "features/ngo_ecosystem/presentation/pages/public_document_center_page.h"
+#include "features/ngo_ecosystem/presentation/pages/public_feedback_page.h"
 #include "features/ngo_ecosystem/presentation/pages/scholarship_sponsorship_page.h"
 #include "features/ngo_ecosystem/presentation/pages/volunteer_management_page.h"
 
@@ -60,5 +65,40 @@ std::vector<AppScreen> ngoEcosystemScreens() {
        .access = {.isPublic = true},
        .transition = kit::Transition::slide(),
        .build = pageOf<ImpactStoriesPage>()},
+      {.path = "/project_gallery",
+       .name = "projectGallery",
+       .title = {"Project Gallery", "प्रोजेक्ट गैलरी"},
+       .icon = AppIcons::photoLibrary,
+       .access = {.isPublic = true},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<ProjectGalleryPage>()},
+      {.path = "/documents",
+       .name = "documentCenter",
+       .title = {"Document Center", "दस्तावेज़ केंद्र"},
+       .icon = AppIcons::folderOpen,
+       .access = {.isPublic = true},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<PublicDocumentCenterPage>()},
+      {.path = "/feedback",
+       .name = "publicFeedback",
+       .title = {"Feedback", "प्रतिक्रिया"},
+       .icon = AppIcons::feedback,
+       .access = {.isPublic = true},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<PublicFeedbackPage>()},
+      {.path = "/ngo_map",
+       .name = "ngoMap",
+       .title = {"Map", "मानचित्र"},
+       .icon = AppIcons::map,
+       .access = {.isPublic = true},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<NgoMapPage>()},
+      {.path = "/ngo_hub",
+       .name = "ngoHub",
+       .title = {"NGO Transparency Hub", "पारदर्शिता केंद्र"},
+       .icon = AppIcons::hub,
+       .access = {.isPublic = true},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<NgoEcosystemHubPage>()},
   };
 }

@@ -4,5 +4,6 @@
 
 #include <vector>
 
-// The NGO programme screens: the public annual report and the administrators' workbench.
+// The NGO programme screens: the public programme pages, the hub that leads to them, the public annual
+// report and the administrators' workbench.
 std::vector<AppScreen> ngoEcosystemScreens();

@@ -130,3 +130,18 @@ TEST_F(NgoDashboardPageTest, SectionsOfUnbuiltScreensAreLeftOut) {
     EXPECT_EQ(page->findChild<BrandSection*>("section_" + section.id) != nullptr, any) << section.id.toStdString();
   }
 }
+
+TEST_F(NgoDashboardPageTest, TheHubTileShowsWithTheHubDeclaredAndLeadsThereAndBack) {
+  ScreenEntries::setCheck({});
+  NgoDashboardPage* page = openAsNgoAdmin();
+  ASSERT_TRUE(page);
+  auto* tile = page->findChild<QAbstractButton*>("tile:/ngo_hub");
+  ASSERT_TRUE(tile);
+  tile->click();
+  drainEvents();
+  EXPECT_EQ(location(), "/ngo_hub");
+  ASSERT_TRUE(router->canPop());
+  router->pop();
+  drainEvents();
+  EXPECT_EQ(location(), "/ngo");
+}

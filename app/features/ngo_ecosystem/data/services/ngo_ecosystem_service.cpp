@@ -237,6 +237,7 @@ QCoro::Task<> NgoEcosystemService::addStory(ImpactStory story) {
 }
 
 QCoro::Task<> NgoEcosystemService::addGalleryItem(GalleryItem item) {
+  _requireAdministrator("publish gallery updates");
   const cloud::CollectionReference gallery =
       m_db.collection(ngoCollectionPath(item.ngoId, kGalleryCollection));
   const cloud::DocumentReference at = item.id.isEmpty() ? gallery.doc() : gallery.doc(item.id);
@@ -307,6 +308,10 @@ QCoro::Task<> NgoEcosystemService::seedDefaultLocations() {
       {"Tree Plantation Site Sindola", MapLocationType::plantation},
       {"Smart Classroom Project Kavrali", MapLocationType::project},
   };
+  _requireAdministrator("place the map's default locations");
+  // Nothing of the service is touched once the first read is awaited: a seeding started and left to
+  // run may outlive it.
+  const Coordinates places = m_seedPlaces;
   const cloud::CollectionReference map =
       m_db.collection(ngoCollectionPath(kNgoEcosystemNgoId, kMapCollection));
   const cloud::Query anyPlace = map.limit(1);
@@ -314,7 +319,7 @@ QCoro::Task<> NgoEcosystemService::seedDefaultLocations() {
   if (!existing.empty()) co_return;
   for (qsizetype i = 0; i < qsizetype(std::size(kPlaces)); ++i) {
     const QString name = QString::fromUtf8(kPlaces[i].name);
-    const std::pair<double, double> at = m_seedPlaces.value(i);
+    const std::pair<double, double> at = places.value(i);
     const cloud::Map place{
         {"ngoId", kNgoEcosystemNgoId},
         {"name", name},
@@ -326,6 +331,10 @@ QCoro::Task<> NgoEcosystemService::seedDefaultLocations() {
     };
     co_await map.add(place);
   }
+}
+
+void NgoEcosystemService::startSeedingDefaultLocations() {
+  m_scope.spawn(seedDefaultLocations(), QStringLiteral("NgoEcosystemService"));
 }
 
 QCoro::Task<BackupStatus> NgoEcosystemService::getBackupStatus() {

@@ -5,6 +5,7 @@
 #include "kit/date_time.h"
 #include "kit/provider.h"
 #include "kit/stream.h"
+#include "kit/task_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -87,6 +88,7 @@ class NgoEcosystemService {
   QCoro::Task<> updateSocialStatus(QString postId, SocialPostStatus status);
   // Written at the record's id, or a new one when it is empty, replacing the document.
   QCoro::Task<> addStory(ImpactStory story);
+  // Only super and NGO administrators publish to the gallery; anyone else fails with std::runtime_error.
   QCoro::Task<> addGalleryItem(GalleryItem item);
   QCoro::Task<> addEvent(NgoEvent event);
   // Adds the registration and raises the event's count by one (the atomic increment) in one batch: for
@@ -106,8 +108,11 @@ class NgoEcosystemService {
   // A super or NGO administrator is signed in.
   bool callerIsAdministrator() const;
 
-  // The three default places of an empty map; a map holding any place is left as it is.
+  // The three default places of an empty map; a map holding any place is left as it is. Only super and
+  // NGO administrators place them; anyone else fails with std::runtime_error before anything is read.
   QCoro::Task<> seedDefaultLocations();
+  // The same, left to run; a failure is logged, not shown.
+  void startSeedingDefaultLocations();
   // "No backup yet" with 0 records and no time when the server logged none for "ngo_001".
   QCoro::Task<BackupStatus> getBackupStatus();
   // The figures of the calendar year (local time) from the four collections read whole.
@@ -125,6 +130,7 @@ class NgoEcosystemService {
   std::function<AppUser()> m_currentUser;
   Coordinates m_seedPlaces;
   QSet<QString> m_ownVolunteers;
+  kit::TaskScope m_scope;  // last: its tasks end after every other member
 };
 
 extern const kit::Provider<NgoEcosystemService> ngoEcosystemServiceProvider;

@@ -204,17 +204,7 @@ void NgoAdminEcosystemPage::_renderPosts(const QList<SocialPostDraft>& posts) {
   for (const SocialPostDraft& post : posts) {
     const bool pending = post.status == SocialPostStatus::pending;
     const QString line = nameOf(post.platform) + QStringLiteral(" · ") + nameOf(post.status);
-    auto* card = new AppCard({.padding = {AppSpace::l, AppSpace::m, AppSpace::m, AppSpace::m},
-                              .name = QStringLiteral("ngoAdminPostCard")});
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppSpace::m);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(AppSpace::xxs);
-    texts->addWidget(new NgoAdminPostText(post.content));
-    texts->addWidget(new AppText(BiText(line), {.color = AppColors::secondaryText}));
-    layout->addLayout(texts, 1);
+    QList<QWidget*> ends;
     if (pending) {
       NgoEcosystemService* store = &m_container.read(ngoEcosystemServiceProvider);
       const QString id = post.id;
@@ -228,12 +218,13 @@ void NgoAdminEcosystemPage::_renderPosts(const QList<SocialPostDraft>& posts) {
                          {.color = AppColors::success, .name = QStringLiteral("ngoAdminApprove")});
       auto* cross = new IconButton(AppIcons::cancel, BiText("Reject"), decideWith(SocialPostStatus::rejected),
                                    {.color = AppColors::danger, .name = QStringLiteral("ngoAdminReject")});
-      layout->addWidget(tick, 0, Qt::AlignVCenter);
-      layout->addWidget(cross, 0, Qt::AlignVCenter);
+      ends = {tick, cross};
       m_decideButtons.insert(post.id, {tick, cross});
     }
-    card->add(row);
-    m_postList->addWidget(card);
+    m_postList->addWidget(ngoRowCard(QStringLiteral("ngoAdminPostCard"), nullptr,
+                                     {new NgoAdminPostText(post.content),
+                                      new AppText(BiText(line), {.color = AppColors::secondaryText})},
+                                     ends));
     m_postRows.append({post.id, post.content, line, pending});
   }
 }

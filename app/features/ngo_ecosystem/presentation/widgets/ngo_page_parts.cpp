@@ -1,9 +1,11 @@
 #include "features/ngo_ecosystem/presentation/widgets/ngo_page_parts.h"
 
 #include "shared/widgets/action_button.h"
+#include "shared/widgets/app_card.h"
 #include "shared/widgets/page_column.h"
 #include "shared/widgets/text_field.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 AppText* ngoPlainText(const QString& text, AppTextOptions options) {
@@ -46,4 +48,20 @@ AppText* ngoEmptyText(const QString& text) {
 void ngoSetBusy(ActionButton* button, bool busy) {
   button->setLoading(busy);
   button->setEnabled(!busy);
+}
+
+AppCard* ngoRowCard(const QString& name, QWidget* lead, const QList<QWidget*>& lines, const QList<QWidget*>& ends) {
+  auto* card = new AppCard({.padding = {AppSpace::l, AppSpace::m, AppSpace::m, AppSpace::m}, .name = name});
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(AppSpace::m);
+  if (lead) layout->addWidget(lead, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(AppSpace::xxs);
+  for (QWidget* line : lines) texts->addWidget(line);
+  layout->addLayout(texts, 1);
+  for (QWidget* end : ends) layout->addWidget(end, 0, Qt::AlignVCenter);
+  card->add(row);
+  return card;
 }

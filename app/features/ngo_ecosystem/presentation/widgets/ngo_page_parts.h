@@ -3,9 +3,11 @@
 #include "kit/date_time.h"
 #include "shared/widgets/app_text.h"
 
+#include <QList>
 #include <QString>
 
 class ActionButton;
+class AppCard;
 class PageColumn;
 class QVBoxLayout;
 class QWidget;
@@ -33,3 +35,7 @@ AppText* ngoEmptyText(const QString& text);
 
 // A write's button: disabled, with its spinner, while the write runs.
 void ngoSetBusy(ActionButton* button, bool busy);
+
+// A list row on a card named `name`: `lead` (none when null), a column of `lines`, and `ends` after it, each
+// centred in the row's height.
+AppCard* ngoRowCard(const QString& name, QWidget* lead, const QList<QWidget*>& lines, const QList<QWidget*>& ends);
