@@ -21,7 +21,6 @@ std::vector<AppScreen> futureScreens() {
       {.path = "/ngo_hub", .access = {.isPublic = true}},
       {.path = "/ngo_map", .access = {.isPublic = true}},
       {.path = "/project_gallery", .access = {.isPublic = true}},
-      {.path = "/reconciliation_reports", .access = {.roles = RoleSet::of({R::principal})}},
       {.path = "/transparency", .access = {.isPublic = true}},
       {.path = "/transport",
        .title = {"Transport", "परिवहन"},
