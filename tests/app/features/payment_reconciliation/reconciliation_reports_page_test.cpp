@@ -3,6 +3,8 @@
 // project's reader.
 #include "core/export/erp_export_service.h"
 #include "core/export/xlsx_reader.h"
+#include "core/routing/presentation/app_router.h"
+#include "features/admin/presentation/admin_action_card.h"
 #include "features/payment_reconciliation/payment_reconciliation_screens.h"
 #include "features/payment_reconciliation/presentation/pages/reconciliation_reports_page.h"
 #include "features/payment_reconciliation/presentation/report_period.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 
@@ -470,6 +473,68 @@ TEST_F(ReconciliationReportsPageTest, ScreenShots) {
     shows(page, "logLineTitle");
     takeScreenShot(*window, "reconciliation_reports_reconcile", shot);
   });
+}
+
+// The page under the app's own route table and guard, reached as its users reach it.
+class ReconciliationReportsRouteTest : public AppTestDevice {
+ protected:
+  void SetUp() override {
+    AppTestDevice::SetUp();
+    AppLocale::setHindi(false);
+  }
+  void TearDown() override {
+    window.reset();
+    router.reset();
+    drainEvents();
+    AppLocale::setHindi(true);
+    AppTestDevice::TearDown();
+  }
+  void showAt(const QString& location) {
+    router = createAppRouter(*container, buildAppRoutes(*container));
+    router->setAnimationsEnabled(false);
+    window = showInWindow(router->view(), 1280, 720);
+    router->go(location);
+    drainEvents();
+  }
+  bool reportsOnTop() const {
+    QWidget* page = router->currentPage();
+    return page &&
+           (qobject_cast<ReconciliationReportsPage*>(page) || page->findChild<ReconciliationReportsPage*>());
+  }
+
+  std::shared_ptr<kit::AppRouter> router;
+  std::unique_ptr<QWidget> window;
+};
+
+TEST_F(ReconciliationReportsRouteTest, TheNgoHomesTileOpensIt) {
+  signInAccount("ngo@lumora.in", "ngoAdmin", "");
+  showAt("/ngo");
+  auto* tile = router->view()->findChild<QAbstractButton*>("tile:/reconciliation_reports");
+  ASSERT_TRUE(tile);
+  tile->click();
+  drainEvents();
+  EXPECT_EQ(router->currentLocation(), "/reconciliation_reports");
+  EXPECT_TRUE(reportsOnTop());
+}
+
+TEST_F(ReconciliationReportsRouteTest, TheConsolesFinanceCardOpensIt) {
+  signInAccount("super@lumora.in", "superAdmin", "");
+  showAt("/admin/finance");
+  AdminActionCard* card = nullptr;
+  for (auto* c : router->view()->findChildren<AdminActionCard*>("hubCard"))
+    if (c->titleText() == "Payment Reconciliation") card = c;
+  ASSERT_TRUE(card) << router->currentLocation().toStdString();
+  card->click();
+  drainEvents();
+  EXPECT_EQ(router->currentLocation(), "/reconciliation_reports");
+  EXPECT_TRUE(reportsOnTop());
+}
+
+TEST_F(ReconciliationReportsRouteTest, APrincipalIsSentToTheirHome) {
+  signInAccount("principal@school.in", "principal", "s1");
+  showAt("/reconciliation_reports");
+  EXPECT_EQ(router->currentLocation(), "/principal");
+  EXPECT_FALSE(reportsOnTop());
 }
 
 }  // namespace
