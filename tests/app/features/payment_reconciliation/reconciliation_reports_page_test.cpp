@@ -37,7 +37,7 @@ namespace {
 using namespace lumora::test;
 using timetable_export_test::PrintedPdf;
 
-DonationRecord donationAt(const QString& id, const kit::LocalDateTime& at, double amount = 500) {
+DonationRecord reportDonationAt(const QString& id, const kit::LocalDateTime& at, double amount = 500) {
   DonationRecord d;
   d.id = id;
   d.donorName = QStringLiteral("Donor ") + id;
@@ -47,7 +47,7 @@ DonationRecord donationAt(const QString& id, const kit::LocalDateTime& at, doubl
   return d;
 }
 
-QStringList idsOf(const QList<DonationRecord>& donations) {
+QStringList reportIdsOf(const QList<DonationRecord>& donations) {
   QStringList ids;
   for (const DonationRecord& d : donations) ids << d.id;
   return ids;
@@ -88,7 +88,7 @@ TEST(ReportPeriodTest, EachPeriodKeepsTheDonationsOfItsCalendarDayMonthOrYear) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const QList<DonationRecord> one{donationAt("x", c.at)};
+    const QList<DonationRecord> one{reportDonationAt("x", c.at)};
     for (P period : {P::daily, P::monthly, P::annual}) {
       SCOPED_TRACE(reportPeriodName(period).toStdString());
       EXPECT_EQ(filterByPeriod(one, period, c.now).size(), c.keptBy.count(period) ? 1 : 0);
@@ -99,31 +99,31 @@ TEST(ReportPeriodTest, EachPeriodKeepsTheDonationsOfItsCalendarDayMonthOrYear) {
 
 TEST(ReportPeriodTest, AFilterKeepsTheListsOrderAndTheTotalCountsWholePaise) {
   const kit::LocalDateTime now(2026, 3, 5, 10);
-  const QList<DonationRecord> donations{donationAt("c", kit::LocalDateTime(2026, 3, 5, 9), 0.125),
-                                        donationAt("old", kit::LocalDateTime(2025, 3, 5, 9), 1000),
-                                        donationAt("b", kit::LocalDateTime(2026, 3, 1), 0.125),
-                                        donationAt("a", kit::LocalDateTime(2026, 3, 5, 8), 1250.5)};
+  const QList<DonationRecord> donations{reportDonationAt("c", kit::LocalDateTime(2026, 3, 5, 9), 0.125),
+                                        reportDonationAt("old", kit::LocalDateTime(2025, 3, 5, 9), 1000),
+                                        reportDonationAt("b", kit::LocalDateTime(2026, 3, 1), 0.125),
+                                        reportDonationAt("a", kit::LocalDateTime(2026, 3, 5, 8), 1250.5)};
   const QList<DonationRecord> month = filterByPeriod(donations, ReportPeriod::monthly, now);
-  EXPECT_EQ(idsOf(month), (QStringList{"c", "b", "a"}));
+  EXPECT_EQ(reportIdsOf(month), (QStringList{"c", "b", "a"}));
   // Each amount is rounded to the paisa first: two eighths of a rupee are 13 paise each.
   EXPECT_EQ(totalPaise(month), 125076);
   EXPECT_EQ(totalPaise({}), 0);
 }
 
-struct PeriodLabelCase {
+struct ReportPeriodLabelCase {
   ReportPeriod period;
   const char* label;
   const char* file;
 };
 
 TEST(ReportPeriodTest, SegmentsAndFilesAreNamedAfterTheirPeriod) {
-  const PeriodLabelCase cases[] = {
+  const ReportPeriodLabelCase cases[] = {
       {ReportPeriod::daily, "Daily", "daily_donation_report.pdf"},
       {ReportPeriod::monthly, "Monthly", "monthly_donation_report.pdf"},
       {ReportPeriod::annual, "Annual", "annual_donation_report.pdf"},
       {ReportPeriod::reconciliation, "Reconcile", "reconciliation_donation_report.pdf"},
   };
-  for (const PeriodLabelCase& c : cases) {
+  for (const ReportPeriodLabelCase& c : cases) {
     EXPECT_EQ(reportPeriodLabel(c.period), c.label);
     EXPECT_EQ(ReconciliationReportsPage::pdfFileName(c.period), c.file);
   }
@@ -249,11 +249,11 @@ TEST_F(ReconciliationReportsPageTest, EachPeriodShowsItsCompletedDonationsAndThe
   const auto today = [&now](int hour) {
     return kit::LocalDateTime(now.year(), now.month(), now.day(), hour);
   };
-  donate(donationAt("000001", today(12), 1250.5));
-  donate(donationAt("000002", today(11), 0.125));
-  donate(donationAt("000003", today(10), 0.125));
-  donate(donationAt("000004", kit::LocalDateTime(now.year() - 1, now.month(), now.day(), now.hour())));
-  donate(donationAt("000005", now, 9000), DonationStatus::pending);
+  donate(reportDonationAt("000001", today(12), 1250.5));
+  donate(reportDonationAt("000002", today(11), 0.125));
+  donate(reportDonationAt("000003", today(10), 0.125));
+  donate(reportDonationAt("000004", kit::LocalDateTime(now.year() - 1, now.month(), now.day(), now.hour())));
+  donate(reportDonationAt("000005", now, 9000), DonationStatus::pending);
   ReconciliationReportsPage* page = open();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->period(), ReportPeriod::monthly);
@@ -285,7 +285,7 @@ TEST_F(ReconciliationReportsPageTest, EachPeriodShowsItsCompletedDonationsAndThe
 
 TEST_F(ReconciliationReportsPageTest, AnEmptyPeriodShowsNothingOwedAndExportsAnEmptyReport) {
   const kit::LocalDateTime now = kit::LocalDateTime::now();
-  donate(donationAt("000004", kit::LocalDateTime(now.year() - 1, now.month(), now.day(), now.hour())));
+  donate(reportDonationAt("000004", kit::LocalDateTime(now.year() - 1, now.month(), now.day(), now.hour())));
   ReconciliationReportsPage* page = open();
   ASSERT_TRUE(page);
   shows(page, "periodTotal");
@@ -303,7 +303,7 @@ TEST_F(ReconciliationReportsPageTest, AnEmptyPeriodShowsNothingOwedAndExportsAnE
 TEST_F(ReconciliationReportsPageTest, AHundredAndTwentyDonationsListFiftyPrintAHundredAndCountAll) {
   const kit::LocalDateTime now = kit::LocalDateTime::now();
   for (int i = 1; i <= 120; ++i)
-    donate(donationAt(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), now, 100));
+    donate(reportDonationAt(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), now, 100));
   ReconciliationReportsPage* page = open();
   ASSERT_TRUE(page);
   shows(page, "periodTotal");
@@ -335,8 +335,8 @@ TEST_F(ReconciliationReportsPageTest, AHundredAndTwentyDonationsListFiftyPrintAH
 
 TEST_F(ReconciliationReportsPageTest, TheReconcileExportsCoverTheCurrentMonth) {
   const kit::LocalDateTime now = kit::LocalDateTime::now();
-  donate(donationAt("000001", now, 700));
-  donate(donationAt("000004", kit::LocalDateTime(now.year() - 1, now.month(), now.day(), now.hour())));
+  donate(reportDonationAt("000001", now, 700));
+  donate(reportDonationAt("000004", kit::LocalDateTime(now.year() - 1, now.month(), now.day(), now.hour())));
   ReconciliationReportsPage* page = open();
   ASSERT_TRUE(page);
   choose(page, ReportPeriod::reconciliation);
@@ -434,7 +434,7 @@ TEST_F(ReconciliationReportsPageTest, AFailedReadIsShownAsAnErrorNotAsAnEmptyLis
 }
 
 TEST_F(ReconciliationReportsPageTest, ASecondPressWhileAnExportRunsDoesNothing) {
-  donate(donationAt("000001", kit::LocalDateTime::now(), 700));
+  donate(reportDonationAt("000001", kit::LocalDateTime::now(), 700));
   ReconciliationReportsPage* page = open();
   ASSERT_TRUE(page);
   shows(page, "periodTotal");
@@ -458,7 +458,7 @@ TEST_F(ReconciliationReportsPageTest, ScreenShots) {
   const kit::LocalDateTime now = kit::LocalDateTime::now();
   const QStringList donors{"Meera Joshi", "Asha Verma", "Ravi Kumar", "सुनीता शर्मा"};
   for (int i = 0; i < donors.size(); ++i) {
-    DonationRecord d = donationAt(QStringLiteral("00408%1").arg(i), now, 1500 + 250.5 * i);
+    DonationRecord d = reportDonationAt(QStringLiteral("00408%1").arg(i), now, 1500 + 250.5 * i);
     d.donorName = donors[i];
     donate(d);
   }

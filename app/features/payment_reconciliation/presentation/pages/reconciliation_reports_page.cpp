@@ -31,62 +31,62 @@
 namespace {
 
 const QString kReportsTag = QStringLiteral("ReconciliationReportsPage");
-const QList<ReportPeriod> kPeriods{ReportPeriod::daily, ReportPeriod::monthly, ReportPeriod::annual,
-                                   ReportPeriod::reconciliation};
+const QList<ReportPeriod> kReportsPeriods{ReportPeriod::daily, ReportPeriod::monthly, ReportPeriod::annual,
+                                          ReportPeriod::reconciliation};
 
-ReportPeriod periodNamed(const QString& name) {
-  for (ReportPeriod p : kPeriods) {
+ReportPeriod reportsPeriodNamed(const QString& name) {
+  for (ReportPeriod p : kReportsPeriods) {
     if (reportPeriodName(p) == name) return p;
   }
   return ReportPeriod::monthly;
 }
 
 // "₹" and whole rupees, from the amount rounded to the paisa.
-QString wholeRupees(qint64 paise) {
+QString reportsWholeRupees(qint64 paise) {
   return QStringLiteral("₹") + QString::number(kit::wholeRupeesOf(paise));
 }
 
-QString dayMonthYear(const std::optional<QDateTime>& at) {
+QString reportsDayMonthYear(const std::optional<QDateTime>& at) {
   return at ? at->toLocalTime().toString(QStringLiteral("d/M/yyyy")) : QString();
 }
 
-AppText* lineText(const QString& text, AppTextOptions options) {
+AppText* reportsText(const QString& text, AppTextOptions options) {
   auto* label = new AppText(BiText(text), std::move(options));
   label->setTextFormat(Qt::PlainText);  // names and receipts come from outside
   return label;
 }
 
 // One compact line of a list: an optional icon, a title with a line below it, and a text at the end.
-QWidget* compactLine(const QString& name, AppIconView* icon, const QString& title, const QString& below,
+QWidget* reportsLine(const QString& name, AppIconView* icon, const QString& title, const QString& below,
                      const QString& trailing = {}) {
   auto* card = new AppCard({.elevation = AppCard::Elevation::flat,
                             .padding = {AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s},
                             .name = name});
   QWidget* texts = LayoutTools::stackedLines(
-      {lineText(title, {.role = AppType::body.weighted(600), .name = name + QStringLiteral("Title")}),
-       lineText(below, {.role = AppType::caption,
-                        .color = AppColors::secondaryText,
-                        .name = name + QStringLiteral("Line")})},
+      {reportsText(title, {.role = AppType::body.weighted(600), .name = name + QStringLiteral("Title")}),
+       reportsText(below, {.role = AppType::caption,
+                           .color = AppColors::secondaryText,
+                           .name = name + QStringLiteral("Line")})},
       AppSpace::xxs);
   AppText* end = trailing.isEmpty() ? nullptr
-                                    : lineText(trailing, {.role = AppType::caption,
-                                                          .color = AppColors::secondaryText,
-                                                          .wrap = false,
-                                                          .name = name + QStringLiteral("Date")});
+                                    : reportsText(trailing, {.role = AppType::caption,
+                                                             .color = AppColors::secondaryText,
+                                                             .wrap = false,
+                                                             .name = name + QStringLiteral("Date")});
   card->add(LayoutTools::listRow(icon, texts, end, AppSpace::m));
   return card;
 }
 
-AppText* note(const QString& text, const QString& name) {
-  return lineText(text, {.color = AppColors::secondaryText, .name = name});
+AppText* reportsNote(const QString& text, const QString& name) {
+  return reportsText(text, {.color = AppColors::secondaryText, .name = name});
 }
 
 // A failed read names its reason instead of passing for an empty list.
-AppText* readFailure(const QString& error, const QString& name) {
-  return lineText(QStringLiteral("Error: ") + error, {.color = AppColors::danger, .name = name});
+AppText* reportsReadFailure(const QString& error, const QString& name) {
+  return reportsText(QStringLiteral("Error: ") + error, {.color = AppColors::danger, .name = name});
 }
 
-QWidget* waiting() {
+QWidget* reportsWaiting() {
   return LayoutTools::centredBox(new CircularProgress(AppColors::color(AppColors::primary), 28, 3));
 }
 
@@ -94,14 +94,14 @@ QWidget* waiting() {
 // delivery failed, or `emptyText` for an empty one (none: an empty list is shown as such). True when one
 // of them was shown.
 template <class Feed>
-bool showInsteadOfList(QVBoxLayout* into, const std::optional<Feed>& feed, const QString& prefix,
-                       const QString& emptyText = {}) {
+bool reportsShowInsteadOfList(QVBoxLayout* into, const std::optional<Feed>& feed, const QString& prefix,
+                              const QString& emptyText = {}) {
   if (!feed) {
-    into->addWidget(waiting());
+    into->addWidget(reportsWaiting());
   } else if (feed->error) {
-    into->addWidget(readFailure(*feed->error, prefix + QStringLiteral("Error")));
+    into->addWidget(reportsReadFailure(*feed->error, prefix + QStringLiteral("Error")));
   } else if (feed->items.isEmpty() && !emptyText.isEmpty()) {
-    into->addWidget(note(emptyText, prefix + QStringLiteral("Empty")));
+    into->addWidget(reportsNote(emptyText, prefix + QStringLiteral("Empty")));
   } else {
     return false;
   }
@@ -125,9 +125,11 @@ ReconciliationReportsPage::ReconciliationReportsPage(kit::ProviderContainer& con
   auto* column = new PageColumn({.width = PageColumn::Width::extraWide});
 
   QList<SegmentedChoice::Segment> segments;
-  for (ReportPeriod p : kPeriods) segments.append({reportPeriodName(p), BiText(reportPeriodLabel(p))});
-  m_periods = column->add(new SegmentedChoice(
-      segments, reportPeriodName(m_period), [this](const QString& value) { setPeriod(periodNamed(value)); }));
+  for (ReportPeriod p : kReportsPeriods) segments.append({reportPeriodName(p), BiText(reportPeriodLabel(p))});
+  m_periods =
+      column->add(new SegmentedChoice(segments, reportPeriodName(m_period), [this](const QString& value) {
+        setPeriod(reportsPeriodNamed(value));
+      }));
   m_periods->setObjectName(QStringLiteral("reportPeriods"));
 
   m_middle = column->add(new QWidget);
@@ -151,8 +153,9 @@ ReconciliationReportsPage::ReconciliationReportsPage(kit::ProviderContainer& con
   buttonRow->addStretch(1);
   column->add(buttons);
 
-  column->add(lineText(QStringLiteral("Recent Webhook Events"),
-                       {.role = AppType::bodyLarge.weighted(700), .name = QStringLiteral("webhookHeading")}));
+  column->add(
+      reportsText(QStringLiteral("Recent Webhook Events"),
+                  {.role = AppType::bodyLarge.weighted(700), .name = QStringLiteral("webhookHeading")}));
   m_eventList = column->add(new QWidget);
   m_eventList->setObjectName(QStringLiteral("webhookEvents"));
   auto* events = new QVBoxLayout(m_eventList);
@@ -208,38 +211,39 @@ void ReconciliationReportsPage::_showMiddle() {
 }
 
 void ReconciliationReportsPage::_showDonations(QVBoxLayout* into) {
-  if (showInsteadOfList(into, m_donations, QStringLiteral("donations"))) return;
+  if (reportsShowInsteadOfList(into, m_donations, QStringLiteral("donations"))) return;
   const QList<DonationRecord> shown = filterByPeriod(m_donations->items, m_period, kit::LocalDateTime::now());
-  into->addWidget(lineText(
-      reportPeriodName(m_period).toUpper() + QStringLiteral(" Donations: ") + wholeRupees(totalPaise(shown)),
-      {.role = AppType::title, .name = QStringLiteral("periodTotal")}));
-  into->addWidget(
-      note(QString::number(shown.size()) + QStringLiteral(" transactions"), QStringLiteral("periodCount")));
+  into->addWidget(reportsText(reportPeriodName(m_period).toUpper() + QStringLiteral(" Donations: ") +
+                                  reportsWholeRupees(totalPaise(shown)),
+                              {.role = AppType::title, .name = QStringLiteral("periodTotal")}));
+  into->addWidget(reportsNote(QString::number(shown.size()) + QStringLiteral(" transactions"),
+                              QStringLiteral("periodCount")));
   for (const DonationRecord& d : shown.mid(0, kListedDonations)) {
     into->addWidget(
-        compactLine(QStringLiteral("donationLine"), nullptr,
+        reportsLine(QStringLiteral("donationLine"), nullptr,
                     d.donorName + QStringLiteral(" — ") + donation_screens::rupees(d.amount),
                     d.receiptNumber + QStringLiteral(" | ") + donation_screens::shortDate(d.donatedAt)));
   }
 }
 
 void ReconciliationReportsPage::_showLogs(QVBoxLayout* into) {
-  if (showInsteadOfList(into, m_logs, QStringLiteral("logs"), QStringLiteral("No reconciliation logs yet.")))
+  if (reportsShowInsteadOfList(into, m_logs, QStringLiteral("logs"),
+                               QStringLiteral("No reconciliation logs yet.")))
     return;
   for (const ReconciliationLog& log : m_logs->items) {
-    into->addWidget(compactLine(QStringLiteral("logLine"), nullptr,
-                                log.paymentType + QStringLiteral(" — ") + wholeRupees(log.amountPaise),
+    into->addWidget(reportsLine(QStringLiteral("logLine"), nullptr,
+                                log.paymentType + QStringLiteral(" — ") + reportsWholeRupees(log.amountPaise),
                                 log.gateway + QStringLiteral(" | ") + log.status + QStringLiteral(" | ") +
                                     log.receiptNumber.value_or(QStringLiteral("-")),
-                                dayMonthYear(log.createdAt)));
+                                reportsDayMonthYear(log.createdAt)));
   }
 }
 
 void ReconciliationReportsPage::_showEvents() {
   LayoutTools::clearLater(m_eventList);
   auto* into = static_cast<QVBoxLayout*>(m_eventList->layout());
-  if (showInsteadOfList(into, m_events, QStringLiteral("events"),
-                        QStringLiteral("No webhook events logged yet.")))
+  if (reportsShowInsteadOfList(into, m_events, QStringLiteral("events"),
+                               QStringLiteral("No webhook events logged yet.")))
     return;
   for (const WebhookEvent& e : m_events->items.mid(0, kListedEvents)) {
     auto* icon = new AppIconView(e.signatureVerified ? AppIcons::verified : AppIcons::warning,
@@ -249,7 +253,7 @@ void ReconciliationReportsPage::_showEvents() {
     const QString processed =
         e.processedAt ? e.processedAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                       : QString();
-    into->addWidget(compactLine(QStringLiteral("eventLine"), icon,
+    into->addWidget(reportsLine(QStringLiteral("eventLine"), icon,
                                 e.gateway + QStringLiteral(" — ") + e.eventType, processed));
   }
 }
