@@ -16,7 +16,6 @@ std::vector<AppScreen> futureScreens() {
       {.path = "/donor_leaderboard", .access = {.isPublic = true}},
       {.path = "/donor_payments", .access = {.roles = RoleSet::of({R::parent, R::publicUser})}},
       {.path = "/donor_wall", .access = {.isPublic = true}},
-      {.path = "/reconciliation_reports", .access = {.roles = RoleSet::of({R::principal})}},
       {.path = "/transparency", .access = {.isPublic = true}},
       {.path = "/transport",
        .title = {"Transport", "परिवहन"},

@@ -1,6 +1,7 @@
 #include "features/payment_reconciliation/payment_reconciliation_screens.h"
 
 #include "features/payment_reconciliation/presentation/pages/certificate_verify_page.h"
+#include "features/payment_reconciliation/presentation/pages/reconciliation_reports_page.h"
 
 std::vector<AppScreen> paymentReconciliationScreens() {
   return {
@@ -10,5 +11,13 @@ std::vector<AppScreen> paymentReconciliationScreens() {
        .icon = AppIcons::verified,
        .access = {.isPublic = true},
        .build = pageFromRoute<CertificateVerifyPage>()},
+      // The NGO's finance view reads the NGO's donations, its reconciliation log and every gateway
+      // event: only the NGO and super administrators may read those, so no school role opens it.
+      {.path = "/reconciliation_reports",
+       .name = "reconciliationReports",
+       .title = {"Payment Reports", "भुगतान रिपोर्ट"},
+       .icon = AppIcons::accountBalance,
+       .access = {.roles = RoleSet::none()},
+       .build = pageOf<ReconciliationReportsPage>()},
   };
 }
