@@ -643,9 +643,10 @@ std::vector<CollectionRule> buildDocuments() {
           "super administrator read them; only the server writes them.",
           either({superAdmin(), anyNgoAdmin()}), either({superAdmin(), anyNgoAdmin()}), nobody(), nobody(), nobody()),
       row("payment_reconciliation_logs/{logId}",
-          "The server's reconciliation of each payment against the gateway: the NGO administrators and the super "
-          "administrator read it; only the server writes it.",
-          either({superAdmin(), anyNgoAdmin()}), either({superAdmin(), anyNgoAdmin()}), nobody(), nobody(), nobody()),
+          "The server's reconciliation of each payment against the gateway: the super administrator and the "
+          "administrator of the NGO an entry names read it; only the server writes it.",
+          either({superAdmin(), ngoOfStoredNgo()}), either({superAdmin(), ngoOfStoredNgo()}), nobody(), nobody(),
+          nobody()),
       row("ngos/{ngoId}/campaigns/{campaignId}", "An NGO's fundraising campaigns: its administrators keep them.",
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),

@@ -1,5 +1,6 @@
 // The two payment feeds the server writes, read back through the service as the NGO's administrator
 // reads them, and refused to a school's principal.
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/cloud/live_list.h"
 #include "features/payment_reconciliation/data/services/reconciliation_service.h"
 #include "kit/date_time.h"
@@ -110,6 +111,22 @@ TEST_F(ReconciliationFeedsTest, ASchoolsPrincipalReadsNeitherFeed) {
   EXPECT_TRUE(eventFeed.items.isEmpty());
   EXPECT_TRUE(logFeed.error);
   EXPECT_TRUE(logFeed.items.isEmpty());
+}
+
+
+TEST_F(ReconciliationFeedsTest, AnotherNgosAdministratorReadsNoneOfTheLog) {
+  put("payment_reconciliation_logs/l",
+      {{"ngoId", "ngo_001"}, {"amount", 500}, {"createdAt", feedMinute(0)}});
+  const QString email = "admin@other-ngo.in";
+  const QString uid = await(cloudApp->identityAdmin()->createAccount(email, "secret1"));
+  const cloud::Map profile{{"name", "Other Admin"}, {"email", email}, {"role", "ngoAdmin"},
+                           {"status", "approved"}, {"ngoId", "ngo_002"}};
+  await(cloudApp->serverFirestore().doc("users/" + uid).set(profile));
+  cloudApp->identityAdmin()->setCustomClaims(uid, claimsForProfile(profile));
+  ASSERT_EQ(await(container->read(authSessionProvider).signIn(email, "secret1")), std::nullopt);
+  auto logs = service().watchReconciliationLogs();
+  const ReconciliationFeed<ReconciliationLog> feed = await(firstDelivery(logs));
+  EXPECT_TRUE(feed.items.isEmpty());
 }
 
 }  // namespace
