@@ -204,8 +204,7 @@ DonorCertificatesTab::DonorCertificatesTab(QWidget* parent) : QWidget(parent) {
   layout->addStretch(1);
   layout->addWidget(new AppIconView(AppIcons::emojiEvents, {.size = 80, .color = AppAccents::amber}), 0, Qt::AlignHCenter);
   layout->addWidget(new AppText(BiText("Download 80G Certificate", "प्रमाणपत्र डाउनलोड"),
-                                {.role = AppType::title, .align = Qt::AlignHCenter, .name = QStringLiteral("donorCertificatesText")}),
-                    0, Qt::AlignHCenter);
+                                {.role = AppType::title, .align = Qt::AlignHCenter, .name = QStringLiteral("donorCertificatesText")}));
   // The download page is the one way to a certificate; without it there is nothing to press.
   if (ScreenEntries::shows("/certificate_download"_screen)) {
     auto* button = new CommonPrimaryButton(BiText(QStringLiteral("Certificate Download")), [this] {
