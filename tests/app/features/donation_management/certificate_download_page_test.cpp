@@ -65,8 +65,10 @@ class CertificateDownloadPageTest : public AppTestDevice {
     return qobject_cast<CertificateDownloadPage*>(router->currentPage());
   }
   QString storeDonation(const QString& mobile, const QString& email, double amount, kit::LocalDateTime when,
-                        DonationStatus status = DonationStatus::completed) {
+                        DonationStatus status = DonationStatus::completed,
+                        std::optional<QString> schoolId = std::nullopt) {
     DonationRecord d;
+    d.schoolId = schoolId;
     d.donorName = "Meera Joshi";
     d.donorMobile = mobile;
     d.donorEmail = email;
@@ -214,6 +216,22 @@ TEST_F(CertificateDownloadPageTest, TheReceiptMethodSharesBothDocumentsOfTheFixe
   ASSERT_EQ(shares->files.size(), 2);
   EXPECT_TRUE(shares->files[0].contains("receipt", Qt::CaseInsensitive)) << shares->files[0].toStdString();
   EXPECT_TRUE(shares->files[1].contains("certificate", Qt::CaseInsensitive)) << shares->files[1].toStdString();
+}
+
+TEST_F(CertificateDownloadPageTest, ASchoolsDonationGivesTheFixedLayoutToADonorWhoMayNotReadItsDesigns) {
+  const QString receipt = storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5),
+                                        DonationStatus::completed, QString("s1"));
+  CertificateDownloadPage* page = open();
+  ASSERT_TRUE(page);
+  type(page, "downloadReceipt", receipt);
+  press(page, "downloadSend");
+  type(page, "downloadCode", lastCode());
+  press(page, "downloadVerify");
+  ASSERT_TRUE(page->verified());
+  spinUntil([this] { return shares->files.size() == 2; }, 30000);
+  ASSERT_EQ(shares->files.size(), 2) << snack().toStdString();
+  EXPECT_TRUE(shares->files[0].endsWith("receipt_" + receipt + ".pdf")) << shares->files[0].toStdString();
+  EXPECT_TRUE(shares->files[1].endsWith("certificate_" + receipt + ".pdf")) << shares->files[1].toStdString();
 }
 
 TEST_F(CertificateDownloadPageTest, ScreenShots) {

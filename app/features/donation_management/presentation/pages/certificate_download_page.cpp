@@ -177,7 +177,7 @@ void CertificateDownloadPage::_send() {
 
 void CertificateDownloadPage::_verify() {
   if (m_busy) return;
-  if (m_method == Method::receipt && (!m_contact || m_contact->isEmpty())) return;
+  // A receipt's code is checked by its receipt number: a server that names no contact still lets it through.
   _setBusy(true);
   kit::detached(_runVerify(QPointer<CertificateDownloadPage>(this)), kDownloadTag);
 }
