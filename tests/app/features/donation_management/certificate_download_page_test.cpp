@@ -204,34 +204,24 @@ TEST_F(CertificateDownloadPageTest, TheMobileMethodListsThatNumbersDonationsOfAn
 }
 
 TEST_F(CertificateDownloadPageTest, TheReceiptMethodSharesBothDocumentsOfTheFixedLayoutAfterTheCode) {
-  const QString receipt = storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5));
-  CertificateDownloadPage* page = open();
-  ASSERT_TRUE(page);
-  type(page, "downloadReceipt", receipt);
-  press(page, "downloadSend");
-  type(page, "downloadCode", lastCode());
-  press(page, "downloadVerify");
-  ASSERT_TRUE(page->verified());
-  spinUntil([this] { return shares->files.size() == 2; }, 30000);
-  ASSERT_EQ(shares->files.size(), 2);
-  EXPECT_TRUE(shares->files[0].contains("receipt", Qt::CaseInsensitive)) << shares->files[0].toStdString();
-  EXPECT_TRUE(shares->files[1].contains("certificate", Qt::CaseInsensitive)) << shares->files[1].toStdString();
-}
-
-TEST_F(CertificateDownloadPageTest, ASchoolsDonationGivesTheFixedLayoutToADonorWhoMayNotReadItsDesigns) {
-  const QString receipt = storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5),
-                                        DonationStatus::completed, QString("s1"));
-  CertificateDownloadPage* page = open();
-  ASSERT_TRUE(page);
-  type(page, "downloadReceipt", receipt);
-  press(page, "downloadSend");
-  type(page, "downloadCode", lastCode());
-  press(page, "downloadVerify");
-  ASSERT_TRUE(page->verified());
-  spinUntil([this] { return shares->files.size() == 2; }, 30000);
-  ASSERT_EQ(shares->files.size(), 2) << snack().toStdString();
-  EXPECT_TRUE(shares->files[0].endsWith("receipt_" + receipt + ".pdf")) << shares->files[0].toStdString();
-  EXPECT_TRUE(shares->files[1].endsWith("certificate_" + receipt + ".pdf")) << shares->files[1].toStdString();
+  // A school's donation too: a donor who is not one of the school's people may not read its designs.
+  for (const std::optional<QString>& school : {std::optional<QString>(), std::optional<QString>("s1")}) {
+    SCOPED_TRACE(school.value_or("no school").toStdString());
+    shares->files.clear();
+    const QString receipt =
+        storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5), DonationStatus::completed, school);
+    CertificateDownloadPage* page = open();
+    ASSERT_TRUE(page);
+    type(page, "downloadReceipt", receipt);
+    press(page, "downloadSend");
+    type(page, "downloadCode", lastCode());
+    press(page, "downloadVerify");
+    ASSERT_TRUE(page->verified());
+    spinUntil([this] { return shares->files.size() == 2; }, 30000);
+    ASSERT_EQ(shares->files.size(), 2) << snack().toStdString();
+    EXPECT_TRUE(shares->files[0].endsWith("receipt_" + receipt + ".pdf")) << shares->files[0].toStdString();
+    EXPECT_TRUE(shares->files[1].endsWith("certificate_" + receipt + ".pdf")) << shares->files[1].toStdString();
+  }
 }
 
 TEST_F(CertificateDownloadPageTest, ScreenShots) {
