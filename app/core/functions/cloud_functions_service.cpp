@@ -488,6 +488,9 @@ QCoro::Task<QVariantMap> CloudFunctionsService::sendDonationOtp(std::optional<QS
   if (receiptNumber) req.insert("receiptNumber", *receiptNumber);
   try {
     co_return co_await _send("sendDonationOtp", req, Identity::WhenSignedIn);
+  } catch (const CallableException& e) {
+    if (e.code() == QLatin1String("not-found")) co_return QVariantMap{{"success", false}, {"notFound", true}};
+    co_return QVariantMap{{"success", false}, {"demo", true}};
   } catch (...) {
     co_return QVariantMap{{"success", false}, {"demo", true}};
   }
@@ -500,6 +503,20 @@ QCoro::Task<QVariantMap> CloudFunctionsService::verifyDonationOtp(QString contac
   } catch (...) {
     co_return QVariantMap{{"success", false}};
   }
+}
+
+QCoro::Task<QVariantMap> CloudFunctionsService::verifyReceiptOtp(QString receiptNumber, QString otp) {
+  try {
+    const cloud::Map req{{"receiptNumber", receiptNumber}, {"otp", otp}};
+    co_return co_await _send("verifyDonationOtp", req, Identity::WhenSignedIn);
+  } catch (...) {
+    co_return QVariantMap{{"success", false}};
+  }
+}
+
+QCoro::Task<QVariantMap> CloudFunctionsService::listMyDonations(QString ngoId) {
+  const cloud::Map req{{"ngoId", ngoId}};
+  co_return co_await _send("listMyDonations", req, Identity::Required);
 }
 
 QCoro::Task<QVariantMap> CloudFunctionsService::verifyCertificate(std::optional<QString> receiptNumber,

@@ -124,9 +124,19 @@ class CloudFunctionsService {
   QCoro::Task<> setGatewaySecret(QString tenantType, QString tenantId, QString provider, QString keySecret);
   QCoro::Task<> deliverDonationDocuments(QString receiptNumber, QString donorEmail, QString donorMobile,
                                          QString thankYouMessage, QString impactMessage);
+  // {"success", "channel", "contact" (masked)}; a failed call answers {"success": false}, with "notFound"
+  // true when the server knows no donation of the receipt number.
   QCoro::Task<QVariantMap> sendDonationOtp(std::optional<QString> contact, QString channel,
                                            std::optional<QString> receiptNumber = {});
+  // {"success", "donations"}: on the right code, the donations of that contact (donor_copy's form); a
+  // failed call answers {"success": false}.
   QCoro::Task<QVariantMap> verifyDonationOtp(QString contact, QString otp);
+  // The code sent for a receipt number, checked without the contact (the page never learns it); on the
+  // right code the answer's "donations" holds that one donation.
+  QCoro::Task<QVariantMap> verifyReceiptOtp(QString receiptNumber, QString otp);
+  // {"donations", "ngoName"?}: the signed-in caller's own completed donations to the NGO, as the server matches them
+  // to the account. A failed call fails the task.
+  QCoro::Task<QVariantMap> listMyDonations(QString ngoId);
   QCoro::Task<QVariantMap> verifyCertificate(std::optional<QString> receiptNumber,
                                              std::optional<QString> qrPayload);
 

@@ -4,6 +4,7 @@
 #include "features/donation_management/presentation/pages/certificate_download_page.h"
 #include "features/donation_management/presentation/pages/csr_donations_page.h"
 #include "features/donation_management/presentation/pages/donation_qr_page.h"
+#include "features/donation_management/presentation/pages/donor_dashboard_page.h"
 #include "features/donation_management/presentation/pages/public_donation_page.h"
 
 std::vector<AppScreen> donationManagementScreens() {
@@ -26,6 +27,13 @@ std::vector<AppScreen> donationManagementScreens() {
        .icon = AppIcons::download,
        .access = {.isPublic = true},
        .build = pageOf<CertificateDownloadPage>()},
+      {.path = "/donor_dashboard",
+       .name = "donorDashboard",
+       .title = {"My Donations", "मेरे दान"},
+       .icon = AppIcons::volunteerActivism,
+       .access = {.roles = RoleSet::of({UserRole::parent, UserRole::publicUser})},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<DonorDashboardPage>()},
       {.path = "/campaigns",
        .name = "campaigns",
        .title = {"Campaigns", "अभियान"},

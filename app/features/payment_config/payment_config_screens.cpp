@@ -1,5 +1,6 @@
 #include "features/payment_config/payment_config_screens.h"
 
+#include "features/payment_config/presentation/donor_payment_history_page.h"
 #include "features/payment_config/presentation/parent_payment_history_page.h"
 #include "features/payment_config/presentation/payment_settings_page.h"
 #include "features/payment_config/presentation/payment_verification_page.h"
@@ -29,6 +30,13 @@ std::vector<AppScreen> paymentConfigScreens() {
        .access = {.roles = RoleSet::of({R::principal, R::parent})},
        .transition = kit::Transition::slide(),
        .build = pageOf<ParentPaymentHistoryPage>()},
+      {.path = "/donor_payments",
+       .name = "donorPayments",
+       .title = {"Donation History", "दान इतिहास"},
+       .icon = AppIcons::favorite,
+       .access = {.roles = RoleSet::of({R::parent, R::publicUser})},
+       .transition = kit::Transition::slide(),
+       .build = pageOf<DonorPaymentHistoryPage>()},
       {.path = "/payment_verification",
        .name = "paymentVerification",
        .title = {"Payment Verification", "भुगतान सत्यापन"},

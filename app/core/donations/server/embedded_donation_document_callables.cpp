@@ -2,6 +2,8 @@
 
 #include "core/cloud/document_reader.h"
 #include "core/donations/donation_firestore_service.h"
+#include "core/donations/donor_copy.h"
+#include "core/people/student_firestore_service.h"
 #include "core/messaging/server/message_outbox.h"
 #include "kit/clock.h"
 #include "kit/money.h"
@@ -12,6 +14,8 @@
 #include "cloud/functions.h"
 
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,9 +84,29 @@ QCoro::Task<std::optional<DonationRecord>> donationWhere(cloud::Firestore& db, Q
   co_return DonationRecord::fromFirestore(doc.id(), doc.data());
 }
 
+// Every donation, of any NGO and status, whose field holds exactly the value; newest first.
+QCoro::Task<QList<DonationRecord>> donationsWhere(cloud::Firestore& db, QString field, QString value) {
+  const cloud::QuerySnapshot found =
+      co_await db.collectionGroup(QStringLiteral("donations")).whereEqualTo(field, value).get();
+  QList<DonationRecord> out;
+  for (const cloud::DocumentSnapshot& doc : found.docs()) out << DonationRecord::fromFirestore(doc.id(), doc.data());
+  std::stable_sort(out.begin(), out.end(), [](const DonationRecord& a, const DonationRecord& b) {
+    return a.donatedAt.toUtcMicros() > b.donatedAt.toUtcMicros();
+  });
+  co_return out;
+}
+
+cloud::Array donorCopies(const QList<DonationRecord>& donations) {
+  cloud::Array out;
+  for (const DonationRecord& d : donations) out.push_back(Value(donor_copy::of(d)));
+  return out;
+}
+
+bool isSms(const QString& channel) { return channel == QLatin1String("sms"); }
+
 QCoro::Task<Map> sendDonationOtp(const CallContext& ctx, const Value& data) {
   const Map request = data.toMap();
-  const QString channel = boundedText(request, "channel");
+  QString channel = boundedText(request, "channel");
   if (channel != QLatin1String("sms") && channel != QLatin1String("email"))
     badDocumentArgument(QStringLiteral("channel must be sms or email"));
   QString contact;
@@ -94,10 +118,14 @@ QCoro::Task<Map> sendDonationOtp(const CallContext& ctx, const Value& data) {
     const std::optional<DonationRecord> donation =
         co_await donationWhere(ctx.app->serverFirestore(), QStringLiteral("receiptNumber"), receipt);
     if (!donation) throw CloudException(QStringLiteral("not-found"), QStringLiteral("No donation has that receipt"), 404);
-    // The code goes where the donation says, never to a contact the caller names.
-    contact = (channel == QLatin1String("sms") ? donation->donorMobile : donation->donorEmail).trimmed();
-    if (contact.isEmpty())
-      throw CloudException(QStringLiteral("failed-precondition"), QStringLiteral("The donation has no such contact"), 400);
+    // The code goes where the donation says, never to a contact the caller names: to the asked channel's
+    // contact, else to the other one the donation holds.
+    const QString mobile = donation->donorMobile.trimmed();
+    const QString email = donation->donorEmail.trimmed();
+    if (mobile.isEmpty() && email.isEmpty())
+      throw CloudException(QStringLiteral("failed-precondition"), QStringLiteral("The donation has no contact"), 400);
+    if (isSms(channel) ? mobile.isEmpty() : email.isEmpty()) channel = isSms(channel) ? QStringLiteral("email") : QStringLiteral("sms");
+    contact = isSms(channel) ? mobile : email;
     ngoId = donation->ngoId;
   }
 
@@ -106,7 +134,8 @@ QCoro::Task<Map> sendDonationOtp(const CallContext& ctx, const Value& data) {
   const Map kept{{"salt", QString::fromLatin1(salt.toBase64())},
                  {"hash", QString::fromLatin1(codeHash(salt, contact, code).toBase64())},
                  {"expiresMicros", kit::Clock::instance().nowMicros() + kCodeLifeMicros},
-                 {"tries", 0}};
+                 {"tries", 0},
+                 {"channel", channel}};
   codeStoreOf(ctx).put(kDonationCodes, codeIdOf(contact), QStringLiteral("ngos/") + ngoId, kept);
 
   OutboxMessage message;
@@ -116,45 +145,129 @@ QCoro::Task<Map> sendDonationOtp(const CallContext& ctx, const Value& data) {
                  QStringLiteral(". It is valid for 10 minutes.");
   message.channels = {channel};
   message.recipientType = QStringLiteral("donor");
-  const bool sms = channel == QLatin1String("sms");
+  const bool sms = isSms(channel);
   message.recipients = {OutboxRecipient{QStringLiteral("donor"), QString(), QString(), sms ? contact : QString(),
                                         sms ? QString() : contact}};
   message.senderUid = ctx.uid.value_or(QString());
   MessageOutbox::of(*ctx.app).record(message);
-  co_return Map{{"success", true}};
+  co_return Map{{"success", true}, {"channel", channel}, {"contact", donor_copy::masked(contact)}};
 }
 
-QCoro::Task<Map> verifyDonationOtp(const CallContext& ctx, const Value& data) {
-  const Map request = data.toMap();
-  const QString contact = requiredDocumentText(request, "contact");
-  const QString code = requiredDocumentText(request, "otp");
-  cloud::ServerStore& store = codeStoreOf(ctx);
+QCoro::Task<std::optional<QString>> storedNgoName(cloud::Firestore& db, QString ngoId) {
+  const cloud::DocumentSnapshot doc = co_await db.collection(QStringLiteral("ngos")).doc(ngoId).get();
+  if (!doc.exists()) co_return std::nullopt;
+  co_return DocumentReader(doc.data()).text(QStringLiteral("name"));
+}
+
+QCoro::Task<QString> ngoNameOf(cloud::Firestore& db, QString ngoId) {
+  const std::optional<QString> name = co_await storedNgoName(db, ngoId);
+  co_return name.value_or(kFallbackNgoName);
+}
+
+// Checks the code kept for the contact; a right code in time is spent and true. A wrong one counts a try.
+bool codeAccepted(cloud::ServerStore& store, const QString& contact, const QString& code) {
   const QString id = codeIdOf(contact);
   const std::optional<cloud::ServerStore::Record> kept = store.get(kDonationCodes, id);
-  if (!kept) co_return Map{{"success", false}};
+  if (!kept) return false;
   const int tries = static_cast<int>(kept->data.value("tries").toInt());
   if (kit::Clock::instance().nowMicros() > kept->data.value("expiresMicros").toInt() || tries >= kCodeTries) {
     store.remove(kDonationCodes, id);
-    co_return Map{{"success", false}};
+    return false;
   }
   const QByteArray salt = QByteArray::fromBase64(kept->data.value("salt").toString().toLatin1());
   const QByteArray hash = QByteArray::fromBase64(kept->data.value("hash").toString().toLatin1());
   if (cloud::crypto::equalSecrets(codeHash(salt, contact, code), hash)) {
     store.remove(kDonationCodes, id);  // a code opens once
-    co_return Map{{"success", true}};
+    return true;
   }
   Map counted = kept->data;
   counted.insert("tries", tries + 1);
   if (tries + 1 >= kCodeTries) store.remove(kDonationCodes, id);
   else store.put(kDonationCodes, id, kept->owner, counted);
-  co_return Map{{"success", false}};
+  return false;
 }
 
-QCoro::Task<QString> ngoNameOf(cloud::Firestore& db, QString ngoId) {
-  const cloud::DocumentSnapshot doc = co_await db.collection(QStringLiteral("ngos")).doc(ngoId).get();
-  if (!doc.exists()) co_return kFallbackNgoName;
-  co_return DocumentReader(doc.data()).text(QStringLiteral("name")).value_or(kFallbackNgoName);
+QString keptChannel(cloud::ServerStore& store, const QString& contact) {
+  const std::optional<cloud::ServerStore::Record> kept = store.get(kDonationCodes, codeIdOf(contact));
+  return kept ? kept->data.value("channel").toString() : QString();
 }
+
+// {contact, otp}: on the right code, the donations of that contact (its mobile or e-mail, as the code was
+// sent). {receiptNumber, otp}: the code went to that donation's contact; on the right code, that donation.
+QCoro::Task<Map> verifyDonationOtp(const CallContext& ctx, const Value& data) {
+  const Map request = data.toMap();
+  const QString code = requiredDocumentText(request, "otp");
+  cloud::ServerStore& store = codeStoreOf(ctx);
+  cloud::Firestore& db = ctx.app->serverFirestore();
+  if (!request.value(QStringLiteral("receiptNumber")).isNull()) {
+    const QString receipt = requiredDocumentText(request, "receiptNumber");
+    const std::optional<DonationRecord> donation = co_await donationWhere(db, QStringLiteral("receiptNumber"), receipt);
+    if (!donation) co_return Map{{"success", false}};
+    QString contact;
+    for (const QString& candidate : {donation->donorMobile.trimmed(), donation->donorEmail.trimmed()}) {
+      if (!candidate.isEmpty() && store.get(kDonationCodes, codeIdOf(candidate))) {
+        contact = candidate;
+        break;
+      }
+    }
+    if (contact.isEmpty() || !codeAccepted(store, contact, code)) co_return Map{{"success", false}};
+    co_return Map{{"success", true}, {"donations", donorCopies({*donation})}};
+  }
+  const QString contact = requiredDocumentText(request, "contact");
+  const QString channel = keptChannel(store, contact);
+  if (!codeAccepted(store, contact, code)) co_return Map{{"success", false}};
+  const QString field = isSms(channel) ? QStringLiteral("donorMobile") : QStringLiteral("donorEmail");
+  const QList<DonationRecord> found = co_await donationsWhere(db, field, contact);
+  co_return Map{{"success", true}, {"donations", donorCopies(found)}};
+}
+
+// The signed-in caller's completed donations to the NGO, newest first: those of the account's own e-mail
+// as the identity holds it, and of the mobile an administrator recorded on the account's profile (a mobile
+// a person named for themselves proves nothing). Nothing of the request chooses whose donations they are.
+QCoro::Task<Map> listMyDonations(const CallContext& ctx, const Value& data) {
+  if (!ctx.uid) throw CloudException(QStringLiteral("unauthenticated"), QStringLiteral("Sign in to see your donations"), 401);
+  const Map request = data.toMap();
+  QString ngoId = boundedText(request, "ngoId");
+  if (ngoId.isEmpty()) ngoId = DonationFirestoreService::kNgoId;
+  try {
+    StudentFirestoreService::requireDocumentId(ngoId, "NGO id");
+  } catch (const std::invalid_argument& e) {
+    badDocumentArgument(QString::fromUtf8(e.what()));
+  }
+  cloud::Firestore& db = ctx.app->serverFirestore();
+  const QString uid = *ctx.uid;
+  const cloud::DocumentSnapshot profile = co_await db.collection(QStringLiteral("users")).doc(uid).get();
+  QString mobile;
+  if (profile.exists()) {
+    const DocumentReader read(profile.data());
+    const QString maker = read.text(QStringLiteral("createdByUid"), {});
+    if (!maker.isEmpty() && maker != uid) mobile = read.text(QStringLiteral("mobile"), {}).trimmed();
+  }
+  const QString email = ctx.email.trimmed();
+  const cloud::CollectionReference donations = db.collection(QStringLiteral("ngos")).doc(ngoId).collection(QStringLiteral("donations"));
+  QList<DonationRecord> mine;
+  QStringList seen;
+  for (const auto& [field, value] : {std::pair{QStringLiteral("donorEmail"), email}, std::pair{QStringLiteral("donorMobile"), mobile}}) {
+    if (value.isEmpty()) continue;
+    const cloud::QuerySnapshot found = co_await donations.whereEqualTo(field, value).get();
+    for (const cloud::DocumentSnapshot& doc : found.docs()) {
+      if (seen.contains(doc.id())) continue;
+      const DonationRecord d = DonationRecord::fromFirestore(doc.id(), doc.data());
+      if (d.status != DonationStatus::completed) continue;
+      seen << doc.id();
+      mine << d;
+    }
+  }
+  std::stable_sort(mine.begin(), mine.end(), [](const DonationRecord& a, const DonationRecord& b) {
+    return a.donatedAt.toUtcMicros() > b.donatedAt.toUtcMicros();
+  });
+  Map answer{{"donations", donorCopies(mine)}};
+  // The NGO's name for the donor's receipts; the NGO's own record stays closed to the donor.
+  const std::optional<QString> ngoName = co_await storedNgoName(db, ngoId);
+  if (ngoName) answer.insert("ngoName", *ngoName);
+  co_return answer;
+}
+
 
 QCoro::Task<Map> verifyCertificate(const CallContext& ctx, const Value& data) {
   const Map request = data.toMap();
@@ -185,4 +298,5 @@ void registerEmbeddedDonationDocumentCallables(cloud::CloudApp& app) {
   app.functions().registerHandler("sendDonationOtp", sendDonationOtp);
   app.functions().registerHandler("verifyDonationOtp", verifyDonationOtp);
   app.functions().registerHandler("verifyCertificate", verifyCertificate);
+  app.functions().registerHandler("listMyDonations", listMyDonations);
 }

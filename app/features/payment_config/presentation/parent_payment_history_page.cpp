@@ -39,18 +39,8 @@ namespace {
 const QString kParentPaymentsTag = QStringLiteral("ParentPaymentHistoryPage");
 constexpr int kFeeQrSide = 160;
 
-AppText* plainText(const BiText& text, AppTextOptions options) {
-  auto* label = new AppText(text, std::move(options));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-QVBoxLayout* listIn(QWidget* box) {
-  auto* list = new QVBoxLayout(box);
-  list->setContentsMargins(0, 0, 0, 0);
-  list->setSpacing(AppSpace::s);
-  return list;
-}
+using PaymentPages::listIn;
+using PaymentPages::plainText;
 
 // A card of a status list: a leading icon, a bold title and a caption.
 AppCard* statusCard(AppIcon icon, QRgb iconColor, const QString& title, const QString& subtitle, const QString& name) {

@@ -2,6 +2,7 @@
 
 #include "core/school_context/data/record_images.h"
 #include "core/school_context/data/school_firestore_service.h"
+#include "core/theme/app_tokens.h"
 #include "kit/async.h"
 #include "kit/money.h"
 #include "kit/provider.h"
@@ -9,6 +10,7 @@
 #include <QDate>
 #include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace PaymentPages {
 
@@ -38,6 +40,19 @@ QCoro::Task<std::optional<QString>> ngoOf(kit::ProviderContainer& container, App
 
 QString wholeRupees(double rupees) {
   return QString::number(kit::wholeRupeesOf(kit::paiseOf(rupees)));
+}
+
+AppText* plainText(const BiText& text, AppTextOptions options) {
+  auto* label = new AppText(text, std::move(options));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QVBoxLayout* listIn(QWidget* box) {
+  auto* list = new QVBoxLayout(box);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(AppSpace::s);
+  return list;
 }
 
 QString dayMonthYear(const QDate& date) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/domain/app_user.h"
+#include "shared/widgets/app_text.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 #include <optional>
+
+class QVBoxLayout;
 
 namespace kit {
 class ProviderContainer;
@@ -25,6 +28,11 @@ QString wholeRupees(double rupees);
 
 // 5/3/2026
 QString dayMonthYear(const QDate& date);
+
+// A text shown as it is: names and references people typed are never read as markup.
+AppText* plainText(const BiText& text, AppTextOptions options);
+// A list column laid into `box`: no margins, the small gap between cards.
+QVBoxLayout* listIn(QWidget* box);
 
 // A payment's proof image, 80 pixels high and scaled to fit; it stays empty (and takes no room) for an
 // address that is refused or bytes that are no image.

@@ -1,5 +1,5 @@
-// The certificate download page as the route table builds it, against the embedded server's one-time codes
-// or a server that answers as the test says.
+// The certificate download page as the route table builds it, used by a donor who is not signed in, against
+// the embedded server's one-time codes or a server that answers as the test says.
 #include "core/donations/donation_firestore_service.h"
 #include "core/export/erp_export_service.h"
 #include "core/messaging/server/message_outbox.h"
@@ -45,8 +45,6 @@ class CertificateDownloadPageTest : public AppTestDevice {
     QCoro::waitFor(PdfFontService::ensureLoaded());
     ErpExportService::setShareTarget(shares);
     AppLocale::setHindi(false);
-    // The donations are the NGO's own records; an NGO administrator's device reads them here.
-    signInAccount("ngo@veltaro.in", "ngoAdmin", "");
   }
   void TearDown() override {
     ErpExportService::setShareTarget(nullptr);
@@ -67,8 +65,10 @@ class CertificateDownloadPageTest : public AppTestDevice {
     return qobject_cast<CertificateDownloadPage*>(router->currentPage());
   }
   QString storeDonation(const QString& mobile, const QString& email, double amount, kit::LocalDateTime when,
-                        DonationStatus status = DonationStatus::completed) {
+                        DonationStatus status = DonationStatus::completed,
+                        std::optional<QString> schoolId = std::nullopt) {
     DonationRecord d;
+    d.schoolId = schoolId;
     d.donorName = "Meera Joshi";
     d.donorMobile = mobile;
     d.donorEmail = email;
@@ -98,6 +98,10 @@ class CertificateDownloadPageTest : public AppTestDevice {
     const QList<OutboxMessage> sent = MessageOutbox::of(*cloudApp).ngoMessages("ngo_001");
     return sent.isEmpty() ? QString() : QRegularExpression("\\b(\\d{6})\\b").match(sent.back().body).captured(1);
   }
+  OutboxMessage lastMessage() {
+    const QList<OutboxMessage> sent = MessageOutbox::of(*cloudApp).ngoMessages("ngo_001");
+    return sent.isEmpty() ? OutboxMessage{} : sent.back();
+  }
   void recordSends() {
     cloudApp->functions().registerHandler(
         "sendDonationOtp", [this](const cloud::CallContext&, const cloud::Value& data) -> QCoro::Task<cloud::Map> {
@@ -116,7 +120,6 @@ class CertificateDownloadPageTest : public AppTestDevice {
 TEST_F(CertificateDownloadPageTest, TheReceiptMethodAsksForTheStoredContactAndShowsItMasked) {
   const QString withMobile = storeDonation("9876543210", "meera@example.in", 1500, kit::LocalDateTime(2026, 3, 5));
   const QString withoutMobile = storeDonation("", "meera@example.in", 700, kit::LocalDateTime(2026, 3, 6));
-  recordSends();
   CertificateDownloadPage* page = open();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->method(), CertificateDownloadPage::Method::receipt);
@@ -125,9 +128,10 @@ TEST_F(CertificateDownloadPageTest, TheReceiptMethodAsksForTheStoredContactAndSh
 
   type(page, "downloadReceipt", " " + withMobile + " ");
   press(page, "downloadSend");
-  ASSERT_EQ(sends.size(), 1);
-  EXPECT_EQ(sends.back(), (cloud::Map{{"channel", "sms"}, {"receiptNumber", withMobile}}));
   EXPECT_TRUE(page->codeSent());
+  EXPECT_EQ(lastMessage().channels, QStringList{"sms"});
+  ASSERT_EQ(lastMessage().recipients.size(), 1);
+  EXPECT_EQ(lastMessage().recipients.front().mobile, "9876543210");
   EXPECT_EQ(page->findChild<AppText*>("downloadSentTo")->biText().text(), "OTP sent to: ••••••3210");
   EXPECT_EQ(snack(), "OTP sent to registered contact");
 
@@ -137,12 +141,22 @@ TEST_F(CertificateDownloadPageTest, TheReceiptMethodAsksForTheStoredContactAndSh
   EXPECT_FALSE(shows(page, "downloadVerify"));
   EXPECT_FALSE(page->contact());
 
+  // Without a mobile the code goes by e-mail.
   choose(page, "receipt");
   type(page, "downloadReceipt", withoutMobile);
   press(page, "downloadSend");
-  EXPECT_EQ(sends.back().value("channel"), cloud::Value("email"));
+  EXPECT_EQ(lastMessage().channels, QStringList{"email"});
   EXPECT_EQ(page->findChild<AppText*>("downloadSentTo")->biText().text(), "OTP sent to: m•••@example.in");
   EXPECT_EQ(CertificateDownloadPage::maskedContact("asha@school.in"), "a•••@school.in");
+
+  // The page asks with the receipt number alone: it never learns the contact.
+  recordSends();
+  choose(page, "mobile");
+  choose(page, "receipt");
+  press(page, "downloadSend");
+  ASSERT_EQ(sends.size(), 1);
+  EXPECT_EQ(sends.back(), (cloud::Map{{"channel", "sms"}, {"receiptNumber", withoutMobile}}));
+  EXPECT_FALSE(shows(page, "downloadSentTo"));  // an answer that names no contact shows none
 }
 
 TEST_F(CertificateDownloadPageTest, AFailedSendOrCheckIsARefusalAndNoCodeIsTakenWithoutTheServer) {
@@ -190,33 +204,85 @@ TEST_F(CertificateDownloadPageTest, TheMobileMethodListsThatNumbersDonationsOfAn
 }
 
 TEST_F(CertificateDownloadPageTest, TheReceiptMethodSharesBothDocumentsOfTheFixedLayoutAfterTheCode) {
-  const QString receipt = storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5));
-  CertificateDownloadPage* page = open();
-  ASSERT_TRUE(page);
-  type(page, "downloadReceipt", receipt);
-  press(page, "downloadSend");
-  type(page, "downloadCode", lastCode());
-  press(page, "downloadVerify");
-  ASSERT_TRUE(page->verified());
-  spinUntil([this] { return shares->files.size() == 2; }, 30000);
-  ASSERT_EQ(shares->files.size(), 2);
-  EXPECT_TRUE(shares->files[0].contains("receipt", Qt::CaseInsensitive)) << shares->files[0].toStdString();
-  EXPECT_TRUE(shares->files[1].contains("certificate", Qt::CaseInsensitive)) << shares->files[1].toStdString();
+  // A school's donation too: a donor who is not one of the school's people may not read its designs.
+  for (const std::optional<QString>& school : {std::optional<QString>(), std::optional<QString>("s1")}) {
+    SCOPED_TRACE(school.value_or("no school").toStdString());
+    shares->files.clear();
+    const QString receipt =
+        storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5), DonationStatus::completed, school);
+    CertificateDownloadPage* page = open();
+    ASSERT_TRUE(page);
+    type(page, "downloadReceipt", receipt);
+    press(page, "downloadSend");
+    type(page, "downloadCode", lastCode());
+    press(page, "downloadVerify");
+    ASSERT_TRUE(page->verified());
+    spinUntil([this] { return shares->files.size() == 2; }, 30000);
+    ASSERT_EQ(shares->files.size(), 2) << snack().toStdString();
+    EXPECT_TRUE(shares->files[0].endsWith("receipt_" + receipt + ".pdf")) << shares->files[0].toStdString();
+    EXPECT_TRUE(shares->files[1].endsWith("certificate_" + receipt + ".pdf")) << shares->files[1].toStdString();
+  }
 }
 
 TEST_F(CertificateDownloadPageTest, ScreenShots) {
   const QString receipt = storeDonation("9876543210", "", 1500, kit::LocalDateTime(2026, 3, 5));
-  recordSends();
+  storeDonation("9876543210", "", 2500.75, kit::LocalDateTime(2026, 4, 12));
+  auto hideSnack = [this] {
+    if (AppSnackBar* bar = AppSnackBar::current(router->currentPage())) bar->hide();
+  };
   forEachScreenShot([&](const ScreenShot& shot) {
     CertificateDownloadPage* page = open(shot.windowSize());
     ASSERT_TRUE(page);
     type(page, "downloadReceipt", receipt);
     takeScreenShot(*window, "certificate_download", shot);
     press(page, "downloadSend");
-    AppSnackBar* bar = AppSnackBar::current(page);
-    if (bar) bar->hide();
+    hideSnack();
     takeScreenShot(*window, "certificate_download_code", shot);
+    choose(page, "mobile");
+    type(page, "downloadMobile", "9876543210");
+    press(page, "downloadSend");
+    type(page, "downloadCode", lastCode());
+    press(page, "downloadVerify");
+    hideSnack();
+    takeScreenShot(*window, "certificate_download_list", shot);
   });
+}
+
+TEST_F(CertificateDownloadPageTest, AnotherDonorsRecordsNeverAppear) {
+  const QString mine = storeDonation("9876543210", "", 500, kit::LocalDateTime(2026, 1, 2));
+  const QString theirs = storeDonation("9876543211", "", 900, kit::LocalDateTime(2026, 2, 10));
+  CertificateDownloadPage* page = open();
+  ASSERT_TRUE(page);
+  choose(page, "mobile");
+  type(page, "downloadMobile", "9876543210");
+  press(page, "downloadSend");
+  const QString myCode = lastCode();
+
+  // Another donor's receipt sends its code to that donor; my code does not open it.
+  choose(page, "receipt");
+  type(page, "downloadReceipt", theirs);
+  press(page, "downloadSend");
+  ASSERT_TRUE(page->codeSent());
+  const QString theirCode = lastCode();
+  if (theirCode == myCode) GTEST_SKIP() << "both codes drawn alike";
+  type(page, "downloadCode", myCode);
+  press(page, "downloadVerify");
+  EXPECT_EQ(snack(), "Invalid OTP");
+  EXPECT_FALSE(page->verified());
+  EXPECT_TRUE(page->donations().isEmpty());
+  EXPECT_TRUE(shares->files.isEmpty());
+
+  // My code opens my own donations only.
+  choose(page, "mobile");
+  type(page, "downloadMobile", "9876543210");
+  type(page, "downloadCode", myCode);
+  press(page, "downloadSend");  // a new code replaces the first
+  type(page, "downloadCode", lastCode());
+  press(page, "downloadVerify");
+  ASSERT_TRUE(page->verified());
+  QStringList receipts;
+  for (const DonationRecord& d : page->donations()) receipts << d.receiptNumber;
+  EXPECT_EQ(receipts, QStringList{mine});
 }
 
 }  // namespace

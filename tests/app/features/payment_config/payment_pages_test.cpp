@@ -2,6 +2,8 @@
 #include "payment_config_fixture.h"
 
 #include "core/l10n/app_locale.h"
+#include "core/donations/donation_firestore_service.h"
+#include "features/payment_config/presentation/donor_payment_history_page.h"
 #include "features/payment_config/presentation/parent_payment_history_page.h"
 #include "features/payment_config/presentation/payment_verification_page.h"
 #include "shared/widgets/select_box.h"
@@ -288,6 +290,109 @@ TEST_F(ParentPaymentsPageTest, PendingShowsAParentOnlyTheirLinkedChildrensDues) 
   ASSERT_TRUE(spinUntil([pending] { return pending->loads() > 0 && !pending->cardLines().isEmpty(); }, 5000))
       << pending->cardLines().join("|").toStdString();
   EXPECT_EQ(pending->cardLines(), QStringList({"Pending: ₹4000", "Paid: ₹0 / Due: ₹4000"}));
+}
+
+class DonorPaymentsPageTest : public PaymentPagesTest {
+ protected:
+  // A parent of `school` whose account an administrator made with the mobile 9876543210.
+  QString signInDonor(const QString& school = "s1") {
+    const QString uid = signInPerson("parent", school);
+    await(cloudApp->serverFirestore().doc("users/" + uid).update(
+        {{"mobile", "9876543210"}, {"createdByUid", "principal_s1"}}));
+    return uid;
+  }
+  QString donation(const QString& name, const QString& email, const QString& mobile, double amount,
+                   bool showPublicly = true, const QString& ngoId = "ngo_001") {
+    DonationRecord d;
+    d.ngoId = ngoId;
+    d.donorName = name;
+    d.donorEmail = email;
+    d.donorMobile = mobile;
+    d.amount = amount;
+    d.category = DonationCategory::library;
+    d.paymentMethod = PaymentMethod::upi;
+    d.showPublicly = showPublicly;
+    d.donatedAt = kit::LocalDateTime(2025, 7, 1 + static_cast<int>(amount) % 20);
+    return await(DonationFirestoreService(cloudApp->serverFirestore()).saveDonation(d));
+  }
+  PaymentTransaction ngoPayment(const QString& id, const QString& payer, PaymentVerificationStatus status,
+                                std::optional<QString> receipt) {
+    return pendingTx(id, [&](PaymentTransaction& t) {
+      t.tenantType = PaymentTenantType::ngo;
+      t.tenantId = "ngo_001";
+      t.transactionType = PaymentTransactionType::donation;
+      t.payerUid = payer;
+      t.status = status;
+      t.receiptNumber = receipt;
+      t.amount = 2500.75;
+    });
+  }
+};
+
+TEST_F(DonorPaymentsPageTest, DonationsListTheDonorsOwnShownRecordsWithANameOrEmail) {
+  const QString mobileOnly = donation("", "", "9876543210", 300);
+  const QString emailOnly = donation("", "parent.s1.x@pay.in", "", 2500.75);
+  const QString hidden = donation("Sita", "parent.s1.x@pay.in", "", 800, false);
+  const QString named = donation("Sita", "", "9876543210", 1200);
+  const QString someoneElse = donation("Sita", "sita@elsewhere.in", "9876543211", 900);
+  signInDonor();
+  AppLocale::setHindi(false);
+  auto* page = show(new DonorPaymentHistoryPage(*container));
+  ASSERT_TRUE(spinUntil([page] { return !page->loading(); }));
+  EXPECT_EQ(page->ngoId(), "ngo_001");
+  EXPECT_EQ(page->tabs()->count(), 3);
+  EXPECT_EQ(page->tabs()->tabText(0), "Donations");
+  QStringList ids;
+  for (const DonationRecord& d : page->donationsTab()->shown()) ids << d.id;
+  EXPECT_EQ(ids.size(), 2);
+  EXPECT_TRUE(ids.contains(emailOnly) && ids.contains(named));
+  EXPECT_FALSE(ids.contains(mobileOnly) || ids.contains(hidden) || ids.contains(someoneElse));
+  for (const DonationRecord& d : page->donationsTab()->shown()) {
+    if (d.id != emailOnly) continue;
+    EXPECT_EQ(DonorDonationsTab::titleLine(d), "₹2501 — ");
+    EXPECT_EQ(DonorDonationsTab::subtitleLine(d), "Library | UPI\nReceipt: " + d.receiptNumber);
+  }
+}
+
+TEST_F(DonorPaymentsPageTest, ReceiptsAreTheUsersApprovedPaymentsNamedByTheNgo) {
+  put("ngos/ngo_001", {{"name", "Sewa Sankalp Trust"}});
+  const QString uid = signInDonor();
+  ngoPayment("ok", uid, PaymentVerificationStatus::approved, QString("RCP-77"));
+  ngoPayment("bare", uid, PaymentVerificationStatus::approved, std::nullopt);
+  ngoPayment("waiting", uid, PaymentVerificationStatus::pending, QString("RCP-78"));
+  ngoPayment("refused", uid, PaymentVerificationStatus::rejected, QString("RCP-79"));
+  ngoPayment("other", "someone", PaymentVerificationStatus::approved, QString("RCP-80"));
+  auto* page = show(new DonorPaymentHistoryPage(*container));
+  DonorReceiptsTab* receipts = page->receiptsTab();
+  ASSERT_TRUE(spinUntil([page, receipts] { return !page->loading() && receipts->shownIds().size() == 2; }));
+  const QStringList shownIds = receipts->shownIds();
+  EXPECT_EQ(QSet<QString>(shownIds.begin(), shownIds.end()), (QSet<QString>{"ok", "bare"}));
+  EXPECT_EQ(receipts->organisation(), "Sewa Sankalp Trust");
+  PaymentTransaction bare;
+  bare.id = "bare";
+  EXPECT_EQ(DonorReceiptsTab::subtitleLine(bare), "Receipt: bare");
+  bare.amount = 2500.75;
+  EXPECT_EQ(DonorReceiptsTab::titleLine(bare), "₹2501");
+
+  ASSERT_TRUE(receipts->downloadReceipt("bare"));
+  ASSERT_TRUE(spinUntil([this] { return shares->shared.size() == 1; }));
+  EXPECT_EQ(shares->shared[0].second, "Donation Receipt");
+  EXPECT_TRUE(shares->shared[0].first.endsWith("receipt_bare.pdf")) << shares->shared[0].first.toStdString();
+  EXPECT_TRUE(PayReadPdf(shares->shared[0].first).text().contains("Sewa Sankalp Trust"));
+}
+
+TEST_F(DonorPaymentsPageTest, TheNgoIsTheUsersElseTheirSchoolsAndCertificatesLeadToTheDownload) {
+  signInDonor("s2");
+  auto* page = show(new DonorPaymentHistoryPage(*container));
+  ASSERT_TRUE(spinUntil([page] { return !page->loading(); }));
+  EXPECT_EQ(page->ngoId(), "ngo_002");
+  // Without an NGO of its own the receipt names the stand-in organisation.
+  EXPECT_EQ(page->receiptsTab()->organisation(), "Dornavi Trust");
+  EXPECT_TRUE(page->certificatesTab()->findChild<QWidget*>("donorCertificatesDownload"));
+  signInPerson("parent", "nowhere");
+  auto* lone = show(new DonorPaymentHistoryPage(*container));
+  ASSERT_TRUE(spinUntil([lone] { return !lone->loading(); }));
+  EXPECT_EQ(lone->ngoId(), "ngo_001");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "features/donation_management/presentation/pages/certificate_download_page.h"
 
-#include "core/donations/donation_firestore_service.h"
+#include "core/donations/donor_copy.h"
 #include "core/export/erp_export_service.h"
 #include "core/functions/cloud_functions_service.h"
+#include "core/logging/app_logger.h"
 #include "core/navigation/app_page_scaffold.h"
 #include "core/theme/app_tokens.h"
 #include "features/donation_management/data/services/donation_certificate_service.h"
@@ -24,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include "cloud/cloud_exception.h"
 
 namespace {
 
@@ -88,12 +91,7 @@ CertificateDownloadPage::CertificateDownloadPage(kit::ProviderContainer& contain
   _refresh();
 }
 
-QString CertificateDownloadPage::maskedContact(const QString& contact) {
-  const QString c = contact.trimmed();
-  const qsizetype at = c.indexOf(QLatin1Char('@'));
-  if (at >= 0) return c.left(1) + QStringLiteral("•••@") + c.mid(at + 1);
-  return QStringLiteral("••••••") + c.right(4);
-}
+QString CertificateDownloadPage::maskedContact(const QString& contact) { return donor_copy::masked(contact); }
 
 QString CertificateDownloadPage::_contactText() const {
   return (m_method == Method::email ? m_email : m_mobile)->text().trimmed();
@@ -179,14 +177,13 @@ void CertificateDownloadPage::_send() {
 
 void CertificateDownloadPage::_verify() {
   if (m_busy) return;
-  if (m_method == Method::receipt && (!m_contact || m_contact->isEmpty())) return;
+  // A receipt's code is checked by its receipt number: a server that names no contact still lets it through.
   _setBusy(true);
   kit::detached(_runVerify(QPointer<CertificateDownloadPage>(this)), kDownloadTag);
 }
 
 QCoro::Task<> CertificateDownloadPage::_runSend(QPointer<CertificateDownloadPage> page) {
   CloudFunctionsService& functions = page->m_container.read(cloudFunctionsServiceProvider);
-  DonationFirestoreService& donations = page->m_container.read(donationFirestoreServiceProvider);
   if (page->m_method != Method::receipt) {
     const QString channel = page->m_method == Method::mobile ? QStringLiteral("sms") : QStringLiteral("email");
     const std::optional<QString> contact = page->_contactText();
@@ -200,29 +197,19 @@ QCoro::Task<> CertificateDownloadPage::_runSend(QPointer<CertificateDownloadPage
                       !page->m_codeSent);
     co_return;
   }
-  const QString receipt = page->m_receipt->text().trimmed();
-  std::optional<DonationRecord> found;
-  try {
-    found = co_await donations.getByReceiptNumber(receipt);
-  } catch (const std::exception& e) {
-    if (page) page->_fail(QString::fromUtf8(e.what()));
-    co_return;
-  }
+  // The donations are the NGO's records, closed to this page: the server finds the receipt's contact, sends
+  // the code there (by SMS when the donation has a mobile, else by e-mail) and names it only masked.
+  const std::optional<QString> receiptNumber = page->m_receipt->text().trimmed();
+  const QVariantMap answer = co_await functions.sendDonationOtp(std::nullopt, QStringLiteral("sms"), receiptNumber);
   if (!page) co_return;
-  if (!found) {
-    page->_setBusy(false);
+  page->m_busy = false;
+  if (answer.value("notFound").toBool()) {
+    page->_refresh();
     showDownloadSnack(page, QStringLiteral("Receipt not found"), true);
     co_return;
   }
-  const bool sms = !found->donorMobile.isEmpty();
-  const QString channel = sms ? QStringLiteral("sms") : QStringLiteral("email");
-  const std::optional<QString> receiptNumber = receipt;
-  const QVariantMap answer = co_await functions.sendDonationOtp(std::nullopt, channel, receiptNumber);
-  if (!page) co_return;
-  page->m_busy = false;
   page->m_codeSent = answer.value("success").toBool();
-  const QString named = answer.value("contact").toString();
-  page->m_contact = named.isEmpty() ? (sms ? found->donorMobile : found->donorEmail) : named;
+  page->m_contact = answer.value("contact").toString();
   page->_refresh();
   showDownloadSnack(page, page->m_codeSent ? QStringLiteral("OTP sent to registered contact") : QStringLiteral("Failed to send OTP"),
                     !page->m_codeSent);
@@ -230,32 +217,31 @@ QCoro::Task<> CertificateDownloadPage::_runSend(QPointer<CertificateDownloadPage
 
 QCoro::Task<> CertificateDownloadPage::_runVerify(QPointer<CertificateDownloadPage> page) {
   CloudFunctionsService& functions = page->m_container.read(cloudFunctionsServiceProvider);
-  DonationFirestoreService& donations = page->m_container.read(donationFirestoreServiceProvider);
   const Method method = page->m_method;
-  const QString contact = method == Method::receipt ? page->m_contact.value_or(QString()) : page->_contactText();
   const QString code = page->m_code->text().trimmed();
-  const QVariantMap answer = co_await functions.verifyDonationOtp(contact, code);
+  QVariantMap answer;
+  if (method == Method::receipt) {
+    const QString receipt = page->m_receipt->text().trimmed();
+    answer = co_await functions.verifyReceiptOtp(receipt, code);
+  } else {
+    const QString contact = page->_contactText();
+    answer = co_await functions.verifyDonationOtp(contact, code);
+  }
   if (!page) co_return;
   if (!answer.value("success").toBool()) {
     page->_setBusy(false);
     showDownloadSnack(page, QStringLiteral("Invalid OTP"), true);
     co_return;
   }
+  // The server answers the accepted code with that donor's own donations, and only those.
   QList<DonationRecord> found;
   try {
-    if (method == Method::receipt) {
-      const std::optional<DonationRecord> one = co_await donations.getByReceiptNumber(page->m_receipt->text().trimmed());
-      if (one) found << *one;
-    } else {
-      const std::optional<QString> email = method == Method::email ? std::optional<QString>(contact) : std::nullopt;
-      const std::optional<QString> mobile = method == Method::mobile ? std::optional<QString>(contact) : std::nullopt;
-      found = co_await donations.getByContact(email, mobile);
-    }
+    found = donor_copy::donationsOf(answer);
   } catch (const std::exception& e) {
-    if (page) page->_fail(QString::fromUtf8(e.what()));
+    page->_fail(QString::fromUtf8(e.what()));
     co_return;
   }
-  if (!page) co_return;
+  if (method == Method::receipt && found.size() > 1) found = found.mid(0, 1);
   page->m_verified = true;
   page->m_donations = found;
   page->_setBusy(false);
@@ -272,8 +258,15 @@ QCoro::Task<> CertificateDownloadPage::_runDocuments(QPointer<CertificateDownloa
     std::optional<QString> certificateFile;
     const QString schoolId = donation.schoolId.value_or(QString());
     if (!schoolId.isEmpty()) {
-      receiptFile = co_await designed.generateDonationFile(false, donation, schoolId);
-      certificateFile = co_await designed.generateDonationFile(true, donation, schoolId);
+      try {
+        receiptFile = co_await designed.generateDonationFile(false, donation, schoolId);
+        certificateFile = co_await designed.generateDonationFile(true, donation, schoolId);
+      } catch (const cloud::CloudException& e) {
+        // A donor who is not one of the school's people may not read its designs: the fixed layout serves.
+        if (e.code() != QLatin1String("permission-denied")) throw;
+        AppLogger::info(QStringLiteral("The school's designs are closed to this donor: ") + e.message(), kDownloadTag);
+        receiptFile.reset();
+      }
     }
     // Without both of the school's designed documents, both come from the fixed layout.
     if (!receiptFile || !certificateFile) {

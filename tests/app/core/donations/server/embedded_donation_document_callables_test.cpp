@@ -2,6 +2,7 @@
 // client calls it: one-time codes that only the server knows, spent once, short-lived, and a verification
 // answer that names no contact.
 #include "core/donations/donation_firestore_service.h"
+#include "core/donations/donor_copy.h"
 #include "core/functions/cloud_functions_service.h"
 #include "core/logging/app_logger.h"
 #include "core/messaging/server/message_outbox.h"
@@ -24,8 +25,11 @@ class EmbeddedDonationDocumentTest : public AppTestDevice {
   CloudFunctionsService& functions() { return container->read(cloudFunctionsServiceProvider); }
 
   // Records a donation as the server does and gives its receipt number.
-  QString storeDonation(const QString& mobile, const QString& email, bool showPublicly = true) {
+  QString storeDonation(const QString& mobile, const QString& email, bool showPublicly = true,
+                        kit::LocalDateTime when = kit::LocalDateTime(2026, 3, 5),
+                        DonationStatus status = DonationStatus::completed, const QString& ngoId = "ngo_001") {
     DonationRecord d;
+    d.ngoId = ngoId;
     d.donorName = "Meera Joshi";
     d.donorMobile = mobile;
     d.donorEmail = email;
@@ -33,12 +37,20 @@ class EmbeddedDonationDocumentTest : public AppTestDevice {
     d.amount = 1500;
     d.purpose = "Library books";
     d.showPublicly = showPublicly;
+    d.donatedAt = when;
+    d.status = status;
     DonationFirestoreService donations(cloudApp->serverFirestore());
     const QString id = await(donations.saveDonation(d));
-    return await(cloudApp->serverFirestore().doc("ngos/ngo_001/donations/" + id).get())
+    return await(cloudApp->serverFirestore().doc("ngos/" + ngoId + "/donations/" + id).get())
         .data()
         .value("receiptNumber")
         .toString();
+  }
+
+  static QStringList receiptsOf(const QVariantMap& answer) {
+    QStringList out;
+    for (const DonationRecord& d : donor_copy::donationsOf(answer)) out << d.receiptNumber;
+    return out;
   }
 
   // The code of the last message of the NGO's outbox, and the message.
@@ -69,7 +81,8 @@ TEST_F(EmbeddedDonationDocumentTest, AReceiptsCodeGoesToItsStoredMobileAndOpensO
   LogCapture log(AppLogger::instance());
   const QVariantMap sent = await(functions().sendDonationOtp(std::nullopt, "sms", receipt));
   EXPECT_EQ(sent.value("success"), true);
-  EXPECT_FALSE(sent.contains("contact"));  // the answer spells no contact
+  EXPECT_EQ(sent.value("channel"), "sms");
+  EXPECT_EQ(sent.value("contact"), "••••••3210");  // the answer spells the contact only masked
 
   const auto [code, message] = lastCode();
   ASSERT_EQ(code.size(), 6) << message.body.toStdString();
@@ -117,7 +130,7 @@ TEST_F(EmbeddedDonationDocumentTest, ARightCodeIsRefusedAfterTenMinutesOrFiveWro
 }
 
 TEST_F(EmbeddedDonationDocumentTest, EmptyOrOverLongTextsAreRefusedAndNothingIsSentOrKept) {
-  const QString receipt = storeDonation("", "meera@example.in");
+  const QString receipt = storeDonation("", "");
   const QString tooLong(300, QChar('9'));
   const struct {
     const char* name;
@@ -130,8 +143,10 @@ TEST_F(EmbeddedDonationDocumentTest, EmptyOrOverLongTextsAreRefusedAndNothingIsS
       {"sendDonationOtp", {{"channel", "sms"}, {"receiptNumber", ""}}, "invalid-argument"},
       {"sendDonationOtp", {{"channel", "sms"}, {"receiptNumber", tooLong}}, "invalid-argument"},
       {"sendDonationOtp", {{"channel", "sms"}, {"receiptNumber", "DON-2026-999999"}}, "not-found"},
-      // The donation has no mobile: no code goes anywhere else.
+      // The donation holds no contact: no code goes anywhere.
       {"sendDonationOtp", {{"channel", "sms"}, {"receiptNumber", receipt}}, "failed-precondition"},
+      {"verifyDonationOtp", {{"receiptNumber", ""}, {"otp", "123456"}}, "invalid-argument"},
+      {"listMyDonations", {{"ngoId", "ngo_001"}}, "unauthenticated"},
       {"verifyDonationOtp", {{"contact", ""}, {"otp", "123456"}}, "invalid-argument"},
       {"verifyDonationOtp", {{"contact", "9876543210"}, {"otp", ""}}, "invalid-argument"},
       {"verifyDonationOtp", {{"contact", "9876543210"}, {"otp", tooLong}}, "invalid-argument"},
@@ -147,6 +162,7 @@ TEST_F(EmbeddedDonationDocumentTest, EmptyOrOverLongTextsAreRefusedAndNothingIsS
   EXPECT_TRUE(cloudApp->serverStore()->list("donation_download_codes", "ngos/ngo_001").empty());
   // The client reads a refused check as a wrong code and a refused look-up as an unknown certificate.
   EXPECT_EQ(await(functions().verifyDonationOtp("", "123456")).value("success"), false);
+  EXPECT_EQ(await(functions().verifyReceiptOtp(receipt, "123456")).value("success"), false);
   EXPECT_EQ(await(functions().verifyCertificate(QString(""), QString(""))), (QVariantMap{{"valid", false}}));
 }
 
@@ -177,6 +193,91 @@ TEST_F(EmbeddedDonationDocumentTest, ACertificateIsFoundByReceiptOrPrintedTextAn
   }
   EXPECT_EQ(await(functions().verifyCertificate(QString("DON-2026-999999"), QString(""))),
             (QVariantMap{{"valid", false}, {"message", "Certificate not found"}}));
+}
+
+TEST_F(EmbeddedDonationDocumentTest, ARightCodeAnswersWithThatContactsDonationsOnly) {
+  const QString older = storeDonation("9876543210", "", true, kit::LocalDateTime(2026, 1, 2));
+  const QString pending = storeDonation("9876543210", "meera@example.in", false, kit::LocalDateTime(2026, 2, 9),
+                                        DonationStatus::pending);
+  const QString otherNgo = storeDonation("9876543210", "", true, kit::LocalDateTime(2026, 2, 1),
+                                         DonationStatus::completed, "ngo_002");
+  const QString someoneElse = storeDonation("9876543211", "meera@example.in", true, kit::LocalDateTime(2026, 2, 10));
+
+  ASSERT_EQ(await(functions().sendDonationOtp(QString("9876543210"), "sms")).value("success"), true);
+  const QString code = lastCode().first;
+  const QString wrong = code == "000000" ? "000001" : "000000";
+  const QVariantMap refused = await(functions().verifyDonationOtp("9876543210", wrong));
+  EXPECT_EQ(refused.value("success"), false);
+  EXPECT_FALSE(refused.contains("donations"));  // nothing without the right code
+
+  // That mobile's donations of any status and NGO, newest first; never another mobile's.
+  const QVariantMap answer = await(functions().verifyDonationOtp("9876543210", code));
+  ASSERT_EQ(answer.value("success"), true);
+  EXPECT_EQ(receiptsOf(answer), (QStringList{pending, otherNgo, older}));
+  EXPECT_FALSE(receiptsOf(answer).contains(someoneElse));
+  const QList<DonationRecord> copies = donor_copy::donationsOf(answer);
+  EXPECT_EQ(copies.front().donatedAt, kit::LocalDateTime(2026, 2, 9));
+  EXPECT_EQ(copies.front().status, DonationStatus::pending);
+  EXPECT_EQ(copies.front().amount, 1500.0);
+
+  // A code sent to the e-mail opens the e-mail's donations, not the mobile's.
+  ASSERT_EQ(await(functions().sendDonationOtp(QString("meera@example.in"), "email")).value("success"), true);
+  EXPECT_EQ(receiptsOf(await(functions().verifyDonationOtp("meera@example.in", lastCode().first))),
+            (QStringList{someoneElse, pending}));
+}
+
+TEST_F(EmbeddedDonationDocumentTest, AReceiptWithoutMobileSendsToItsEmailAndIsCheckedByItsReceipt) {
+  const QString receipt = storeDonation("", "meera@example.in");
+  const QString another = storeDonation("9876543299", "", true, kit::LocalDateTime(2026, 3, 6));
+  const QVariantMap sent = await(functions().sendDonationOtp(std::nullopt, "sms", receipt));
+  EXPECT_EQ(sent.value("success"), true);
+  EXPECT_EQ(sent.value("channel"), "email");
+  EXPECT_EQ(sent.value("contact"), "m•••@example.in");
+  const auto [code, message] = lastCode();
+  ASSERT_EQ(code.size(), 6);
+  EXPECT_EQ(message.channels, QStringList{"email"});
+  EXPECT_EQ(message.recipients.front().email, "meera@example.in");
+
+  EXPECT_EQ(await(functions().verifyReceiptOtp(another, code)).value("success"), false);  // not that receipt's code
+  const QVariantMap answer = await(functions().verifyReceiptOtp(receipt, code));
+  ASSERT_EQ(answer.value("success"), true);
+  EXPECT_EQ(receiptsOf(answer), QStringList{receipt});
+  EXPECT_EQ(await(functions().verifyReceiptOtp(receipt, code)).value("success"), false);  // spent
+
+  // An unknown receipt is told apart from a code that could not be sent.
+  EXPECT_EQ(await(functions().sendDonationOtp(std::nullopt, "sms", QString("DON-2026-999999"))),
+            (QVariantMap{{"success", false}, {"notFound", true}}));
+}
+
+TEST_F(EmbeddedDonationDocumentTest, MyDonationsAreMatchedByTheAccountNeverByTheRequest) {
+  const QString mine = storeDonation("", "asha@example.in", true, kit::LocalDateTime(2026, 1, 5));
+  const QString mineNewer = storeDonation("9876500000", "asha@example.in", false, kit::LocalDateTime(2026, 2, 5));
+  storeDonation("", "asha@example.in", true, kit::LocalDateTime(2026, 2, 6), DonationStatus::pending);
+  storeDonation("", "asha@example.in", true, kit::LocalDateTime(2026, 2, 7), DonationStatus::completed, "ngo_002");
+  storeDonation("", "Asha@example.in", true, kit::LocalDateTime(2026, 2, 8));   // another spelling
+  storeDonation("", "other@example.in", true, kit::LocalDateTime(2026, 2, 9));  // the same name, another donor
+  const QString byMobile = storeDonation("9876512345", "", true, kit::LocalDateTime(2026, 3, 1));
+  await(cloudApp->serverFirestore()
+            .doc("ngos/ngo_001")
+            .set(cloud::Map{{"name", "Dornavi Trust Udaipur"}}));
+
+  const QString uid = signInAs("publicUser", "asha@example.in");
+  // The profile names a mobile its owner typed: it proves nothing and links nothing.
+  await(cloudApp->serverFirestore().doc("users/" + uid).set(cloud::Map{{"mobile", "9876512345"}}, cloud::SetOptions::merged()));
+  QVariantMap answer = await(functions().listMyDonations("ngo_001"));
+  EXPECT_EQ(receiptsOf(answer), (QStringList{mineNewer, mine}));
+  EXPECT_EQ(answer.value("ngoName"), "Dornavi Trust Udaipur");
+
+  // A request that names someone else's contact changes nothing.
+  const cloud::Map asking{{"ngoId", "ngo_001"}, {"email", "other@example.in"}, {"mobile", "9876512345"}};
+  const cloud::Map direct = await(cloudApp->functions().call("listMyDonations", asking));
+  EXPECT_EQ(receiptsOf(direct.toVariantMap()), (QStringList{mineNewer, mine}));
+
+  // A mobile an administrator recorded on the account links its donations too.
+  await(cloudApp->serverFirestore().doc("users/" + uid).set(cloud::Map{{"createdByUid", "principal_1"}}, cloud::SetOptions::merged()));
+  answer = await(functions().listMyDonations("ngo_001"));
+  EXPECT_EQ(receiptsOf(answer), (QStringList{byMobile, mineNewer, mine}));
+  EXPECT_EQ(receiptsOf(await(functions().listMyDonations("ngo_002"))).size(), 1);
 }
 
 }  // namespace

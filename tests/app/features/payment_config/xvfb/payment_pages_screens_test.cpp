@@ -1,8 +1,10 @@
 // Pictures of the verification list with its rejection dialog, and of the parent's pay, history and
-// pending tabs with the submission dialog, in both languages at 1280x720 and on the smart board's
+// pending tabs with the submission dialog, and of the donor's donations, receipts and certificates tabs, in both languages at 1280x720 and on the smart board's
 // 1920x1080, for a person to look at (set LUMORA_SCREENS_DIR to keep them); each is checked for cut text.
 #include "../payment_config_fixture.h"
 
+#include "core/donations/donation_firestore_service.h"
+#include "features/payment_config/presentation/donor_payment_history_page.h"
 #include "features/payment_config/presentation/parent_payment_history_page.h"
 #include "features/payment_config/presentation/payment_verification_page.h"
 #include "kit/router.h"
@@ -111,6 +113,49 @@ TEST_F(PaymentPagesScreens, ParentPayHistoryAndPending) {
     page->tabs()->setCurrentIndex(2);
     ASSERT_TRUE(spinUntil([page] { return !page->pendingTab()->cardLines().isEmpty(); }));
     picture(*shown.window(), "parent_pending", shot);
+  });
+}
+
+TEST_F(PaymentPagesScreens, DonorDonationsReceiptsAndCertificates) {
+  const QString uid = signInPerson("parent", "s1");
+  await(cloudApp->serverFirestore().doc("users/" + uid).update({{"mobile", "9876543210"}, {"createdByUid", "principal_s1"}}));
+  DonationFirestoreService donations(cloudApp->serverFirestore());
+  for (const auto& [name, amount, category] :
+       {std::tuple{QStringLiteral("सीता देवी (कक्षा 8 की अभिभावक)"), 2500.75, DonationCategory::smartClassroom},
+        std::tuple{QStringLiteral("Sita Devi"), 500.0, DonationCategory::generalFund}}) {
+    DonationRecord d;
+    d.donorName = name;
+    d.donorMobile = "9876543210";
+    d.amount = amount;
+    d.category = category;
+    d.paymentMethod = PaymentMethod::netBanking;
+    await(donations.saveDonation(d));
+  }
+  for (const QString& id : {QStringLiteral("n1"), QStringLiteral("n22")}) {
+    PaymentTransaction t;
+    t.id = id;
+    t.tenantType = PaymentTenantType::ngo;
+    t.tenantId = "ngo_001";
+    t.transactionType = PaymentTransactionType::donation;
+    t.amount = 1500;
+    t.status = PaymentVerificationStatus::approved;
+    t.payerName = "Sita Devi";
+    t.payerUid = uid;
+    if (id == "n1") t.receiptNumber = "RCP-4455667";
+    t.createdAt = kit::LocalDateTime(2025, 7, 1 + id.size(), 9);
+    put("ngos/ngo_001/payment_transactions/" + id, t.toFirestore());
+  }
+  forEachScreenShot([&](const ScreenShot& shot) {
+    auto* page = openPage<DonorPaymentHistoryPage>("/donor_payments", shot.windowSize());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([page] { return !page->loading() && page->donationsTab()->shown().size() == 2; }));
+    picture(*shown.window(), "donor_donations", shot);
+    page->tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(spinUntil([page] { return page->receiptsTab()->shownIds().size() == 2; }));
+    picture(*shown.window(), "donor_receipts", shot);
+    page->tabs()->setCurrentIndex(2);
+    drainEvents();
+    picture(*shown.window(), "donor_certificates", shot);
   });
 }
 
