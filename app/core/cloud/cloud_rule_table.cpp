@@ -655,9 +655,14 @@ std::vector<CollectionRule> buildDocuments() {
           "Companies' donations to an NGO: its administrators keep them; no NGO administrator deletes one.",
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
           either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
-      row("ngos/{ngoId}/utilization/{recordId}", "How an NGO spent its donations: its administrators keep it.",
-          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
-          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}), superAdmin()),
+      ngoPublished("public_donations", "donationId",
+                   "What the public pages show of each donation, without the donor's contacts, receipt or payment "
+                   "(the store and the server write it with the donation)."),
+      row("ngos/{ngoId}/utilization/{recordId}",
+          "How an NGO spent its donations, per project, as its transparency page shows it: anyone reads it; its "
+          "administrators keep it.",
+          anyone(), anyone(), either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+          superAdmin()),
       // The NGO's programme pages: the public reads what the NGO publishes and sends its sign-ups,
       // sponsorships and feedback; the NGO's administrators keep everything.
       row("ngos/{ngoId}/social_posts/{postId}",

@@ -51,6 +51,18 @@ QList<DonationRecord> completedDonationsOf(const cloud::QuerySnapshot& snap, boo
   return out;
 }
 
+QList<PublicDonation> completedPublicOf(const cloud::QuerySnapshot& snap, bool publicOnly) {
+  const kit::LocalOffsetBatch offsets;
+  QList<PublicDonation> out;
+  for (const cloud::DocumentSnapshot& doc : snap.docs()) {
+    PublicDonation record = PublicDonation::fromFirestore(doc.id(), doc.data());
+    if (record.status != DonationStatus::completed) continue;
+    if (publicOnly && !record.showPublicly) continue;
+    out << std::move(record);
+  }
+  return out;
+}
+
 // Every document of a snapshot in its order, each made by `make`(id, data).
 template <class Make>
 auto donationRecordsOf(const cloud::QuerySnapshot& snap, Make make) {
@@ -58,6 +70,23 @@ auto donationRecordsOf(const cloud::QuerySnapshot& snap, Make make) {
   QList<decltype(make(QString(), cloud::Map()))> out;
   for (const cloud::DocumentSnapshot& doc : snap.docs()) out << make(doc.id(), doc.data());
   return out;
+}
+
+// The totals of what was received from `raised` paise by `donors` distinct donors and what was spent.
+DonationStats statsOf(qint64 raised, int donors, int activeCampaigns,
+                      const cloud::QuerySnapshot& utilization) {
+  const kit::LocalOffsetBatch offsets;
+  qint64 utilized = 0;
+  for (const cloud::DocumentSnapshot& doc : utilization.docs()) {
+    utilized += kit::paiseOf(UtilizationRecord::fromFirestore(doc.data()).amount);
+  }
+  DonationStats stats;
+  stats.raisedTotal = kit::rupeesOf(raised);
+  stats.donorTotal = donors;
+  stats.activeCampaignTotal = activeCampaigns;
+  stats.utilizedTotal = kit::rupeesOf(utilized);
+  stats.balance = kit::rupeesOf(raised - utilized);
+  return stats;
 }
 
 DonationStats donationStatsOf(const cloud::QuerySnapshot& donations, int activeCampaigns,
@@ -72,17 +101,20 @@ DonationStats donationStatsOf(const cloud::QuerySnapshot& donations, int activeC
     const QString contact = record.donorMobile.isEmpty() ? record.donorEmail : record.donorMobile;
     if (!contact.isEmpty()) contacts.insert(contact);
   }
-  qint64 utilized = 0;
-  for (const cloud::DocumentSnapshot& doc : utilization.docs()) {
-    utilized += kit::paiseOf(UtilizationRecord::fromFirestore(doc.data()).amount);
+  return statsOf(raised, int(contacts.size()), activeCampaigns, utilization);
+}
+
+DonationStats publicStatsOf(const cloud::QuerySnapshot& donations, const cloud::QuerySnapshot& utilization) {
+  const kit::LocalOffsetBatch offsets;
+  qint64 raised = 0;
+  QSet<QString> donors;
+  for (const cloud::DocumentSnapshot& doc : donations.docs()) {
+    const PublicDonation record = PublicDonation::fromFirestore(doc.id(), doc.data());
+    if (record.status != DonationStatus::completed) continue;
+    raised += kit::paiseOf(record.amount);
+    if (!record.donorKey.isEmpty()) donors.insert(record.donorKey);
   }
-  DonationStats stats;
-  stats.raisedTotal = kit::rupeesOf(raised);
-  stats.donorTotal = int(contacts.size());
-  stats.activeCampaignTotal = activeCampaigns;
-  stats.utilizedTotal = kit::rupeesOf(utilized);
-  stats.balance = kit::rupeesOf(raised - utilized);
-  return stats;
+  return statsOf(raised, int(donors.size()), 0, utilization);
 }
 
 }  // namespace
@@ -93,6 +125,7 @@ struct DonationFirestoreService::StatsWatch {
   int waiting = 0;  // changes not computed yet
   bool draining = false;
   bool stopped = false;
+  bool publicView = false;  // the public records and getPublicStats
 };
 
 QString DonationFirestoreService::_ngoPath(const QString& ngoId, const QString& collection) const {
@@ -111,14 +144,23 @@ kit::BroadcastStream<DonationFeed<DonationRecord>> DonationFirestoreService::wat
       [publicOnly](const cloud::QuerySnapshot& snap) { return completedDonationsOf(snap, publicOnly); });
 }
 
-kit::BroadcastStream<DonationFeed<DonationRecord>> DonationFirestoreService::watchDonorWall() const {
-  return watchDonationQuery<DonationRecord>(
+kit::BroadcastStream<DonationFeed<PublicDonation>> DonationFirestoreService::watchPublicDonations(
+    bool publicOnly) const {
+  return watchDonationQuery<PublicDonation>(
       [this] {
-        return m_db.collection(_ngoPath(kNgoId, QStringLiteral("donations"))).orderBy("donatedAt", true);
+        return m_db.collection(_ngoPath(kNgoId, QStringLiteral("public_donations")))
+            .orderBy("donatedAt", true);
       },
-      [](const cloud::QuerySnapshot& snap) {
-        return completedDonationsOf(snap, false).mid(0, kDonorWallSize);
-      });
+      [publicOnly](const cloud::QuerySnapshot& snap) { return completedPublicOf(snap, publicOnly); });
+}
+
+kit::BroadcastStream<DonationFeed<PublicDonation>> DonationFirestoreService::watchDonorWall() const {
+  return watchDonationQuery<PublicDonation>(
+      [this] {
+        return m_db.collection(_ngoPath(kNgoId, QStringLiteral("public_donations")))
+            .orderBy("donatedAt", true);
+      },
+      [](const cloud::QuerySnapshot& snap) { return completedPublicOf(snap, false).mid(0, kDonorWallSize); });
 }
 
 kit::BroadcastStream<DonationFeed<DonationCampaign>> DonationFirestoreService::watchCampaigns() const {
@@ -150,20 +192,29 @@ kit::BroadcastStream<DonationFeed<UtilizationRecord>> DonationFirestoreService::
 }
 
 kit::BroadcastStream<DonationStatsFeed> DonationFirestoreService::watchStatsStream() {
+  return _watchStats(false);
+}
+
+kit::BroadcastStream<DonationStatsFeed> DonationFirestoreService::watchPublicStatsStream() {
+  return _watchStats(true);
+}
+
+kit::BroadcastStream<DonationStatsFeed> DonationFirestoreService::_watchStats(bool publicView) {
   kit::BroadcastStream<DonationStatsFeed> stream;
   auto publish = stream.sink();
   auto current = std::make_shared<std::shared_ptr<StatsWatch>>();
   const kit::Alive alive = m_tasks.alive();
   stream.setHooks(
-      [this, alive, publish, current] {
+      [this, alive, publish, current, publicView] {
         if (!alive) return;
         auto watch = std::make_shared<StatsWatch>();
         watch->publish = publish;
+        watch->publicView = publicView;
         *current = watch;
         const std::weak_ptr<StatsWatch> weak = watch;
         try {
-          const cloud::CollectionReference donations =
-              m_db.collection(_ngoPath(kNgoId, QStringLiteral("donations")));
+          const cloud::CollectionReference donations = m_db.collection(_ngoPath(
+              kNgoId, publicView ? QStringLiteral("public_donations") : QStringLiteral("donations")));
           watch->registration = donations.snapshots(
               [this, alive, weak](const cloud::QuerySnapshot&) {
                 const std::shared_ptr<StatsWatch> w = weak.lock();
@@ -196,7 +247,11 @@ QCoro::Task<> DonationFirestoreService::_drainStats(std::shared_ptr<StatsWatch> 
     --watch->waiting;
     DonationStatsFeed feed;
     try {
-      feed.stats = co_await getStats();
+      if (watch->publicView) {
+        feed.stats = co_await getPublicStats();
+      } else {
+        feed.stats = co_await getStats();
+      }
     } catch (const std::exception& e) {
       feed.error = QString::fromUtf8(e.what());
     }
@@ -216,6 +271,16 @@ QCoro::Task<DonationStats> DonationFirestoreService::getStats() {
   const cloud::QuerySnapshot active = co_await activeCampaigns.get();
   const cloud::QuerySnapshot spent = co_await utilization.get();
   co_return donationStatsOf(given, active.size(), spent);
+}
+
+QCoro::Task<DonationStats> DonationFirestoreService::getPublicStats() {
+  const cloud::CollectionReference donations =
+      m_db.collection(_ngoPath(kNgoId, QStringLiteral("public_donations")));
+  const cloud::CollectionReference utilization =
+      m_db.collection(_ngoPath(kNgoId, QStringLiteral("utilization")));
+  const cloud::QuerySnapshot given = co_await donations.get();
+  const cloud::QuerySnapshot spent = co_await utilization.get();
+  co_return publicStatsOf(given, spent);
 }
 
 QCoro::Task<std::optional<DonationRecord>> DonationFirestoreService::getByReceiptNumber(
@@ -276,10 +341,14 @@ QCoro::Task<QString> DonationFirestoreService::saveDonation(DonationRecord recor
   cloud::Map data = record.toFirestore();
   data.insert(QStringLiteral("receiptNumber"), record.receiptNumber);
   data.insert(QStringLiteral("qrVerificationCode"), generateQrCode(record.receiptNumber, record.ngoId));
+  const cloud::DocumentReference publicRef =
+      db.collection(_ngoPath(record.ngoId, QStringLiteral("public_donations"))).doc(ref.id());
+  const cloud::Map publicData = PublicDonation::of(record).toFirestore();
   // One batch: a missing campaign fails the update and with it the donation, so a retry cannot store
-  // the donation twice.
+  // the donation twice; the public record never exists without the donation, nor the donation without it.
   cloud::WriteBatch batch = db.batch();
   batch.set(ref, data);
+  batch.set(publicRef, publicData);
   if (campaign) {
     const cloud::Map raised{
         {"raisedAmount", cloud::FieldValue::increment(kit::rupeesOf(kit::paiseOf(record.amount)))}};

@@ -4,6 +4,7 @@
 #include "core/donations/donation_campaign.h"
 #include "core/donations/donation_record.h"
 #include "core/donations/donation_stats.h"
+#include "core/donations/public_donation.h"
 #include "core/donations/utilization_record.h"
 #include "kit/provider.h"
 #include "kit/stream.h"
@@ -47,8 +48,12 @@ class DonationFirestoreService {
   // every change while listened to.
   kit::BroadcastStream<DonationFeed<DonationRecord>> watchDonations(const QString& ngoId,
                                                                     bool publicOnly = false) const;
-  // The 100 newest completed donations; anonymity comes from displayName, not from leaving any out.
-  kit::BroadcastStream<DonationFeed<DonationRecord>> watchDonorWall() const;
+  // The public records of the NGO's completed donations, newest first (with publicOnly, only those whose
+  // donors may be shown): what anyone may read, signed in or not.
+  kit::BroadcastStream<DonationFeed<PublicDonation>> watchPublicDonations(bool publicOnly = false) const;
+  // The public records of the 100 newest completed donations; anonymity comes from displayName, not from
+  // leaving any out.
+  kit::BroadcastStream<DonationFeed<PublicDonation>> watchDonorWall() const;
   // Every campaign, active or not, by document id.
   kit::BroadcastStream<DonationFeed<DonationCampaign>> watchCampaigns() const;
   kit::BroadcastStream<DonationFeed<CsrDonation>> watchCsr() const;                // newest first
@@ -56,10 +61,16 @@ class DonationFirestoreService {
   // getStats afresh for every change of the donations, one computation at a time, delivered in the
   // order of the changes. Changes of campaigns or utilization alone deliver nothing.
   kit::BroadcastStream<DonationStatsFeed> watchStatsStream();
+  // getPublicStats afresh for every change of the public donation records, as watchStatsStream does.
+  kit::BroadcastStream<DonationStatsFeed> watchPublicStatsStream();
 
   // Completed donations (summed and their distinct contacts: the mobile, else the e-mail, else none),
   // active campaigns and utilization, every amount rounded to the paisa as it is read.
   QCoro::Task<DonationStats> getStats();
+  // The same totals from what anyone may read: the public donation records (donors counted by their
+  // donor key, so a donor known only by name counts too) and the utilization. Campaigns are the
+  // administrators' own: activeCampaignTotal stays 0.
+  QCoro::Task<DonationStats> getPublicStats();
   // The donation of that receipt number under any NGO; none when nothing matches.
   QCoro::Task<std::optional<DonationRecord>> getByReceiptNumber(QString receiptNumber);
   // Donations of any status, newest first, whose mobile equals the given one exactly, else (no mobile
@@ -67,8 +78,9 @@ class DonationFirestoreService {
   QCoro::Task<QList<DonationRecord>> getByContact(std::optional<QString> email,
                                                   std::optional<QString> mobile);
 
-  // Stores the donation under a new id in one batch with its campaign's "raisedAmount" increment; a
-  // missing campaign fails the save and nothing is written. The receipt number is the record's own,
+  // Stores the donation under a new id in one batch with its public record (same id) and its campaign's
+  // "raisedAmount" increment; a missing campaign fails the save and nothing is written. The receipt
+  // number is the record's own,
   // else a new one no stored donation holds (five clashes in a row fail the save, nothing written);
   // the QR text is always made from it. Gives the new id.
   QCoro::Task<QString> saveDonation(DonationRecord record);
@@ -89,6 +101,7 @@ class DonationFirestoreService {
 
   QString _ngoPath(const QString& ngoId, const QString& collection) const;
   QCoro::Task<QString> _freeReceiptNumber();
+  kit::BroadcastStream<DonationStatsFeed> _watchStats(bool publicView);
   QCoro::Task<> _drainStats(std::shared_ptr<StatsWatch> watch);
 
   cloud::Firestore& m_db;

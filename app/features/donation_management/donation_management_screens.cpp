@@ -5,7 +5,10 @@
 #include "features/donation_management/presentation/pages/csr_donations_page.h"
 #include "features/donation_management/presentation/pages/donation_qr_page.h"
 #include "features/donation_management/presentation/pages/donor_dashboard_page.h"
+#include "features/donation_management/presentation/pages/donor_leaderboard_page.h"
+#include "features/donation_management/presentation/pages/donor_wall_page.h"
 #include "features/donation_management/presentation/pages/public_donation_page.h"
+#include "features/donation_management/presentation/pages/transparency_dashboard_page.h"
 
 std::vector<AppScreen> donationManagementScreens() {
   return {
@@ -46,5 +49,23 @@ std::vector<AppScreen> donationManagementScreens() {
        .icon = AppIcons::business,
        .access = {.roles = RoleSet::none()},
        .build = pageOf<CsrDonationsPage>()},
+      {.path = "/donor_leaderboard",
+       .name = "donorLeaderboard",
+       .title = {"Donor Leaderboard", "दाता लीडरबोर्ड"},
+       .icon = AppIcons::emojiEvents,
+       .access = {.isPublic = true},
+       .build = pageOf<DonorLeaderboardPage>()},
+      {.path = "/donor_wall",
+       .name = "donorWall",
+       .title = {"Donor Wall", "दाता दीवार"},
+       .icon = AppIcons::favorite,
+       .access = {.isPublic = true},
+       .build = pageOf<DonorWallPage>()},
+      {.path = "/transparency",
+       .name = "transparency",
+       .title = {"Transparency", "पारदर्शिता"},
+       .icon = AppIcons::visibility,
+       .access = {.isPublic = true},
+       .build = pageOf<TransparencyDashboardPage>()},
   };
 }

@@ -159,6 +159,9 @@ QCoro::Task<std::optional<cloud::Map>> reconcileIssuedDonationOrder(const CallCo
   record.donorEmail = donationRequestText(request, "donorEmail");
   record.donorMobile = donationRequestText(request, "donorMobile");
   record.city = donationRequestText(request, "city");
+  record.state = donationRequestText(request, "state");
+  // A donor who asked not to be shown stays hidden; a caller that does not say keeps the default.
+  record.showPublicly = request.value("showPublicly").toBool(true);
   record.amount = kit::rupeesOf(paise);
   record.category = DonationCategoryX::fromName(kept.value("category").toString());
   record.purpose = donationRequestText(request, "purpose");

@@ -117,7 +117,9 @@ const std::vector<Case>& cases() {
       {"ngos/n1/donations/d1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
       {"ngos/n1/campaigns/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers},
       {"ngos/n1/csr_donations/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
-      {"ngos/n1/utilization/u1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
+      // What the NGO's public pages show: anyone reads the expenses and the donations' public records.
+      {"ngos/n1/utilization/u1", kAll, kAll, kNgoKeepers, kNgoKeepers, whoOf({SA})},
+      {"ngos/n1/public_donations/d1", kAll, kAll, kNgoKeepers, kNgoKeepers, whoOf({SA})},
       // Document templates: the staff make documents from them, the administrators design them; the
       // families read the branding images their documents show.
       {"schools/sA/document_templates/t1", kReadersA, kReadersA, whoOf({SA, NG, PA, XA}), whoOf({SA, NG, PA, XA}),
@@ -276,10 +278,16 @@ TEST_F(CloudRulesTest, NoStaffReachesAnotherSchool) {
 // could not read where it lies.
 TEST_F(CloudRulesTest, NgoRecordsStayWithTheirNgo) {
   for (const char* path : {"ngos/n2/donations/d1", "ngos/n2/campaigns/c1", "ngos/n2/csr_donations/c1",
-                           "ngos/n2/utilization/u1", "ngos/n2/branding/assets"}) {
+                           "ngos/n2/branding/assets"}) {
     await(server().doc(path).set({{"title", "stored"}}));
     enter(NG);
     for (Op op : {Get, List, Create, Update, Delete}) EXPECT_FALSE(attempt(op, path)) << describe(NG, op, path).toStdString();
+  }
+  // What another NGO publishes this NGO's administrator reads like anyone, and changes no more than anyone.
+  for (const char* path : {"ngos/n2/utilization/u1", "ngos/n2/public_donations/d1"}) {
+    await(server().doc(path).set({{"title", "stored"}}));
+    enter(NG);
+    for (Op op : {Create, Update, Delete}) EXPECT_FALSE(attempt(op, path)) << describe(NG, op, path).toStdString();
   }
   await(server().doc("ngos/n1/donations/d1").set({{"receiptNumber", "DON-2026-000001"}}));
   const auto lookup = [this](const char* receipt) {

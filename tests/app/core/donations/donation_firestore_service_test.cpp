@@ -1,6 +1,7 @@
 // The donation store over the embedded cloud, signed in as the NGO's administrator: totals in paise,
 // the receipt numbers and their clashes, the one-batch save, the live lists and the lookups.
 #include "core/donations/donation_firestore_service.h"
+#include "core/donations/public_donation.h"
 
 #include "cloud/firestore.h"
 #include "kit/clock.h"
@@ -30,6 +31,13 @@ class DonationFirestoreServiceTest : public lumora::test::AppTestDevice {
     doc.insert("donatedAt",
                cloud::Timestamp::fromMicros(1'767'225'600'000'000 + qint64(minute) * 60'000'000));
     store("ngos/ngo_001/donations/" + id, doc);
+  }
+  // The same donation with its public record, as the store saves them.
+  void donationShown(const QString& id, cloud::Map doc, int minute = 0) {
+    donation(id, doc, minute);
+    const DonationRecord stored =
+        DonationRecord::fromFirestore(id, this->stored("ngos/ngo_001/donations/" + id).value());
+    store("ngos/ngo_001/public_donations/" + id, PublicDonation::of(stored).toFirestore());
   }
   std::optional<cloud::Map> stored(const QString& path) {
     const cloud::DocumentSnapshot snap = await(server().doc(path).get());
@@ -195,14 +203,14 @@ TEST_F(DonationFirestoreServiceTest, TheDonorWallHoldsTheHundredNewestCompletedD
   for (int i = 0; i < 150; ++i) {
     cloud::Map doc{{"donorName", QString("Donor %1").arg(i)}, {"amount", 100}};
     if (i == 149) doc.insert("showPublicly", false);
-    donation(QString("d%1").arg(i, 3, 10, QChar('0')), doc, i);
+    donationShown(QString("d%1").arg(i, 3, 10, QChar('0')), doc, i);
   }
-  donation("pending", {{"donorName", "Late"}, {"status", "pending"}}, 200);
-  QList<DonationFeed<DonationRecord>> feeds;
-  kit::BroadcastStream<DonationFeed<DonationRecord>> wall = service().watchDonorWall();
-  const kit::Subscription sub = wall.listen([&](const DonationFeed<DonationRecord>& f) { feeds << f; });
+  donationShown("pending", {{"donorName", "Late"}, {"status", "pending"}}, 200);
+  QList<DonationFeed<PublicDonation>> feeds;
+  kit::BroadcastStream<DonationFeed<PublicDonation>> wall = service().watchDonorWall();
+  const kit::Subscription sub = wall.listen([&](const DonationFeed<PublicDonation>& f) { feeds << f; });
   ASSERT_TRUE(spinUntil([&] { return !feeds.isEmpty(); }));
-  const DonationFeed<DonationRecord>& feed = feeds.last();
+  const DonationFeed<PublicDonation>& feed = feeds.last();
   ASSERT_FALSE(feed.error) << feed.error->toStdString();
   ASSERT_EQ(feed.items.size(), 100);
   EXPECT_EQ(feed.items.front().id, "d149");
@@ -217,10 +225,66 @@ TEST_F(DonationFirestoreServiceTest, TheDonorWallHoldsTheHundredNewestCompletedD
   ASSERT_EQ(shown.last().items.size(), 149);
   EXPECT_EQ(shown.last().items.front().id, "d148");
 
+  QList<DonationFeed<PublicDonation>> publicShown;
+  kit::BroadcastStream<DonationFeed<PublicDonation>> publicRecords = service().watchPublicDonations(true);
+  const kit::Subscription sub3 =
+      publicRecords.listen([&](const DonationFeed<PublicDonation>& f) { publicShown << f; });
+  ASSERT_TRUE(spinUntil([&] { return !publicShown.isEmpty(); }));
+  ASSERT_EQ(publicShown.last().items.size(), 149);
+  EXPECT_EQ(publicShown.last().items.front().id, "d148");
+
   // A document that does not read turns the delivery into an error.
-  donation("bad", {{"amount", "lots"}}, 300);
+  store("ngos/ngo_001/public_donations/bad",
+        {{"amount", "lots"},
+         {"donatedAt", cloud::Timestamp::fromMicros(1'767'225'600'000'000 + 300 * 60'000'000LL)}});
   ASSERT_TRUE(spinUntil([&] { return feeds.last().error.has_value(); }));
   EXPECT_TRUE(feeds.last().items.isEmpty());
+}
+
+TEST_F(DonationFirestoreServiceTest, ThePublicRecordOfASavedDonationCarriesNoContact) {
+  DonationRecord hidden = record(1500);
+  hidden.donorMobile = "98000 00001";
+  hidden.donorEmail = "asha@mail.in";
+  hidden.city = "Patna";
+  hidden.state = "Bihar";
+  hidden.category = DonationCategory::education;
+  hidden.showPublicly = false;
+  hidden.razorpayPaymentId = "pay_1";
+  hidden.razorpayOrderId = "order_1";
+  hidden.impactMessage = "Books";
+  hidden.schoolId = "s1";
+  const QString id = await(service().saveDonation(hidden));
+  const cloud::Map donation = stored("ngos/ngo_001/donations/" + id).value();
+  const std::optional<cloud::Map> shown = stored("ngos/ngo_001/public_donations/" + id);
+  ASSERT_TRUE(shown);
+  QStringList keys = shown->keys();
+  keys.sort();
+  EXPECT_EQ(keys, QStringList({"amount", "campaignId", "category", "city", "donatedAt", "donorKey",
+                               "donorName", "purpose", "showPublicly", "state", "status"}));
+  // Nothing the administrators' record keeps of the donor's contact, receipt or payment appears.
+  for (const char* secret : {"donorMobile", "donorEmail", "receiptNumber", "qrVerificationCode",
+                             "razorpayPaymentId", "razorpayOrderId", "schoolId", "impactMessage"}) {
+    const QString value = donation.value(secret).toString();
+    ASSERT_FALSE(value.isEmpty()) << secret;
+    for (const auto& [key, kept] : *shown)
+      EXPECT_FALSE(kept.toString().contains(value)) << secret << " in " << key.toStdString();
+  }
+  EXPECT_FALSE(shown->value("donorKey").toString().contains("9800000001"));
+  EXPECT_EQ(shown->value("donorName"), cloud::Value("Anonymous Donor"));
+  EXPECT_EQ(shown->value("showPublicly"), cloud::Value(false));
+  EXPECT_EQ(shown->value("amount"), cloud::Value(1500.0));
+  EXPECT_EQ(shown->value("purpose"), donation.value("purpose"));
+  EXPECT_EQ(shown->value("donatedAt"), donation.value("donatedAt"));
+
+  // One donor's donations share the key within the NGO, however the mobile was written; another NGO's
+  // key of the same donor differs.
+  DonationRecord again = record(10);
+  again.donorMobile = "9800000001";
+  const QString second = await(service().saveDonation(again));
+  EXPECT_EQ(stored("ngos/ngo_001/public_donations/" + second)->value("donorKey"), shown->value("donorKey"));
+  again.ngoId = "ngo_002";
+  EXPECT_NE(donorKeyOf(again), shown->value("donorKey").toString());
+  EXPECT_EQ(stored("ngos/ngo_001/public_donations/" + second)->value("donorName"), cloud::Value("Asha"));
 }
 
 TEST_F(DonationFirestoreServiceTest, LiveTotalsFollowEachChangeOfTheDonationsInOrder) {
@@ -243,6 +307,25 @@ TEST_F(DonationFirestoreServiceTest, LiveTotalsFollowEachChangeOfTheDonationsInO
   store("ngos/ngo_001/utilization/u1", {{"amount", 50}});
   lumora::test::drainEvents(20);
   EXPECT_EQ(feeds.size(), 4);
+}
+
+TEST_F(DonationFirestoreServiceTest, LivePublicTotalsCountTheDonorsByTheirKey) {
+  QList<DonationStatsFeed> feeds;
+  kit::BroadcastStream<DonationStatsFeed> stream = service().watchPublicStatsStream();
+  const kit::Subscription sub = stream.listen([&](const DonationStatsFeed& f) { feeds << f; });
+  ASSERT_TRUE(spinUntil([&] { return feeds.size() == 1; }));
+  EXPECT_EQ(feeds[0].stats, DonationStats{});
+  await(service().saveDonation(record(400.03)));
+  ASSERT_TRUE(spinUntil([&] { return feeds.size() == 2; }));
+  DonationRecord other = record(99.97);
+  other.donorMobile = "9800000002";
+  await(service().saveDonation(other));
+  store("ngos/ngo_001/utilization/u1", {{"amount", 600}});
+  ASSERT_TRUE(spinUntil([&] { return feeds.size() == 3; }));
+  EXPECT_EQ(feeds[2].stats->raisedTotal, 500.0);
+  EXPECT_EQ(feeds[2].stats->donorTotal, 2);
+  EXPECT_EQ(feeds[2].stats->utilizedTotal, 600.0);
+  EXPECT_EQ(feeds[2].stats->balance, -100.0);
 }
 
 TEST_F(DonationFirestoreServiceTest, ANewCampaignNamesItsOwnIdInItsPayload) {
@@ -270,6 +353,60 @@ TEST_F(DonationFirestoreServiceTest, ANewCampaignNamesItsOwnIdInItsPayload) {
   const cloud::QuerySnapshot csrs = await(server().collection("ngos/ngo_001/csr_donations").get());
   ASSERT_EQ(csrs.size(), 1);
   EXPECT_EQ(csrs.docs().front().data().value("amount"), cloud::Value(100000.0));
+}
+
+}  // namespace
+
+namespace {
+
+// A visitor, signed out, reads what the public pages show and nothing of the donors' contacts.
+class DonationPublicReadTest : public lumora::test::AppTestDevice {
+ protected:
+  cloud::Firestore& server() { return cloudApp->serverFirestore(); }
+  DonationFirestoreService& service() { return read(donationFirestoreServiceProvider); }
+};
+
+TEST_F(DonationPublicReadTest, AVisitorSignedOutReadsThePublicRecordsAndNotTheDonations) {
+  DonationRecord d;
+  d.donorName = "Asha";
+  d.donorMobile = "9800000001";
+  d.amount = 700;
+  {
+    // Saved as the server saves it, through the store.
+    DonationFirestoreService serverStore(server());
+    await(serverStore.saveDonation(d));
+  }
+  await(server().doc("ngos/ngo_001/utilization/u1").set({{"projectName", "Books"}, {"amount", 200}}));
+  ASSERT_FALSE(cloudApp->auth().currentUser());
+
+  QList<DonationFeed<PublicDonation>> wall;
+  kit::BroadcastStream<DonationFeed<PublicDonation>> wallStream = service().watchDonorWall();
+  const kit::Subscription sub = wallStream.listen([&](const DonationFeed<PublicDonation>& f) { wall << f; });
+  ASSERT_TRUE(spinUntil([&] { return !wall.isEmpty(); }));
+  ASSERT_FALSE(wall.last().error) << wall.last().error->toStdString();
+  ASSERT_EQ(wall.last().items.size(), 1);
+  EXPECT_EQ(wall.last().items[0].displayName(), "Asha");
+  const DonationStats stats = await(service().getPublicStats());
+  EXPECT_EQ(stats.raisedTotal, 700.0);
+  EXPECT_EQ(stats.donorTotal, 1);
+  EXPECT_EQ(stats.balance, 500.0);
+
+  QList<DonationFeed<DonationRecord>> donations;
+  kit::BroadcastStream<DonationFeed<DonationRecord>> donationStream = service().watchDonations("ngo_001");
+  const kit::Subscription sub2 =
+      donationStream.listen([&](const DonationFeed<DonationRecord>& f) { donations << f; });
+  ASSERT_TRUE(spinUntil([&] { return !donations.isEmpty(); }));
+  ASSERT_TRUE(donations.last().error);
+  EXPECT_TRUE(donations.last().error->contains("permissions")) << donations.last().error->toStdString();
+  try {
+    await(service().getStats());
+    ADD_FAILURE() << "a visitor read the donations";
+  } catch (const cloud::CloudException& e) {
+    EXPECT_EQ(e.code(), "permission-denied");
+  }
+  // Nor may a visitor write a public record of their own.
+  EXPECT_THROW(await(cloudApp->firestore().doc("ngos/ngo_001/public_donations/x").set({{"amount", 1}})),
+               cloud::CloudException);
 }
 
 }  // namespace

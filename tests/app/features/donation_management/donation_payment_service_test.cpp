@@ -97,14 +97,14 @@ TEST_F(DonationRoadTest, ADemoOrderIsRecordedHereWithoutVerification) {
   const cloud::DocumentSnapshot campaign = await(app->serverFirestore().doc("ngos/ngo_001/campaigns/c1").get());
   EXPECT_DOUBLE_EQ(campaign.data().value("raisedAmount").toDouble(), 3000.0);
 
-  // The reconciliation was asked with the 15 entries (a map: their order is the map's); the delivery
-  // failed and changed nothing.
+  // The reconciliation was asked with the 15 entries and the donor's state and choice to be shown, which
+  // the server records (a map: their order is the map's); the delivery failed and changed nothing.
   ASSERT_EQ(calls["autoReconcilePayment"].size(), 1);
   QStringList sentKeys = calls["autoReconcilePayment"].front().keys();
   sentKeys.sort();
   QStringList wantedKeys({"paymentType", "ngoId", "amount", "orderId", "paymentId", "gateway", "donorName",
                          "donorEmail", "donorMobile", "city", "category", "purpose", "schoolId", "campaignId",
-                         "status"});
+                         "status", "state", "showPublicly"});
   wantedKeys.sort();
   EXPECT_EQ(sentKeys.join(','), wantedKeys.join(','));
   EXPECT_EQ(calls["autoReconcilePayment"].front().value("paymentType").toString(), "donation");

@@ -1,7 +1,11 @@
 // The donor badges and the leaderboard over the embedded cloud: thresholds in paise, one entry per donor
-// key, the newest donation's name and anonymity, the month filter and the CSR companies.
+// key, the newest donation's name and anonymity, the month filter and the CSR companies. The donor cases
+// run twice: over the donations with their contacts (an administrator's board) and over their public
+// records, signed out (a visitor's).
 #include "features/donation_management/data/services/ngo_badge_service.h"
 
+#include "core/donations/donation_record.h"
+#include "core/donations/public_donation.h"
 #include "core/l10n/app_locale.h"
 #include "kit/clock.h"
 #include "kit/date_time.h"
@@ -51,11 +55,14 @@ class NgoBadgeServiceTest : public lumora::test::AppTestDevice {
     AppLocale::setHindi(true);
     AppTestDevice::TearDown();
   }
-  // A completed donation of the NGO; later `when`s are newer.
+  // A completed donation of the NGO with its public record, as the store saves them; later `when`s are
+  // newer.
   void donation(const QString& id, cloud::Map doc, kit::LocalDateTime when = kit::LocalDateTime(2026, 3, 10)) {
     doc.insert("donatedAt", cloud::Timestamp::fromMicros(when.toUtcMicros()));
     doc.insert("status", "completed");
     await(cloudApp->serverFirestore().doc("ngos/ngo_001/donations/" + id).set(doc));
+    const PublicDonation shown = PublicDonation::of(DonationRecord::fromFirestore(id, doc));
+    await(cloudApp->serverFirestore().doc("ngos/ngo_001/public_donations/" + id).set(shown.toFirestore()));
   }
   void csr(const QString& id, const QString& company, double amount,
            kit::LocalDateTime when = kit::LocalDateTime(2026, 3, 10)) {
@@ -67,12 +74,29 @@ class NgoBadgeServiceTest : public lumora::test::AppTestDevice {
                     {"donatedAt", cloud::Timestamp::fromMicros(when.toUtcMicros())}}));
   }
   QList<LeaderboardEntry> board(bool monthlyOnly = false) {
-    return await(read(ngoBadgeServiceProvider).buildLeaderboard(monthlyOnly));
+    NgoBadgeService& badges = read(ngoBadgeServiceProvider);
+    return publicForm ? await(badges.buildPublicLeaderboard(monthlyOnly)) : await(badges.buildLeaderboard(monthlyOnly));
   }
   kit::ScopedFakeClock clock;
+  bool publicForm = false;
 };
 
-TEST_F(NgoBadgeServiceTest, OneMobileIsOneEntryWhoseBadgesCountItsEducationDonations) {
+// The donor cases for both forms: true is the visitor's board, signed out.
+class NgoBadgeFormTest : public NgoBadgeServiceTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    NgoBadgeServiceTest::SetUp();
+    publicForm = GetParam();
+    if (publicForm) cloudApp->auth().signOut();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, NgoBadgeFormTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Public" : "Administrator";
+                         });
+
+TEST_P(NgoBadgeFormTest, OneMobileIsOneEntryWhoseBadgesCountItsEducationDonations) {
   for (const bool allEducation : {true, false}) {
     SCOPED_TRACE(allEducation);
     for (int i = 0; i < 3; ++i)
@@ -92,7 +116,7 @@ TEST_F(NgoBadgeServiceTest, OneMobileIsOneEntryWhoseBadgesCountItsEducationDonat
   }
 }
 
-TEST_F(NgoBadgeServiceTest, AmountsAddUpInPaiseWhateverTheOrder) {
+TEST_P(NgoBadgeFormTest, AmountsAddUpInPaiseWhateverTheOrder) {
   std::array<double, 3> amounts{400.03, 0.01, 99.96};
   std::sort(amounts.begin(), amounts.end());
   int round = 0;
@@ -108,7 +132,7 @@ TEST_F(NgoBadgeServiceTest, AmountsAddUpInPaiseWhateverTheOrder) {
   } while (std::next_permutation(amounts.begin(), amounts.end()));
 }
 
-TEST_F(NgoBadgeServiceTest, DonorsAreKeyedByMobileThenEmailThenName) {
+TEST_P(NgoBadgeFormTest, DonorsAreKeyedByMobileThenEmailThenName) {
   donation("a", {{"donorName", "Meena"}, {"amount", 100}});
   donation("b", {{"donorName", "Meena"}, {"amount", 200}});
   donation("c", {{"donorName", "Kiran"}, {"donorMobile", "1"}, {"amount", 300}});
@@ -126,7 +150,7 @@ TEST_F(NgoBadgeServiceTest, DonorsAreKeyedByMobileThenEmailThenName) {
   EXPECT_TRUE(std::is_permutation(got.begin(), got.begin() + 2, want.begin()));
 }
 
-TEST_F(NgoBadgeServiceTest, TheNewestDonationDecidesAnonymityAndEveryDonationCounts) {
+TEST_P(NgoBadgeFormTest, TheNewestDonationDecidesAnonymityAndEveryDonationCounts) {
   donation("old", {{"donorName", "Asha"}, {"donorMobile", "9"}, {"amount", 300}, {"showPublicly", true}},
            kit::LocalDateTime(2026, 3, 1));
   donation("new", {{"donorName", "Asha"}, {"donorMobile", "9"}, {"amount", 300}, {"showPublicly", false}},
@@ -141,7 +165,7 @@ TEST_F(NgoBadgeServiceTest, TheNewestDonationDecidesAnonymityAndEveryDonationCou
   }
 }
 
-TEST_F(NgoBadgeServiceTest, ThisMonthLeavesOutTheSameDayOfAnotherMonthOrYear) {
+TEST_P(NgoBadgeFormTest, ThisMonthLeavesOutTheSameDayOfAnotherMonthOrYear) {
   donation("now", {{"donorName", "A"}, {"donorMobile", "1"}, {"amount", 100}}, kit::LocalDateTime(2026, 3, 15));
   donation("lastMonth", {{"donorName", "B"}, {"donorMobile", "2"}, {"amount", 200}}, kit::LocalDateTime(2026, 2, 15));
   donation("lastYear", {{"donorName", "C"}, {"donorMobile", "3"}, {"amount", 300}}, kit::LocalDateTime(2025, 3, 15));
@@ -149,8 +173,21 @@ TEST_F(NgoBadgeServiceTest, ThisMonthLeavesOutTheSameDayOfAnotherMonthOrYear) {
   csr("c0", "Infy", 9000, kit::LocalDateTime(2025, 3, 2));
   QStringList monthly;
   for (const LeaderboardEntry& e : board(true)) monthly << e.name;
-  EXPECT_EQ(monthly, QStringList({"Tata", "A"}));
-  EXPECT_EQ(board(false).size(), 5);
+  // The companies' records are the administrators' own: a visitor's board ranks the donors only.
+  EXPECT_EQ(monthly, publicForm ? QStringList({"A"}) : QStringList({"Tata", "A"}));
+  EXPECT_EQ(board(false).size(), publicForm ? 3 : 5);
+}
+
+TEST_P(NgoBadgeFormTest, AMobileWrittenWithSpacesOrAnEmailInCapitalsIsTheSameDonor) {
+  donation("a", {{"donorName", "Asha"}, {"donorMobile", "98000 00001"}, {"amount", 300}});
+  donation("b", {{"donorName", "Asha"}, {"donorMobile", "9800000001"}, {"amount", 200}});
+  donation("c", {{"donorName", "Ravi"}, {"donorEmail", " Ravi@X.in"}, {"amount", 40}});
+  donation("d", {{"donorName", "Ravi"}, {"donorEmail", "ravi@x.in"}, {"amount", 60}});
+  // A name that reads like someone's mobile is another donor.
+  donation("e", {{"donorName", "9800000001"}, {"amount", 1}});
+  QList<std::pair<QString, double>> got;
+  for (const LeaderboardEntry& e : board()) got.append({e.name, e.total});
+  EXPECT_EQ(got, (QList<std::pair<QString, double>>{{"Asha", 500}, {"Ravi", 100}, {"9800000001", 1}}));
 }
 
 TEST_F(NgoBadgeServiceTest, RecordsOfOneCompanyAreOneCsrEntryRankedWithTheDonors) {
@@ -164,7 +201,7 @@ TEST_F(NgoBadgeServiceTest, RecordsOfOneCompanyAreOneCsrEntryRankedWithTheDonors
   EXPECT_FALSE(entries[1].isCsr);
 }
 
-TEST_F(NgoBadgeServiceTest, AnEmptyNgoHasNoEntries) {
+TEST_P(NgoBadgeFormTest, AnEmptyNgoHasNoEntries) {
   EXPECT_TRUE(board().isEmpty());
   EXPECT_TRUE(board(true).isEmpty());
 }

@@ -73,6 +73,10 @@ QCoro::Task<PaymentVerifyResult> DonationPaymentService::completeDonation(Donati
                             {"donorEmail", record.donorEmail},
                             {"donorMobile", record.donorMobile},
                             {"city", record.city},
+                            // The server records the donation: without the donor's choice it would name
+                            // on the public pages a donor who asked not to be shown.
+                            {"state", record.state},
+                            {"showPublicly", record.showPublicly},
                             {"category", DonationCategoryX::name(record.category)},
                             {"purpose", record.purpose},
                             {"schoolId", optionalText(record.schoolId)},

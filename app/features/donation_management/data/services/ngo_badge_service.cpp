@@ -68,7 +68,39 @@ class Aggregates {
     m_aggs.push_back({.name = name, .showPublicly = showPublicly, .isCsr = isCsr});
     return m_aggs.back();
   }
-  const std::vector<DonorAgg>& all() const { return m_aggs; }
+  // A donation under its donor's key; the newest donation met names the donor and decides whether
+  // they are shown.
+  void addDonation(const QString& key, const QString& name, bool showPublicly, double amount,
+                   DonationCategory category) {
+    DonorAgg& agg = at(key, name, showPublicly, false);
+    agg.totalPaise += kit::paiseOf(amount);
+    agg.donationCount += 1;
+    if (category == DonationCategory::education) agg.educationCount += 1;
+  }
+
+  // The entries, highest total first; equal totals keep the order their keys were first met.
+  QList<LeaderboardEntry> ranked() const {
+    struct Ranked {
+      qint64 paise;
+      LeaderboardEntry entry;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(m_aggs.size());
+    const QString anonymous = ::tr("Anonymous Donor", "गुमनाम दाता");
+    for (const DonorAgg& agg : m_aggs) {
+      ranked.push_back({agg.totalPaise,
+                        {.name = agg.showPublicly ? agg.name : anonymous,
+                         .total = kit::rupeesOf(agg.totalPaise),
+                         .isCsr = agg.isCsr,
+                         .earnedBadges = badgesForPaise(agg.educationCount, agg.totalPaise)}});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.paise > b.paise; });
+    QList<LeaderboardEntry> entries;
+    entries.reserve(qsizetype(ranked.size()));
+    for (Ranked& r : ranked) entries.append(std::move(r.entry));
+    return entries;
+  }
 
  private:
   QHash<QString, qsizetype> m_index;
@@ -103,14 +135,7 @@ QCoro::Task<QList<LeaderboardEntry>> NgoBadgeService::buildLeaderboard(bool mont
   Aggregates aggs;
   for (const DonationRecord& d : donations) {
     if (monthlyOnly && !sameMonth(d.donatedAt, now)) continue;
-    const QString& key = !d.donorMobile.isEmpty() ? d.donorMobile
-                         : !d.donorEmail.isEmpty() ? d.donorEmail
-                                                   : d.donorName;
-    // The newest donation met names the donor and decides whether they are shown.
-    DonorAgg& agg = aggs.at(key, d.donorName, d.showPublicly, false);
-    agg.totalPaise += kit::paiseOf(d.amount);
-    agg.donationCount += 1;
-    if (d.category == DonationCategory::education) agg.educationCount += 1;
+    aggs.addDonation(leaderboardKeyOf(d), d.donorName, d.showPublicly, d.amount, d.category);
   }
   // A company that gave more than once is one row with the sum, so no contribution hides another.
   for (const CsrDonation& c : csrRecords) {
@@ -119,24 +144,19 @@ QCoro::Task<QList<LeaderboardEntry>> NgoBadgeService::buildLeaderboard(bool mont
     agg.totalPaise += kit::paiseOf(c.amount);
     agg.donationCount += 1;
   }
+  co_return aggs.ranked();
+}
 
-  struct Ranked {
-    qint64 paise;
-    LeaderboardEntry entry;
-  };
-  std::vector<Ranked> ranked;
-  ranked.reserve(aggs.all().size());
-  const QString anonymous = ::tr("Anonymous Donor", "गुमनाम दाता");
-  for (const DonorAgg& agg : aggs.all()) {
-    ranked.push_back({agg.totalPaise,
-                      {.name = agg.showPublicly ? agg.name : anonymous,
-                       .total = kit::rupeesOf(agg.totalPaise),
-                       .isCsr = agg.isCsr,
-                       .earnedBadges = badgesForPaise(agg.educationCount, agg.totalPaise)}});
+QCoro::Task<QList<LeaderboardEntry>> NgoBadgeService::buildPublicLeaderboard(bool monthlyOnly) {
+  const kit::LocalDateTime now = kit::LocalDateTime::now();
+  auto donationStream = m_store.watchPublicDonations();
+  const DonationFeed<PublicDonation> donationFeed = co_await firstDelivery(donationStream);
+  const QList<PublicDonation> donations = itemsOrThrow(donationFeed);
+
+  Aggregates aggs;
+  for (const PublicDonation& d : donations) {
+    if (monthlyOnly && !sameMonth(d.donatedAt, now)) continue;
+    aggs.addDonation(d.donorKey, d.donorName, d.showPublicly, d.amount, d.category);
   }
-  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.paise > b.paise; });
-  QList<LeaderboardEntry> entries;
-  entries.reserve(qsizetype(ranked.size()));
-  for (Ranked& r : ranked) entries.append(std::move(r.entry));
-  co_return entries;
+  co_return aggs.ranked();
 }

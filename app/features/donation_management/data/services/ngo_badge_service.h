@@ -34,11 +34,15 @@ class NgoBadgeService {
 
   static QList<DonorBadge> computeBadges(int educationCount, double total);
 
-  // The donors (keyed by mobile, else e-mail, else name) and the companies (several records of one
+  // The donors (keyed by leaderboardKeyOf: mobile, else e-mail, else name) and the companies (several records of one
   // company are summed), highest total first; equal totals keep the order their keys were first met.
   // With monthlyOnly, only donations and records of the current calendar month. A failed read of the
   // store fails the task.
+  // Reads the donations with their contacts and the CSR records, which only the NGO's administrators may.
   QCoro::Task<QList<LeaderboardEntry>> buildLeaderboard(bool monthlyOnly = false);
+  // The same ranking of the donors from their public records (keyed by their donor key, which gathers
+  // the same donations), for anyone: the companies' CSR records are not public, so they are left out.
+  QCoro::Task<QList<LeaderboardEntry>> buildPublicLeaderboard(bool monthlyOnly = false);
 
  private:
   DonationFirestoreService& m_store;

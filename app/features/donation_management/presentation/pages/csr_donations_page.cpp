@@ -8,10 +8,10 @@
 #include "features/donation_management/data/services/donation_report_service.h"
 #include "features/donation_management/presentation/donation_management_look.h"
 #include "features/donation_management/presentation/presenters/donation_screen_presenters.h"
+#include "features/donation_management/presentation/widgets/donation_line_card.h"
 #include "kit/async.h"
 #include "kit/provider.h"
 #include "shared/widgets/app_button.h"
-#include "shared/widgets/app_card.h"
 #include "shared/widgets/app_divider.h"
 #include "shared/widgets/app_icon_view.h"
 #include "shared/widgets/app_snack_bar.h"
@@ -29,25 +29,16 @@ namespace {
 const QString kCsrTag = QStringLiteral("CsrDonationsPage");
 
 QWidget* csrLine(const CsrDonation& csr) {
-  auto* card = new AppCard({.elevation = AppCard::Elevation::flat,
-                            .padding = {AppSpace::m, AppSpace::s, AppSpace::m, AppSpace::s},
-                            .name = QStringLiteral("csrRecord")});
-  auto* row = new QWidget;
-  auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(AppSpace::m);
-  h->addWidget(new AppIconView(AppIcons::business, {.color = DonationLook::statsBanner}));
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(AppSpace::xxs);
-  texts->addWidget(new AppText(BiText(csr.companyName), {.role = AppType::bodyLarge, .name = QStringLiteral("csrCompany")}));
-  texts->addWidget(new AppText(BiText(csr.contactPerson + QStringLiteral(" · ") + donation_screens::shortDate(csr.donatedAt)),
-                               {.role = AppType::caption, .color = AppColors::secondaryText,
-                                .name = QStringLiteral("csrContactLine")}));
-  h->addLayout(texts, 1);
-  h->addWidget(new AppText(BiText(donation_screens::rupees(csr.amount)),
-                           {.role = AppType::bodyLarge.weighted(700), .wrap = false, .name = QStringLiteral("csrAmount")}));
-  card->add(row);
-  return card;
+  const DonationLineCard line = donationLineCard(
+      QStringLiteral("csrRecord"), new AppIconView(AppIcons::business, {.color = DonationLook::statsBanner}),
+      donation_screens::rupees(csr.amount), QStringLiteral("csrAmount"), false, AppColors::onSurface);
+  line.texts->addWidget(
+      new AppText(BiText(csr.companyName), {.role = AppType::bodyLarge, .name = QStringLiteral("csrCompany")}));
+  const QString contactLine = csr.contactPerson + QStringLiteral(" · ") + donation_screens::shortDate(csr.donatedAt);
+  line.texts->addWidget(new AppText(BiText(contactLine), {.role = AppType::caption,
+                                                          .color = AppColors::secondaryText,
+                                                          .name = QStringLiteral("csrContactLine")}));
+  return line.card;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/donation_management/presentation/presenters/donation_screen_presenters.h"
 
 #include "core/auth/domain/app_user.h"
+#include "features/donation_management/presentation/donation_management_look.h"
 #include "kit/money.h"
 
 #include <QtMath>
@@ -106,9 +107,18 @@ QString historySubtitle(const DonationRecord& donation) {
   return text;
 }
 
-QString wallPlace(const DonationRecord& donation) {
-  const QString separator = !donation.city.isEmpty() && !donation.state.isEmpty() ? QStringLiteral(", ") : QString();
-  return donation.city + separator + donation.state;
+QString wallPlace(const QString& city, const QString& state) {
+  const QString separator = !city.isEmpty() && !state.isEmpty() ? QStringLiteral(", ") : QString();
+  return city + separator + state;
+}
+
+QString wallPlace(const DonationRecord& donation) { return wallPlace(donation.city, donation.state); }
+
+QString wallPlace(const PublicDonation& donation) { return wallPlace(donation.city, donation.state); }
+
+QString wallDetails(const PublicDonation& donation) {
+  return wallPlace(donation) + QLatin1Char('\n') + donation.purpose + QStringLiteral(" · ") +
+         shortDate(donation.donatedAt);
 }
 
 QString wallInitial(const QString& displayName) {
@@ -119,6 +129,19 @@ QString wallInitial(const QString& displayName) {
 
 TransparencyPie transparencyPie(const DonationStats& stats) {
   return {.used = std::max(stats.utilizedTotal, 0.0), .balance = std::max(stats.balance, 1.0)};
+}
+
+bool readsWholeLeaderboard(const AppUser& user) {
+  return user.role == UserRole::superAdmin || user.role == UserRole::ngoAdmin;
+}
+
+QRgb rankColor(int rank) {
+  switch (rank) {
+    case 1: return DonationLook::rankGold;
+    case 2: return DonationLook::rankSilver;
+    case 3: return DonationLook::rankBronze;
+    default: return DonationLook::rankOther;
+  }
 }
 
 }  // namespace donation_screens

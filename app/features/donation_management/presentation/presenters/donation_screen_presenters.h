@@ -4,8 +4,10 @@
 #include "core/donations/donation_campaign.h"
 #include "core/donations/donation_record.h"
 #include "core/donations/donation_stats.h"
+#include "core/donations/public_donation.h"
 
 #include <QList>
+#include <QRgb>
 #include <QString>
 
 #include <optional>
@@ -59,7 +61,11 @@ QString historySubtitle(const DonationRecord& donation);
 
 // --- Donor wall and transparency
 // "city, state", or whichever of the two there is.
+QString wallPlace(const QString& city, const QString& state);
 QString wallPlace(const DonationRecord& donation);
+QString wallPlace(const PublicDonation& donation);
+// The wall card's two lines: the place, then the purpose, " · " and the date.
+QString wallDetails(const PublicDonation& donation);
 // The first character of the display name, "?" without one.
 QString wallInitial(const QString& displayName);
 // The chart's two sections: "Used" at least 0, "Balance" at least 1 so that it is always drawn.
@@ -68,5 +74,14 @@ struct TransparencyPie {
   double balance = 1;
 };
 TransparencyPie transparencyPie(const DonationStats& stats);
+constexpr int kRecentDonations = 10;
+
+// --- Leaderboard
+// Who sees the whole leaderboard (the donors by their contacts and the CSR companies): the super
+// administrator and the NGO administrators; everybody else, signed in or not, sees the donors' public
+// ranking.
+bool readsWholeLeaderboard(const AppUser& user);
+// The rank badge's colour: gold, silver and bronze for the first three, the NGO's dark green after.
+QRgb rankColor(int rank);
 
 }  // namespace donation_screens

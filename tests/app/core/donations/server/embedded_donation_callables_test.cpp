@@ -16,23 +16,27 @@ using namespace lumora::test;
 class EmbeddedDonationTest : public AppTestDevice {
  protected:
   CloudFunctionsService& functions() { return container->read(cloudFunctionsServiceProvider); }
-  QVariantMap reconcile(const QString& orderId, double amount) { return await(startReconcile(orderId, amount)); }
-  QCoro::Task<QVariantMap> startReconcile(const QString& orderId, double amount) {
-    return functions().autoReconcilePayment({{"paymentType", "donation"},
-                                                   {"ngoId", "ngo_001"},
-                                                   {"amount", amount},
-                                                   {"orderId", orderId},
-                                                   {"paymentId", "demo_pay"},
-                                                   {"gateway", "upi"},
-                                                   {"donorName", "Meera Joshi"},
-                                                   {"donorEmail", "meera@example.in"},
-                                                   {"donorMobile", "9812345678"},
-                                                   {"city", "Udaipur"},
-                                                   {"category", "library"},
-                                                   {"purpose", ""},
-                                                   {"schoolId", QVariant()},
-                                                   {"campaignId", QVariant()},
-                                                   {"status", "success"}});
+  QVariantMap reconcile(const QString& orderId, double amount, QVariantMap extra = {}) {
+    return await(startReconcile(orderId, amount, std::move(extra)));
+  }
+  QCoro::Task<QVariantMap> startReconcile(const QString& orderId, double amount, QVariantMap extra = {}) {
+    QVariantMap request{{"paymentType", "donation"},
+                        {"ngoId", "ngo_001"},
+                        {"amount", amount},
+                        {"orderId", orderId},
+                        {"paymentId", "demo_pay"},
+                        {"gateway", "upi"},
+                        {"donorName", "Meera Joshi"},
+                        {"donorEmail", "meera@example.in"},
+                        {"donorMobile", "9812345678"},
+                        {"city", "Udaipur"},
+                        {"category", "library"},
+                        {"purpose", ""},
+                        {"schoolId", QVariant()},
+                        {"campaignId", QVariant()},
+                        {"status", "success"}};
+    request.insert(extra);
+    return functions().autoReconcilePayment(request);
   }
 };
 
@@ -78,6 +82,21 @@ TEST_F(EmbeddedDonationTest, ASignedOutDonorsOrderIsADemoThatOnlyItsServerComple
   EXPECT_EQ(sent.front().recipients.front().email, "meera@example.in");
   EXPECT_EQ(sent.front().recipients.front().mobile, "9812345678");
   EXPECT_EQ(sent.front().body, "Thank you\nImpact");
+}
+
+TEST_F(EmbeddedDonationTest, ADonorWhoAskedNotToBeShownIsRecordedHiddenAlsoOnThePublicRecord) {
+  const QVariantMap order = await(functions().createDonationOrder(900, "library", "upi"));
+  const QVariantMap done =
+      reconcile(order.value("orderId").toString(), 900, {{"showPublicly", false}, {"state", "Rajasthan"}});
+  const QString id = done.value("donationId").toString();
+  ASSERT_FALSE(id.isEmpty());
+  const cloud::Map stored = await(cloudApp->serverFirestore().doc("ngos/ngo_001/donations/" + id).get()).data();
+  EXPECT_EQ(stored.value("showPublicly"), cloud::Value(false));
+  EXPECT_EQ(stored.value("state"), cloud::Value("Rajasthan"));
+  const cloud::Map shown = await(cloudApp->serverFirestore().doc("ngos/ngo_001/public_donations/" + id).get()).data();
+  EXPECT_EQ(shown.value("donorName"), cloud::Value("Anonymous Donor"));
+  EXPECT_EQ(shown.value("showPublicly"), cloud::Value(false));
+  EXPECT_FALSE(shown.contains("donorMobile"));
 }
 
 TEST_F(EmbeddedDonationTest, TwoReconciliationsOfOneOrderAtOnceRecordOneDonation) {
