@@ -647,9 +647,10 @@ std::vector<CollectionRule> buildDocuments() {
           "administrator of the NGO an entry names read it; only the server writes it.",
           either({superAdmin(), ngoOfStoredNgo()}), either({superAdmin(), ngoOfStoredNgo()}), nobody(), nobody(),
           nobody()),
-      row("ngos/{ngoId}/campaigns/{campaignId}", "An NGO's fundraising campaigns: its administrators keep them.",
-          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
-          either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
+      row("ngos/{ngoId}/campaigns/{campaignId}",
+          "An NGO's fundraising campaigns (title, goal, what was raised, no donor): anyone reads them, since the "
+          "public donation page offers them; its administrators keep them.",
+          anyone(), anyone(), either({superAdmin(), ngoAdminOf()}), either({superAdmin(), ngoAdminOf()}),
           either({superAdmin(), ngoAdminOf()})),
       row("ngos/{ngoId}/csr_donations/{csrId}",
           "Companies' donations to an NGO: its administrators keep them; no NGO administrator deletes one.",

@@ -104,7 +104,8 @@ DonationStats donationStatsOf(const cloud::QuerySnapshot& donations, int activeC
   return statsOf(raised, int(contacts.size()), activeCampaigns, utilization);
 }
 
-DonationStats publicStatsOf(const cloud::QuerySnapshot& donations, const cloud::QuerySnapshot& utilization) {
+DonationStats publicStatsOf(const cloud::QuerySnapshot& donations, int activeCampaigns,
+                            const cloud::QuerySnapshot& utilization) {
   const kit::LocalOffsetBatch offsets;
   qint64 raised = 0;
   QSet<QString> donors;
@@ -114,7 +115,7 @@ DonationStats publicStatsOf(const cloud::QuerySnapshot& donations, const cloud::
     raised += kit::paiseOf(record.amount);
     if (!record.donorKey.isEmpty()) donors.insert(record.donorKey);
   }
-  return statsOf(raised, int(donors.size()), 0, utilization);
+  return statsOf(raised, int(donors.size()), activeCampaigns, utilization);
 }
 
 }  // namespace
@@ -278,9 +279,12 @@ QCoro::Task<DonationStats> DonationFirestoreService::getPublicStats() {
       m_db.collection(_ngoPath(kNgoId, QStringLiteral("public_donations")));
   const cloud::CollectionReference utilization =
       m_db.collection(_ngoPath(kNgoId, QStringLiteral("utilization")));
+  const cloud::Query activeCampaigns =
+      m_db.collection(_ngoPath(kNgoId, QStringLiteral("campaigns"))).whereEqualTo("isActive", true);
   const cloud::QuerySnapshot given = co_await donations.get();
+  const cloud::QuerySnapshot active = co_await activeCampaigns.get();
   const cloud::QuerySnapshot spent = co_await utilization.get();
-  co_return publicStatsOf(given, spent);
+  co_return publicStatsOf(given, active.size(), spent);
 }
 
 QCoro::Task<std::optional<DonationRecord>> DonationFirestoreService::getByReceiptNumber(

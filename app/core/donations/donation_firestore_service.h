@@ -68,8 +68,7 @@ class DonationFirestoreService {
   // active campaigns and utilization, every amount rounded to the paisa as it is read.
   QCoro::Task<DonationStats> getStats();
   // The same totals from what anyone may read: the public donation records (donors counted by their
-  // donor key, so a donor known only by name counts too) and the utilization. Campaigns are the
-  // administrators' own: activeCampaignTotal stays 0.
+  // donor key, so a donor known only by name counts too), the active campaigns and the utilization.
   QCoro::Task<DonationStats> getPublicStats();
   // The donation of that receipt number under any NGO; none when nothing matches.
   QCoro::Task<std::optional<DonationRecord>> getByReceiptNumber(QString receiptNumber);

@@ -115,7 +115,7 @@ const std::vector<Case>& cases() {
       // An NGO's money: its administrator and the super administrator; only the latter deletes a record
       // of money received or spent.
       {"ngos/n1/donations/d1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
-      {"ngos/n1/campaigns/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers},
+      {"ngos/n1/campaigns/c1", kAll, kAll, kNgoKeepers, kNgoKeepers, kNgoKeepers},
       {"ngos/n1/csr_donations/c1", kNgoKeepers, kNgoKeepers, kNgoKeepers, kNgoKeepers, whoOf({SA})},
       // What the NGO's public pages show: anyone reads the expenses and the donations' public records.
       {"ngos/n1/utilization/u1", kAll, kAll, kNgoKeepers, kNgoKeepers, whoOf({SA})},
@@ -277,14 +277,13 @@ TEST_F(CloudRulesTest, NoStaffReachesAnotherSchool) {
 // NGOs is the NGO administrators' and the super administrator's, and still gives nobody a donation they
 // could not read where it lies.
 TEST_F(CloudRulesTest, NgoRecordsStayWithTheirNgo) {
-  for (const char* path : {"ngos/n2/donations/d1", "ngos/n2/campaigns/c1", "ngos/n2/csr_donations/c1",
-                           "ngos/n2/branding/assets"}) {
+  for (const char* path : {"ngos/n2/donations/d1", "ngos/n2/csr_donations/c1", "ngos/n2/branding/assets"}) {
     await(server().doc(path).set({{"title", "stored"}}));
     enter(NG);
     for (Op op : {Get, List, Create, Update, Delete}) EXPECT_FALSE(attempt(op, path)) << describe(NG, op, path).toStdString();
   }
   // What another NGO publishes this NGO's administrator reads like anyone, and changes no more than anyone.
-  for (const char* path : {"ngos/n2/utilization/u1", "ngos/n2/public_donations/d1"}) {
+  for (const char* path : {"ngos/n2/utilization/u1", "ngos/n2/public_donations/d1", "ngos/n2/campaigns/c1"}) {
     await(server().doc(path).set({{"title", "stored"}}));
     enter(NG);
     for (Op op : {Create, Update, Delete}) EXPECT_FALSE(attempt(op, path)) << describe(NG, op, path).toStdString();

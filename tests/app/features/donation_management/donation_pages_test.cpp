@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -132,6 +133,25 @@ TEST_F(DonationPagesTest, CampaignsWithNoneActiveShowTheHeadingAlone) {
   spinUntil([page] { return page->findChild<QWidget*>("donateCampaigns")->isVisible(); });
   EXPECT_TRUE(page->findChild<QWidget*>("donateCampaigns")->isVisible());
   EXPECT_TRUE(page->findChildren<QWidget*>("donateCampaignCard").isEmpty());
+}
+
+// A signed-out donor reads neither the donations nor their contacts, yet sees the NGO's totals (from
+// the public records) and its active campaigns.
+TEST_F(DonationPagesTest, ASignedOutDonorSeesTheTotalsAndTheActiveCampaigns) {
+  put("ngos/ngo_001/campaigns/c1", {{"title", "Books"}, {"titleHi", "किताबें"}, {"goalAmount", 10000.0},
+                                    {"raisedAmount", 1500.0}, {"isActive", true}});
+  put("ngos/ngo_001/public_donations/d1", {{"donorName", "Meera"}, {"amount", 1500.5}, {"status", "completed"},
+                                           {"donorKey", "k1"}});
+  put("ngos/ngo_001/utilization/u1", {{"projectName", "Library"}, {"amount", 500.0}});
+  ASSERT_FALSE(container->read(authSessionProvider).state().user);
+  PublicDonationPage* page = openDonate();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(spinUntil([page] { return page->findChild<QLabel*>("donateRaised") != nullptr; }));
+  EXPECT_EQ(page->findChild<QLabel*>("donateRaised")->text(), "₹1500");
+  EXPECT_EQ(page->findChild<QLabel*>("donateDonors")->text(), "1");
+  EXPECT_EQ(page->findChild<QLabel*>("donateCampaignCount")->text(), "1");
+  EXPECT_EQ(page->findChild<QLabel*>("donateBalance")->text(), "₹1000");
+  ASSERT_TRUE(spinUntil([page] { return page->findChildren<QWidget*>("donateCampaignCard").size() == 1; }));
 }
 
 TEST_F(DonationPagesTest, TheQrPageHasACardPerSchoolAndCampaign) {

@@ -1,5 +1,7 @@
 #include "features/donation_management/presentation/pages/public_donation_page.h"
 
+#include "core/auth/domain/app_user.h"
+#include "core/auth/session/auth_session_notifier.h"
 #include "core/export/erp_export_service.h"
 #include "core/logging/app_logger.h"
 #include "core/navigation/app_bar_actions.h"
@@ -11,6 +13,7 @@
 #include "features/donation_management/data/services/donation_certificate_service.h"
 #include "features/donation_management/data/services/donation_payment_service.h"
 #include "features/donation_management/presentation/donation_management_look.h"
+#include "features/donation_management/presentation/presenters/donation_screen_presenters.h"
 #include "kit/async.h"
 #include "kit/money.h"
 #include "kit/provider.h"
@@ -224,8 +227,15 @@ QCoro::Task<> PublicDonationPage::_runStats(QPointer<PublicDonationPage> page) {
   if (!page) co_return;
   DonationFirestoreService& donations = page->m_container.read(donationFirestoreServiceProvider);
   std::optional<DonationStats> stats;
+  // The NGO's administrators read the donations themselves; every other donor reads the same totals
+  // from the public records, which hold no contact.
+  const bool administrator = donation_screens::readsPrivateDonations(page->m_container.read(currentUserProvider));
   try {
-    stats = co_await donations.getStats();
+    if (administrator) {
+      stats = co_await donations.getStats();
+    } else {
+      stats = co_await donations.getPublicStats();
+    }
   } catch (const std::exception& e) {
     AppLogger::debug(QStringLiteral("The donation totals were not read: ") + QString::fromUtf8(e.what()), kDonateTag);
   }

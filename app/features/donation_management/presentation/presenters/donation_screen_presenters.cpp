@@ -131,9 +131,11 @@ TransparencyPie transparencyPie(const DonationStats& stats) {
   return {.used = std::max(stats.utilizedTotal, 0.0), .balance = std::max(stats.balance, 1.0)};
 }
 
-bool readsWholeLeaderboard(const AppUser& user) {
+bool readsPrivateDonations(const AppUser& user) {
   return user.role == UserRole::superAdmin || user.role == UserRole::ngoAdmin;
 }
+
+bool readsWholeLeaderboard(const AppUser& user) { return readsPrivateDonations(user); }
 
 QRgb rankColor(int rank) {
   switch (rank) {

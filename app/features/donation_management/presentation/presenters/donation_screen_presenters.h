@@ -81,6 +81,9 @@ constexpr int kRecentDonations = 10;
 // administrator and the NGO administrators; everybody else, signed in or not, sees the donors' public
 // ranking.
 bool readsWholeLeaderboard(const AppUser& user);
+// Whether the user reads the NGO's donations themselves (its administrators); everyone else reads the
+// public records.
+bool readsPrivateDonations(const AppUser& user);
 // The rank badge's colour: gold, silver and bronze for the first three, the NGO's dark green after.
 QRgb rankColor(int rank);
 
